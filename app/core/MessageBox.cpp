@@ -1,0 +1,37 @@
+#include "app/core/MessageBox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+MessageBoxHandler g_handler;
+
+int DefaultAnswer(unsigned flags) {
+    switch (flags & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+} // namespace
+
+int ShowMessageBox(const std::string& text, unsigned flags) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard lock(g_mutex);
+        handler = g_handler;
+    }
+    if (handler)
+        return handler(text, flags);
+    std::fprintf(stderr, "ORX: %s\n", text.c_str());
+    return DefaultAnswer(flags);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard lock(g_mutex);
+    std::swap(g_handler, handler);
+    return handler;
+}

@@ -1,0 +1,76 @@
+# orx_layer(<target> <folder> [STATIC sources...] [LINKS targets...])
+#
+# A layer's headers are reachable only through an include root of its own
+# (build/layers/<target>/<folder> links back to the source folder), so a file
+# can include "app/core/X.h" only when its target links the layer that owns it.
+function(orx_layer target folder)
+    cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
+    set(root ${CMAKE_BINARY_DIR}/layers/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    if(L_SOURCES)
+        add_library(${target} STATIC ${L_SOURCES})
+        target_include_directories(${target} PUBLIC ${root})
+        target_link_libraries(${target} PUBLIC ${L_LINKS})
+        if(L_LINKS MATCHES "Qt6::")
+            set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        endif()
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${root})
+        target_link_libraries(${target} INTERFACE ${L_LINKS})
+    endif()
+endfunction()
+
+# orx_test(<name> SOURCES ... LINKS ... [LABELS ...] [ENV ...])
+function(orx_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(T_LINKS MATCHES "Qt6::")
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        ORX_TESTDATA_DIR="${ORX_TESTDATA_DIR}" ORX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set(props TIMEOUT 300)
+    if(T_LABELS)
+        list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    # Widget tests need no display; the GL ones are run under xvfb by test.sh.
+    if(NOT "gl" IN_LIST T_LABELS)
+        list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    elseif(T_ENV)
+        list(APPEND props ENVIRONMENT "${T_ENV}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ${props})
+endfunction()
+
+# orx_fuzz(<name> SOURCE <file> LINKS ...)
+# Builds fuzz_<name> with libFuzzer (ORX_FUZZ) and always fuzz_<name>_replay, a
+# plain program that feeds it every file of fuzz/corpus/<name> and
+# fuzz/regressions/<name>; CTest runs the replay.
+function(orx_fuzz name)
+    cmake_parse_arguments(F "" "SOURCE" "LINKS" ${ARGN})
+    add_executable(fuzz_${name}_replay ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${F_LINKS})
+    set(dirs ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/regressions/${name})
+        list(APPEND dirs ${CMAKE_SOURCE_DIR}/fuzz/regressions/${name})
+    endif()
+    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${dirs})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    if(ORX_FUZZ)
+        add_executable(fuzz_${name} ${F_SOURCE})
+        target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(fuzz_${name} PRIVATE ${F_LINKS})
+        set_property(GLOBAL APPEND PROPERTY ORX_FUZZ_TARGETS fuzz_${name})
+    endif()
+endfunction()
