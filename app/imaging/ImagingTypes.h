@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// Plain records shared by the imaging library and the programs.
+
+// One palette entry, blue first, as the library stores colours.
+struct RGBQUAD {
+    std::uint8_t rgbBlue = 0;
+    std::uint8_t rgbGreen = 0;
+    std::uint8_t rgbRed = 0;
+    std::uint8_t rgbReserved = 0;
+};
+inline bool operator==(const RGBQUAD& a, const RGBQUAD& b) {
+    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed &&
+           a.rgbReserved == b.rgbReserved;
+}

@@ -1,0 +1,3 @@
+#include "platform/thalix/IrLib.h"
+
+tag_IRLIB dllVar;
