@@ -136,5 +136,8 @@ WindowRect CBaseApp::GetStoredWindowRect() {
 
 int CBaseApp::ExitInstance() {
     WriteLog("CBaseApp::ExitInstance() ");
+    // The profile was written at close; let it go while Qt is still whole,
+    // not during static destruction.
+    m_profile.reset();
     return 0;
 }
