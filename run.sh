@@ -5,6 +5,29 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$(nproc)" --target orx
+
+# As an installer would: the palettes go into the default palette folder when
+# missing there (the program itself creates no folder). The documents folder
+# is found the way Qt finds it: XDG user-dirs, else ~/Documents.
+documents_folder() {
+    local dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs" line
+    if [ -f "$dirs" ]; then
+        line=$(grep -E '^XDG_DOCUMENTS_DIR=' "$dirs" | tail -n 1 || true)
+        if [ -n "$line" ]; then
+            line=${line#XDG_DOCUMENTS_DIR=}
+            line=${line#\"}
+            line=${line%\"}
+            echo "${line/#\$HOME/$HOME}"
+            return
+        fi
+    fi
+    echo "$HOME/Documents"
+}
+palette_folder="$(documents_folder)/ORX/Palette"
+mkdir -p "$palette_folder"
+for pal in resources/palettes/*.pal; do
+    [ -e "$palette_folder/$(basename "$pal")" ] || cp "$pal" "$palette_folder/"
+done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "There is no display. Start Orx under a virtual X server instead:"
     echo "    xvfb-run -a ./run.sh ${*:-}"

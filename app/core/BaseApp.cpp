@@ -1,10 +1,24 @@
 #include "app/core/BaseApp.h"
 
+#include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 
+#include <QSettings>
+#include <QStandardPaths>
+
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 CBaseApp theApp;
+
+namespace {
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+} // namespace
 
 CBaseApp::CBaseApp() = default;
 
@@ -44,4 +58,86 @@ std::string CBaseApp::LoadResString(unsigned id) const {
 
 void CBaseApp::SetUILanguage() const {
     SetThreadUiLanguage(m_wLangId);
+}
+
+bool CBaseApp::InitAppIdentity() {
+    m_strAppName = "ORX";
+    // "**" marks a first start: nothing stored yet, so the interface is English.
+    const std::string language = GetProfileString(m_strAppName + "_Config", "m_lngName", "**");
+    m_wLangId = language.find("Italian") != std::string::npos ? kLangItalian : kLangEnglish;
+    SetUILanguage();
+    m_strRelease = "1.999T7";
+    return true;
+}
+
+bool CBaseApp::InitFolders() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    GlobAppPath = ec ? std::string() : exe.parent_path().string();
+
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    AppDataPath = dataHome.isEmpty() ? std::string() : WithSlash(dataHome.toStdString()) + "ORX/";
+    // Unlike the folder's parent on the system the program was made for, XDG's
+    // ~/.local/share may itself be missing on a new account: parents are created too.
+    bool ok = !AppDataPath.empty();
+    if (ok && !fs::is_directory(AppDataPath, ec)) {
+        fs::create_directories(AppDataPath, ec);
+        ok = fs::is_directory(AppDataPath, ec);
+    }
+    m_bDataFolderOk = ok;
+    if (!ok) {
+        EnableLog(false);
+        ShowMessageBox("WARNING:\n Directory " + AppDataPath + "\n not found", MB_OK);
+    }
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    DocPath = WithSlash(documents.toStdString()) + "ORX/";
+    // Defaults of the configured folders; the installer makes them, the program never does.
+    m_defPalFolder = DocPath + "Palette/";
+    m_defPrjFolder = DocPath + "Prj/";
+    m_defImgFolder = DocPath + "Immagini/";
+    m_defExpFolder = DocPath + "Export/";
+    m_defSvtFolder = DocPath + "SVT/";
+    m_defTrdFolder = DocPath + "Trend/";
+    return true;
+}
+
+bool CBaseApp::InitEnvironment() {
+    InitFolders();
+    // Without its data folder the run keeps no log at all.
+    if (m_bDataFolderOk)
+        EnableLog(true);
+    WriteLog("CBaseApp::InitInstance() Startup " + m_strAppName + " Rel: " + m_strRelease);
+    WriteLog("CBaseApp::InitInstance()AppDataPath: " + AppDataPath);
+    WriteLog("CBaseApp::InitInstance()GlobAppPath: " + GlobAppPath);
+    WriteLog("CBaseApp::InitInstance()DocPath: " + DocPath);
+    m_bVanishLines = false;
+    m_crToolColor = 0xFFFFFF;
+    LoadConfig();
+    return true;
+}
+
+void CBaseApp::NormalizeFolders() {
+    for (std::string* folder :
+         {&GlobAppPath, &m_palFolder, &m_prjFolder, &m_expFolder, &m_imgFolder})
+        if (folder->empty() || folder->back() != '/')
+            *folder += '/';
+}
+
+WindowRect CBaseApp::GetStoredWindowRect() {
+    WindowRect r;
+    r.left = GetProfileInt("Screen", "left", static_cast<int>(kDefaultWindowRect.left));
+    r.top = GetProfileInt("Screen", "top", static_cast<int>(kDefaultWindowRect.top));
+    r.right = GetProfileInt("Screen", "right", static_cast<int>(kDefaultWindowRect.right));
+    r.bottom = GetProfileInt("Screen", "bottom", static_cast<int>(kDefaultWindowRect.bottom));
+    return r;
+}
+
+int CBaseApp::ExitInstance() {
+    WriteLog("CBaseApp::ExitInstance() ");
+    // The profile was written at close; let it go while Qt is still whole,
+    // not during static destruction.
+    m_profile.reset();
+    return 0;
 }

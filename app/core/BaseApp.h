@@ -1,14 +1,41 @@
 #pragma once
 
+#include "app/core/CxTextInfo.h"
+#include "app/core/MatrixFile.h"
+#include "app/core/StartupRules.h"
+#include "app/imaging/ImagingTypes.h"
+#include "resources/EmbeddedStrings.h"
+
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "resources/EmbeddedStrings.h"
+class QSettings;
+// Owned here, built by the layers above.
+class CDBmemory;
+class CMultiDocTemplate;
+class CUpdater;
+class Project;
+
+// Show commands of the main window.
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOW = 5;
+
+// The main window's state as the frame hands it over at close.
+struct FrameState {
+    bool maximized = false;
+    bool minimized = false;
+    WindowRect rect; // the normal (restored) rectangle
+};
 
 // The application object: what belongs to no image. Parts owned by the
 // layers above are held behind shared pointers so that this class needs only
-// their declarations.
+// their declarations. The steps of the start-up that need windows are the
+// frame's; the ones here are called by it in order.
 class CBaseApp {
 public:
     CBaseApp();
@@ -27,11 +54,128 @@ public:
     // Applies m_wLangId to the calling thread.
     void SetUILanguage() const;
 
-    bool m_bLogOn = false;
+    // Start-up steps, in the order the frame calls them.
+    bool InitAppIdentity();
+    bool InitEnvironment();
+    bool InitFolders();
+    void NormalizeFolders();
+    // The rectangle stored in section "Screen", defaults for a first start.
+    WindowRect GetStoredWindowRect();
+    int ExitInstance();
+
+    // Configuration profile: read once at start-up, written once at close.
+    void LoadConfig();
+    // False when the profile could not be written.
+    bool SaveConfig(const FrameState& frame);
+    void LoadRTConfig();
+    void SaveRTConfig();
+    void LoadMatrixConfig();
+    void SaveMatrixConfig();
+
+    // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other
+    // value changes nothing and gives false.
+    bool SetThermalUnit(int unit);
+    double CelsiusToUnit(double celsius) const;
+    double UnitToCelsius(double value) const;
+
+    // The profile store. Empty path: the user's profile
+    // (~/.config/Brellin/ORX.conf); tests and tools point it at a file of their own.
+    void SetProfilePath(std::string iniPath);
+    const std::string& GetProfilePath() const { return m_profilePath; }
+    // Profile values by section and key. A missing key or a value of another
+    // kind (a text where a number belongs, a list, a binary block) reads as
+    // the default.
+    int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
+    std::string GetProfileString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue);
+    std::vector<std::uint8_t> GetProfileBinary(const std::string& section, const std::string& key);
+    void WriteProfileInt(const std::string& section, const std::string& key, int value);
+    void WriteProfileString(const std::string& section, const std::string& key,
+                            const std::string& value);
+    void WriteProfileBinary(const std::string& section, const std::string& key,
+                            const std::vector<std::uint8_t>& value);
+    // Writes pending changes; false when the store cannot be written.
+    bool FlushProfile();
+
+    // Members in the order the application has always declared them.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pLogFile{nullptr, &std::fclose};
-    unsigned short m_wLangId = kLangEnglish;
+    bool m_bTestAreasDone = false;
+    std::shared_ptr<CDBmemory> DBmem;
+    std::shared_ptr<CDBmemory> DBtab;
+    bool m_bOrxDB = false;
+    MatrixFile m_matrixFile;
+    std::shared_ptr<CUpdater> m_updater;
+    CMultiDocTemplate* m_pDocTemplate = nullptr; // the document manager owns it
+    std::string m_strAppName;
+    std::string m_strTitle;
+    std::string m_strRelease;
+    int m_nDocCounter = 1;
+    int m_nViewCount = 0;
+    std::shared_ptr<Project> m_project;
+    bool bToolTipTemperature = true;
+    int Fusion = 1;
+    int ROI_NOTE = 0;
+    int m_nExportType = 6;
+    int BatchImg = 6;
+    int JpegQuality = 0;
+    int AutoPrjAdd = 0;
+    int AutoLoadPrj = 0;
+    int MixLoadON = 0;
+    bool m_bLogOn = false;
+    std::uint32_t m_crToolColor = 0;
+    bool m_bVanishLines = false;
+    int m_RTnum_imgSIT = 0;
+    int m_RTnum_seqSVT = 0;
+    int m_RTnum_seqROI = 0;
+    std::string m_aviCodec;
     std::string AppDataPath;
-    std::string m_strAppName = "ORX";
+    std::string GlobAppPath;
+    std::string DocPath;
+    std::string m_defPalFolder;
+    std::string m_defPrjFolder;
+    std::string m_defExpFolder;
+    std::string m_defImgFolder;
+    std::string m_defSvtFolder;
+    std::string m_defTrdFolder;
+    std::string m_imgFolder;
+    std::string m_svtFolder;
+    std::string m_trdFolder;
+    std::string m_palFolder;
+    std::string m_prjFolder;
+    std::string m_expFolder;
+    std::string m_lastProject;
+    std::array<std::string, 6> m_dotFormat;  // m_dotFormat0 .. m_dotFormat5
+    std::array<std::string, 5> m_dotNFormat; // m_dotNFormat0 .. m_dotNFormat4
+    std::string m_lngName;
+    std::string m_camera;
+    int m_pix_h = 0;
+    int m_pix_v = 0;
+    double m_fov_h = 0;
+    double m_fov_v = 0;
+    double m_dim_h = 0;
+    double m_dim_v = 0;
+    double m_dista = 0;
+    std::string m_palName;
+    int m_palNumColors = 0;
+    std::array<RGBQUAD, 256> m_palColors{};
+    double m_TmaxDef = 0;
+    double m_TminDef = 0;
+    int m_AutoGainDef = 0;
+    int m_PrjGainDef = 0;
+    tagCxTextInfo m_TextInfo;
+    std::uint32_t ROIcolor = 0;
+    unsigned short m_wLangId = 0;
+
+    // Show command of the main window; the profile may ask for maximized.
+    int m_nCmdShow = SW_SHOW;
+    // False when the data folder could be neither found nor created.
+    bool m_bDataFolderOk = true;
+
+private:
+    QSettings& Profile();
+
+    std::string m_profilePath;
+    std::unique_ptr<QSettings> m_profile;
 };
 
 extern CBaseApp theApp;

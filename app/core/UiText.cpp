@@ -37,3 +37,31 @@ unsigned short GetThreadUiLanguage() {
 std::string LoadUiString(unsigned id) {
     return TableFor(t_language).Get(id);
 }
+
+std::string FormatUiText(std::string_view format, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        if (format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.lh").find(format[j]) != std::string_view::npos)
+            ++j;
+        if (j < format.size() && (format[j] == 's' || format[j] == 'd' || format[j] == 'u')) {
+            if (next != args.end())
+                out += *next++;
+            i = j;
+            continue;
+        }
+        out += format[i];
+    }
+    return out;
+}

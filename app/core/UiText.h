@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // Interface texts in the language chosen for the calling thread. Every thread
 // starts in English; a thread that loads texts sets its language first.
@@ -10,3 +12,10 @@ unsigned short GetThreadUiLanguage();
 // The text of a string-table id in the calling thread's language; empty when
 // that language has no such id.
 std::string LoadUiString(unsigned id);
+
+// Fills a string-table text's printf-style placeholders in order: each "%s",
+// "%d" (with any flags or width between, which are ignored) takes the next
+// argument as given, and "%%" is a percent sign. Unlike printf, a text whose
+// placeholders do not match its arguments cannot read beyond them: missing
+// arguments give empty text.
+std::string FormatUiText(std::string_view format, std::initializer_list<std::string_view> args);

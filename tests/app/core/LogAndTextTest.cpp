@@ -38,6 +38,7 @@ TEST_F(LogTest, WritesStampedLinesOnlyWhileOnAndEmptiesOnNewRun) {
     {
         CBaseApp app;
         app.AppDataPath = dir.string() + "/";
+        app.m_strAppName = "ORX";
         app.WriteLog("before start-up");
         EXPECT_FALSE(fs::exists(dir / "ORX.log")) << "a line while logging is off creates nothing";
         app.EnableLog(true);
@@ -48,6 +49,7 @@ TEST_F(LogTest, WritesStampedLinesOnlyWhileOnAndEmptiesOnNewRun) {
     {
         CBaseApp app;
         app.AppDataPath = dir.string() + "/";
+        app.m_strAppName = "ORX";
         app.EnableLog(true);
         app.WriteLog("CBaseApp::InitInstance() second run");
     }
@@ -61,6 +63,7 @@ TEST_F(LogTest, WritesStampedLinesOnlyWhileOnAndEmptiesOnNewRun) {
 TEST_F(LogTest, UnopenableLogIsRetriedByLaterLines) {
     CBaseApp app;
     app.AppDataPath = (dir / "later").string() + "/";
+    app.m_strAppName = "ORX";
     app.EnableLog(true);
     app.WriteLog("lost");
     fs::create_directories(dir / "later");

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Rules of the start-up that need no window, kept apart so the frame only
+// applies their results.
+
+struct WindowRect {
+    long long left = 0;
+    long long top = 0;
+    long long right = 0;
+    long long bottom = 0;
+    long long Width() const { return right - left; }
+    long long Height() const { return bottom - top; }
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+// The rectangle of a first start.
+inline constexpr WindowRect kDefaultWindowRect{100, 100, 800, 600};
+
+// Where the main window goes: the stored rectangle exactly as stored when it
+// overlaps the virtual screen at all; otherwise the same size centred on it.
+// A stored rectangle with no area (hand-edited) counts as the default one.
+WindowRect PlaceMainWindow(const WindowRect& stored, const WindowRect& virtualScreen);
+
+// The command tail as one path: surrounding double quotes removed; a lone quote
+// is no path. The path is returned when its type is a known image type or its
+// extension is "prj" (any case); otherwise there is nothing to open.
+std::optional<std::string> FileToOpenFromCommandTail(std::string_view tail);
+
+// The tail of a command line as the program always took it: the arguments
+// after the program name joined by single blanks.
+std::string CommandTailFromArgs(int argc, const char* const* argv);

@@ -1,0 +1,61 @@
+#include "app/core/MessageBox.h"
+#include "app/core/PaletteFile.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+// One scratch file per process: LoadPaletteFile reads paths, not buffers.
+const std::string& ScratchPath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/orx_fuzz_palette_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        std::atexit([] { std::remove(ScratchPath().c_str()); });
+        return std::string(name);
+    }();
+    return path;
+}
+
+std::array<RGBQUAD, 256> Marker() {
+    std::array<RGBQUAD, 256> p;
+    for (int i = 0; i < 256; ++i)
+        p[i] = RGBQUAD{static_cast<std::uint8_t>(i), 1, 2, 3};
+    return p;
+}
+} // namespace
+
+// Palette files come from anywhere: downloads, other programs, old disks.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = [] {
+        SetMessageBoxHandler([](const std::string&, unsigned) { return IDOK; });
+        return true;
+    }();
+    (void)quiet;
+    const int requested = size > 0 ? 1 + data[0] : 256;
+
+    auto decoded = Marker();
+    const PaletteDecodeResult r = DecodePaletteData({data, size}, requested, decoded);
+    if (r.status != PaletteStatus::Ok && decoded != Marker())
+        __builtin_trap(); // a refused file changed the caller's palette
+    if (r.status == PaletteStatus::Ok && (r.count < 0 || r.count > 256))
+        __builtin_trap();
+
+    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    auto loaded = Marker();
+    const bool ok = LoadPaletteFile(ScratchPath(), requested, loaded);
+    if (ok != (r.status == PaletteStatus::Ok) || loaded != decoded)
+        __builtin_trap(); // the file road and the buffer road disagree
+    return 0;
+}
