@@ -3,6 +3,7 @@
 #include "app/core/CFileName.h"
 #include "app/core/Cp1252.h"
 #include "app/core/FormatTable.h"
+#include "app/imaging/ByteOrder.h"
 #include "document/Sha1.h"
 
 #include <algorithm>
@@ -24,33 +25,9 @@ constexpr std::size_t kNameLen = 260, kDateLen = 20, kIdLen = 42;
 constexpr std::size_t kOldHeaderSize = 2752; // version "1.00" ends after the two links
 
 // Fields of the display-settings record.
-constexpr std::size_t kQGain = 96, kQDispMax = 120, kQDispMin = 128, kQPalName = 384,
-                      kQPalCount = 644, kQColours = 648;
 
 // A project file is small; anything larger is not one.
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;
-
-template <typename T> T Get(const std::uint8_t* p) {
-    T v;
-    std::uint8_t le[sizeof(T)];
-    std::memcpy(le, p, sizeof(T));
-    if constexpr (sizeof(T) > 1) {
-        std::uint64_t u = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            u |= std::uint64_t{le[i]} << (8 * i);
-        std::memcpy(&v, &u, sizeof(T)); // little-endian host order after assembly
-    } else {
-        std::memcpy(&v, le, 1);
-    }
-    return v;
-}
-
-template <typename T> void Put(std::uint8_t* p, T v) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 // The text of a fixed field, up to its terminator (or the field's end).
 std::string ReadText(const std::uint8_t* field, std::size_t size) {
@@ -112,11 +89,12 @@ void Project::New(const ProjectDefaults& d) {
         SetPalette(d.palette.data(), d.paletteCount);
         SetPaletteName(d.paletteName);
     } else {
-        Put<std::int32_t>(m_quva.data() + kQPalCount, 0);
+        m_quva.SetNumColours(0);
         SetPaletteName("");
     }
-    SetDisplayRange(d.tmax, d.tmin);
-    SetGainMode(0);
+    m_quva.SetRangeMax(d.tmax);
+    m_quva.SetRangeMin(d.tmin);
+    m_quva.SetGainMode(0);
     std::fill(m_header.begin() + kId, m_header.begin() + kReservedEnd, 0);
     MakeId();
 }
@@ -179,17 +157,29 @@ bool Project::LoadFromMemory(std::span<const std::uint8_t> data, const std::stri
     std::copy_n(data.begin() + 8, headerLen, header.begin());
     if (headerLen == kOldHeaderSize)
         std::fill(header.begin() + kId, header.begin() + kReservedEnd, 0);
-    const std::int32_t count = Get<std::int32_t>(header.data() + kCount);
+    const std::int32_t count = LoadLE<std::int32_t>(header.data() + kCount);
     const std::size_t entriesAt = 8 + headerLen;
     if (count < 0 || (size - entriesAt) / kEntrySize < static_cast<std::uint64_t>(count)) {
         m_lastError = path + ": the file holds fewer entries than its header says";
         return false;
     }
+    // A colour count out of range is read as no palette: the project
+    // commands then give the project a usable one.
+    QUVA_DATA quva;
+    std::array<std::uint8_t, QUVA_DATA::kSize> quvaBytes;
+    std::copy_n(header.begin() + kQuva, quvaBytes.size(), quvaBytes.begin());
+    if (!quva.FromBytes(quvaBytes).ok()) {
+        StoreLE<std::int32_t>(quvaBytes.data() + 644, 0);
+        if (!quva.FromBytes(quvaBytes).ok()) {
+            m_lastError = path + ": unreadable display settings";
+            return false;
+        }
+    }
     FileList files;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* e = data.data() + entriesAt + i * kEntrySize;
         ProjectFile f;
-        f.type = Get<std::int32_t>(e);
+        f.type = LoadLE<std::int32_t>(e);
         std::copy_n(e + 4, f.pathField.size(), f.pathField.begin());
         f.path = NativePath(ReadText(f.pathField.data(), f.pathField.size()));
         files.push_back(std::move(f));
@@ -200,8 +190,8 @@ bool Project::LoadFromMemory(std::span<const std::uint8_t> data, const std::stri
     m_date = ReadText(header.data() + kDate, kDateLen);
     m_customer = ReadText(header.data() + kCustomer, kNameLen);
     m_notes = ReadText(header.data() + kNotes, kNameLen);
-    std::copy_n(header.begin() + kQuva, kQuvaSize, m_quva.begin());
-    m_paletteName = ReadText(m_quva.data() + kQPalName, kNameLen);
+    m_quva = quva;
+    m_paletteName = Cp1252ToUtf8(m_quva.GetPaletteName());
     m_id = ReadText(header.data() + kId, kIdLen);
     m_path = path;
     m_files = std::move(files);
@@ -234,7 +224,8 @@ bool Project::Save(const std::string& path) {
         m_lastError = "the project has no file name";
         return false;
     }
-    if (!WriteText(m_quva.data() + kQPalName, kNameLen, m_paletteName)) {
+    const auto paletteName = Utf8ToCp1252(m_paletteName);
+    if (!paletteName || !m_quva.SetPaletteName(*paletteName)) {
         m_lastError = "the palette name holds a character that a project file cannot store";
         return false;
     }
@@ -244,8 +235,8 @@ bool Project::Save(const std::string& path) {
                           " holds a character that a project file cannot store";
             return false;
         }
-    Put<std::int32_t>(header.data() + kCount, static_cast<std::int32_t>(m_files.size()));
-    std::copy(m_quva.begin(), m_quva.end(), header.begin() + kQuva);
+    StoreLE<std::int32_t>(header.data() + kCount, static_cast<std::int32_t>(m_files.size()));
+    std::copy(m_quva.ToBytes().begin(), m_quva.ToBytes().end(), header.begin() + kQuva);
     std::fill_n(header.begin() + kLinks, 8, 0);
     std::copy(header.begin(), header.end(), out.begin() + 8);
 
@@ -257,7 +248,7 @@ bool Project::Save(const std::string& path) {
             m_lastError = "the path " + f.path + " cannot be stored in a project file";
             return false;
         }
-        Put<std::int32_t>(out.data() + at, f.type);
+        StoreLE<std::int32_t>(out.data() + at, f.type);
         std::copy(field.begin(), field.end(), out.begin() + at + 4);
         fields.push_back(field);
         at += kEntrySize;
@@ -454,12 +445,7 @@ void Project::SetId(const std::string& t) {
 }
 
 std::array<RGBQUAD, 256> Project::GetPalette() const {
-    std::array<RGBQUAD, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const std::uint8_t* p = m_quva.data() + kQColours + 4 * i;
-        colours[i] = RGBQUAD{p[0], p[1], p[2], p[3]};
-    }
-    return colours;
+    return m_quva.GetPalette();
 }
 
 const std::string& Project::GetPaletteName() const {
@@ -467,41 +453,22 @@ const std::string& Project::GetPaletteName() const {
 }
 
 int Project::GetPaletteCount() const {
-    return Get<std::int32_t>(m_quva.data() + kQPalCount);
+    return m_quva.GetNumColours();
 }
 
 void Project::SetPalette(const RGBQUAD* colours, int count) {
     if (colours == nullptr || count < 1 || count > 256)
         return;
-    for (int i = 0; i < count; ++i) {
-        std::uint8_t* p = m_quva.data() + kQColours + 4 * i;
-        p[0] = colours[i].rgbBlue;
-        p[1] = colours[i].rgbGreen;
-        p[2] = colours[i].rgbRed;
-        p[3] = colours[i].rgbReserved;
-    }
-    Put<std::int32_t>(m_quva.data() + kQPalCount, count);
+    // Colours past the count keep what they held.
+    auto all = m_quva.GetPalette();
+    std::copy_n(colours, count, all.begin());
+    m_quva.SetPalette(all);
+    m_quva.SetNumColours(count);
 }
 
 void Project::SetPaletteName(const std::string& name) {
     m_paletteName = Utf8Truncate(name, kNameLen - 1);
     // The record holds it too when it can; Save refuses a name it cannot store.
-    WriteText(m_quva.data() + kQPalName, kNameLen, m_paletteName);
-}
-
-int Project::GetGainMode() const {
-    return Get<std::int32_t>(m_quva.data() + kQGain);
-}
-void Project::SetGainMode(int mode) {
-    Put<std::int32_t>(m_quva.data() + kQGain, mode);
-}
-double Project::GetDisplayMax() const {
-    return Get<double>(m_quva.data() + kQDispMax);
-}
-double Project::GetDisplayMin() const {
-    return Get<double>(m_quva.data() + kQDispMin);
-}
-void Project::SetDisplayRange(double tmax, double tmin) {
-    Put<double>(m_quva.data() + kQDispMax, tmax);
-    Put<double>(m_quva.data() + kQDispMin, tmin);
+    if (const auto bytes = Utf8ToCp1252(m_paletteName))
+        m_quva.SetPaletteName(*bytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/imaging/ImagingTypes.h"
+#include "platform/thalix/records/QUVA_DATA.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,6 @@ struct ProjectDefaults {
 // version "1.10" written, "1.00" and "1.10" read (see docs/formats/prj.md).
 class Project {
 public:
-    static constexpr std::size_t kQuvaSize = 1680;
     static constexpr std::size_t kHeaderSize = 4488; // name .. reserved
     static constexpr std::size_t kEntrySize = 272;
     static constexpr std::size_t kFileHeaderSize = 8 + kHeaderSize;
@@ -82,19 +82,13 @@ public:
     void SetNotes(const std::string& text);
     void SetId(const std::string& text);
 
-    // The display settings record as stored in the file.
-    std::array<std::uint8_t, kQuvaSize>& GetQuvaData() { return m_quva; }
+    // The display settings every thermal image opened with the project takes.
+    QUVA_DATA& GetQuvaData() { return m_quva; }
     std::array<RGBQUAD, 256> GetPalette() const;
     const std::string& GetPaletteName() const;
     int GetPaletteCount() const;
     void SetPalette(const RGBQUAD* colours, int count);
     void SetPaletteName(const std::string& name);
-
-    int GetGainMode() const;
-    void SetGainMode(int mode);
-    double GetDisplayMax() const;
-    double GetDisplayMin() const;
-    void SetDisplayRange(double tmax, double tmin);
 
     // Type stored for a path: its thermal file type, or -1.
     static std::int32_t EntryTypeOf(const std::string& path);
@@ -105,7 +99,7 @@ private:
     bool GiveOut(FileList::iterator it, std::string& path, std::string& fileName);
 
     std::string m_name, m_date, m_customer, m_notes, m_path, m_id, m_paletteName;
-    std::array<std::uint8_t, kQuvaSize> m_quva{};
+    QUVA_DATA m_quva;
     // The header as last read or written: reserved bytes and the bytes after
     // each text's terminator travel through unchanged.
     std::array<std::uint8_t, kHeaderSize> m_header{};

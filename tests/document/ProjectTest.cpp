@@ -198,7 +198,7 @@ TEST_F(ProjectTest, OldVersionConvertsAndStoredPathIsIgnored) {
     ASSERT_TRUE(prj.Load((dir / "old.prj").string()));
     EXPECT_EQ(prj.GetPath(), (dir / "old.prj").string());
     EXPECT_EQ(prj.GetName(), "vecchio");
-    EXPECT_EQ(prj.GetGainMode(), 1);
+    EXPECT_EQ(prj.GetQuvaData().GetGainMode(), 1);
     EXPECT_EQ(prj.GetFileCount(), 2);
     EXPECT_EQ(prj.GetId().size(), 40u) << "a 1.00 file gets an id";
     std::string path, name;
@@ -352,6 +352,6 @@ TEST_F(ProjectTest, PaletteSettings) {
     prj.New(none);
     EXPECT_EQ(prj.GetPaletteCount(), 0);
     EXPECT_EQ(prj.GetPaletteName(), "");
-    EXPECT_EQ(prj.GetDisplayMax(), 100.0);
+    EXPECT_EQ(prj.GetQuvaData().GetRangeMax(), 100.0);
 }
 } // namespace

@@ -99,6 +99,7 @@ public:
         return m_block.SetText(QuvaLayout::PaletteName, name);
     }
     int GetNumColours() const { return I(QuvaLayout::NumColours); }
+    void SetNumColours(int n) { SetI(QuvaLayout::NumColours, n); }
     // Up to 256 colours; the unused entries are cleared. False (no change) for more.
     bool SetPalette(std::span<const RGBQUAD> colours);
     std::array<RGBQUAD, 256> GetPalette() const;
