@@ -1,5 +1,7 @@
 #include "document/Project.h"
 
+#include "app/core/AtomicFile.h"
+#include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/Cp1252.h"
 #include "app/core/FormatTable.h"
@@ -76,6 +78,16 @@ Project::~Project() = default;
 std::int32_t Project::EntryTypeOf(const std::string& path) {
     const std::int32_t type = GetTypeFromExtension(CFileName(path).GetExtension());
     return (type >= 1 && type <= 3 && !CFileName(path).GetExtension().empty()) ? type : -1;
+}
+
+void Project::New() {
+    ProjectDefaults d;
+    d.paletteCount = theApp.m_palNumColors;
+    d.palette = theApp.m_palColors;
+    d.paletteName = theApp.m_palName;
+    d.tmax = theApp.m_TmaxDef;
+    d.tmin = theApp.m_TminDef;
+    New(d);
 }
 
 void Project::New(const ProjectDefaults& d) {
@@ -254,27 +266,10 @@ bool Project::Save(const std::string& path) {
         at += kEntrySize;
     }
 
-    // Written beside the target and renamed over it: a failed write keeps the old file.
-    const std::string temp = m_path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file ||
-            !file.write(reinterpret_cast<const char*>(out.data()),
-                        static_cast<std::streamsize>(out.size())) ||
-            !file.flush()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            m_lastError = "cannot write " + m_path;
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, m_path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        m_lastError = "cannot write " + m_path;
+    if (!WriteFileAtomically(
+            m_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()),
+            &m_lastError))
         return false;
-    }
     m_header = header;
     std::size_t i = 0;
     for (ProjectFile& f : m_files)

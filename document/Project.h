@@ -40,6 +40,8 @@ public:
     Project();
     virtual ~Project();
 
+    // Empties the project and gives it the configured palette and range.
+    void New();
     void New(const ProjectDefaults& defaults);
     // Reads a project file; a file that cannot be read whole leaves the
     // project as it was and gives false.

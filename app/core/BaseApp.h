@@ -72,6 +72,11 @@ public:
     void LoadMatrixConfig();
     void SaveMatrixConfig();
 
+    // The project's palette: true when it is usable, otherwise the project
+    // gets a fallback palette and the result is false. Defined with the
+    // project model, which links above this layer.
+    bool PrjPaletteIsOk();
+
     // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other
     // value changes nothing and gives false.
     bool SetThermalUnit(int unit);

@@ -1,0 +1,106 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/PaletteFile.h"
+#include "document/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Which palette a project ends with, from its own to the built-in grey one.
+TEST(ProjectPalette, ChainChoosesTheFirstUsablePalette) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "orx_prj_palette";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pal");
+    std::array<RGBQUAD, 256> recovery{};
+    for (int i = 0; i < 256; ++i)
+        recovery[i] = RGBQUAD{7, 8, std::uint8_t(i), 0};
+    ASSERT_TRUE(SavePaletteRiff((dir / "pal" / "palette_01.pal").string(), 256, recovery));
+    std::vector<std::string> shown;
+    const auto previous = SetMessageBoxHandler([&](const std::string& text, unsigned) {
+        shown.push_back(text);
+        return IDOK;
+    });
+
+    const struct {
+        const char* what;
+        int projectCount;
+        const char* projectName;
+        int configCount;
+        bool recoveryFile;
+        bool ok;
+        const char* name;
+        const char* log;
+        std::uint8_t red5;
+    } cases[] = {
+        {"project palette", 256, "mine", 256, true, true, "mine",
+         "CBaseApp::PrjPaletteIsOk() Project Palette OK", 50},
+        {"unnamed project palette", 256, "", 256, true, false, "config",
+         "CBaseApp::PrjPaletteIsOk() Set Config Palette (config)", 90},
+        {"short project palette", 10, "mine", 256, true, false, "config",
+         "CBaseApp::PrjPaletteIsOk() Set Config Palette (config)", 90},
+        {"no configured palette", 10, "mine", 0, true, false, "palette_01",
+         "CBaseApp::PrjPaletteIsOk() Set Recovery Palette (palette_01)", 5},
+        {"no recovery file", 10, "mine", 0, false, false, "palette_grey",
+         "CBaseApp::PrjPaletteIsOk() Set Internal Palette (palette_grey)", 5},
+    };
+    for (const auto& c : cases) {
+        CBaseApp app;
+        app.m_strAppName = "ORX";
+        app.AppDataPath = dir.string() + "/";
+        app.EnableLog(true);
+        app.m_palFolder = (dir / (c.recoveryFile ? "pal" : "nopal")).string() + "/";
+        app.m_palName = "config";
+        app.m_palNumColors = c.configCount;
+        for (int i = 0; i < 256; ++i)
+            app.m_palColors[i] = RGBQUAD{0, 0, std::uint8_t(i + 85), 0};
+        app.m_project = std::make_shared<Project>();
+        ProjectDefaults d;
+        d.paletteCount = c.projectCount;
+        d.paletteName = c.projectName;
+        for (int i = 0; i < 256; ++i)
+            d.palette[i] = RGBQUAD{0, 0, std::uint8_t(i + 45), 0};
+        app.m_project->New(d);
+
+        shown.clear();
+        EXPECT_EQ(app.PrjPaletteIsOk(), c.ok) << c.what;
+        EXPECT_EQ(app.m_project->GetPaletteName(), c.name) << c.what;
+        EXPECT_EQ(app.m_project->GetPaletteCount(), 256) << c.what;
+        EXPECT_EQ(app.m_project->GetPalette()[5].rgbRed, c.red5) << c.what;
+        app.CloseLog();
+        EXPECT_NE(ReadAll(dir / "ORX.log").find(c.log), std::string::npos) << c.what;
+        EXPECT_EQ(shown.size(), c.recoveryFile ? 0u : 1u)
+            << "an unreadable recovery file is reported";
+    }
+    SetMessageBoxHandler(previous);
+    fs::remove_all(dir);
+}
+
+TEST(ProjectPalette, NewProjectTakesTheConfiguration) {
+    theApp.m_palName = "iron";
+    theApp.m_palNumColors = 256;
+    theApp.m_palColors[3] = RGBQUAD{1, 2, 3, 0};
+    theApp.m_TmaxDef = 55.5;
+    theApp.m_TminDef = -5.5;
+    Project prj;
+    prj.New();
+    EXPECT_EQ(prj.GetName(), "nuovo");
+    EXPECT_EQ(prj.GetPaletteName(), "iron");
+    EXPECT_EQ(prj.GetPalette()[3].rgbRed, 3);
+    EXPECT_EQ(prj.GetQuvaData().GetRangeMax(), 55.5);
+    EXPECT_EQ(prj.GetQuvaData().GetRangeMin(), -5.5);
+    EXPECT_EQ(prj.GetQuvaData().GetGainMode(), 0);
+}
+} // namespace
