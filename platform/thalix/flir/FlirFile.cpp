@@ -370,6 +370,8 @@ FlirStatus FlirFile::ExtractFff(Bytes jpeg, std::vector<std::uint8_t>& fff) {
     for (unsigned i = 0; i <= last; ++i)
         if (!byIndex[i])
             return FlirStatus::Fail(FlirError::BadSegments, "FLIR segment " + Num(i) + " missing");
+    if (total == 0)
+        return FlirStatus::Fail(FlirError::BadSegments, "FLIR segments hold no data");
     fff.reserve(total);
     for (const Segment* s : byIndex)
         fff.insert(fff.end(), s->data.begin(), s->data.end());
