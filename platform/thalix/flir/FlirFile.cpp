@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,7 +204,9 @@ FlirStatus ReadRawData(Bytes rec, FlirImage& img) {
                                                            Num(payload.size()) + " bytes");
     img.raw.resize(count);
     const std::uint8_t* s = payload.data();
-    if (le) {
+    if (le && std::endian::native == std::endian::little) {
+        std::memcpy(img.raw.data(), s, 2 * count);
+    } else if (le) {
         for (std::size_t i = 0; i < count; ++i)
             img.raw[i] = std::uint16_t(s[2 * i] | s[2 * i + 1] << 8);
     } else {
@@ -341,6 +344,18 @@ FlirStatus CollectChunks(Bytes j, std::vector<Segment>& chunks, bool headersOnly
 
 } // namespace
 
+void FlirFile::Reset(FlirImage& img) {
+    img.width = img.height = 0;
+    img.raw.clear();
+    img.temperatures.clear();
+    img.camera = {};
+    img.headerLittleEndian = false;
+    img.rawLittleEndian = true;
+    img.rawFromPng = false;
+    img.visual.clear();
+    img.visualWidth = img.visualHeight = 0;
+}
+
 bool FlirFile::IsFlirJpeg(Bytes jpeg) {
     std::vector<Segment> chunks;
     return CollectChunks(jpeg, chunks, true).ok() && !chunks.empty();
@@ -379,15 +394,31 @@ FlirStatus FlirFile::ExtractFff(Bytes jpeg, std::vector<std::uint8_t>& fff) {
 }
 
 FlirStatus FlirFile::ReadJpeg(Bytes jpeg, FlirImage& out, const FlirReadOptions& options) {
-    out = {};
-    std::vector<std::uint8_t> fff;
-    if (auto st = ExtractFff(jpeg, fff); !st.ok())
-        return st;
-    return ReadFff(fff, out, options);
+    FlirStatus st = ExtractFff(jpeg, out.fff);
+    if (st.ok())
+        st = Parse(out.fff, out, options);
+    if (!st.ok()) {
+        Reset(out);
+        out.fff.clear();
+    }
+    return st;
 }
 
-FlirStatus FlirFile::ReadFff(Bytes f, FlirImage& out, const FlirReadOptions& options) {
-    out = {};
+FlirStatus FlirFile::ReadFff(Bytes fff, FlirImage& out, const FlirReadOptions& options) {
+    out.fff.clear();
+    return Parse(fff, out, options);
+}
+
+// Fills `img` in place, keeping its buffers, so a batch reader allocates once.
+FlirStatus FlirFile::Parse(Bytes f, FlirImage& img, const FlirReadOptions& options) {
+    Reset(img);
+    FlirStatus st = ParseInto(f, img, options);
+    if (!st.ok())
+        Reset(img);
+    return st;
+}
+
+FlirStatus FlirFile::ParseInto(Bytes f, FlirImage& img, const FlirReadOptions& options) {
     if (f.size() < 4 || std::memcmp(f.data(), "FFF", 4) != 0)
         return FlirStatus::Fail(FlirError::NotFlir, "no FFF signature");
     if (f.size() < kHeaderSize)
@@ -409,7 +440,6 @@ FlirStatus FlirFile::ReadFff(Bytes f, FlirImage& out, const FlirReadOptions& opt
         return FlirStatus::Fail(FlirError::BadDirectory, "record directory of " + Num(count) +
                                                              " entries runs past the stream");
 
-    FlirImage img;
     img.headerLittleEndian = le;
     Bytes rawRec, cameraRec, visualRec;
     bool haveRaw = false, haveCamera = false, haveVisual = false;
@@ -453,6 +483,5 @@ FlirStatus FlirFile::ReadFff(Bytes f, FlirImage& out, const FlirReadOptions& opt
         img.temperatures.resize(img.raw.size());
         model.ToCelsius(img.raw, img.temperatures);
     }
-    out = std::move(img);
     return {};
 }

@@ -16,10 +16,18 @@ public:
     static FlirStatus ExtractFff(std::span<const std::uint8_t> jpeg,
                                  std::vector<std::uint8_t>& fff);
 
+    // Both fill `out` in place (reusing its buffers); on failure it holds no image.
     static FlirStatus ReadJpeg(std::span<const std::uint8_t> jpeg, FlirImage& out,
                                const FlirReadOptions& options = {});
     static FlirStatus ReadFff(std::span<const std::uint8_t> fff, FlirImage& out,
                               const FlirReadOptions& options = {});
 
     static constexpr int kMaxSide = 8192;
+
+private:
+    static void Reset(FlirImage& img);
+    static FlirStatus Parse(std::span<const std::uint8_t> fff, FlirImage& img,
+                            const FlirReadOptions& options);
+    static FlirStatus ParseInto(std::span<const std::uint8_t> fff, FlirImage& img,
+                                const FlirReadOptions& options);
 };

@@ -61,6 +61,10 @@ struct FlirImage {
     bool rawLittleEndian = true;     // byte order of the RawData record
     bool rawFromPng = false;
 
+    // The FFF stream reassembled from a JPEG, byte for byte, for writing it out
+    // as a .flr file; empty when the source was an FFF file already.
+    std::vector<std::uint8_t> fff;
+
     std::vector<std::uint8_t> visual; // embedded visual picture as stored (JPEG or PNG)
     int visualWidth = 0;
     int visualHeight = 0;

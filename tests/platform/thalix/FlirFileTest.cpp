@@ -201,7 +201,8 @@ TEST(FlirFileSegments, ReassemblesChunksByIndexAndRejectsBrokenSets) {
     badMark[0][5] = 2;
     auto tiny = parts;
     tiny[0].resize(6);
-    for (const auto& set : {missing, repeated, beyond, disagree, badMark, tiny}) {
+    const auto empty = SplitFlir({}, 1);
+    for (const auto& set : {missing, repeated, beyond, disagree, badMark, tiny, empty}) {
         const FlirStatus st = FlirFile::ExtractFff(WrapJpeg(set), out);
         EXPECT_EQ(st.error, FlirError::BadSegments) << st.message;
         EXPECT_TRUE(out.empty());
@@ -215,6 +216,41 @@ TEST(FlirFileSegments, ReassemblesChunksByIndexAndRejectsBrokenSets) {
     EXPECT_EQ(FlirFile::ExtractFff(WrapJpeg({}), out).error, FlirError::NotFlir);
     const std::vector<std::uint8_t> notJpeg = {'G', 'I', 'F', '8', '9', 'a'};
     EXPECT_EQ(FlirFile::ExtractFff(notJpeg, out).error, FlirError::NotFlir);
+}
+
+TEST(FlirFileSegments, ReusedImageKeepsNothingFromTheReadBefore) {
+    FffSpec big, small;
+    big.width = 9;
+    big.height = 7;
+    big.visual = {0xff, 0xd8, 0xff, 0xd9};
+    small.width = 2;
+    small.height = 2;
+    small.recordLe = false;
+    const auto bigJpeg = WrapJpeg(SplitFlir(BuildFff(big), 3));
+    const auto smallFff = BuildFff(small);
+
+    FlirImage reused, fresh;
+    ASSERT_TRUE(FlirFile::ReadJpeg(bigJpeg, reused).ok());
+    EXPECT_EQ(reused.fff, BuildFff(big)); // the stream as found, for writing out unchanged
+    ASSERT_TRUE(FlirFile::ReadJpeg(WrapJpeg(SplitFlir(smallFff, 2)), reused).ok());
+    ASSERT_TRUE(FlirFile::ReadJpeg(WrapJpeg(SplitFlir(smallFff, 2)), fresh).ok());
+    EXPECT_EQ(reused.raw, fresh.raw);
+    EXPECT_EQ(reused.temperatures, fresh.temperatures);
+    EXPECT_EQ(reused.fff, smallFff);
+    EXPECT_TRUE(reused.visual.empty());
+    EXPECT_FALSE(reused.rawLittleEndian);
+
+    ASSERT_TRUE(FlirFile::ReadFff(smallFff, reused).ok());
+    EXPECT_TRUE(reused.fff.empty());
+    ASSERT_TRUE(FlirFile::ReadJpeg(bigJpeg, reused).ok());
+    auto broken = SplitFlir(BuildFff(big), 3);
+    broken.pop_back();
+    EXPECT_FALSE(FlirFile::ReadJpeg(WrapJpeg(broken), reused).ok());
+    EXPECT_TRUE(reused.raw.empty());
+    EXPECT_TRUE(reused.temperatures.empty());
+    EXPECT_TRUE(reused.fff.empty());
+    EXPECT_TRUE(reused.visual.empty());
+    EXPECT_EQ(reused.width, 0);
 }
 
 std::vector<std::uint8_t> Png16(int w, int h, const std::vector<std::uint16_t>& v) {
