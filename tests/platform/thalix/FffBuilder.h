@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-struct FffSpec {
+struct FffLayout {
     bool headerLe = false;
     bool recordLe = true;
     int width = 4, height = 3;
@@ -47,7 +47,7 @@ private:
     bool m_le;
 };
 
-inline std::vector<std::uint8_t> BuildRawRecord(const FffSpec& s) {
+inline std::vector<std::uint8_t> BuildRawRecord(const FffLayout& s) {
     ByteSink r(s.recordLe);
     r.Put16(0, 2);
     r.Put16(2, static_cast<std::uint16_t>(s.width));
@@ -66,7 +66,7 @@ inline std::vector<std::uint8_t> BuildRawRecord(const FffSpec& s) {
     return r.bytes;
 }
 
-inline std::vector<std::uint8_t> BuildCameraRecord(const FffSpec& s) {
+inline std::vector<std::uint8_t> BuildCameraRecord(const FffLayout& s) {
     ByteSink c(s.recordLe);
     c.Put16(0, 2);
     c.PutF(32, s.emissivity);
@@ -99,7 +99,7 @@ inline std::vector<std::uint8_t> BuildCameraRecord(const FffSpec& s) {
     return c.bytes;
 }
 
-inline std::vector<std::uint8_t> BuildVisualRecord(const FffSpec& s) {
+inline std::vector<std::uint8_t> BuildVisualRecord(const FffLayout& s) {
     ByteSink v(true);
     v.Put16(0, 3);
     v.Put16(2, 8);
@@ -110,7 +110,7 @@ inline std::vector<std::uint8_t> BuildVisualRecord(const FffSpec& s) {
 }
 
 // Header, a 4-entry directory, then the records one after the other.
-inline std::vector<std::uint8_t> BuildFff(const FffSpec& s) {
+inline std::vector<std::uint8_t> BuildFff(const FffLayout& s) {
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> recs;
     recs.emplace_back(1, BuildRawRecord(s));
     if (s.withCamera)

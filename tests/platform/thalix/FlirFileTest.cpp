@@ -219,7 +219,7 @@ TEST(FlirFileSegments, ReassemblesChunksByIndexAndRejectsBrokenSets) {
 }
 
 TEST(FlirFileSegments, ReusedImageKeepsNothingFromTheReadBefore) {
-    FffSpec big, small;
+    FffLayout big, small;
     big.width = 9;
     big.height = 7;
     big.visual = {0xff, 0xd8, 0xff, 0xd9};
@@ -272,7 +272,7 @@ std::uint16_t Swap(std::uint16_t v) {
 }
 
 TEST(FlirFileFff, HeaderAndRecordByteOrdersAllGiveTheSameImage) {
-    FffSpec base;
+    FffLayout base;
     FlirImage ref;
     ASSERT_TRUE(FlirFile::ReadFff(BuildFff(base), ref).ok());
     EXPECT_EQ(ref.raw[5], 15500);
@@ -280,7 +280,7 @@ TEST(FlirFileFff, HeaderAndRecordByteOrdersAllGiveTheSameImage) {
     EXPECT_EQ(ref.camera.rawRangeMax, 60000);
     for (bool headerLe : {false, true}) {
         for (bool recordLe : {false, true}) {
-            FffSpec s;
+            FffLayout s;
             s.headerLe = headerLe;
             s.recordLe = recordLe;
             FlirImage img;
@@ -298,7 +298,7 @@ TEST(FlirFileFff, PngSamplesFollowTheRecordByteOrder) {
     const std::vector<std::uint16_t> values = {100, 200, 300, 400,  500,  600,
                                                700, 800, 900, 1000, 1100, 1200};
     for (bool recordLe : {false, true}) {
-        FffSpec s;
+        FffLayout s;
         s.recordLe = recordLe;
         s.rawPayload = Png16(4, 3, values);
         FlirImage img;
@@ -308,12 +308,12 @@ TEST(FlirFileFff, PngSamplesFollowTheRecordByteOrder) {
         for (std::size_t i = 0; i < values.size(); ++i)
             EXPECT_EQ(img.raw[i], recordLe ? Swap(values[i]) : values[i]);
     }
-    FffSpec wrongSize;
+    FffLayout wrongSize;
     wrongSize.width = 5;
     wrongSize.rawPayload = Png16(4, 3, values);
     FlirImage img;
     EXPECT_EQ(FlirFile::ReadFff(BuildFff(wrongSize), img).error, FlirError::BadRawData);
-    FffSpec corrupt;
+    FffLayout corrupt;
     corrupt.rawPayload = Png16(4, 3, values);
     corrupt.rawPayload.resize(corrupt.rawPayload.size() - 20);
     EXPECT_EQ(FlirFile::ReadFff(BuildFff(corrupt), img).error, FlirError::BadRawData);
@@ -321,14 +321,14 @@ TEST(FlirFileFff, PngSamplesFollowTheRecordByteOrder) {
 
 TEST(FlirFileFff, CameraInfoLengthsAndVisualImage) {
     for (std::size_t len : {1148u, 2108u, 2428u, 2476u}) {
-        FffSpec s;
+        FffLayout s;
         s.cameraLen = len;
         FlirImage img;
         ASSERT_TRUE(FlirFile::ReadFff(BuildFff(s), img).ok()) << len;
         EXPECT_EQ(img.camera.planckO, -5790);
         EXPECT_NEAR(img.camera.clipMin.value(), -40.0, 1e-3);
     }
-    FffSpec s;
+    FffLayout s;
     s.visual = {0xff, 0xd8, 1, 2, 3, 0xff, 0xd9};
     FlirImage img;
     ASSERT_TRUE(FlirFile::ReadFff(BuildFff(s), img).ok());
@@ -339,7 +339,7 @@ TEST(FlirFileFff, CameraInfoLengthsAndVisualImage) {
 
 TEST(FlirFileFff, ContradictionsFailWithTheirOwnError) {
     auto fff = [](auto edit) {
-        FffSpec s;
+        FffLayout s;
         edit(s);
         return BuildFff(s);
     };
@@ -363,31 +363,34 @@ TEST(FlirFileFff, ContradictionsFailWithTheirOwnError) {
         {"directory past end", poke32be(good, 28, 0x10000000), FlirError::BadDirectory},
         {"entry past end", poke32be(good, 64 + 12, 0xfffffff0), FlirError::BadDirectory},
         {"stream cut short", truncated, FlirError::BadDirectory},
-        {"no camera info", fff([](FffSpec& s) { s.withCamera = false; }), FlirError::MissingRecord},
-        {"payload too small", fff([](FffSpec& s) {
+        {"no camera info", fff([](FffLayout& s) { s.withCamera = false; }),
+         FlirError::MissingRecord},
+        {"payload too small", fff([](FffLayout& s) {
              s.raw = {1, 2, 3};
          }),
          FlirError::BadRawData},
-        {"empty picture", fff([](FffSpec& s) {
+        {"empty picture", fff([](FffLayout& s) {
              s.width = 0;
              s.raw = {1};
          }),
          FlirError::BadRawData},
-        {"huge picture", fff([](FffSpec& s) {
+        {"huge picture", fff([](FffLayout& s) {
              s.width = 60000;
              s.raw = {1};
          }),
          FlirError::TooLarge},
-        {"camera info short", fff([](FffSpec& s) { s.cameraLen = 700; }), FlirError::BadCameraInfo},
-        {"zero emissivity", fff([](FffSpec& s) { s.emissivity = 0; }), FlirError::BadParameters},
-        {"negative emissivity", fff([](FffSpec& s) { s.emissivity = -0.5f; }),
+        {"camera info short", fff([](FffLayout& s) { s.cameraLen = 700; }),
+         FlirError::BadCameraInfo},
+        {"zero emissivity", fff([](FffLayout& s) { s.emissivity = 0; }), FlirError::BadParameters},
+        {"negative emissivity", fff([](FffLayout& s) { s.emissivity = -0.5f; }),
          FlirError::BadParameters},
-        {"NaN emissivity", fff([=](FffSpec& s) { s.emissivity = nan; }), FlirError::BadParameters},
-        {"negative distance", fff([](FffSpec& s) { s.distance = -1; }), FlirError::BadParameters},
-        {"NaN distance", fff([=](FffSpec& s) { s.distance = nan; }), FlirError::BadParameters},
-        {"NaN Planck R1", fff([=](FffSpec& s) { s.r1 = nan; }), FlirError::BadParameters},
-        {"infinite Planck B", fff([](FffSpec& s) { s.b = INFINITY; }), FlirError::BadParameters},
-        {"zero Planck R2", fff([](FffSpec& s) { s.r2 = 0; }), FlirError::BadParameters},
+        {"NaN emissivity", fff([=](FffLayout& s) { s.emissivity = nan; }),
+         FlirError::BadParameters},
+        {"negative distance", fff([](FffLayout& s) { s.distance = -1; }), FlirError::BadParameters},
+        {"NaN distance", fff([=](FffLayout& s) { s.distance = nan; }), FlirError::BadParameters},
+        {"NaN Planck R1", fff([=](FffLayout& s) { s.r1 = nan; }), FlirError::BadParameters},
+        {"infinite Planck B", fff([](FffLayout& s) { s.b = INFINITY; }), FlirError::BadParameters},
+        {"zero Planck R2", fff([](FffLayout& s) { s.r2 = 0; }), FlirError::BadParameters},
     };
     for (const auto& c : cases) {
         FlirImage img;
