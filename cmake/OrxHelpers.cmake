@@ -76,3 +76,13 @@ function(orx_fuzz name)
         set_property(GLOBAL APPEND PROPERTY ORX_FUZZ_TARGETS fuzz_${name})
     endif()
 endfunction()
+
+# Adds every folder below root that holds a CMakeLists.txt.
+function(orx_add_subfolders root)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(dir ${list_file} DIRECTORY)
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()

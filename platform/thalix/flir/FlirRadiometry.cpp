@@ -1,0 +1,115 @@
+#include "platform/thalix/flir/FlirRadiometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kKelvin = 273.15;
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+FlirStatus Bad(const std::string& text) {
+    return FlirStatus::Fail(FlirError::BadParameters, text);
+}
+
+} // namespace
+
+double FlirRadiometry::Signal(double celsius) const {
+    return m_r1 / (m_r2 * (std::exp(m_b / (celsius + kKelvin)) - m_f)) - m_o;
+}
+
+FlirStatus FlirRadiometry::Init(const FlirCameraParams& p) {
+    m_ready = false;
+    if (!Finite({p.planckR1, p.planckB, p.planckF, p.planckO, p.planckR2, p.alpha1, p.alpha2,
+                 p.beta1, p.beta2, p.atmTransX}))
+        return Bad("calibration constants are not finite numbers");
+    if (!(p.planckR1 > 0) || !(p.planckR2 > 0) || !(p.planckB > 0))
+        return Bad("Planck R1, R2 and B must be positive");
+    if (!std::isfinite(p.emissivity) || !(p.emissivity > 0) || p.emissivity > 1)
+        return Bad("emissivity must lie in (0, 1]");
+    if (!std::isfinite(p.objectDistance) || p.objectDistance < 0)
+        return Bad("object distance must be a non-negative number");
+    if (!Finite({p.reflectedTemp, p.atmosphericTemp, p.irWindowTemp}) ||
+        p.reflectedTemp <= -kKelvin || p.atmosphericTemp <= -kKelvin || p.irWindowTemp <= -kKelvin)
+        return Bad("reflected, atmospheric and window temperatures must be above absolute zero");
+    if (!std::isfinite(p.irWindowTransmission) || !(p.irWindowTransmission > 0) ||
+        p.irWindowTransmission > 1)
+        return Bad("IR window transmission must lie in (0, 1]");
+    double rh = p.relativeHumidity;
+    if (!std::isfinite(rh) || rh < 0)
+        return Bad("relative humidity must be a non-negative number");
+    // Some cameras store percent, most a fraction; no fraction exceeds 1.
+    if (rh > 2)
+        rh /= 100;
+    if (rh > 1)
+        return Bad("relative humidity above 100 %");
+
+    m_r1 = p.planckR1;
+    m_b = p.planckB;
+    m_f = p.planckF;
+    m_o = p.planckO;
+    m_r2 = p.planckR2;
+    m_emissivity = p.emissivity;
+    m_windowTrans = p.irWindowTransmission;
+
+    const double ta = p.atmosphericTemp;
+    m_h2o =
+        rh * std::exp(1.5587 + 0.06939 * ta - 0.00027816 * ta * ta + 0.00000068455 * ta * ta * ta);
+    if (p.objectDistance == 0) {
+        m_tau = 1;
+    } else {
+        const double sd = std::sqrt(p.objectDistance);
+        const double sh = std::sqrt(m_h2o);
+        m_tau = p.atmTransX * std::exp(-sd * (p.alpha1 + p.beta1 * sh)) +
+                (1 - p.atmTransX) * std::exp(-sd * (p.alpha2 + p.beta2 * sh));
+    }
+    if (!std::isfinite(m_tau) || !(m_tau > 0))
+        return Bad("atmospheric transmission is not positive for this distance and humidity");
+
+    m_atmSignal = Signal(p.atmosphericTemp);
+    m_reflSignal = Signal(p.reflectedTemp);
+    m_windowSignal = Signal(p.irWindowTemp);
+    if (!Finite({m_atmSignal, m_reflSignal, m_windowSignal}))
+        return Bad("calibration gives no signal for the recorded temperatures");
+    m_ready = true;
+    return {};
+}
+
+double FlirRadiometry::Celsius(double raw) const {
+    if (!m_ready)
+        return kNoValue;
+    double s = raw;
+    // The window sits in front of the lens: it passes part of the scene and adds its own glow.
+    if (m_windowTrans < 1)
+        s = (s - (1 - m_windowTrans) * m_windowSignal) / m_windowTrans;
+    const double obj = (s - m_atmSignal * (1 - m_tau) - m_reflSignal * (1 - m_emissivity) * m_tau) /
+                       m_emissivity / m_tau;
+    const double denom = m_r2 * (obj + m_o);
+    if (!(denom > 0))
+        return kNoValue;
+    const double arg = m_r1 / denom + m_f;
+    if (!(arg > 1) || !std::isfinite(arg))
+        return kNoValue; // ln(arg) <= 0 would be a temperature at or below absolute zero
+    const double t = m_b / std::log(arg) - kKelvin;
+    return std::isfinite(t) ? t : kNoValue;
+}
+
+void FlirRadiometry::ToCelsius(std::span<const std::uint16_t> raw, std::span<float> out) const {
+    const std::size_t n = std::min(raw.size(), out.size());
+    if (n == 0)
+        return;
+    const auto [lo, hi] = std::minmax_element(raw.begin(), raw.begin() + n);
+    const unsigned base = *lo;
+    std::vector<float> table(static_cast<std::size_t>(*hi) - base + 1);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(Celsius(static_cast<double>(base + i)));
+    const std::uint16_t* in = raw.data();
+    float* dst = out.data();
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = table[in[i] - base];
+}
