@@ -45,6 +45,8 @@ bool EncodePng(CxImage& image, Bytes& out);
 bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodeTiff(CxImage& image, Bytes& out);
 bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
+// Adds the image as a further page to the TIFF held in file.
+bool AppendTiff(CxImage& image, Bytes& file, std::string& error);
 
 // The long tail through ImageMagick; the format is always named, never guessed.
 bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, int type);

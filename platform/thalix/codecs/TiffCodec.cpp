@@ -388,4 +388,27 @@ bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string
     return true;
 }
 
+bool AppendTiff(CxImage& image, Bytes& file, std::string& error) {
+    MemStream s;
+    s.out = &file;
+    s.size = file.size();
+    TiffCloser closer{OpenStream(s, file.empty() ? "w" : "a")};
+    if (closer.tif == nullptr) {
+        error = Why(s, "not a TIFF file");
+        return false;
+    }
+    if (!WriteDirectory(image, closer.tif, s, 0, 1)) {
+        error = image.GetLastError();
+        return false;
+    }
+    TIFFClose(closer.tif);
+    closer.tif = nullptr;
+    file.resize(s.size);
+    if (!s.error.empty()) {
+        error = "TIFF: " + s.error;
+        return false;
+    }
+    return true;
+}
+
 } // namespace codecs
