@@ -22,7 +22,8 @@ static_assert(!std::is_copy_constructible_v<CxMemFile>);
 static_assert(std::is_move_constructible_v<CxMemFile>);
 
 fs::path TempPath(const char* name) {
-    return fs::temp_directory_path() / (std::string("orx_cxfile_") + std::to_string(getpid()) + name);
+    return fs::temp_directory_path() /
+           (std::string("orx_cxfile_") + std::to_string(getpid()) + name);
 }
 
 TEST(CxIOFile, WithoutHandleEveryCallFailsSafely) {

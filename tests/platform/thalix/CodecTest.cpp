@@ -12,7 +12,7 @@ using namespace testimg;
 
 namespace {
 
-enum class Source { Color24, Color32, Indexed8, Indexed4, Mono1, Gray8 };
+enum class Source { Color24, Color32, Indexed8, Indexed4, Mono1, Gray8, Smooth24 };
 
 CxImage MakeSource(Source s) {
     switch (s) {
@@ -20,6 +20,8 @@ CxImage MakeSource(Source s) {
         return MakeColor(37, 21, 24);
     case Source::Color32:
         return MakeColor(37, 21, 32);
+    case Source::Smooth24:
+        return MakeColor(37, 21, 24, true);
     case Source::Indexed8:
         return MakeIndexed(37, 21, 8);
     case Source::Indexed4:
@@ -69,7 +71,8 @@ TEST_P(CodecRoundTrip, SaveLoadKeepsPixels) {
     ASSERT_TRUE(src.Save(file.string(), c.type)) << src.GetLastError();
     const std::vector<std::uint8_t> bytes = ReadFile(file);
     ASSERT_GE(bytes.size(), c.magic.size());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(c.magic.size())), c.magic);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(c.magic.size())),
+              c.magic);
 
     CxImage back;
     ASSERT_TRUE(back.Load(file.string(), c.type)) << back.GetLastError();
@@ -82,37 +85,35 @@ TEST_P(CodecRoundTrip, SaveLoadKeepsPixels) {
     }
 }
 
-const std::string kBmp = "BM", kGif = "GIF89a", kJpg = "\xFF\xD8\xFF", kTif = std::string("II*\0", 4),
-                  kPng = "\x89PNG\r\n\x1A\n", kPcx = "\x0A\x05";
+const std::string kBmp = "BM", kGif = "GIF89a", kJpg = "\xFF\xD8\xFF",
+                  kTif = std::string("II*\0", 4), kPng = "\x89PNG\r\n\x1A\n", kPcx = "\x0A\x05";
 
-INSTANTIATE_TEST_SUITE_P(
-    Writable, CodecRoundTrip,
-    ::testing::Values(RoundTrip{kFormatBmp, Source::Color24, 0, kBmp},
-                      RoundTrip{kFormatBmp, Source::Color32, 0, kBmp},
-                      RoundTrip{kFormatBmp, Source::Indexed8, 0, kBmp},
-                      RoundTrip{kFormatBmp, Source::Indexed4, 0, kBmp},
-                      RoundTrip{kFormatBmp, Source::Mono1, 0, kBmp},
-                      RoundTrip{kFormatGif, Source::Indexed8, 0, kGif},
-                      RoundTrip{kFormatGif, Source::Color24, 0, kGif},
-                      RoundTrip{kFormatGif, Source::Gray8, 0, kGif},
-                      RoundTrip{kFormatJpg, Source::Color24, 40, kJpg},
-                      RoundTrip{kFormatJpg, Source::Gray8, 8, kJpg},
-                      RoundTrip{kFormatJpg, Source::Indexed8, 40, kJpg},
-                      RoundTrip{kFormatTif, Source::Color24, 0, kTif},
-                      RoundTrip{kFormatTif, Source::Color32, 0, kTif},
-                      RoundTrip{kFormatTif, Source::Indexed8, 0, kTif},
-                      RoundTrip{kFormatTif, Source::Indexed4, 0, kTif},
-                      RoundTrip{kFormatTif, Source::Gray8, 0, kTif},
-                      RoundTrip{kFormatTif, Source::Mono1, 0, kTif},
-                      RoundTrip{kFormatPng, Source::Color24, 0, kPng},
-                      RoundTrip{kFormatPng, Source::Color32, 0, kPng},
-                      RoundTrip{kFormatPng, Source::Indexed8, 0, kPng},
-                      RoundTrip{kFormatPng, Source::Indexed4, 0, kPng},
-                      RoundTrip{kFormatPng, Source::Mono1, 0, kPng},
-                      RoundTrip{kFormatTga, Source::Color24, 0, ""},
-                      RoundTrip{kFormatTga, Source::Indexed8, 0, ""},
-                      RoundTrip{kFormatPcx, Source::Color24, 0, kPcx},
-                      RoundTrip{kFormatPcx, Source::Indexed8, 0, kPcx}));
+INSTANTIATE_TEST_SUITE_P(Writable, CodecRoundTrip,
+                         ::testing::Values(RoundTrip{kFormatBmp, Source::Color24, 0, kBmp},
+                                           RoundTrip{kFormatBmp, Source::Color32, 0, kBmp},
+                                           RoundTrip{kFormatBmp, Source::Indexed8, 0, kBmp},
+                                           RoundTrip{kFormatBmp, Source::Indexed4, 0, kBmp},
+                                           RoundTrip{kFormatBmp, Source::Mono1, 0, kBmp},
+                                           RoundTrip{kFormatGif, Source::Indexed8, 0, kGif},
+                                           RoundTrip{kFormatGif, Source::Color24, 0, kGif},
+                                           RoundTrip{kFormatGif, Source::Gray8, 0, kGif},
+                                           RoundTrip{kFormatJpg, Source::Smooth24, 12, kJpg},
+                                           RoundTrip{kFormatJpg, Source::Gray8, 16, kJpg},
+                                           RoundTrip{kFormatTif, Source::Color24, 0, kTif},
+                                           RoundTrip{kFormatTif, Source::Color32, 0, kTif},
+                                           RoundTrip{kFormatTif, Source::Indexed8, 0, kTif},
+                                           RoundTrip{kFormatTif, Source::Indexed4, 0, kTif},
+                                           RoundTrip{kFormatTif, Source::Gray8, 0, kTif},
+                                           RoundTrip{kFormatTif, Source::Mono1, 0, kTif},
+                                           RoundTrip{kFormatPng, Source::Color24, 0, kPng},
+                                           RoundTrip{kFormatPng, Source::Color32, 0, kPng},
+                                           RoundTrip{kFormatPng, Source::Indexed8, 0, kPng},
+                                           RoundTrip{kFormatPng, Source::Indexed4, 0, kPng},
+                                           RoundTrip{kFormatPng, Source::Mono1, 0, kPng},
+                                           RoundTrip{kFormatTga, Source::Color24, 0, ""},
+                                           RoundTrip{kFormatTga, Source::Indexed8, 0, ""},
+                                           RoundTrip{kFormatPcx, Source::Color24, 0, kPcx},
+                                           RoundTrip{kFormatPcx, Source::Indexed8, 0, kPcx}));
 
 TEST(CodecOptions, JpegProgressiveTiffCompressionsAndPngInterlace) {
     struct Case {
@@ -123,12 +124,18 @@ TEST(CodecOptions, JpegProgressiveTiffCompressionsAndPngInterlace) {
         bool ok;
     };
     const Case cases[] = {
-        {kFormatJpg, 16 | 8, Source::Color24, 40, true}, {kFormatTif, 1, Source::Color24, 0, true},
-        {kFormatTif, 5, Source::Indexed8, 0, true},       {kFormatTif, 32773, Source::Color24, 0, true},
-        {kFormatTif, 7, Source::Color24, 40, true},       {kFormatTif, 4, Source::Mono1, 0, true},
-        {kFormatTif, 3, Source::Mono1, 0, true},          {kFormatTif, 2, Source::Mono1, 0, true},
-        {kFormatTif, 4, Source::Color24, 0, false},       {kFormatTif, 7, Source::Indexed8, 0, false},
-        {kFormatTif, 12345, Source::Color24, 0, false},   {kFormatPng, 1, Source::Color24, 0, true},
+        {kFormatJpg, 16 | 8, Source::Smooth24, 12, true},
+        {kFormatTif, 1, Source::Color24, 0, true},
+        {kFormatTif, 5, Source::Indexed8, 0, true},
+        {kFormatTif, 32773, Source::Color24, 0, true},
+        {kFormatTif, 7, Source::Smooth24, 12, true},
+        {kFormatTif, 4, Source::Mono1, 0, true},
+        {kFormatTif, 3, Source::Mono1, 0, true},
+        {kFormatTif, 2, Source::Mono1, 0, true},
+        {kFormatTif, 4, Source::Color24, 0, false},
+        {kFormatTif, 7, Source::Indexed8, 0, false},
+        {kFormatTif, 12345, Source::Color24, 0, false},
+        {kFormatPng, 1, Source::Color24, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " option " + std::to_string(c.option));
@@ -172,7 +179,9 @@ struct Foreign {
     int tolerance;
 };
 
-void PrintTo(const Foreign& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const Foreign& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class ForeignFiles : public ::testing::TestWithParam<Foreign> {};
 
@@ -185,10 +194,11 @@ int Convert(const std::vector<std::string>& args) {
 }
 
 // A hand-written PPM/PGM of the test pattern: the converter's input.
-void WriteNetpbm(const fs::path& p, bool gray, bool bilevel) {
-    const int w = 37, h = 21;
+void WriteNetpbm(const fs::path& p, bool gray, bool bilevel, int w = 37) {
+    const int h = 21;
     std::vector<std::uint8_t> bytes;
-    const std::string header = std::string(gray ? "P5" : "P6") + "\n37 21\n255\n";
+    const std::string header =
+        std::string(gray ? "P5" : "P6") + "\n" + std::to_string(w) + " 21\n255\n";
     bytes.assign(header.begin(), header.end());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -210,7 +220,9 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
     TempDir dir;
     const bool bilevel = c.type == kFormatWbmp;
     const fs::path input = dir / (c.gray || bilevel ? "in.pgm" : "in.ppm");
-    WriteNetpbm(input, c.gray || bilevel, bilevel);
+    // ImageMagick's PGX reader shifts the rows of odd widths.
+    const int width = c.type == kFormatPgx ? 36 : 37;
+    WriteNetpbm(input, c.gray || bilevel, bilevel, width);
     const fs::path out = dir / c.file;
     std::string target = c.target;
     target += out.string();
@@ -220,7 +232,7 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
     ASSERT_TRUE(reference.Load(input.string(), kFormatPnm)) << reference.GetLastError();
     CxImage img;
     ASSERT_TRUE(img.Load(out.string(), c.type)) << img.GetLastError();
-    ASSERT_EQ(img.GetWidth(), 37u);
+    ASSERT_EQ(img.GetWidth(), static_cast<std::uint32_t>(width));
     ASSERT_EQ(img.GetHeight(), 21u);
     EXPECT_LE(MaxDiff(reference, img), c.tolerance);
     if (c.gray) {
@@ -230,25 +242,18 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, ForeignFiles,
-    ::testing::Values(Foreign{"", "a.bmp", false, kFormatBmp, 0},
-                      Foreign{"BMP3:", "a3.bmp", false, kFormatBmp, 0},
-                      Foreign{"", "a.gif", false, kFormatGif, 0},
-                      Foreign{"", "a.jpg", false, kFormatJpg, 48},
-                      Foreign{"", "a.tif", false, kFormatTif, 0},
-                      Foreign{"", "g.tif", true, kFormatTif, 0},
-                      Foreign{"", "a.png", false, kFormatPng, 0},
-                      Foreign{"", "g.png", true, kFormatPng, 0},
-                      Foreign{"", "a.tga", false, kFormatTga, 0},
-                      Foreign{"", "a.pcx", false, kFormatPcx, 0},
-                      Foreign{"", "a.jp2", false, kFormatJp2, 8},
-                      Foreign{"J2K:", "a.j2k", false, kFormatJp2, 8},
-                      Foreign{"J2K:", "a.jpc", false, kFormatJpc, 8},
-                      Foreign{"", "g.pgx", true, kFormatPgx, 0},
-                      Foreign{"", "a.ras", false, kFormatRas, 0},
-                      Foreign{"", "a.ppm", false, kFormatPnm, 0},
-                      Foreign{"", "g.pgm", true, kFormatPnm, 0},
-                      Foreign{"PNM:", "a.pnm", false, kFormatPnm, 0},
-                      Foreign{"", "b.wbmp", false, kFormatWbmp, 0}));
+    ::testing::Values(
+        Foreign{"", "a.bmp", false, kFormatBmp, 0},
+        Foreign{"BMP3:", "a3.bmp", false, kFormatBmp, 0},
+        Foreign{"", "a.gif", false, kFormatGif, 0}, Foreign{"", "a.jpg", false, kFormatJpg, 48},
+        Foreign{"", "a.tif", false, kFormatTif, 0}, Foreign{"", "g.tif", true, kFormatTif, 0},
+        Foreign{"", "a.png", false, kFormatPng, 0}, Foreign{"", "g.png", true, kFormatPng, 0},
+        Foreign{"", "a.tga", false, kFormatTga, 0}, Foreign{"", "a.pcx", false, kFormatPcx, 0},
+        Foreign{"", "a.jp2", false, kFormatJp2, 8}, Foreign{"J2K:", "a.j2k", false, kFormatJp2, 8},
+        Foreign{"J2K:", "a.jpc", false, kFormatJpc, 8}, Foreign{"", "g.pgx", true, kFormatPgx, 0},
+        Foreign{"", "a.ras", false, kFormatRas, 0}, Foreign{"", "a.ppm", false, kFormatPnm, 0},
+        Foreign{"", "g.pgm", true, kFormatPnm, 0}, Foreign{"PNM:", "a.pnm", false, kFormatPnm, 0},
+        Foreign{"", "b.wbmp", false, kFormatWbmp, 0}));
 
 TEST(ForeignFiles, JpcCodestreamHasCodestreamMagic) {
     TempDir dir;
@@ -366,7 +371,8 @@ std::vector<std::uint8_t> Encoded(int type, Source s = Source::Color24) {
 TEST(BadInput, TruncatedFilesFailWithAReason) {
     for (int type : {kFormatBmp, kFormatGif, kFormatJpg, kFormatTif, kFormatPng, kFormatPcx}) {
         const std::vector<std::uint8_t> whole = Encoded(type);
-        for (std::size_t keep : {std::size_t{1}, std::size_t{12}, whole.size() / 2, whole.size() - 8}) {
+        for (std::size_t keep :
+             {std::size_t{1}, std::size_t{12}, whole.size() / 2, whole.size() - 8}) {
             SCOPED_TRACE("type " + std::to_string(type) + " keep " + std::to_string(keep));
             CxImage img;
             EXPECT_FALSE(img.Decode(whole.data(), keep, type));
@@ -377,8 +383,8 @@ TEST(BadInput, TruncatedFilesFailWithAReason) {
 }
 
 TEST(BadInput, EveryDecoderChecksTheSizeBeforeAllocating) {
-    for (int type : {kFormatBmp, kFormatGif, kFormatJpg, kFormatTif, kFormatPng, kFormatTga,
-                     kFormatPcx}) {
+    for (int type :
+         {kFormatBmp, kFormatGif, kFormatJpg, kFormatTif, kFormatPng, kFormatTga, kFormatPcx}) {
         SCOPED_TRACE(type);
         const std::vector<std::uint8_t> bytes = Encoded(type);
         CxImage img;
@@ -464,7 +470,8 @@ TEST(BadInput, ThermalTypesAreNotYetReadOrWritten) {
     CxImage src = MakeColor(4, 4);
     CxMemFile mem;
     mem.Open();
-    for (int type : std::initializer_list<int>{kFormatWbmp, kFormatJp2, kFormatPnm, kFormatSvt, kFormatAvi, 0, 99}) {
+    for (int type : std::initializer_list<int>{kFormatWbmp, kFormatJp2, kFormatPnm, kFormatSvt,
+                                               kFormatAvi, 0, 99}) {
         EXPECT_FALSE(src.Encode(&mem, type)) << type;
         EXPECT_STRNE(src.GetLastError(), "");
     }

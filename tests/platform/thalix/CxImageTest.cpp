@@ -165,7 +165,7 @@ TEST(CxImage, FailedSaveLeavesTheOldFileAndNoTemporary) {
     const fs::path target = dir / "keep.gif";
     WriteFile(target, {'o', 'l', 'd'});
     // A photo has too many colours for GIF: refused, not quietly dithered.
-    CxImage photo = MakeColor(64, 64);
+    CxImage photo = MakeColor(64, 64, 24, true);
     EXPECT_FALSE(photo.Save(target.string(), kFormatGif));
     EXPECT_NE(std::string(photo.GetLastError()).find("256 colours"), std::string::npos);
     CxImage empty;

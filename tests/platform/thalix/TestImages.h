@@ -35,17 +35,24 @@ inline RGBQUAD Rgb(int r, int g, int b) {
                    static_cast<std::uint8_t>(r), 0};
 }
 
-// A colour pattern with a distinct top row, so a flipped read shows.
+// A colour pattern of 64 colours (so GIF holds it whole) with a distinct top
+// row, so a flipped read shows.
 inline RGBQUAD PatternColor(long x, long topY) {
-    return Rgb((x * 37 + topY * 11) & 0xFF, (x * 5 + topY * 29) & 0xFF, topY == 0 ? 255 : 40);
+    return Rgb(((x * 3 + topY) % 8) * 32, ((x + topY * 5) % 4) * 80, topY == 0 ? 255 : 40);
 }
 
-inline CxImage MakeColor(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 24) {
+// A smooth picture for lossy codecs.
+inline RGBQUAD SmoothColor(long x, long topY) {
+    return Rgb(static_cast<int>(x * 6), static_cast<int>(topY * 10), static_cast<int>(100 + x * 2));
+}
+
+inline CxImage MakeColor(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 24,
+                         bool smooth = false) {
     CxImage img;
     EXPECT_TRUE(img.Create(w, h, bpp));
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
-            RGBQUAD c = PatternColor(x, y);
+            RGBQUAD c = smooth ? SmoothColor(x, y) : PatternColor(x, y);
             c.rgbReserved = 255;
             img.SetPixelColor(x, img.GetYFlip(y), c);
         }
@@ -77,8 +84,8 @@ inline int MaxDiff(const CxImage& a, const CxImage& b) {
         for (std::uint32_t x = 0; x < a.GetWidth(); ++x) {
             const RGBQUAD p = a.GetPixelColor(x, y);
             const RGBQUAD q = b.GetPixelColor(x, y);
-            worst = std::max({worst, std::abs(p.rgbRed - q.rgbRed), std::abs(p.rgbGreen - q.rgbGreen),
-                              std::abs(p.rgbBlue - q.rgbBlue)});
+            worst = std::max({worst, std::abs(p.rgbRed - q.rgbRed),
+                              std::abs(p.rgbGreen - q.rgbGreen), std::abs(p.rgbBlue - q.rgbBlue)});
         }
     }
     return worst;
@@ -91,7 +98,8 @@ inline std::vector<std::uint8_t> ReadFile(const fs::path& p) {
 
 inline void WriteFile(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace testimg
