@@ -356,6 +356,7 @@ bool CxImage::Step(std::uint64_t done, std::uint64_t total) {
 bool CxImage::Load(const std::string& path, int imageType) {
     CxIOFile file;
     if (!file.Open(path.c_str(), "rb")) {
+        Destroy();
         return Fail("cannot open " + path + ": " + std::strerror(errno));
     }
     return Decode(&file, imageType);
@@ -373,12 +374,22 @@ bool CxImage::Decode(CxFile* file, int imageType) {
     codecs::Bytes bytes;
     std::string error;
     if (!ReadAll(file, bytes, error)) {
+        Destroy();
         return Fail(error);
     }
     return Decode(bytes.data(), bytes.size(), imageType);
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size, int imageType) {
+    // A failed load leaves no image: callers test IsValid() after Load.
+    if (!DecodeInto(data, size, imageType)) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageType) {
     if (imageType >= kFormatIr && imageType <= kFormatFff) {
         return Fail("thermal image formats are not supported yet");
     }

@@ -134,6 +134,7 @@ public:
 
 private:
     void CopyHeader(const CxImage& src);
+    bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
 
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;

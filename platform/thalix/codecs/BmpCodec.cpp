@@ -11,7 +11,62 @@ namespace {
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
+
+// Run-length pixels (8 or 4 bits) into the bottom-up rows; every run and
+// jump is clipped to the image.
+bool DecodeRle(CxImage& image, const std::uint8_t* src, std::size_t size, bool four) {
+    const long width = static_cast<long>(image.GetWidth());
+    const long height = static_cast<long>(image.GetHeight());
+    long x = 0;
+    long y = 0;
+    std::size_t i = 0;
+    const auto put = [&](std::uint8_t v) {
+        if (x < width && y < height) {
+            image.SetPixelIndex(x, y, v);
+        }
+        ++x;
+    };
+    while (y < height) {
+        if (i + 2 > size) {
+            return image.Fail("BMP: run-length data truncated");
+        }
+        const std::uint8_t count = src[i];
+        const std::uint8_t value = src[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) {
+                put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+            }
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (i + 2 > size) {
+                return image.Fail("BMP: run-length data truncated");
+            }
+            x += src[i];
+            y += src[i + 1];
+            i += 2;
+        } else {
+            const std::size_t bytes = four ? ((value + 1) / 2) : value;
+            const std::size_t padded = (bytes + 1) & ~std::size_t{1};
+            if (i + padded > size) {
+                return image.Fail("BMP: run-length data truncated");
+            }
+            for (int k = 0; k < value; ++k) {
+                const std::uint8_t b = src[i + (four ? k / 2 : k)];
+                put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
+            }
+            i += padded;
+        }
+    }
+    return true;
+}
 
 long DpiFromPpm(std::int32_t ppm) {
     return ppm > 0 ? std::lround(ppm * 0.0254) : 0;
@@ -90,7 +145,9 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         return image.Fail("BMP: unsupported bits per pixel " + std::to_string(bpp));
     }
-    if (compression != kBiRgb && !(compression == kBiBitfields && (bpp == 16 || bpp == 32))) {
+    const bool rle = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+    if (compression != kBiRgb && !rle &&
+        !(compression == kBiBitfields && (bpp == 16 || bpp == 32))) {
         return image.Fail("BMP: unsupported compression " + std::to_string(compression));
     }
     if (!image.CheckSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
@@ -138,6 +195,23 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
     }
 
     const std::uint64_t srcStride = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (rle) {
+        if (topDown) {
+            return image.Fail("BMP: run-length pictures cannot be top-down");
+        }
+        if (pixelOffset > size ||
+            !image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                          bpp, kFormatBmp)) {
+            return pixelOffset > size ? image.Fail("BMP: pixel data outside the file") : false;
+        }
+        for (std::uint32_t i = 0; i < numColors; ++i) {
+            const std::uint8_t* e = table + i * entry;
+            image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{e[0], e[1], e[2], 0});
+        }
+        image.SetXDPI(DpiFromPpm(xPpm));
+        image.SetYDPI(DpiFromPpm(yPpm));
+        return DecodeRle(image, dib + pixelOffset, size - pixelOffset, bpp == 4);
+    }
     if (!InRange(size, pixelOffset, static_cast<std::size_t>(srcStride * height))) {
         return image.Fail("BMP: pixel data truncated (needs " + std::to_string(srcStride * height) +
                           " bytes)");

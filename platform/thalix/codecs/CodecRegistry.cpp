@@ -66,7 +66,7 @@ const std::vector<Codec>& Registry() {
         {kFormatPng, "PNG", IsPng, DecodePng, EncodePng, nullptr},
         {kFormatJp2, "JPEG-2000", IsJp2, DecodeM<kFormatJp2>, nullptr, nullptr},
         {kFormatJpc, "JPEG-2000 codestream", IsJpc, DecodeM<kFormatJpc>, nullptr, nullptr},
-        {kFormatPgx, "PGX", IsPgx, DecodeM<kFormatPgx>, nullptr, nullptr},
+        {kFormatPgx, "PGX", IsPgx, DecodePgx, nullptr, nullptr},
         {kFormatRas, "Sun raster", IsRas, DecodeM<kFormatRas>, nullptr, nullptr},
         {kFormatPnm, "PNM", IsPnm, DecodeM<kFormatPnm>, nullptr, nullptr},
         {kFormatPcx, "PCX", IsPcx, DecodeM<kFormatPcx>, EncodeM<kFormatPcx>, nullptr},

@@ -48,6 +48,8 @@ bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string
 // Adds the image as a further page to the TIFF held in file.
 bool AppendTiff(CxImage& image, Bytes& file, std::string& error);
 
+bool DecodePgx(CxImage& image, const std::uint8_t* data, std::size_t size);
+
 // The long tail through ImageMagick; the format is always named, never guessed.
 bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, int type);
 bool EncodeMagick(CxImage& image, Bytes& out, int type);

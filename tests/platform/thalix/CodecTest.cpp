@@ -220,7 +220,7 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
     TempDir dir;
     const bool bilevel = c.type == kFormatWbmp;
     const fs::path input = dir / (c.gray || bilevel ? "in.pgm" : "in.ppm");
-    // ImageMagick's PGX reader shifts the rows of odd widths.
+    // ImageMagick pads odd PGX rows by a byte, which the format does not have.
     const int width = c.type == kFormatPgx ? 36 : 37;
     WriteNetpbm(input, c.gray || bilevel, bilevel, width);
     const fs::path out = dir / c.file;
@@ -254,6 +254,61 @@ INSTANTIATE_TEST_SUITE_P(
         Foreign{"", "a.ras", false, kFormatRas, 0}, Foreign{"", "a.ppm", false, kFormatPnm, 0},
         Foreign{"", "g.pgm", true, kFormatPnm, 0}, Foreign{"PNM:", "a.pnm", false, kFormatPnm, 0},
         Foreign{"", "b.wbmp", false, kFormatWbmp, 0}));
+
+TEST(ForeignFiles, RunLengthBitmap) {
+    TempDir dir;
+    const fs::path input = dir / "in.pgm";
+    WriteNetpbm(input, true, false);
+    const std::string out = (dir / "rle.bmp").string();
+    ASSERT_EQ(Convert({input.string(), "-type", "Palette", "-compress", "RLE", "BMP3:" + out}), 0);
+    const auto bytes = ReadFile(out);
+    ASSERT_GE(bytes.size(), 34u);
+    ASSERT_EQ(bytes[30], 1); // BI_RLE8
+    CxImage reference, img;
+    ASSERT_TRUE(reference.Load(input.string()));
+    ASSERT_TRUE(img.Load(out)) << img.GetLastError();
+    EXPECT_EQ(MaxDiff(reference, img), 0);
+    // Cut short, the runs stop with a reason instead of reading past the data.
+    CxImage cut;
+    EXPECT_FALSE(cut.Decode(bytes.data(), bytes.size() - 40, kFormatBmp));
+    EXPECT_NE(std::string(cut.GetLastError()).find("truncated"), std::string::npos);
+}
+
+TEST(Pgx, OddWidthsSixteenBitsAndSignedSamples) {
+    struct Case {
+        std::string header;
+        std::vector<std::uint8_t> samples;
+        std::vector<int> grey; // expected, top row first
+    };
+    const Case cases[] = {
+        {"PG ML + 8 3 1\n", {0, 128, 255}, {0, 128, 255}},
+        {"PG LM +12 1 2\n", {0xFF, 0x0F, 0x00, 0x00}, {255, 0}},
+        {"PG ML 16 1 1\n", {0x80, 0x00}, {128}},
+        {"PG ML -8 2 1\n", {0x80, 0x7F}, {0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::vector<std::uint8_t> bytes(c.header.begin(), c.header.end());
+        bytes.insert(bytes.end(), c.samples.begin(), c.samples.end());
+        CxImage img;
+        ASSERT_TRUE(img.Decode(bytes.data(), bytes.size())) << img.GetLastError();
+        EXPECT_EQ(img.GetType(), kFormatPgx);
+        for (std::size_t i = 0; i < c.grey.size(); ++i) {
+            const long x = static_cast<long>(i % img.GetWidth());
+            const long top = static_cast<long>(i / img.GetWidth());
+            EXPECT_EQ(img.GetPixelColor(x, img.GetYFlip(top)).rgbRed, c.grey[i]) << i;
+        }
+        bytes.pop_back();
+        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size()));
+        EXPECT_NE(std::string(img.GetLastError()).find("truncated"), std::string::npos);
+    }
+    for (const char* bad : {"PG XX 8 1 1\n\x01", "PG ML 8 1\n\x01", "PG ML 40 1 1\n\x01",
+                            "PG ML 8 99999 99999\n\x01"}) {
+        CxImage img;
+        EXPECT_FALSE(img.Decode(reinterpret_cast<const std::uint8_t*>(bad), std::strlen(bad)));
+        EXPECT_STRNE(img.GetLastError(), "");
+    }
+}
 
 TEST(ForeignFiles, JpcCodestreamHasCodestreamMagic) {
     TempDir dir;
@@ -451,6 +506,7 @@ TEST(BadInput, DecoderFollowsMagicNotTheExtension) {
     const fs::path junk = dir / "junk.bmp";
     WriteFile(junk, std::vector<std::uint8_t>(64, 0x42));
     EXPECT_FALSE(img.Load(junk.string(), kFormatBmp));
+    EXPECT_FALSE(img.IsValid()); // the JPEG loaded before is gone
     EXPECT_STRNE(img.GetLastError(), "");
     EXPECT_FALSE(img.Load((dir / "missing.bmp").string(), kFormatBmp));
     EXPECT_NE(std::string(img.GetLastError()).find("cannot open"), std::string::npos);
