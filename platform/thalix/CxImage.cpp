@@ -418,6 +418,8 @@ bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageTy
     decoded.m_maxPixels = maxPixels;
     decoded.m_jpegQuality = m_jpegQuality;
     decoded.m_codecOptions = m_codecOptions;
+    // Resolution is what the file says, unknown (0) when it says nothing.
+    decoded.m_xDpi = decoded.m_yDpi = 0;
     // The codec reports progress and watches escape on this image.
     decoded.m_progressOwner = this;
     if (!codec->decode(decoded, data, size)) {

@@ -96,8 +96,9 @@ public:
     void SetType(int type) { m_type = type; }
     long GetXDPI() const { return m_xDpi; }
     long GetYDPI() const { return m_yDpi; }
-    void SetXDPI(long dpi) { m_xDpi = dpi > 0 ? dpi : 96; }
-    void SetYDPI(long dpi) { m_yDpi = dpi > 0 ? dpi : 96; }
+    // 0 means unknown: files are then written without a resolution.
+    void SetXDPI(long dpi) { m_xDpi = dpi > 0 ? dpi : 0; }
+    void SetYDPI(long dpi) { m_yDpi = dpi > 0 ? dpi : 0; }
     std::uint8_t GetJpegQuality() const { return m_jpegQuality; }
     void SetJpegQuality(std::uint8_t q) { m_jpegQuality = q != 0 ? q : 1; }
     // Per format: TIFF compression tag (0 automatic), GIF 0 LZW, JPEG bits

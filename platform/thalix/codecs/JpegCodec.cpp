@@ -191,9 +191,11 @@ bool EncodeJpeg(CxImage& image, Bytes& out) {
     if (options & 8) {
         info.optimize_coding = TRUE;
     }
-    info.density_unit = 1;
-    info.X_density = static_cast<UINT16>(std::clamp<long>(image.GetXDPI(), 1, 65535));
-    info.Y_density = static_cast<UINT16>(std::clamp<long>(image.GetYDPI(), 1, 65535));
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        info.density_unit = 1;
+        info.X_density = static_cast<UINT16>(std::clamp<long>(image.GetXDPI(), 1, 65535));
+        info.Y_density = static_cast<UINT16>(std::clamp<long>(image.GetYDPI(), 1, 65535));
+    }
     jpeg_start_compress(&info, TRUE);
     const std::uint32_t height = image.GetHeight();
     while (info.next_scanline < height) {

@@ -206,9 +206,11 @@ bool ToMagick(CxImage& image, int type, Magick::Image& out) {
                         Magick::CharPixel, px.data());
     out.quiet(true);
     out.magick(MagickName(type));
-    out.resolutionUnits(Magick::PixelsPerInchResolution);
-    out.density(Magick::Geometry(static_cast<std::size_t>(image.GetXDPI()),
-                                 static_cast<std::size_t>(image.GetYDPI())));
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        out.resolutionUnits(Magick::PixelsPerInchResolution);
+        out.density(Magick::Geometry(static_cast<std::size_t>(image.GetXDPI()),
+                                     static_cast<std::size_t>(image.GetYDPI())));
+    }
     if (type == kFormatGif) {
         // Few enough colours: the palette reduction keeps every one of them.
         out.quantizeDither(false);

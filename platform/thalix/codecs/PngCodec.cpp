@@ -209,7 +209,9 @@ bool EncodePng(CxImage& image, Bytes& out) {
     const auto ppm = [](long dpi) {
         return static_cast<png_uint_32>(std::lround(static_cast<double>(dpi) / 0.0254));
     };
-    png_set_pHYs(png, info, ppm(image.GetXDPI()), ppm(image.GetYDPI()), PNG_RESOLUTION_METER);
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        png_set_pHYs(png, info, ppm(image.GetXDPI()), ppm(image.GetYDPI()), PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     if (bpp >= 24) {
         png_set_bgr(png);

@@ -217,6 +217,18 @@ TEST(CxImage, DpiTravelsThroughFiles) {
         EXPECT_EQ(back.GetXDPI(), 300) << type;
         EXPECT_EQ(back.GetYDPI(), 150) << type;
     }
+    // An unknown resolution stays unknown instead of becoming a made-up one.
+    for (int type : {kFormatJpg, kFormatPng, kFormatTif}) {
+        CxImage img = MakeColor(8, 8);
+        img.SetXDPI(0);
+        img.SetYDPI(0);
+        CxMemFile mem;
+        mem.Open();
+        ASSERT_TRUE(img.Encode(&mem, type));
+        CxImage back;
+        ASSERT_TRUE(back.Decode(mem.GetBuffer(), static_cast<std::size_t>(mem.Size())));
+        EXPECT_EQ(back.GetXDPI(), 0) << type;
+    }
 }
 
 } // namespace
