@@ -1,6 +1,6 @@
 #include "document/Project.h"
 
-#include "app/core/AtomicFile.h"
+#include "platform/thalix/AtomicFile.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/Cp1252.h"

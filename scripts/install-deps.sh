@@ -14,7 +14,7 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libmagick++-dev libopenjp2-7-dev
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # independent readers used as test peers
-  libimage-exiftool-perl exiv2 python3-numpy
+  libimage-exiftool-perl exiv2 python3-numpy imagemagick
 )
 
 missing=()

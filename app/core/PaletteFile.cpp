@@ -1,6 +1,6 @@
 #include "app/core/PaletteFile.h"
 
-#include "app/core/AtomicFile.h"
+#include "platform/thalix/AtomicFile.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 

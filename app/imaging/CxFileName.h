@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+// A path split into folder, name and extension for the imaging library, with
+// the library's view of which formats an extension stands for. Separators
+// are '/'; the drive is always empty on this system.
+class CxFileName {
+public:
+    explicit CxFileName(const std::string& path = std::string());
+
+    const std::string& GetFullName() const { return m_path; }
+    std::string GetRoot() const { return m_drive + m_dir; }
+    const std::string& GetFileTitle() const { return m_name; }
+    std::string GetFileName() const { return m_name + m_ext; }
+    // Without the dot.
+    std::string GetExtension() const { return m_ext.empty() ? m_ext : m_ext.substr(1); }
+    std::string GetExtensionLower() const;
+    std::string GetPathName_WOExt() const { return m_path.substr(0, m_path.size() - m_ext.size()); }
+    bool Exist() const;
+
+    // The library's type id of the extension (the format table's ids, 17 for
+    // thermal sequences, 18 for AVI), 0 for an extension of no known format.
+    int GetTypeFromExt() const;
+    bool IsThermalExt() const;    // .sit .six .eir .sat .flr .fff
+    bool IsThermalSeqExt() const; // .svt .svx
+    bool IsVideoExt() const;      // .avi
+    bool IsFlirExt() const;       // .flr .fff
+
+private:
+    std::string m_path;
+    std::string m_drive;
+    std::string m_dir;
+    std::string m_name;
+    std::string m_ext; // with its dot
+};

@@ -1,0 +1,29 @@
+#include "platform/thalix/CxImage.h"
+
+#include <cstdint>
+#include <vector>
+
+// Image files come from anywhere. The first byte is the type the caller would
+// ask for (it picks formats without magic bytes), the rest is the file; the
+// decoder itself is chosen from the bytes.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || size > 256 * 1024) {
+        return 0;
+    }
+    const int type = data[0] % kFormatCount;
+    CxImage img;
+    img.SetMaxPixels(1u << 20);
+    img.SetFrame(data[0] >> 7);
+    if (img.Decode(data + 1, size - 1, type)) {
+        if (!img.IsValid() || img.GetBits() == nullptr) {
+            __builtin_trap(); // success must give pixels
+        }
+        (void)img.GetPixelColor(img.GetWidth() - 1, img.GetHeight() - 1);
+    } else if (img.GetLastError()[0] == '\0') {
+        __builtin_trap(); // every failure says why
+    }
+    CxImage dib;
+    dib.SetMaxPixels(1u << 20);
+    (void)dib.CreateFromDIB(data + 1, size - 1);
+    return 0;
+}

@@ -1,0 +1,327 @@
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/ByteIO.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace codecs {
+namespace {
+
+constexpr std::size_t kFileHeader = 14;
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitfields = 3;
+
+// Run-length pixels (8 or 4 bits) into the bottom-up rows; every run and
+// jump is clipped to the image.
+bool DecodeRle(CxImage& image, const std::uint8_t* src, std::size_t size, bool four) {
+    const long width = static_cast<long>(image.GetWidth());
+    const long height = static_cast<long>(image.GetHeight());
+    long x = 0;
+    long y = 0;
+    std::size_t i = 0;
+    const auto put = [&](std::uint8_t v) {
+        if (x < width && y < height) {
+            image.SetPixelIndex(x, y, v);
+        }
+        ++x;
+    };
+    while (y < height) {
+        if (i + 2 > size) {
+            return image.Fail("BMP: run-length data truncated");
+        }
+        const std::uint8_t count = src[i];
+        const std::uint8_t value = src[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) {
+                put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+            }
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (i + 2 > size) {
+                return image.Fail("BMP: run-length data truncated");
+            }
+            x += src[i];
+            y += src[i + 1];
+            i += 2;
+        } else {
+            const std::size_t bytes = four ? ((value + 1) / 2) : value;
+            const std::size_t padded = (bytes + 1) & ~std::size_t{1};
+            if (i + padded > size) {
+                return image.Fail("BMP: run-length data truncated");
+            }
+            for (int k = 0; k < value; ++k) {
+                const std::uint8_t b = src[i + (four ? k / 2 : k)];
+                put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
+            }
+            i += padded;
+        }
+    }
+    return true;
+}
+
+long DpiFromPpm(std::int32_t ppm) {
+    return ppm > 0 ? std::lround(ppm * 0.0254) : 0;
+}
+
+// Lowest set bit and width of a colour mask, for 16- and 32-bit fields.
+struct Mask {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    explicit Mask(std::uint32_t m) : mask(m) {
+        if (m == 0) {
+            return;
+        }
+        while (((m >> shift) & 1) == 0) {
+            ++shift;
+        }
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1) != 0) {
+            ++bits;
+        }
+    }
+    std::uint8_t Get(std::uint32_t v) const {
+        if (bits == 0) {
+            return 0;
+        }
+        const std::uint32_t x = (v & mask) >> shift;
+        const std::uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
+        return static_cast<std::uint8_t>((static_cast<std::uint64_t>(x) * 255 + max / 2) / max);
+    }
+};
+
+// Decodes the info header, colour table and pixels. `dib` starts at the info
+// header; pixels start at `pixelOffset` from `dib` (0: right after the table).
+bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
+                std::size_t pixelOffset) {
+    if (!InRange(size, 0, 4)) {
+        return image.Fail("BMP: truncated header");
+    }
+    const std::uint32_t headerSize = U32(dib);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bpp = 0;
+    std::uint32_t compression = kBiRgb;
+    std::uint32_t colorsUsed = 0;
+    std::int32_t xPpm = 0;
+    std::int32_t yPpm = 0;
+    bool core = false;
+    if (headerSize == 12) {
+        if (!InRange(size, 0, 12)) {
+            return image.Fail("BMP: truncated header");
+        }
+        core = true;
+        width = U16(dib + 4);
+        height = U16(dib + 6);
+        bpp = U16(dib + 10);
+    } else if (headerSize >= 40 && headerSize <= 1024) {
+        if (!InRange(size, 0, headerSize)) {
+            return image.Fail("BMP: truncated header");
+        }
+        width = static_cast<std::int32_t>(U32(dib + 4));
+        height = static_cast<std::int32_t>(U32(dib + 8));
+        bpp = U16(dib + 14);
+        compression = U32(dib + 16);
+        xPpm = static_cast<std::int32_t>(U32(dib + 24));
+        yPpm = static_cast<std::int32_t>(U32(dib + 28));
+        colorsUsed = U32(dib + 32);
+    } else {
+        return image.Fail("BMP: unknown header size " + std::to_string(headerSize));
+    }
+    const bool topDown = height < 0;
+    height = topDown ? -height : height;
+    if (width <= 0 || height <= 0) {
+        return image.Fail("BMP: invalid size " + std::to_string(width) + "x" +
+                          std::to_string(height));
+    }
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
+        return image.Fail("BMP: unsupported bits per pixel " + std::to_string(bpp));
+    }
+    const bool rle = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+    if (compression != kBiRgb && !rle &&
+        !(compression == kBiBitfields && (bpp == 16 || bpp == 32))) {
+        return image.Fail("BMP: unsupported compression " + std::to_string(compression));
+    }
+    if (!image.CheckSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                         "BMP")) {
+        return false;
+    }
+
+    std::size_t offset = headerSize;
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bpp == 32) {
+        masks[0] = 0x00FF0000;
+        masks[1] = 0x0000FF00;
+        masks[2] = 0x000000FF;
+    }
+    if (compression == kBiBitfields) {
+        // Version 4/5 headers hold the masks; the plain header is followed by them.
+        const std::size_t at = headerSize >= 52 ? 40 : headerSize;
+        if (!InRange(size, at, 12)) {
+            return image.Fail("BMP: truncated colour masks");
+        }
+        for (int i = 0; i < 3; ++i) {
+            masks[i] = U32(dib + at + 4 * i);
+        }
+        if (headerSize < 52) {
+            offset += 12;
+        }
+    }
+    std::uint32_t numColors = 0;
+    if (bpp <= 8) {
+        const std::uint32_t max = 1u << bpp;
+        numColors = colorsUsed == 0 ? max : colorsUsed;
+        if (numColors > max) {
+            return image.Fail("BMP: colour table of " + std::to_string(colorsUsed) +
+                              " entries for " + std::to_string(bpp) + " bits");
+        }
+    }
+    const std::size_t entry = core ? 3 : 4;
+    if (!InRange(size, offset, static_cast<std::size_t>(numColors) * entry)) {
+        return image.Fail("BMP: truncated colour table");
+    }
+    const std::uint8_t* table = dib + offset;
+    offset += static_cast<std::size_t>(numColors) * entry;
+    if (pixelOffset == 0) {
+        pixelOffset = offset;
+    }
+
+    const std::uint64_t srcStride = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (rle) {
+        if (topDown) {
+            return image.Fail("BMP: run-length pictures cannot be top-down");
+        }
+        if (pixelOffset > size ||
+            !image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                          bpp, kFormatBmp)) {
+            return pixelOffset > size ? image.Fail("BMP: pixel data outside the file") : false;
+        }
+        for (std::uint32_t i = 0; i < numColors; ++i) {
+            const std::uint8_t* e = table + i * entry;
+            image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{e[0], e[1], e[2], 0});
+        }
+        image.SetXDPI(DpiFromPpm(xPpm));
+        image.SetYDPI(DpiFromPpm(yPpm));
+        return DecodeRle(image, dib + pixelOffset, size - pixelOffset, bpp == 4);
+    }
+    if (!InRange(size, pixelOffset, static_cast<std::size_t>(srcStride * height))) {
+        return image.Fail("BMP: pixel data truncated (needs " + std::to_string(srcStride * height) +
+                          " bytes)");
+    }
+    const std::uint32_t outBpp = bpp == 16 ? 24 : bpp;
+    if (!image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), outBpp,
+                      kFormatBmp)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < numColors; ++i) {
+        const std::uint8_t* e = table + i * entry;
+        image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{e[0], e[1], e[2], 0});
+    }
+    for (std::uint32_t i = numColors; i < image.GetNumColors(); ++i) {
+        image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{});
+    }
+    const Mask mr(masks[0]), mg(masks[1]), mb(masks[2]);
+    const bool plain32 =
+        bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0x000000FF;
+    const std::uint8_t* pixels = dib + pixelOffset;
+    for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(height); ++y) {
+        const std::uint32_t row = topDown ? image.GetYFlip(y) : y;
+        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* dst = image.GetBits(row);
+        if (bpp != 16 && (bpp != 32 || plain32)) {
+            std::memcpy(dst, src, image.GetEffWidth());
+        } else {
+            for (std::int64_t x = 0; x < width; ++x) {
+                const std::uint32_t v = bpp == 16 ? U16(src + 2 * x) : U32(src + 4 * x);
+                std::uint8_t* p = dst + x * (outBpp / 8);
+                p[0] = mb.Get(v);
+                p[1] = mg.Get(v);
+                p[2] = mr.Get(v);
+                if (outBpp == 32) {
+                    p[3] = 0;
+                }
+            }
+        }
+        if ((y & 63) == 0 && !image.Step(y, static_cast<std::uint64_t>(height))) {
+            return false;
+        }
+    }
+    image.SetXDPI(DpiFromPpm(xPpm));
+    image.SetYDPI(DpiFromPpm(yPpm));
+    return true;
+}
+
+void EncodeInfo(const CxImage& image, Bytes& out) {
+    const auto ppm = [](long dpi) {
+        return static_cast<std::uint32_t>(std::lround(static_cast<double>(dpi) / 0.0254));
+    };
+    Put32(out, 40);
+    Put32(out, image.GetWidth());
+    Put32(out, image.GetHeight());
+    Put16(out, 1);
+    Put16(out, image.GetBpp());
+    Put32(out, kBiRgb);
+    Put32(out, image.GetEffWidth() * image.GetHeight());
+    Put32(out, ppm(image.GetXDPI()));
+    Put32(out, ppm(image.GetYDPI()));
+    Put32(out, image.GetNumColors());
+    Put32(out, 0);
+    for (std::uint32_t i = 0; i < image.GetNumColors(); ++i) {
+        const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(i));
+        out.push_back(c.rgbBlue);
+        out.push_back(c.rgbGreen);
+        out.push_back(c.rgbRed);
+        out.push_back(0);
+    }
+    const std::uint8_t* bits = image.GetBits();
+    out.insert(out.end(), bits, bits + image.GetSize());
+}
+
+} // namespace
+
+bool DecodeBmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    if (!InRange(size, 0, kFileHeader) || data[0] != 'B' || data[1] != 'M') {
+        return image.Fail("BMP: not a bitmap file");
+    }
+    const std::uint32_t offBits = U32(data + 10);
+    if (offBits < kFileHeader || offBits > size) {
+        return image.Fail("BMP: pixel offset " + std::to_string(offBits) + " outside the file");
+    }
+    return DecodeInfo(image, data + kFileHeader, size - kFileHeader, offBits - kFileHeader);
+}
+
+bool EncodeBmp(CxImage& image, Bytes& out) {
+    out.clear();
+    const std::uint64_t total = kFileHeader + 40 + 4ull * image.GetNumColors() + image.GetSize();
+    if (total > 0xFFFFFFFFull) {
+        return image.Fail("BMP: image too large for a bitmap file");
+    }
+    out.reserve(static_cast<std::size_t>(total));
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, static_cast<std::uint32_t>(total));
+    Put32(out, 0);
+    Put32(out, kFileHeader + 40 + 4 * image.GetNumColors());
+    EncodeInfo(image, out);
+    return true;
+}
+
+bool DecodeDib(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    return DecodeInfo(image, data, size, 0);
+}
+
+bool EncodeDib(const CxImage& image, Bytes& out) {
+    out.clear();
+    EncodeInfo(image, out);
+    return true;
+}
+
+} // namespace codecs

@@ -1,0 +1,98 @@
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <cstring>
+
+namespace codecs {
+namespace {
+
+bool Starts(const std::uint8_t* head, std::size_t size, const char* magic, std::size_t n) {
+    return size >= n && std::memcmp(head, magic, n) == 0;
+}
+
+bool IsBmp(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "BM", 2);
+}
+bool IsGif(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "GIF87a", 6) || Starts(h, n, "GIF89a", 6);
+}
+bool IsJpeg(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\xFF\xD8\xFF", 3);
+}
+bool IsPng(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\x89PNG\r\n\x1A\n", 8);
+}
+bool IsTiff(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "II*\0", 4) || Starts(h, n, "MM\0*", 4) || Starts(h, n, "II+\0", 4) ||
+           Starts(h, n, "MM\0+", 4);
+}
+bool IsJp2(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\0\0\0\x0CjP  \r\n\x87\n", 12);
+}
+bool IsJpc(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\xFF\x4F\xFF\x51", 4);
+}
+bool IsPgx(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "PG ML", 5) || Starts(h, n, "PG LM", 5);
+}
+bool IsRas(const std::uint8_t* h, std::size_t n) {
+    return Starts(h, n, "\x59\xA6\x6A\x95", 4);
+}
+bool IsPnm(const std::uint8_t* h, std::size_t n) {
+    return n >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' &&
+           (h[2] == ' ' || h[2] == '\n' || h[2] == '\r' || h[2] == '\t' || h[2] == '#');
+}
+bool IsPcx(const std::uint8_t* h, std::size_t n) {
+    // Manufacturer 10, a known version, RLE encoding and 1, 2, 4 or 8 bits.
+    return n >= 128 && h[0] == 0x0A && (h[1] <= 5 && h[1] != 1) && h[2] == 1 &&
+           (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
+}
+
+template <int Type> bool DecodeM(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    return DecodeMagick(image, data, size, Type);
+}
+template <int Type> bool EncodeM(CxImage& image, Bytes& out) {
+    return EncodeMagick(image, out, Type);
+}
+
+} // namespace
+
+const std::vector<Codec>& Registry() {
+    static const std::vector<Codec> list{
+        {kFormatBmp, "BMP", IsBmp, DecodeBmp, EncodeBmp, nullptr},
+        {kFormatGif, "GIF", IsGif, DecodeM<kFormatGif>, EncodeM<kFormatGif>, EncodeGifFrames},
+        {kFormatJpg, "JPEG", IsJpeg, DecodeJpeg, EncodeJpeg, nullptr},
+        {kFormatTif, "TIFF", IsTiff, DecodeTiff, EncodeTiff, EncodeTiffFrames},
+        {kFormatPng, "PNG", IsPng, DecodePng, EncodePng, nullptr},
+        {kFormatJp2, "JPEG-2000", IsJp2, DecodeM<kFormatJp2>, nullptr, nullptr},
+        {kFormatJpc, "JPEG-2000 codestream", IsJpc, DecodeM<kFormatJpc>, nullptr, nullptr},
+        {kFormatPgx, "PGX", IsPgx, DecodePgx, nullptr, nullptr},
+        {kFormatRas, "Sun raster", IsRas, DecodeM<kFormatRas>, nullptr, nullptr},
+        {kFormatPnm, "PNM", IsPnm, DecodeM<kFormatPnm>, nullptr, nullptr},
+        {kFormatPcx, "PCX", IsPcx, DecodeM<kFormatPcx>, EncodeM<kFormatPcx>, nullptr},
+        // No reliable magic: chosen only by the type the caller asks for.
+        {kFormatTga, "TGA", nullptr, DecodeM<kFormatTga>, EncodeM<kFormatTga>, nullptr},
+        {kFormatWbmp, "WBMP", nullptr, DecodeM<kFormatWbmp>, nullptr, nullptr},
+    };
+    return list;
+}
+
+const Codec* FindByType(int type) {
+    for (const Codec& c : Registry()) {
+        if (c.type == type) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const Codec* FindByMagic(const std::uint8_t* head, std::size_t size) {
+    for (const Codec& c : Registry()) {
+        if (c.magic != nullptr && c.magic(head, size)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace codecs

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CxImage;
+
+// Every codec decodes from and encodes to memory; CxImage moves the bytes
+// between files and memory. Decoders set the image's error text on failure.
+namespace codecs {
+
+using Bytes = std::vector<std::uint8_t>;
+
+using DecodeFn = bool (*)(CxImage& image, const std::uint8_t* data, std::size_t size);
+using EncodeFn = bool (*)(CxImage& image, Bytes& out);
+using EncodeFramesFn = bool (*)(CxImage* const* images, int count, Bytes& out, std::string& error);
+
+struct Codec {
+    int type;
+    const char* name;
+    // Recognises the format from the first bytes; null where it has no magic.
+    bool (*magic)(const std::uint8_t* head, std::size_t size);
+    DecodeFn decode;             // null: not readable
+    EncodeFn encode;             // null: not writable
+    EncodeFramesFn encodeFrames; // null: one image per file
+};
+
+// The one list of formats, in the order magic bytes are tried.
+const std::vector<Codec>& Registry();
+const Codec* FindByType(int type);
+const Codec* FindByMagic(const std::uint8_t* head, std::size_t size);
+
+bool DecodeBmp(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodeBmp(CxImage& image, Bytes& out);
+// The packed form without the file header, for the clipboard.
+bool DecodeDib(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodeDib(const CxImage& image, Bytes& out);
+
+bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodeJpeg(CxImage& image, Bytes& out);
+bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodePng(CxImage& image, Bytes& out);
+bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodeTiff(CxImage& image, Bytes& out);
+bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
+// Adds the image as a further page to the TIFF held in file.
+bool AppendTiff(CxImage& image, Bytes& file, std::string& error);
+
+bool DecodePgx(CxImage& image, const std::uint8_t* data, std::size_t size);
+
+// The long tail through ImageMagick; the format is always named, never guessed.
+bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, int type);
+bool EncodeMagick(CxImage& image, Bytes& out, int type);
+bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
+
+} // namespace codecs

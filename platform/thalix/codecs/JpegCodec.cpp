@@ -1,0 +1,222 @@
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+namespace codecs {
+namespace {
+
+// libjpeg reports fatal errors by calling error_exit; we jump back to the
+// codec's frame, which holds only trivially destructible locals after setjmp.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings pass, except running out of data: libjpeg would fill the rest grey.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+    }
+}
+
+long DpiFrom(int unit, int density) {
+    if (density <= 0) {
+        return 0;
+    }
+    if (unit == 1) {
+        return density;
+    }
+    if (unit == 2) {
+        return std::lround(density * 2.54);
+    }
+    return 0;
+}
+
+// Fills the image once the header is known; runs outside libjpeg's error
+// jumps so C++ objects are safe here.
+bool Prepare(CxImage& image, const jpeg_decompress_struct& info) {
+    if (!image.CheckSize(info.image_width, info.image_height, "JPEG")) {
+        return false;
+    }
+    const bool gray = info.out_color_space == JCS_GRAYSCALE;
+    if (!image.Create(info.image_width, info.image_height, gray ? 8 : 24, kFormatJpg)) {
+        return false;
+    }
+    image.SetXDPI(DpiFrom(info.density_unit, info.X_density));
+    image.SetYDPI(DpiFrom(info.density_unit, info.Y_density));
+    return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    jpeg_decompress_struct info;
+    ErrorManager err;
+    info.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.message[0] = '\0';
+    err.truncated = false;
+    bool cmyk = false;
+    std::uint8_t* volatile cmykRow = nullptr;
+    if (setjmp(err.jump) != 0) {
+        std::free(cmykRow);
+        jpeg_destroy_decompress(&info);
+        return image.Fail(std::string("JPEG: ") + err.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        info.out_color_space = JCS_CMYK;
+        cmyk = true;
+        break;
+    default:
+        info.out_color_space = JCS_EXT_BGR;
+        break;
+    }
+    if (!Prepare(image, info)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    if (cmyk) {
+        cmykRow = static_cast<std::uint8_t*>(
+            std::malloc(static_cast<std::size_t>(info.output_width) * 4));
+        if (cmykRow == nullptr) {
+            jpeg_destroy_decompress(&info);
+            return image.Fail("JPEG: not enough memory");
+        }
+    }
+    const JDIMENSION height = info.output_height;
+    while (info.output_scanline < height) {
+        const JDIMENSION y = info.output_scanline;
+        std::uint8_t* dst = image.GetBits(image.GetYFlip(y));
+        if (err.truncated) {
+            break;
+        }
+        JSAMPROW row = cmyk ? cmykRow : dst;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) {
+            // Adobe writes inverted CMYK; K scales the other three.
+            for (JDIMENSION x = 0; x < info.output_width; ++x) {
+                const std::uint8_t* s = cmykRow + 4 * x;
+                dst[3 * x + 0] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
+                dst[3 * x + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
+                dst[3 * x + 2] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
+            }
+        }
+        if ((y & 63) == 0 && !image.Step(y, height)) {
+            std::free(cmykRow);
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+    }
+    if (err.truncated) {
+        std::free(cmykRow);
+        jpeg_destroy_decompress(&info);
+        return image.Fail("JPEG: the file is truncated");
+    }
+    jpeg_finish_decompress(&info);
+    std::free(cmykRow);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool EncodeJpeg(CxImage& image, Bytes& out) {
+    const std::uint32_t bpp = image.GetBpp();
+    const bool gray = bpp <= 8 && image.IsGrayScale() && bpp == 8;
+    // Indexed colour pictures are expanded to 24 bits a row at a time.
+    const bool expand = bpp <= 8 && !gray;
+    std::vector<std::uint8_t> rowBuffer(expand ? static_cast<std::size_t>(image.GetWidth()) * 3
+                                               : 0);
+
+    jpeg_compress_struct info;
+    ErrorManager err;
+    info.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.message[0] = '\0';
+    err.truncated = false;
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
+    if (setjmp(err.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return image.Fail(std::string("JPEG: ") + err.message);
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &bufferSize);
+    info.image_width = image.GetWidth();
+    info.image_height = image.GetHeight();
+    if (gray) {
+        info.input_components = 1;
+        info.in_color_space = JCS_GRAYSCALE;
+    } else if (bpp == 32) {
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRX;
+    } else {
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+    }
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::min<int>(image.GetJpegQuality(), 100), TRUE);
+    const std::uint32_t options = image.GetCodecOption(kFormatJpg);
+    if (options & 16) {
+        jpeg_simple_progression(&info);
+    }
+    if (options & 8) {
+        info.optimize_coding = TRUE;
+    }
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        info.density_unit = 1;
+        info.X_density = static_cast<UINT16>(std::clamp<long>(image.GetXDPI(), 1, 65535));
+        info.Y_density = static_cast<UINT16>(std::clamp<long>(image.GetYDPI(), 1, 65535));
+    }
+    jpeg_start_compress(&info, TRUE);
+    const std::uint32_t height = image.GetHeight();
+    while (info.next_scanline < height) {
+        const std::uint32_t y = info.next_scanline;
+        JSAMPROW row = const_cast<std::uint8_t*>(image.GetBits(image.GetYFlip(y)));
+        if (expand) {
+            for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
+                const RGBQUAD c = image.GetPixelColor(x, image.GetYFlip(y));
+                rowBuffer[3 * x] = c.rgbBlue;
+                rowBuffer[3 * x + 1] = c.rgbGreen;
+                rowBuffer[3 * x + 2] = c.rgbRed;
+            }
+            row = rowBuffer.data();
+        }
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.assign(buffer, buffer + bufferSize);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return true;
+}
+
+} // namespace codecs

@@ -1,0 +1,228 @@
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+
+namespace codecs {
+namespace {
+
+struct ReadState {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+struct ErrorState {
+    char message[256];
+};
+
+void OnError(png_structp png, png_const_charp msg) {
+    auto* e = static_cast<ErrorState*>(png_get_error_ptr(png));
+    std::snprintf(e->message, sizeof e->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep out, png_size_t length) {
+    auto* s = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (length > s->size - s->pos) {
+        png_error(png, "the file is truncated");
+    }
+    std::memcpy(out, s->data + s->pos, length);
+    s->pos += length;
+}
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void FlushData(png_structp) {}
+
+} // namespace
+
+bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    ReadState state{data, size, 0};
+    ErrorState err{};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+    if (png == nullptr) {
+        return image.Fail("PNG: cannot start the decoder");
+    }
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return image.Fail("PNG: cannot start the decoder");
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return image.Fail(std::string("PNG: ") + err.message);
+    }
+    png_set_read_fn(png, &state, ReadData);
+    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
+    png_set_chunk_malloc_max(png, 64u << 20);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+
+    std::uint32_t bpp = 24;
+    bool grayPalette = false;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        if (depth == 2) {
+            png_set_packing(png);
+            bpp = 8;
+        } else {
+            bpp = static_cast<std::uint32_t>(depth);
+        }
+    } else if (colorType == PNG_COLOR_TYPE_GRAY) {
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+            png_set_tRNS_to_alpha(png);
+            png_set_gray_to_rgb(png);
+            bpp = 32;
+        } else {
+            bpp = 8;
+            grayPalette = true;
+        }
+        if (depth < 8) {
+            png_set_expand_gray_1_2_4_to_8(png);
+        }
+    } else if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+        bpp = 32;
+    } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+        bpp = 32;
+    } else if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+        bpp = 32;
+    }
+    if (depth == 16) {
+        png_set_strip_16(png);
+    }
+    if (bpp >= 24) {
+        png_set_bgr(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    if (!image.CheckSize(width, height, "PNG") || !image.Create(width, height, bpp, kFormatPng)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (png_get_rowbytes(png, info) > image.GetEffWidth()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return image.Fail("PNG: unexpected row size");
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &palette, &count) != 0) {
+            for (int i = 0; i < count && i < static_cast<int>(image.GetNumColors()); ++i) {
+                image.SetPaletteColor(
+                    static_cast<std::uint8_t>(i),
+                    RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0});
+            }
+        }
+        png_bytep alpha = nullptr;
+        int numAlpha = 0;
+        if (png_get_tRNS(png, info, &alpha, &numAlpha, nullptr) != 0) {
+            for (int i = 0; i < numAlpha; ++i) {
+                if (alpha[i] == 0) {
+                    image.SetTransIndex(i);
+                    break;
+                }
+            }
+        }
+    } else if (!grayPalette && bpp == 8) {
+        image.SetGrayPalette();
+    }
+    png_uint_32 xRes = 0;
+    png_uint_32 yRes = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xRes, &yRes, &unit) != 0 && unit == PNG_RESOLUTION_METER) {
+        image.SetXDPI(std::lround(xRes * 0.0254));
+        image.SetYDPI(std::lround(yRes * 0.0254));
+    }
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = image.GetBits(image.GetYFlip(y));
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image.Step(1, 1);
+}
+
+bool EncodePng(CxImage& image, Bytes& out) {
+    out.clear();
+    ErrorState err{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+    if (png == nullptr) {
+        return image.Fail("PNG: cannot start the encoder");
+    }
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(image.GetHeight());
+    std::vector<png_color> palette(image.GetNumColors());
+    std::vector<png_byte> alpha;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return image.Fail("PNG: cannot start the encoder");
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return image.Fail(std::string("PNG: ") + err.message);
+    }
+    png_set_write_fn(png, &out, WriteData, FlushData);
+    const std::uint32_t bpp = image.GetBpp();
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    if (bpp <= 8) {
+        colorType = PNG_COLOR_TYPE_PALETTE;
+        depth = static_cast<int>(bpp);
+    } else if (bpp == 32) {
+        colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    }
+    const int interlace =
+        image.GetCodecOption(kFormatPng) == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+    png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), depth, colorType, interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (bpp <= 8) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(i));
+            palette[i] = png_color{c.rgbRed, c.rgbGreen, c.rgbBlue};
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        const long trans = image.GetTransIndex();
+        if (trans >= 0 && trans < static_cast<long>(palette.size())) {
+            alpha.assign(static_cast<std::size_t>(trans) + 1, 255);
+            alpha[static_cast<std::size_t>(trans)] = 0;
+            png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+        }
+    }
+    const auto ppm = [](long dpi) {
+        return static_cast<png_uint_32>(std::lround(static_cast<double>(dpi) / 0.0254));
+    };
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        png_set_pHYs(png, info, ppm(image.GetXDPI()), ppm(image.GetYDPI()), PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    if (bpp >= 24) {
+        png_set_bgr(png);
+    }
+    for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
+        rows[y] = image.GetBits(image.GetYFlip(y));
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace codecs

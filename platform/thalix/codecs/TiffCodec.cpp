@@ -1,0 +1,416 @@
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <tiffio.h>
+
+namespace codecs {
+namespace {
+
+// A TIFF in memory: read from the caller's bytes or written into a vector.
+struct MemStream {
+    const std::uint8_t* data = nullptr;
+    Bytes* out = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+    std::string error;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
+    auto* s = static_cast<MemStream*>(h);
+    const std::uint8_t* base = s->out != nullptr ? s->out->data() : s->data;
+    if (n < 0 || s->pos >= s->size) {
+        return 0;
+    }
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), s->size - s->pos);
+    std::memcpy(buf, base + s->pos, count);
+    s->pos += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
+    auto* s = static_cast<MemStream*>(h);
+    if (s->out == nullptr || n < 0) {
+        return -1;
+    }
+    const std::size_t end = s->pos + static_cast<std::size_t>(n);
+    if (end > s->out->size()) {
+        s->out->resize(end);
+    }
+    std::memcpy(s->out->data() + s->pos, buf, static_cast<std::size_t>(n));
+    s->pos = end;
+    s->size = std::max(s->size, end);
+    return n;
+}
+
+toff_t SeekProc(thandle_t h, toff_t off, int whence) {
+    auto* s = static_cast<MemStream*>(h);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = s->pos;
+    } else if (whence == SEEK_END) {
+        base = s->size;
+    }
+    const std::uint64_t target = base + off;
+    // Reading never goes past the end; writing may leave a gap to fill.
+    if (target > (s->out != nullptr ? (1ull << 32) : s->size)) {
+        return static_cast<toff_t>(-1);
+    }
+    s->pos = static_cast<std::size_t>(target);
+    return target;
+}
+
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t h) {
+    return static_cast<MemStream*>(h)->size;
+}
+int MapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int ErrorProc(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    auto* s = static_cast<MemStream*>(user);
+    if (s->error.empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        s->error = text;
+    }
+    return 1;
+}
+
+int WarningProc(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+TIFF* OpenStream(MemStream& s, const char* mode) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorProc, &s);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, WarningProc, &s);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, 512 << 20);
+    TIFF* tif = TIFFClientOpenExt("memory", mode, &s, ReadProc, WriteProc, SeekProc, CloseProc,
+                                  SizeProc, MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+struct TiffCloser {
+    TIFF* tif;
+    ~TiffCloser() {
+        if (tif != nullptr) {
+            TIFFClose(tif);
+        }
+    }
+};
+
+std::string Why(const MemStream& s, const char* fallback) {
+    return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
+}
+
+// 1, 4 or 8-bit grey or palette strips keep their indexes; the rest goes
+// through libtiff's RGBA reader.
+bool ReadIndexed(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
+                 std::uint16_t bits, std::uint16_t photometric) {
+    if (!image.Create(width, height, bits, kFormatTif)) {
+        return false;
+    }
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        std::uint16_t* r = nullptr;
+        std::uint16_t* g = nullptr;
+        std::uint16_t* b = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) == 0) {
+            return image.Fail("TIFF: palette image without a colour map");
+        }
+        for (std::uint32_t i = 0; i < (1u << bits); ++i) {
+            image.SetPaletteColor(static_cast<std::uint8_t>(i),
+                                  RGBQUAD{static_cast<std::uint8_t>(b[i] >> 8),
+                                          static_cast<std::uint8_t>(g[i] >> 8),
+                                          static_cast<std::uint8_t>(r[i] >> 8), 0});
+        }
+    } else if (photometric == PHOTOMETRIC_MINISWHITE) {
+        const std::uint32_t n = 1u << bits;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint8_t>(255 - i * 255 / (n - 1));
+            image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{v, v, v, 0});
+        }
+    }
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || static_cast<std::uint64_t>(lineSize) > image.GetEffWidth()) {
+        return image.Fail("TIFF: unexpected line size");
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, image.GetBits(image.GetYFlip(y)), y, 0) < 0) {
+            return image.Fail(Why(s, "cannot read the pixels"));
+        }
+        if ((y & 63) == 0 && !image.Step(y, height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadRgba(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
+              bool alpha) {
+    char message[1024] = "";
+    if (TIFFRGBAImageOK(tif, message) == 0) {
+        return image.Fail(std::string("TIFF: ") + message);
+    }
+    if (!image.Create(width, height, alpha ? 32 : 24, kFormatTif)) {
+        return false;
+    }
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(static_cast<std::size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        return image.Fail("TIFF: not enough memory");
+    }
+    // Bottom-left orientation gives rows in our bottom-up order.
+    if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_BOTLEFT, 0) == 0) {
+        return image.Fail(Why(s, "cannot read the pixels"));
+    }
+    const std::uint32_t step = alpha ? 4 : 3;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* dst = image.GetBits(y);
+        const std::uint32_t* src = raster.data() + static_cast<std::size_t>(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            dst[x * step] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
+            dst[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
+            dst[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
+            if (alpha) {
+                dst[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+            }
+        }
+    }
+    return true;
+}
+
+bool WriteDirectory(CxImage& image, TIFF* tif, MemStream& s, std::uint16_t page,
+                    std::uint16_t pages) {
+    const std::uint32_t width = image.GetWidth();
+    const std::uint32_t height = image.GetHeight();
+    const std::uint32_t bpp = image.GetBpp();
+    const bool gray = bpp == 8 && image.IsGrayScale();
+    std::uint32_t compression = image.GetCodecOption(kFormatTif);
+    if (compression == 3) {
+        compression = COMPRESSION_CCITTFAX4;
+    }
+    if (compression == 0) {
+        compression = COMPRESSION_LZW;
+    }
+    const bool bilevel = bpp == 1;
+    if ((compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+         compression == COMPRESSION_CCITTFAX4) &&
+        !bilevel) {
+        return image.Fail("TIFF: fax compression needs a 1-bit image");
+    }
+    if (compression == COMPRESSION_JPEG && !(bpp == 24 || gray)) {
+        return image.Fail("TIFF: JPEG compression needs a 24-bit or grey image");
+    }
+    if (compression != COMPRESSION_NONE && compression != COMPRESSION_CCITTRLE &&
+        compression != COMPRESSION_CCITTFAX3 && compression != COMPRESSION_CCITTFAX4 &&
+        compression != COMPRESSION_LZW && compression != COMPRESSION_JPEG &&
+        compression != COMPRESSION_PACKBITS) {
+        return image.Fail("TIFF: unknown compression " + std::to_string(compression));
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetXDPI()));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetYDPI()));
+    }
+    if (pages > 1) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, pages);
+    }
+    std::vector<std::uint16_t> r, g, b;
+    if (bpp <= 8) {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bpp);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        if (gray || (bilevel && image.IsGrayScale())) {
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        } else {
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+            const std::uint32_t n = 1u << bpp;
+            r.resize(n);
+            g.resize(n);
+            b.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(i));
+                r[i] = static_cast<std::uint16_t>(c.rgbRed * 257);
+                g[i] = static_cast<std::uint16_t>(c.rgbGreen * 257);
+                b[i] = static_cast<std::uint16_t>(c.rgbBlue * 257);
+            }
+            TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bpp / 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        if (bpp == 32) {
+            const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        }
+        if (compression == COMPRESSION_JPEG) {
+            TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::min<int>(image.GetJpegQuality(), 100));
+        }
+    }
+    if (compression == COMPRESSION_LZW) {
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    std::vector<std::uint8_t> line(image.GetEffWidth());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(line.data(), image.GetBits(image.GetYFlip(y)), line.size());
+        if (bpp >= 24) {
+            const std::uint32_t step = bpp / 8;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::swap(line[x * step], line[x * step + 2]);
+            }
+        }
+        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) {
+            return image.Fail(Why(s, "cannot write the pixels"));
+        }
+    }
+    if (TIFFWriteDirectory(tif) == 0) {
+        return image.Fail(Why(s, "cannot write the directory"));
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    MemStream s;
+    s.data = data;
+    s.size = size;
+    TiffCloser closer{OpenStream(s, "rm")};
+    TIFF* tif = closer.tif;
+    if (tif == nullptr) {
+        return image.Fail(Why(s, "not a TIFF file"));
+    }
+    // Counting directories walks the chain once; libtiff stops at loops.
+    const tdir_t count = TIFFNumberOfDirectories(tif);
+    const long frame = image.GetFrame();
+    if (frame >= static_cast<long>(count)) {
+        return image.Fail("TIFF: the file has " + std::to_string(count) + " pages, page " +
+                          std::to_string(frame + 1) + " asked");
+    }
+    if (TIFFSetDirectory(tif, static_cast<tdir_t>(frame)) == 0) {
+        return image.Fail(Why(s, "cannot read the page"));
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (!image.CheckSize(width, height, "TIFF")) {
+        return false;
+    }
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    bool ok = false;
+    if (samples == 1 && (bits == 1 || bits == 4 || bits == 8) && !TIFFIsTiled(tif) &&
+        orientation == ORIENTATION_TOPLEFT &&
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+         photometric == PHOTOMETRIC_PALETTE)) {
+        ok = ReadIndexed(image, tif, s, width, height, bits, photometric);
+    } else {
+        std::uint16_t extraCount = 0;
+        std::uint16_t* extra = nullptr;
+        TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+        ok = ReadRgba(image, tif, s, width, height, extraCount > 0);
+    }
+    if (!ok) {
+        return false;
+    }
+    float xRes = 0;
+    float yRes = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xRes) != 0 &&
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yRes) != 0 && std::isfinite(xRes) &&
+        std::isfinite(yRes) && xRes > 0 && yRes > 0 && xRes < 1e6 && yRes < 1e6) {
+        const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+        image.SetXDPI(std::lround(xRes * f));
+        image.SetYDPI(std::lround(yRes * f));
+    }
+    image.SetNumFrames(static_cast<long>(count));
+    image.SetFrame(frame);
+    return true;
+}
+
+bool EncodeTiff(CxImage& image, Bytes& out) {
+    CxImage* one = &image;
+    std::string error;
+    if (!EncodeTiffFrames(&one, 1, out, error)) {
+        return image.Fail(error);
+    }
+    return true;
+}
+
+bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string& error) {
+    out.clear();
+    MemStream s;
+    s.out = &out;
+    TiffCloser closer{OpenStream(s, "w")};
+    if (closer.tif == nullptr) {
+        error = Why(s, "cannot start the encoder");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!WriteDirectory(*images[i], closer.tif, s, static_cast<std::uint16_t>(i),
+                            static_cast<std::uint16_t>(count))) {
+            error = images[i]->GetLastError();
+            return false;
+        }
+    }
+    TIFFClose(closer.tif);
+    closer.tif = nullptr;
+    out.resize(s.size);
+    if (!s.error.empty()) {
+        error = "TIFF: " + s.error;
+        return false;
+    }
+    return true;
+}
+
+bool AppendTiff(CxImage& image, Bytes& file, std::string& error) {
+    MemStream s;
+    s.out = &file;
+    s.size = file.size();
+    TiffCloser closer{OpenStream(s, file.empty() ? "w" : "a")};
+    if (closer.tif == nullptr) {
+        error = Why(s, "not a TIFF file");
+        return false;
+    }
+    if (!WriteDirectory(image, closer.tif, s, 0, 1)) {
+        error = image.GetLastError();
+        return false;
+    }
+    TIFFClose(closer.tif);
+    closer.tif = nullptr;
+    file.resize(s.size);
+    if (!s.error.empty()) {
+        error = "TIFF: " + s.error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace codecs

@@ -1,0 +1,87 @@
+#include "app/imaging/CxFileName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TypeCase {
+    const char* path;
+    int type;
+    bool thermal;
+    bool seq;
+    bool video;
+    bool flir;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
+
+class CxFileNameType : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(CxFileNameType, TypeAndKinds) {
+    const TypeCase& c = GetParam();
+    const CxFileName name(c.path);
+    EXPECT_EQ(name.GetTypeFromExt(), c.type);
+    EXPECT_EQ(name.IsThermalExt(), c.thermal);
+    EXPECT_EQ(name.IsThermalSeqExt(), c.seq);
+    EXPECT_EQ(name.IsVideoExt(), c.video);
+    EXPECT_EQ(name.IsFlirExt(), c.flir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CxFileNameType,
+                         ::testing::Values(TypeCase{"/img/a.SIT", 1, true, false, false, false},
+                                           TypeCase{"b.six", 1, true, false, false, false},
+                                           TypeCase{"c.eir", 1, true, false, false, false},
+                                           TypeCase{"d.sat", 2, true, false, false, false},
+                                           TypeCase{"e.FLR", 3, true, false, false, true},
+                                           TypeCase{"f.fff", 3, true, false, false, true},
+                                           TypeCase{"g.bmp", 4, false, false, false, false},
+                                           TypeCase{"h.gif", 5, false, false, false, false},
+                                           TypeCase{"photo.Jpeg", 6, false, false, false, false},
+                                           TypeCase{"a.TIFF", 7, false, false, false, false},
+                                           TypeCase{"p.png", 8, false, false, false, false},
+                                           TypeCase{"t.tga", 9, false, false, false, false},
+                                           TypeCase{"x.pcx", 10, false, false, false, false},
+                                           TypeCase{"photo.WBMP", 11, false, false, false, false},
+                                           TypeCase{"j.jp2", 12, false, false, false, false},
+                                           TypeCase{"j.j2k", 12, false, false, false, false},
+                                           TypeCase{"j.jpc", 13, false, false, false, false},
+                                           TypeCase{"j.j2c", 13, false, false, false, false},
+                                           TypeCase{"g.pgx", 14, false, false, false, false},
+                                           TypeCase{"x.pgm", 15, false, false, false, false},
+                                           TypeCase{"x.ppm", 15, false, false, false, false},
+                                           TypeCase{"x.pnm", 15, false, false, false, false},
+                                           TypeCase{"s.ras", 16, false, false, false, false},
+                                           TypeCase{"seq.svt", 17, false, true, false, false},
+                                           TypeCase{"seq.SVX", 17, false, true, false, false},
+                                           TypeCase{"clip.avi", 18, false, false, true, false},
+                                           // Only the extension counts, not trailing letters.
+                                           TypeCase{"mybmp", 0, false, false, false, false},
+                                           TypeCase{"icon.ico", 0, false, false, false, false},
+                                           TypeCase{"project.prj", 0, false, false, false, false},
+                                           TypeCase{"dir.jpg/file", 0, false, false, false, false},
+                                           TypeCase{"", 0, false, false, false, false}));
+
+TEST(CxFileName, SplitsAndCopiesWhole) {
+    const CxFileName name("/img/site.a/sample.IR.Jpg");
+    EXPECT_EQ(name.GetRoot(), "/img/site.a/");
+    EXPECT_EQ(name.GetFileTitle(), "sample.IR");
+    EXPECT_EQ(name.GetFileName(), "sample.IR.Jpg");
+    EXPECT_EQ(name.GetExtension(), "Jpg");
+    EXPECT_EQ(name.GetExtensionLower(), "jpg");
+    EXPECT_EQ(name.GetPathName_WOExt(), "/img/site.a/sample.IR");
+    CxFileName copy;
+    copy = name;
+    EXPECT_EQ(copy.GetFullName(), name.GetFullName());
+    EXPECT_EQ(copy.GetFileName(), name.GetFileName());
+    EXPECT_EQ(copy.GetRoot(), name.GetRoot());
+    const CxFileName bare("readme");
+    EXPECT_EQ(bare.GetExtension(), "");
+    EXPECT_EQ(bare.GetRoot(), "");
+    EXPECT_EQ(bare.GetPathName_WOExt(), "readme");
+    EXPECT_TRUE(CxFileName("/").Exist());
+    EXPECT_FALSE(CxFileName("/no/such/file.bmp").Exist());
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/thalix/CxImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testimg {
+
+namespace fs = std::filesystem;
+
+// A per-test scratch folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "orx_thalix_XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline RGBQUAD Rgb(int r, int g, int b) {
+    return RGBQUAD{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                   static_cast<std::uint8_t>(r), 0};
+}
+
+// A colour pattern of 64 colours (so GIF holds it whole) with a distinct top
+// row, so a flipped read shows.
+inline RGBQUAD PatternColor(long x, long topY) {
+    return Rgb(((x * 3 + topY) % 8) * 32, ((x + topY * 5) % 4) * 80, topY == 0 ? 255 : 40);
+}
+
+// A smooth picture for lossy codecs.
+inline RGBQUAD SmoothColor(long x, long topY) {
+    return Rgb(static_cast<int>(x * 6), static_cast<int>(topY * 10), static_cast<int>(100 + x * 2));
+}
+
+inline CxImage MakeColor(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 24,
+                         bool smooth = false) {
+    CxImage img;
+    EXPECT_TRUE(img.Create(w, h, bpp));
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            RGBQUAD c = smooth ? SmoothColor(x, y) : PatternColor(x, y);
+            c.rgbReserved = 255;
+            img.SetPixelColor(x, img.GetYFlip(y), c);
+        }
+    }
+    return img;
+}
+
+// An 8-bit image with a 16-colour palette that is not grey.
+inline CxImage MakeIndexed(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 8) {
+    CxImage img;
+    EXPECT_TRUE(img.Create(w, h, bpp));
+    const std::uint32_t n = std::min(16u, img.GetNumColors());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        img.SetPaletteColor(static_cast<std::uint8_t>(i),
+                            Rgb((i * 16) & 0xFF, 255 - i * 15, (i * 73) & 0xFF));
+    }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            img.SetPixelIndex(x, img.GetYFlip(y), static_cast<std::uint8_t>((x + 3 * y) % n));
+        }
+    }
+    return img;
+}
+
+// Largest channel difference between two images of the same size.
+inline int MaxDiff(const CxImage& a, const CxImage& b) {
+    int worst = 0;
+    for (std::uint32_t y = 0; y < a.GetHeight(); ++y) {
+        for (std::uint32_t x = 0; x < a.GetWidth(); ++x) {
+            const RGBQUAD p = a.GetPixelColor(x, y);
+            const RGBQUAD q = b.GetPixelColor(x, y);
+            worst = std::max({worst, std::abs(p.rgbRed - q.rgbRed),
+                              std::abs(p.rgbGreen - q.rgbGreen), std::abs(p.rgbBlue - q.rgbBlue)});
+        }
+    }
+    return worst;
+}
+
+inline std::vector<std::uint8_t> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteFile(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace testimg
