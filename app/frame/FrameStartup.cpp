@@ -1,0 +1,36 @@
+#include "app/frame/FrameStartup.h"
+
+#include "app/core/CFileName.h"
+
+#include <algorithm>
+#include <cctype>
+
+std::string FrameTitle(const std::string& appName, const std::string& release) {
+    return appName + " (" + release + ")";
+}
+
+QRect PlaceMainWindow(const QRect& stored, const QRect& virtualScreen, const QRect& centreArea,
+                      const QSize& currentSize) {
+    if (stored.intersects(virtualScreen))
+        return stored;
+    QRect r(QPoint(0, 0), currentSize);
+    r.moveCenter(centreArea.center());
+    return r;
+}
+
+std::string CommandTailPath(const std::string& tail) {
+    if (tail.size() >= 2 && tail.front() == '"' && tail.back() == '"')
+        return tail.substr(1, tail.size() - 2);
+    return tail;
+}
+
+bool ShouldOpenCommandTail(const std::string& path, int typeFromExtension) {
+    if (path.empty())
+        return false;
+    if (typeFromExtension != 0)
+        return true;
+    std::string ext = CFileName(path).GetExtension();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ext == "prj";
+}
