@@ -113,8 +113,23 @@ ICONS = {
 }
 
 
+SPLASH = (
+    '<svg xmlns="http://www.w3.org/2000/svg" width="420" height="240" viewBox="0 0 420 240">'
+    '<defs><linearGradient id="t" x1="0" y1="1" x2="1" y2="0">'
+    '<stop offset="0" stop-color="#10164f"/><stop offset="0.35" stop-color="#7a1f8c"/>'
+    '<stop offset="0.65" stop-color="#e0542b"/><stop offset="0.9" stop-color="#f7c24a"/>'
+    '<stop offset="1" stop-color="#fff6c8"/></linearGradient></defs>'
+    '<rect x="0" y="0" width="420" height="240" fill="url(#t)"/>'
+    '<rect x="0.5" y="0.5" width="419" height="239" fill="none" stroke="#2b3a4a"/>'
+    '<text x="400" y="200" font-family="DejaVu Sans, sans-serif" font-weight="bold" font-style="italic" '
+    'font-size="96" text-anchor="end" fill="#ffffff" fill-opacity="0.92">ORX</text>'
+    '</svg>\n')
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "splash.svg"), "w", encoding="utf-8") as f:
+        f.write(SPLASH)
     for name, body in ICONS.items():
         svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">'
                + body + '</svg>\n')

@@ -6,12 +6,15 @@
 #include "app/frame/CSmartComboBox.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
+#include "app/frame/StartupSplash.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSplashScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -479,4 +482,17 @@ TEST(MainFrame, LogoBackgroundIsBuiltButNeverAttached) {
     CLogoMdi logo;
     logo.resize(200, 100);
     EXPECT_FALSE(logo.grab().isNull());
+}
+
+TEST(MainFrame, SplashShowsTheReleaseAndClosesItself) {
+    TestApp();
+    QPointer<QSplashScreen> splash = ShowStartupSplash(QStringLiteral("1.999T7"), 0);
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_EQ(splash->message(), QStringLiteral("\n  1.999T7"));
+    EXPECT_FALSE(splash->pixmap().isNull());
+    for (int i = 0; i < 10 && splash; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(splash.isNull());
 }
