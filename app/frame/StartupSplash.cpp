@@ -7,7 +7,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-QSplashScreen* ShowStartupSplash(const QString& release, int timeoutMs) {
+QPointer<QSplashScreen> ShowStartupSplash(const QString& release, int timeoutMs) {
     QSvgRenderer renderer(QStringLiteral(":/icons/splash.svg"));
     QPixmap picture(renderer.defaultSize());
     picture.fill(Qt::white);
@@ -27,5 +27,7 @@ QSplashScreen* ShowStartupSplash(const QString& release, int timeoutMs) {
     splash->showMessage(QStringLiteral("\n  ") + release, Qt::AlignLeft | Qt::AlignTop,
                         QColor(255, 128, 128));
     QTimer::singleShot(timeoutMs, splash, &QWidget::close);
+    // Painted now: the start-up steps that follow keep the event loop waiting.
+    splash->repaint();
     return splash;
 }

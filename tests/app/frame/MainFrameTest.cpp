@@ -489,7 +489,11 @@ TEST(MainFrame, SplashShowsTheReleaseAndClosesItself) {
     QPointer<QSplashScreen> splash = ShowStartupSplash(QStringLiteral("1.999T7"), 0);
     ASSERT_FALSE(splash.isNull());
     EXPECT_EQ(splash->message(), QStringLiteral("\n  1.999T7"));
-    EXPECT_FALSE(splash->pixmap().isNull());
+    const QImage picture = splash->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    // The drawn picture, a thermal gradient from dark blue to pale yellow.
+    EXPECT_LT(picture.pixelColor(3, picture.height() - 3).lightness(), 60);
+    EXPECT_GT(picture.pixelColor(picture.width() - 3, 3).lightness(), 200);
     for (int i = 0; i < 10 && splash; ++i) {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
