@@ -410,6 +410,9 @@ void CMainFrame::RegisterCommands() {
             ui.Enable(false);
     });
     r.SetUpdateRule(cmd::Config, [](CmdUI& ui) { ui.Enable(true); });
+    // Batch and the reports work on the project's files.
+    for (int id : {cmd::Batch, cmd::ExportProjectWord, cmd::ExportProjectExcel})
+        r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(ProjectHasFiles()); });
 }
 
 void CMainFrame::UpdateCommandUI() {

@@ -353,6 +353,15 @@ TEST(MainFrame, EnergyAuditAndProjectRules) {
         EXPECT_FALSE(r.Query(id).enabled) << id;
     EXPECT_TRUE(r.Query(31092).enabled);
     EXPECT_FALSE(r.Query(57601).enabled); // a stand-in until the application commands come
+
+    // Batch and the reports: once their handlers come, enabled only with project files.
+    for (int id : {31014, 31023, 31025}) {
+        r.SetHandler(id, [] {});
+        EXPECT_FALSE(r.Query(id).enabled) << id;
+    }
+    files = 1;
+    for (int id : {31014, 31023, 31025})
+        EXPECT_TRUE(r.Query(id).enabled) << id;
 }
 
 TEST(MainFrame, CentreWindowsMovesHiddenWindowsWithoutShowingThem) {
