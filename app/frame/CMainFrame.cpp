@@ -482,7 +482,6 @@ void CMainFrame::ToggleWindow(Wnd which) {
         w.firstUse = false;
         if (which == Wnd::Isotherm && m_hooks.prepareIsotherm)
             m_hooks.prepareIsotherm(created);
-        // The window's own close box clears its shown flag, as the real windows do.
         created->installEventFilter(this);
         created->show();
         w.shown = 1;
@@ -531,7 +530,9 @@ void CMainFrame::ToggleWindow(Wnd which) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close)
+    // Closed by its own close box or Esc: no longer shown. A hide by the window
+    // manager (the frame minimised) is not the user's choice and keeps the flag.
+    if (event->type() == QEvent::Hide && !event->spontaneous())
         for (ModelessWindow& w : m_windows)
             if (w.window == watched)
                 w.shown = 0;

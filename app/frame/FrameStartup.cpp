@@ -9,6 +9,10 @@ std::string FrameTitle(const std::string& appName, const std::string& release) {
     return appName + " (" + release + ")";
 }
 
+QRect RectFromEdges(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+}
+
 QRect PlaceMainWindow(const QRect& stored, const QRect& virtualScreen, const QRect& centreArea,
                       const QSize& currentSize) {
     if (stored.intersects(virtualScreen))

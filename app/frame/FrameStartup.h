@@ -10,6 +10,9 @@
 // The caption: application name, a blank, the release in parentheses.
 std::string FrameTitle(const std::string& appName, const std::string& release);
 
+// A rectangle kept as its four edges, right and bottom exclusive.
+QRect RectFromEdges(int left, int top, int right, int bottom);
+
 // Where the main window goes: the stored rectangle exactly as stored when it
 // overlaps the virtual screen; otherwise the window keeps its current size and
 // is centred in centreArea.

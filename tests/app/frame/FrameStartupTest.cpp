@@ -15,7 +15,7 @@ TEST(FrameStartup, PlacesTheStoredRectangleOrCentresOnAFakeScreen) {
         QRect stored;
         QRect expected;
     } cases[] = {
-        {QRect(QPoint(100, 100), QPoint(799, 599)), QRect(QPoint(100, 100), QPoint(799, 599))},
+        {RectFromEdges(100, 100, 800, 600), QRect(100, 100, 700, 500)},
         // partly outside: taken exactly as stored, not clipped
         {QRect(3500, 900, 800, 600), QRect(3500, 900, 800, 600)},
         {QRect(-300, -200, 400, 300), QRect(-300, -200, 400, 300)},

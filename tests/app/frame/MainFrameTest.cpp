@@ -8,6 +8,7 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/StartupSplash.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -304,6 +305,8 @@ TEST(MainFrame, WindowTogglesAreThreeWay) {
     EXPECT_EQ(f->ShownFlag(CMainFrame::Wnd::Note), 0);
     r.Execute(31100);
     EXPECT_FALSE(f->Window(CMainFrame::Wnd::Note)->isHidden());
+    qobject_cast<QDialog*>(f->Window(CMainFrame::Wnd::Note))->reject(); // Esc
+    EXPECT_EQ(f->ShownFlag(CMainFrame::Wnd::Note), 0);
 
     // A later layer's window takes the stand-in's place before first use.
     QWidget* own = nullptr;
