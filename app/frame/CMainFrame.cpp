@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidgetAction>
 
 #include <cstdlib>
@@ -179,6 +182,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     InstallAccelerators();
 
     m_ProjectBar->show();
+    setAcceptDrops(true);
     m_idle = new QTimer(this);
     m_idle->setInterval(250);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -632,4 +636,18 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (w.window)
             w.window->hide();
     event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_hooks.openDocument && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (!m_hooks.openDocument)
+        return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            m_hooks.openDocument(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
 }

@@ -39,9 +39,10 @@ struct MainFrameHooks {
     std::function<void(QWidget* tool)> enableRoiTools;
     std::function<int(QWidget* tool)> toolCurrentPage; // 0 is the ROI page
     std::function<void(QWidget* video)> updateVideoControls;
-    std::function<void(QWidget* isotherm)> prepareIsotherm; // palette strip, first refresh
-    std::function<void(int command)> projectPaneCommand;    // remove / move the current file
-    std::function<void(int command)> exportCalc;            // 31066 Excel, 31070 Word
+    std::function<void(QWidget* isotherm)> prepareIsotherm;    // palette strip, first refresh
+    std::function<void(int command)> projectPaneCommand;       // remove / move the current file
+    std::function<void(int command)> exportCalc;               // 31066 Excel, 31070 Word
+    std::function<void(const std::string& path)> openDocument; // a file dropped on the frame
 };
 
 // The program's MDI main window: menus, toolbar with the drawing-scale box,
@@ -121,6 +122,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

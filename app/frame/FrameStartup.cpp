@@ -2,6 +2,10 @@
 
 #include "app/core/CFileName.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <cctype>
 
@@ -20,6 +24,14 @@ QRect PlaceMainWindow(const QRect& stored, const QRect& virtualScreen, const QRe
     QRect r(QPoint(0, 0), currentSize);
     r.moveCenter(centreArea.center());
     return r;
+}
+
+void PlaceFrame(QWidget& frame, const QRect& stored) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    frame.setGeometry(PlaceMainWindow(stored, screen->virtualGeometry(),
+                                      screen->availableGeometry(), frame.size()));
 }
 
 std::string CommandTailPath(const std::string& tail) {

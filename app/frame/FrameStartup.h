@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+class QWidget;
+
 #include <string>
 
 // Rules of bringing the frame up that need no window, kept apart so the
@@ -18,6 +20,9 @@ QRect RectFromEdges(int left, int top, int right, int bottom);
 // is centred in centreArea.
 QRect PlaceMainWindow(const QRect& stored, const QRect& virtualScreen, const QRect& centreArea,
                       const QSize& currentSize);
+
+// Moves the window by the rule above on the screens of this session.
+void PlaceFrame(QWidget& frame, const QRect& stored);
 
 // The command tail taken as one path: surrounding double quotes removed.
 std::string CommandTailPath(const std::string& tail);

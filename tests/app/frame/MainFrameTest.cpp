@@ -6,18 +6,23 @@
 #include "app/frame/CSmartComboBox.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
+#include "app/frame/FrameStartup.h"
 #include "app/frame/StartupSplash.h"
 
 #include <QDialog>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -511,4 +516,34 @@ TEST(MainFrame, SplashShowsTheReleaseAndClosesItself) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(splash.isNull());
+}
+
+TEST(MainFrame, DroppedFilesAreOpenedAsDocuments) {
+    FrameIn f;
+    EXPECT_TRUE(f->acceptDrops());
+    f->show();
+    std::vector<std::string> opened;
+    f->Hooks().openDocument = [&](const std::string& path) { opened.push_back(path); };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/img/a b.jpg")),
+                  QUrl(QStringLiteral("https://x.org/c.jpg")),
+                  QUrl::fromLocalFile(QStringLiteral("/prj/job.prj"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.frame.get(), &drop);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/img/a b.jpg", "/prj/job.prj"}));
+}
+
+TEST(FrameStartup, PlacesTheFrameOnThisSessionsScreens) {
+    TestApp();
+    QWidget frame;
+    frame.resize(640, 480);
+    PlaceFrame(frame, RectFromEdges(100, 100, 800, 600));
+    EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
+    PlaceFrame(frame, RectFromEdges(-90000, -90000, -89000, -89500));
+    EXPECT_EQ(frame.size(), QSize(700, 500));
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(frame.geometry().center()));
 }
