@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QWidgetAction>
 
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -127,8 +127,16 @@ bool FindText(const std::vector<MenuEntry>& entries, int id, std::string& text) 
 double ParseZoomScale(const QString& text) {
     const int colon = text.indexOf(QLatin1Char(':'));
     const std::string tail = (colon >= 0 ? text.mid(colon + 1) : text).toStdString();
-    // atof in the C locale: leading blanks, then the longest number, else 0.
-    return std::strtod(tail.c_str(), nullptr);
+    // Like atof, but never with the user's decimal comma: leading blanks, an
+    // optional sign, then the longest number; 0 when there is none.
+    std::size_t i = tail.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos)
+        return 0.0;
+    if (tail[i] == '+' && i + 1 < tail.size() && tail[i + 1] != '-')
+        ++i;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(tail.data() + i, tail.data() + tail.size(), value);
+    return ec == std::errc() ? value : 0.0;
 }
 
 CMainFrame::CMainFrame(QWidget* parent)

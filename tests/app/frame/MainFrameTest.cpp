@@ -227,8 +227,9 @@ TEST(MainFrame, ZoomScaleReadsLikeAtof) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"1:50", 50}, {"25", 25},   {"1:12.5", 12.5}, {"1: 20", 20}, {"1:abc", 0},
-                 {"", 0},      {"2:1:5", 1}, {"1:30x", 30},    {"1:-5", -5}};
+    } cases[] = {{"1:50", 50}, {"25", 25},    {"1:12.5", 12.5}, {"1: 20", 20},
+                 {"1:abc", 0}, {"", 0},       {"2:1:5", 1},     {"1:30x", 30},
+                 {"1:-5", -5}, {"1:+40", 40}, {"1:+-4", 0},     {"1:\t8", 8}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ParseZoomScale(QString::fromLatin1(c.text)), c.value) << c.text;
 }
