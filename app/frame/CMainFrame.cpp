@@ -171,8 +171,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
     setCentralWidget(m_mdiArea);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow*) { UseDocumentMenu(!m_mdiArea->subWindowList().isEmpty()); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        UseDocumentMenu(!m_mdiArea->subWindowList().isEmpty());
+        UpdateFrameTitle();
+    });
 
     m_tipMenu = LoadMenu(QStringLiteral("document"));
     RegisterCommands();
@@ -438,7 +440,15 @@ double CMainFrame::GetZoomScale() const {
 }
 
 void CMainFrame::ApplyTitle(const QString& title) {
-    setWindowTitle(title);
+    m_strTitle = title;
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    // The caption names the active document after the program, as MDI frames do.
+    const QMdiSubWindow* child = m_mdiArea->activeSubWindow();
+    const QString document = child ? child->windowTitle() : QString();
+    setWindowTitle(document.isEmpty() ? m_strTitle : m_strTitle + QStringLiteral(" - ") + document);
 }
 
 void CMainFrame::ShowDesktopAlert(const QString& text, int seconds) {

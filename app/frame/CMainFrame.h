@@ -84,7 +84,9 @@ public:
 
     double GetZoomScale() const;
     void ShowDesktopAlert(const QString& text, int seconds);
+    // The program's title; the caption adds the active document's title.
     void ApplyTitle(const QString& title);
+    void UpdateFrameTitle();
     void OnBarCheck(int id);
     void OnCenterWindows();
     void OnFullScreen();
@@ -153,6 +155,7 @@ private:
     CommandRegistry* m_commands;
     MainFrameHooks m_hooks;
     QPoint m_ptAlert{-1, -1};
+    QString m_strTitle;
     CStandInBar* m_PaletteBar = nullptr;
     CStandInBar* m_ProjectBar = nullptr;
     std::array<ModelessWindow, kWindowCount> m_windows;

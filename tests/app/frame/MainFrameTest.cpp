@@ -421,18 +421,22 @@ TEST(MainFrame, PostedCommandsRunFromTheEventLoop) {
 
 TEST(MainFrame, DocumentMenuFollowsTheDocumentWindows) {
     FrameIn f;
+    f->ApplyTitle(QStringLiteral("ORX (1.999T7)"));
     f->show();
     auto* child = new CChildFrame;
     child->setWidget(new QLabel(QStringLiteral("image")));
+    child->setWindowTitle(QStringLiteral("wall.jpg"));
     f->MdiArea()->addSubWindow(child);
     child->show();
     f->MdiArea()->setActiveSubWindow(child);
     EXPECT_TRUE(f->DocumentMenuShown());
     EXPECT_EQ(f->menuBar()->actions().size(), 10);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ORX (1.999T7) - wall.jpg"));
     child->close();
     QApplication::processEvents();
     EXPECT_FALSE(f->DocumentMenuShown());
     EXPECT_EQ(f->menuBar()->actions().size(), 6);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ORX (1.999T7)"));
 }
 
 TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
