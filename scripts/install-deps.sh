@@ -9,7 +9,7 @@ packages=(
   # test, benchmark and display harness
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils x11-apps
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   # imaging library codecs, metadata and text drawing
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libmagick++-dev libopenjp2-7-dev
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "app/frame/CLogoMdi.h"
+#include "app/frame/CommandRegistry.h"
+#include "app/frame/MenuData.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CSmartComboBox;
+class CStandInBar;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+// What the frame needs from the application, the project and the documents,
+// which live in other layers. The start-up wiring fills these; until then
+// each does nothing and the conditions read false or empty.
+struct MainFrameHooks {
+    std::function<void()> redrawActiveFrame;
+    std::function<void()> updateAllDocViews;
+    std::function<bool()> orxDbOpen;         // both energy-audit databases open
+    std::function<int()> projectFileCount;   // files of the open project
+    std::function<bool()> testAreasDone;     // energy-audit results valid
+    std::function<bool()> closeAllDocuments; // false when the user cancelled
+    std::function<void()> releaseTwain;
+    std::function<void()> closeProject;
+    std::function<void()> saveConfig;
+    std::function<void()> closeDatabases;
+    std::function<void(QWidget* tool)> enableRoiTools;
+    std::function<int(QWidget* tool)> toolCurrentPage; // 0 is the ROI page
+    std::function<void(QWidget* video)> updateVideoControls;
+    std::function<void(QWidget* isotherm)> prepareIsotherm;    // palette strip, first refresh
+    std::function<void(int command)> projectPaneCommand;       // remove / move the current file
+    std::function<void(int command)> exportCalc;               // 31066 Excel, 31070 Word
+    std::function<void(const std::string& path)> openDocument; // a file dropped on the frame
+};
+
+// The program's MDI main window: menus, toolbar with the drawing-scale box,
+// status bar, the docked palette bar and project pane, and every modeless
+// window, each with its own shown flag.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The modeless windows the frame owns.
+    enum class Wnd {
+        Isotherm,
+        SliderLimits,
+        Video,
+        Tool,
+        Visible,
+        Note,
+        Preview,
+        View3D,
+        OrxDB,
+        OrxLog,
+        Help
+    };
+    static constexpr int kWindowCount = 11;
+    using WindowFactory = std::function<QWidget*(QWidget* parent)>;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CommandRegistry& Commands() { return *m_commands; }
+    MainFrameHooks& Hooks() { return m_hooks; }
+
+    // Menus of the language of theApp.m_wLangId: without documents, and while a
+    // document window is active. The frame owns the menus.
+    QList<QMenu*> NewDefaultMenu();
+    QList<QMenu*> NewMenu();
+    // Shows the document menu while a document window is active.
+    void UseDocumentMenu(bool documentActive);
+    bool DocumentMenuShown() const { return m_documentMenuShown; }
+
+    double GetZoomScale() const;
+    void ShowDesktopAlert(const QString& text, int seconds);
+    // The program's title; the caption adds the active document's title.
+    void ApplyTitle(const QString& title);
+    void UpdateFrameTitle();
+    void OnBarCheck(int id);
+    void OnCenterWindows();
+    void OnFullScreen();
+    void ToggleWindow(Wnd which);
+    // Runs every update rule on every menu item and button (the idle pass).
+    void UpdateCommandUI();
+
+    // A later layer replaces a stand-in window with its own before first use.
+    void SetWindowFactory(Wnd which, WindowFactory factory);
+    QWidget* Window(Wnd which) const;
+    int ShownFlag(Wnd which) const;
+    void SetShownFlag(Wnd which, int shown);
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QToolBar* MainToolBar() const { return m_toolBar; }
+    CSmartComboBox* ZoomCombo() const { return m_zoomCombo; }
+    QStatusBar* GetStatusBar() const;
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+    CStandInBar* PaletteBar() const { return m_PaletteBar; }
+    CStandInBar* ProjectBar() const { return m_ProjectBar; }
+    const CLogoMdi& LogoMdi() const { return m_logoMdi; }
+    QPoint AlertPosition() const { return m_ptAlert; }
+
+    bool m_bFullScreen = false;
+    int m_bRealTimeOn = 0;
+    int m_bRoiToolOn = 0;
+    int m_bMosaicEdit = 0;
+    int m_bFourCorner = 0;
+    short m_nProfileMode = -1;
+    int m_nProfileIndex = -1;
+
+    // View > ToolTip Temperature: the view shows the cursor temperature in a tooltip.
+    bool m_bToolTipTemperature = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ModelessWindow {
+        int templateId = 0;
+        QString title;
+        WindowFactory factory;
+        QPointer<QWidget> window;
+        int shown = 0;
+        bool firstUse = true;
+    };
+
+    void CreateStatusBar();
+    void CreateToolBar();
+    void CreateBars();
+    void RegisterCommands();
+    void InstallAccelerators();
+    QList<QMenu*> BuildMenus(const char* name);
+    QString ToolTipFor(int id) const;
+    ModelessWindow& Slot(Wnd which) { return m_windows[static_cast<std::size_t>(which)]; }
+    const ModelessWindow& Slot(Wnd which) const {
+        return m_windows[static_cast<std::size_t>(which)];
+    }
+    void TileSubWindows(bool sideBySide);
+    bool ProjectHasFiles() const;
+
+    CommandRegistry* m_commands;
+    MainFrameHooks m_hooks;
+    QPoint m_ptAlert{-1, -1};
+    QString m_strTitle;
+    CStandInBar* m_PaletteBar = nullptr;
+    CStandInBar* m_ProjectBar = nullptr;
+    std::array<ModelessWindow, kWindowCount> m_windows;
+    QMdiArea* m_mdiArea = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    CSmartComboBox* m_zoomCombo = nullptr;
+    std::array<QLabel*, 9> m_panes{};
+    QList<QMenu*> m_mainMenus, m_docMenus;
+    bool m_documentMenuShown = false;
+    std::vector<MenuEntry> m_tipMenu; // texts for the toolbar's tooltips
+    QTimer* m_idle = nullptr;
+    CLogoMdi m_logoMdi; // built with the frame, never attached
+};
+
+// Value of the drawing-scale text: what follows its first ':' (the whole text
+// without one), read like atof: leading number, 0 when none.
+double ParseZoomScale(const QString& text);

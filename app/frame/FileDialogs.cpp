@@ -1,0 +1,275 @@
+#include "app/frame/FileDialogs.h"
+
+#include "app/core/CFileName.h"
+#include "app/core/FormatTable.h"
+#include "app/core/UiText.h"
+#include "app/core/Utilities.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+FileDialogRunner g_runner;
+std::function<std::string()> g_imageFolder;
+
+FileDialogAnswer RunQtFolderDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+                       QString::fromStdString(request.folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    FileDialogAnswer answer;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        answer.ok = true;
+        answer.path = dialog.selectedFiles().first().toStdString();
+    }
+    return answer;
+}
+
+FileDialogAnswer RunQtDialog(const FileDialogRequest& request) {
+    if (request.folderOnly)
+        return RunQtFolderDialog(request);
+    MyCFileDialog dialog(request.open, QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    if (!request.folder.empty())
+        dialog.setDirectory(QString::fromStdString(request.folder));
+    dialog.SetFilterList(request.filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= int(request.filters.size()))
+        dialog.selectNameFilter(
+            QtNameFilter(request.filters[std::size_t(request.filterIndex - 1)]));
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+    if (request.open)
+        dialog.setFileMode(request.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
+    // A wildcard in the name box is a filter there, not a name.
+    const QString name = QString::fromStdString(request.fileName);
+    if (!name.isEmpty() && !name.contains(QLatin1Char('*')))
+        dialog.selectFile(name);
+
+    FileDialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return answer;
+    answer.ok = true;
+    answer.path = dialog.selectedFiles().first().toStdString();
+    const QStringList filters = dialog.nameFilters();
+    answer.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (answer.filterIndex < 1)
+        answer.filterIndex = 1;
+    return answer;
+}
+
+std::string ImageFolder() {
+    std::function<std::string()> provider;
+    {
+        std::lock_guard lock(g_mutex);
+        provider = g_imageFolder;
+    }
+    return provider ? provider() : std::string();
+}
+
+// The DXF and text dialogs differ only in their texts.
+bool PromptFixedFileName(std::string& path, unsigned flags, bool open, const char* filter,
+                         const char* ext) {
+    FileDialogRequest request;
+    request.open = open;
+    request.flags = flags;
+    request.filters = SplitBarFilter(filter);
+    request.title = LoadUiString(open ? 117 : 118);
+    request.folder = path;
+    request.fileName = open ? std::string("*") + ext : path;
+    const FileDialogAnswer answer = RunFileDialog(request);
+    if (answer.ok)
+        path = answer.path;
+    AddExtIfMissing(path, ext);
+    return answer.ok;
+}
+
+} // namespace
+
+FileDialogRunner SetFileDialogRunner(FileDialogRunner runner) {
+    std::lock_guard lock(g_mutex);
+    std::swap(g_runner, runner);
+    return runner;
+}
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
+    FileDialogRunner runner;
+    {
+        std::lock_guard lock(g_mutex);
+        runner = g_runner;
+    }
+    return runner ? runner(request) : RunQtDialog(request);
+}
+
+void SetImageFolderProvider(std::function<std::string()> provider) {
+    std::lock_guard lock(g_mutex);
+    g_imageFolder = std::move(provider);
+}
+
+std::vector<FileDialogFilter> SplitFilterList(std::string_view list) {
+    std::vector<FileDialogFilter> out;
+    std::size_t pos = 0;
+    while (pos < list.size() && list[pos] != '\0') {
+        const std::size_t descEnd = list.find('\0', pos);
+        if (descEnd == std::string_view::npos)
+            break;
+        const std::size_t patEnd = list.find('\0', descEnd + 1);
+        if (patEnd == std::string_view::npos)
+            break;
+        out.push_back({std::string(list.substr(pos, descEnd - pos)),
+                       std::string(list.substr(descEnd + 1, patEnd - descEnd - 1))});
+        pos = patEnd + 1;
+    }
+    return out;
+}
+
+std::vector<FileDialogFilter> SplitBarFilter(std::string_view text) {
+    std::string nul(text);
+    for (char& c : nul)
+        if (c == '|')
+            c = '\0';
+    return SplitFilterList(nul);
+}
+
+int PreselectedImageType(const int* type) {
+    const int t = type ? *type : 6;
+    return t == 0 ? 1 : t;
+}
+
+std::string DefaultExtensionOf(int type) {
+    const std::string patterns = GetFormatPatterns(type);
+    if (patterns.rfind("*.", 0) != 0)
+        return {};
+    return patterns.substr(2, 3);
+}
+
+std::string ChosenTypeExtension(int type) {
+    const std::string patterns = GetFormatPatterns(type);
+    const std::size_t star = patterns.find('*');
+    if (star == std::string::npos)
+        return {};
+    return patterns.substr(star + 1, 4);
+}
+
+std::string FinishImagePath(std::string path, int chosenType) {
+    const std::string ext = ChosenTypeExtension(chosenType);
+    const std::string letters = ext.size() > 1 ? ext.substr(1) : std::string();
+    if (CFileName(path).GetExtension() != letters)
+        path = CFileName(path).GetPathName_WOExt();
+    AddExtIfMissing(path, ext);
+    return path;
+}
+
+std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns) {
+    const std::size_t dot = patterns.find('.');
+    if (typedTitle.empty() || dot == std::string::npos)
+        return {};
+    return typedTitle + patterns.substr(dot, 4);
+}
+
+QString QtNameFilter(const FileDialogFilter& filter) {
+    // Qt reads the patterns from the parentheses at the end of the text.
+    QString description = QString::fromStdString(filter.description).trimmed();
+    const int paren = description.lastIndexOf(QLatin1Char('('));
+    if (paren > 0 && description.endsWith(QLatin1Char(')')))
+        description = description.left(paren).trimmed();
+    QStringList patterns =
+        QString::fromStdString(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns)
+        if (p == QLatin1String("*.*"))
+            p = QStringLiteral("*"); // every file, with or without a dot
+    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool PromptImageFileName(std::string& path, unsigned flags, bool open, int* type) {
+    FileDialogRequest request;
+    request.open = open;
+    request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags;
+    request.title = LoadUiString(open ? 112 : 113);
+    const int preselected = PreselectedImageType(type);
+    const int position = GetFormatFilterIndex(preselected, open);
+    request.filterIndex = position >= 0 ? position + 1 : 1;
+    request.defaultExt = DefaultExtensionOf(preselected);
+    request.filters = SplitFilterList(GetFormatFilter(open));
+    request.folder = ImageFolder();
+    request.fileName = path;
+
+    const FileDialogAnswer answer = RunFileDialog(request);
+    if (!answer.ok)
+        return false;
+    path = answer.path;
+    if (type) {
+        *type = GetFormatFromFilterIndex(answer.filterIndex - 1, open);
+        path = FinishImagePath(path, *type);
+    }
+    return true;
+}
+
+bool PromptDxfFileName(std::string& path, unsigned flags, bool open) {
+    return PromptFixedFileName(path, flags, open,
+                               "file DXF (*.dxf) |*.dxf|Tutti i file (*.*)|*.*||", ".dxf");
+}
+
+bool PromptTxtFileName(std::string& path, unsigned flags, bool open) {
+    return PromptFixedFileName(path, flags, open,
+                               "file Testo (*.txt) |*.txt|Tutti i file (*.*)|*.*||", ".txt");
+}
+
+bool PromptProjectFileName(std::string& path, unsigned flags, bool open) {
+    FileDialogRequest request;
+    request.open = open;
+    request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags;
+    request.filterIndex = 1;
+    request.defaultExt = "prj";
+    request.filters = {{LoadUiString(116), "*.prj"}};
+    request.title = LoadUiString(open ? 114 : 115);
+    request.folder = path;
+    request.fileName = "*.prj";
+    const FileDialogAnswer answer = RunFileDialog(request);
+    if (answer.ok)
+        path = answer.path;
+    AddExtIfMissing(path, ".prj");
+    return answer.ok;
+}
+
+MyCFileDialog::MyCFileDialog(bool open, QWidget* parent) : QFileDialog(parent), m_open(open) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    connect(this, &QFileDialog::filterSelected, this, &MyCFileDialog::OnTypeChange);
+}
+
+void MyCFileDialog::SetFilterList(const std::vector<FileDialogFilter>& filters) {
+    m_filters = filters;
+    QStringList names;
+    for (const FileDialogFilter& f : filters)
+        names << QtNameFilter(f);
+    setNameFilters(names);
+}
+
+QString MyCFileDialog::TypedTitle() const {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return {};
+    return QString::fromStdString(CFileName(edit->text().toStdString()).GetFileTitle());
+}
+
+void MyCFileDialog::OnTypeChange(const QString& nameFilter) {
+    if (m_open)
+        return;
+    const QString title = TypedTitle();
+    if (title.isEmpty())
+        return;
+    const int index = int(nameFilters().indexOf(nameFilter));
+    if (index < 0 || index >= int(m_filters.size()))
+        return;
+    m_lastTypeChangeName = QString::fromStdString(
+        TypeChangeFileName(title.toStdString(), m_filters[std::size_t(index)].patterns));
+    if (!IsWindowsMajor6())
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(m_lastTypeChangeName);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFileDialog>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Dialog flags the callers pass, with their usual values.
+enum FileDialogFlags : unsigned {
+    OFN_OVERWRITEPROMPT = 0x2,
+    OFN_HIDEREADONLY = 0x4,
+    OFN_PATHMUSTEXIST = 0x800,
+    OFN_FILEMUSTEXIST = 0x1000,
+};
+
+struct FileDialogFilter {
+    std::string description;
+    std::string patterns; // "*.a;*.b"
+    bool operator==(const FileDialogFilter&) const = default;
+};
+
+// Everything a file dialog is asked to show; filterIndex counts from 1.
+struct FileDialogRequest {
+    bool open = true;
+    bool folderOnly = false; // a folder picker: the answer is a folder
+    bool noNewFolder = false;
+    std::string title;
+    std::string folder;
+    std::string fileName;
+    std::vector<FileDialogFilter> filters;
+    int filterIndex = 1;
+    std::string defaultExt;
+    unsigned flags = 0;
+};
+
+struct FileDialogAnswer {
+    bool ok = false;
+    std::string path;
+    int filterIndex = 1; // the filter chosen, from 1
+};
+
+// The dialogs run through one replaceable runner, so tests answer them
+// without a window. Returns the runner in place before.
+using FileDialogRunner = std::function<FileDialogAnswer(const FileDialogRequest&)>;
+FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
+
+// The configured image folder where image dialogs start.
+void SetImageFolderProvider(std::function<std::string()> provider);
+
+// path is read (proposed name) and written (chosen path); true only for OK.
+// type, when given, is read (type to preselect) and written (type of the chosen filter).
+bool PromptImageFileName(std::string& path, unsigned flags, bool open, int* type);
+bool PromptDxfFileName(std::string& path, unsigned flags, bool open);
+bool PromptTxtFileName(std::string& path, unsigned flags, bool open);
+bool PromptProjectFileName(std::string& path, unsigned flags, bool open);
+
+// Rules of the dialogs, apart from any window.
+std::vector<FileDialogFilter> SplitFilterList(std::string_view nulSeparated);
+std::vector<FileDialogFilter> SplitBarFilter(std::string_view barSeparated);
+int PreselectedImageType(const int* type);
+std::string DefaultExtensionOf(int type);  // "jpg" for 6: three letters after a leading "*."
+std::string ChosenTypeExtension(int type); // ".jpg": the dot and three letters after the first '*'
+std::string FinishImagePath(std::string path, int chosenType);
+std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns);
+QString QtNameFilter(const FileDialogFilter& filter);
+
+// The image dialog: in a save dialog a new filter computes the typed name with
+// that filter's extension; the name box is rewritten only on systems that do
+// not do so themselves (IsWindowsMajor6 false).
+class MyCFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit MyCFileDialog(bool open, QWidget* parent = nullptr);
+
+    void SetFilterList(const std::vector<FileDialogFilter>& filters);
+    // The name the last type change computed; empty when none.
+    QString LastTypeChangeName() const { return m_lastTypeChangeName; }
+    void OnTypeChange(const QString& nameFilter);
+
+private:
+    QString TypedTitle() const;
+
+    bool m_open;
+    std::vector<FileDialogFilter> m_filters;
+    QString m_lastTypeChangeName;
+};

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Writes the toolbar and menu icons of the program as 24x24 SVG files, one per
+command id, in one style: dark outline, one accent colour, flat fills.
+Run it from anywhere; the files land beside this script."""
+import os
+
+INK = "#2b3a4a"
+BLUE = "#2f7fd0"
+YELLOW = "#f2c14e"
+RED = "#d9483b"
+GREEN = "#3a9a5b"
+PAPER = "#ffffff"
+GREY = "#c9d1d9"
+
+S = f'fill="none" stroke="{INK}" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"'
+
+
+def box(x, y, w, h, fill=PAPER, rx=1):
+    return f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="{fill}" stroke="{INK}" stroke-width="1.4"/>'
+
+
+def text(x, y, t, size=7, fill=INK):
+    return (f'<text x="{x}" y="{y}" font-family="DejaVu Sans, sans-serif" font-weight="bold" '
+            f'font-size="{size}" text-anchor="middle" fill="{fill}">{t}</text>')
+
+
+def lens(extra=""):
+    return (f'<circle cx="10" cy="10" r="6.5" fill="{PAPER}" stroke="{INK}" stroke-width="1.6"/>'
+            f'<path d="M15 15 L21 21" stroke="{INK}" stroke-width="3" stroke-linecap="round"/>' + extra)
+
+
+def folder(accent=YELLOW, mark=""):
+    return (f'<path d="M2 6 h7 l2 2 h10 v12 h-19 z" fill="{accent}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<path d="M2 11 h19" stroke="{INK}" stroke-width="1"/>' + mark)
+
+
+def floppy(accent=BLUE, mark=""):
+    return (f'<path d="M3 3 h15 l3 3 v15 h-18 z" fill="{accent}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<rect x="7" y="3" width="9" height="6" fill="{PAPER}" stroke="{INK}" stroke-width="1"/>'
+            f'<rect x="6" y="13" width="12" height="8" fill="{PAPER}" stroke="{INK}" stroke-width="1"/>' + mark)
+
+
+def window(x, y, w, h, title=BLUE):
+    return box(x, y, w, h) + f'<rect x="{x}" y="{y}" width="{w}" height="3" fill="{title}" stroke="{INK}" stroke-width="1.2"/>'
+
+
+ICONS = {
+    "app": (f'<defs><linearGradient id="g" x1="0" y1="1" x2="1" y2="0"><stop offset="0" stop-color="#1d2b8f"/>'
+            f'<stop offset="0.4" stop-color="#c0392b"/><stop offset="0.75" stop-color="#f39c12"/>'
+            f'<stop offset="1" stop-color="#fff3b0"/></linearGradient></defs>'
+            f'<rect x="1" y="1" width="22" height="22" rx="4" fill="url(#g)" stroke="{INK}" stroke-width="1.2"/>'
+            + text(12, 16, "ORX", 8, PAPER)),
+    57601: folder(),
+    57603: floppy(),
+    30935: folder(BLUE, text(12, 19, "P", 8, PAPER)),
+    30936: floppy(GREEN, text(12, 20, "P", 7)),
+    57635: (f'<circle cx="7" cy="17" r="3" {S}/><circle cx="17" cy="17" r="3" {S}/>'
+            f'<path d="M9 15 L17 3 M15 15 L7 3" {S}/>'),
+    57634: box(3, 3, 11, 14) + box(9, 7, 11, 14),
+    57637: (box(4, 4, 14, 17, YELLOW) + box(8, 2, 6, 4, GREY) + box(10, 10, 11, 12)),
+    30786: lens(f'<path d="M7 10 h6 M10 7 v6" {S}/>'),
+    30787: lens(f'<path d="M7 10 h6" {S}/>'),
+    30788: lens(text(10, 12.5, "1:1", 6)),
+    30925: lens(text(10, 12.5, "2:1", 6)),
+    30874: lens(f'<circle cx="10" cy="10" r="2" fill="{BLUE}"/>'),
+    30671: lens(f'<path d="M6 10 h8 M12 8 l2 2 l-2 2 M8 8 l-2 2 l2 2" {S}/>'),
+    31076: (f'<rect x="2" y="8" width="20" height="8" fill="{YELLOW}" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="M5 8 v3 M8 8 v2 M11 8 v3 M14 8 v2 M17 8 v3 M20 8 v2" stroke="{INK}" stroke-width="1.2"/>'),
+    30869: f'<path d="M6 3 L6 19 L10 15 L13 21 L15.5 20 L12.5 14 L18 14 Z" fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>',
+    31048: (f'<rect x="3" y="3" width="14" height="12" fill="none" stroke="{BLUE}" stroke-width="1.6" stroke-dasharray="2.5 1.8"/>'
+            f'<path d="M12 10 L12 21 L15 18 L17 22 L19 21 L17 17 L21 17 Z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>'),
+    31352: (f'<path d="M12 2 v20 M2 12 h20" {S}/>'
+            f'<path d="M9 5 l3 -3 l3 3 M9 19 l3 3 l3 -3 M5 9 l-3 3 l3 3 M19 9 l3 3 l-3 3" {S}/>'),
+    30940: (f'<path d="M12 3 v6 M12 15 v6 M3 12 h6 M15 12 h6" {S}/><circle cx="12" cy="12" r="2.2" fill="{RED}"/>'),
+    30941: f'<path d="M3 19 L8 8 L14 15 L21 4" {S} stroke="{BLUE}"/>'.replace(f'stroke="{INK}" ', '', 1),
+    30871: f'<path d="M4 18 L6 6 L15 3 L21 12 L13 20 Z" fill="#d6e7f8" stroke="{BLUE}" stroke-width="1.6" stroke-linejoin="round"/>',
+    30959: f'<ellipse cx="12" cy="12" rx="9" ry="6.5" fill="#d6e7f8" stroke="{BLUE}" stroke-width="1.6"/>',
+    30916: f'<rect x="3" y="5" width="18" height="14" fill="#d6e7f8" stroke="{BLUE}" stroke-width="1.6"/>',
+    31062: (f'<rect x="2" y="12" width="20" height="7" fill="{YELLOW}" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="M6 12 v3 M10 12 v2 M14 12 v3 M18 12 v2" stroke="{INK}" stroke-width="1.2"/>' + text(12, 9.5, "m", 9)),
+    31082: (f'<rect x="3" y="3" width="18" height="18" fill="#fbe3d0" stroke="{RED}" stroke-width="1.6"/>'
+            + text(12, 16, "TA", 8, RED)),
+    30958: (box(3, 3, 18, 18) + f'<path d="M6 7 h3 M8 11 h3 M8 15 h3 M6 7 v8" {S}/>'
+            f'<path d="M13 7 h5 M13 11 h5 M13 15 h5" stroke="{BLUE}" stroke-width="1.6" stroke-linecap="round"/>'),
+    30929: (f'<path d="M14.5 3.5 a5 5 0 0 0 -5.8 6.6 L3 15.8 L6.2 19 L11.9 13.3 a5 5 0 0 0 6.6 -5.8 l-3 3 l-2.8 -0.2 l-0.2 -2.8 z" '
+            f'fill="{GREY}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'),
+    31071: (f'<rect x="3" y="4" width="18" height="16" fill="#e8b48f" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="M3 9.3 h18 M3 14.6 h18 M9 4 v5.3 M15 4 v5.3 M6 9.3 v5.3 M12 9.3 v5.3 M18 9.3 v5.3 M9 14.6 v5.4 M15 14.6 v5.4" stroke="{INK}" stroke-width="1"/>'),
+    30877: (f'<defs><linearGradient id="p" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="#1b1f8f"/>'
+            f'<stop offset="0.35" stop-color="#b0208a"/><stop offset="0.7" stop-color="#f08a24"/><stop offset="1" stop-color="#fff6a0"/>'
+            f'</linearGradient></defs><rect x="8" y="2" width="8" height="20" fill="url(#p)" stroke="{INK}" stroke-width="1.4"/>'),
+    31089: (f'<path d="M2 12 C6 5 18 5 22 12 C18 19 6 19 2 12 Z" fill="{PAPER}" stroke="{INK}" stroke-width="1.5"/>'
+            f'<circle cx="12" cy="12" r="3.8" fill="{GREEN}" stroke="{INK}" stroke-width="1.2"/><circle cx="12" cy="12" r="1.4" fill="{INK}"/>'),
+    31100: (f'<path d="M5 2 h10 l4 4 v16 h-14 z" fill="#fff8d0" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<path d="M8 9 h8 M8 13 h8 M8 17 h5" stroke="{INK}" stroke-width="1.2"/>'),
+    31364: (f'<rect x="3" y="3" width="18" height="18" fill="{INK}"/>'
+            f'<rect x="7" y="6" width="10" height="12" fill="#8fc3f0"/>'
+            f'<path d="M4.5 5 v2 M4.5 9 v2 M4.5 13 v2 M4.5 17 v2 M19.5 5 v2 M19.5 9 v2 M19.5 13 v2 M19.5 17 v2" stroke="{PAPER}" stroke-width="1.4"/>'),
+    31369: (f'<path d="M12 2 L21 7 L21 17 L12 22 L3 17 L3 7 Z" fill="#d6e7f8" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<path d="M3 7 L12 12 L21 7 M12 12 V22" {S}/>'),
+    31099: (f'<rect x="2" y="7" width="16" height="12" rx="2" fill="{GREY}" stroke="{INK}" stroke-width="1.4"/>'
+            f'<circle cx="10" cy="13" r="3.5" fill="{PAPER}" stroke="{INK}" stroke-width="1.2"/>'
+            f'<path d="M18 10 L22 8 V18 L18 16 Z" fill="{GREY}" stroke="{INK}" stroke-width="1.2"/><circle cx="5" cy="5" r="2.3" fill="{RED}"/>'),
+    31092: (f'<circle cx="12" cy="12" r="8" {S}/><circle cx="12" cy="12" r="3" fill="{RED}"/>'
+            f'<path d="M12 1 v5 M12 18 v5 M1 12 h5 M18 12 h5" {S}/>'),
+    57650: window(2, 2, 13, 11) + window(6, 6, 13, 11) + window(10, 10, 12, 11),
+    57651: window(2, 2, 20, 9) + window(2, 13, 20, 9),
+    57652: window(2, 2, 9, 20) + window(13, 2, 9, 20),
+    31005: (f'<path d="M3 4 h7 a2 2 0 0 1 2 2 v15 a2 2 0 0 0 -2 -2 h-7 z" fill="{BLUE}" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'
+            f'<path d="M21 4 h-7 a2 2 0 0 0 -2 2 v15 a2 2 0 0 1 2 -2 h7 z" fill="#8fc3f0" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'),
+    31003: (f'<circle cx="12" cy="12" r="9.5" fill="{BLUE}" stroke="{INK}" stroke-width="1.3"/>'
+            f'<circle cx="12" cy="7.2" r="1.5" fill="{PAPER}"/><path d="M12 11 v7" stroke="{PAPER}" stroke-width="2.6" stroke-linecap="round"/>'),
+}
+
+
+SPLASH = (
+    '<svg xmlns="http://www.w3.org/2000/svg" width="420" height="240" viewBox="0 0 420 240">'
+    '<defs><linearGradient id="t" x1="0" y1="1" x2="1" y2="0">'
+    '<stop offset="0" stop-color="#10164f"/><stop offset="0.35" stop-color="#7a1f8c"/>'
+    '<stop offset="0.65" stop-color="#e0542b"/><stop offset="0.9" stop-color="#f7c24a"/>'
+    '<stop offset="1" stop-color="#fff6c8"/></linearGradient></defs>'
+    '<rect x="0" y="0" width="420" height="240" fill="url(#t)"/>'
+    '<rect x="0.5" y="0.5" width="419" height="239" fill="none" stroke="#2b3a4a"/>'
+    '<text x="400" y="200" font-family="DejaVu Sans, sans-serif" font-weight="bold" font-style="italic" '
+    'font-size="96" text-anchor="end" fill="#ffffff" fill-opacity="0.92">ORX</text>'
+    '</svg>\n')
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "splash.svg"), "w", encoding="utf-8") as f:
+        f.write(SPLASH)
+    for name, body in ICONS.items():
+        svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">'
+               + body + '</svg>\n')
+        with open(os.path.join(here, f"{name}.svg"), "w", encoding="utf-8") as f:
+            f.write(svg)
+
+
+if __name__ == "__main__":
+    main()

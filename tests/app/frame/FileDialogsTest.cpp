@@ -1,0 +1,218 @@
+#include "app/frame/FileDialogs.h"
+#include "FrameTestSupport.h"
+#include "app/core/FormatTable.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "app/frame/CFolderDlg.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers file dialogs with a fixed answer and keeps the last request.
+class FakeDialogs {
+public:
+    explicit FakeDialogs(FileDialogAnswer answer) : m_answer(std::move(answer)) {
+        m_previous = SetFileDialogRunner([this](const FileDialogRequest& r) {
+            request = r;
+            ++calls;
+            return m_answer;
+        });
+    }
+    ~FakeDialogs() { SetFileDialogRunner(m_previous); }
+
+    FileDialogRequest request;
+    int calls = 0;
+
+private:
+    FileDialogAnswer m_answer;
+    FileDialogRunner m_previous;
+};
+
+FileDialogAnswer Ok(std::string path, int filterIndex = 1) {
+    return {true, std::move(path), filterIndex};
+}
+
+} // namespace
+
+TEST(ImageFileDialog, PreselectsTheTypeAndItsExtension) {
+    SetImageFolderProvider([] { return std::string("/data/Immagini/"); });
+    struct Case {
+        bool open;
+        bool hasType;
+        int type;
+        int filterIndex;
+        const char* defaultExt;
+    } cases[] = {
+        {false, true, 0, 2, "sit"},  // unknown type saves as IR file
+        {false, true, 17, 1, "svt"}, // a sequence is not in the save list
+        {false, true, 6, 5, "jpg"},  {false, false, 0, 5, "jpg"}, // no type: JPG
+        {true, false, 0, 7, "jpg"},  {true, true, 3, 4, "flr"},
+        {true, true, 11, 1, "wbm"}, // WBMP is in neither list
+    };
+    for (const Case& c : cases) {
+        FakeDialogs fake(FileDialogAnswer{});
+        std::string path = "photo";
+        int type = c.type;
+        EXPECT_FALSE(PromptImageFileName(path, 0, c.open, c.hasType ? &type : nullptr));
+        EXPECT_EQ(fake.request.filterIndex, c.filterIndex) << c.type;
+        EXPECT_EQ(fake.request.defaultExt, c.defaultExt) << c.type;
+        EXPECT_EQ(fake.request.folder, "/data/Immagini/");
+        EXPECT_EQ(fake.request.fileName, "photo");
+        EXPECT_EQ(fake.request.open, c.open);
+        EXPECT_EQ(fake.request.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
+                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+        EXPECT_EQ(fake.request.filters.size(), c.open ? 18u : 9u);
+        // Cancel leaves the caller's values alone.
+        EXPECT_EQ(path, "photo");
+        EXPECT_EQ(type, c.type);
+    }
+    SetImageFolderProvider({});
+}
+
+TEST(ImageFileDialog, FiltersComeFromTheFormatTable) {
+    FakeDialogs fake(FileDialogAnswer{});
+    std::string path;
+    PromptImageFileName(path, OFN_PATHMUSTEXIST, false, nullptr);
+    EXPECT_EQ(fake.request.filters, SplitFilterList(GetFormatFilter(false)));
+    EXPECT_EQ(fake.request.filters[0].description, "File immagine");
+    EXPECT_EQ(fake.request.filters[1], (FileDialogFilter{"IR file", "*.sit;*.six;*.eir"}));
+    EXPECT_TRUE(fake.request.flags & OFN_PATHMUSTEXIST);
+    EXPECT_EQ(fake.request.title, "Save image file");
+    SetThreadUiLanguage(1040);
+    PromptImageFileName(path, 0, true, nullptr);
+    EXPECT_EQ(fake.request.title, "Apri file immagine");
+    SetThreadUiLanguage(1033);
+}
+
+TEST(ImageFileDialog, ChosenFilterGivesTheTypeAndTheExtension) {
+    struct Case {
+        const char* answer;
+        int filterIndex;
+        int type;
+        const char* path;
+    } cases[] = {
+        {"/img/scan.JPEG", 5, 6, "/img/scan.jpg"},
+        {"/img/scan", 5, 6, "/img/scan.jpg"},
+        {"/img/site.2024.jpg", 5, 6, "/img/site.2024.jpg"},
+        {"/img/site.2024", 5, 6, "/img/site.jpg"}, // the part after the last dot is the extension
+        {"/img/a.JPG", 5, 6, "/img/a.jpg"},        // case counts
+        {"/img/scan", 1, -1, "/img/scan.sit"},     // all images
+        {"/img/scan.bmp", 1, -1, "/img/scan.sit"},
+        {"/img/th.six", 2, 1, "/img/th.sit"},
+        {"/img/", 3, 4, "/img/"}, // no title, nothing added
+    };
+    for (const Case& c : cases) {
+        FakeDialogs fake(Ok(c.answer, c.filterIndex));
+        std::string path = "x";
+        int type = 6;
+        EXPECT_TRUE(PromptImageFileName(path, 0, false, &type));
+        EXPECT_EQ(type, c.type) << c.answer;
+        EXPECT_EQ(path, c.path) << c.answer;
+    }
+    // Without a type pointer the chosen path is taken as it is.
+    FakeDialogs fake(Ok("/img/scan", 5));
+    std::string path;
+    EXPECT_TRUE(PromptImageFileName(path, 0, false, nullptr));
+    EXPECT_EQ(path, "/img/scan");
+}
+
+TEST(ImageFileDialog, TypeChangeComputesTheNameButLeavesTheBox) {
+    EXPECT_EQ(TypeChangeFileName("scan", "*.jpg;*.jpeg"), "scan.jpg");
+    EXPECT_EQ(TypeChangeFileName("scan", "*.sit;*.six;*.eir"), "scan.sit");
+    EXPECT_EQ(TypeChangeFileName("", "*.jpg"), "");
+
+    TestApp();
+    MyCFileDialog dialog(false);
+    dialog.SetFilterList(SplitFilterList(GetFormatFilter(false)));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("scan.bmp"));
+    dialog.OnTypeChange(dialog.nameFilters().at(4));
+    EXPECT_EQ(dialog.LastTypeChangeName(), QStringLiteral("scan.jpg"));
+    EXPECT_EQ(edit->text(), QStringLiteral("scan.bmp"));
+
+    MyCFileDialog open(true);
+    open.SetFilterList(SplitFilterList(GetFormatFilter(true)));
+    open.OnTypeChange(open.nameFilters().at(4));
+    EXPECT_TRUE(open.LastTypeChangeName().isEmpty());
+}
+
+TEST(FileDialogs, DxfTextAndProjectDialogs) {
+    {
+        FakeDialogs fake(FileDialogAnswer{});
+        std::string path = "/out/plan";
+        EXPECT_FALSE(PromptDxfFileName(path, 0, true));
+        EXPECT_EQ(fake.request.fileName, "*.dxf");
+        EXPECT_EQ(fake.request.folder, "/out/plan");
+        EXPECT_EQ(fake.request.title, "Open file");
+        EXPECT_EQ(fake.request.filters,
+                  (std::vector<FileDialogFilter>{{"file DXF (*.dxf) ", "*.dxf"},
+                                                 {"Tutti i file (*.*)", "*.*"}}));
+        // Whatever the answer, a title without extension gets one.
+        EXPECT_EQ(path, "/out/plan.dxf");
+    }
+    {
+        FakeDialogs fake(Ok("/out/values", 1));
+        std::string path = "/out/";
+        EXPECT_TRUE(PromptTxtFileName(path, OFN_OVERWRITEPROMPT, false));
+        EXPECT_EQ(fake.request.fileName, "/out/");
+        EXPECT_EQ(fake.request.title, "Save file");
+        EXPECT_EQ(fake.request.filters[0], (FileDialogFilter{"file Testo (*.txt) ", "*.txt"}));
+        EXPECT_EQ(path, "/out/values.txt");
+    }
+    {
+        FakeDialogs fake(Ok("/prj/job", 1));
+        std::string path = "/prj/";
+        EXPECT_TRUE(PromptProjectFileName(path, OFN_FILEMUSTEXIST, true));
+        EXPECT_EQ(fake.request.fileName, "*.prj");
+        EXPECT_EQ(fake.request.defaultExt, "prj");
+        EXPECT_EQ(fake.request.title, "Open project");
+        EXPECT_EQ(fake.request.filters,
+                  (std::vector<FileDialogFilter>{{"project file  (*.prj)", "*.prj"}}));
+        EXPECT_EQ(fake.request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST);
+        EXPECT_EQ(path, "/prj/job.prj");
+    }
+}
+
+TEST(FileDialogs, QtFiltersReadTheirPatterns) {
+    EXPECT_EQ(QtNameFilter({"file DXF (*.dxf) ", "*.dxf"}), QStringLiteral("file DXF (*.dxf)"));
+    EXPECT_EQ(QtNameFilter({"Tutti i file (*.*)", "*.*"}), QStringLiteral("Tutti i file (*)"));
+    EXPECT_EQ(QtNameFilter({"IR file", "*.sit;*.six;*.eir"}),
+              QStringLiteral("IR file (*.sit *.six *.eir)"));
+    EXPECT_EQ(SplitBarFilter("a|*.a|b|*.b||").size(), 2u);
+    EXPECT_TRUE(SplitFilterList(std::string_view("broken\0", 7)).empty());
+}
+
+TEST(FileDialogs, RealDialogIsCancelledWithoutBlocking) {
+    TestApp();
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    std::string path = "/tmp/x";
+    int type = 6;
+    EXPECT_FALSE(PromptImageFileName(path, 0, false, &type));
+    EXPECT_EQ(path, "/tmp/x");
+}
+
+TEST(FolderDialog, SharedInitialFolderAndChosenFolder) {
+    CFolderDlg first(false, QString());
+    EXPECT_EQ(CFolderDlg::InitialFolder(), QDir::currentPath());
+    CFolderDlg second(true, QStringLiteral("/data/Palette"));
+    EXPECT_EQ(CFolderDlg::InitialFolder(), QStringLiteral("/data/Palette"));
+    {
+        FakeDialogs fake(Ok("/data/Export/"));
+        EXPECT_EQ(first.DoModal(), IDOK);
+        EXPECT_TRUE(fake.request.folderOnly);
+        EXPECT_EQ(fake.request.folder, "/data/Palette");
+        EXPECT_EQ(first.GetFolder(), QStringLiteral("/data/Export"));
+    }
+    FakeDialogs cancel(FileDialogAnswer{});
+    EXPECT_EQ(first.DoModal(), IDCANCEL);
+    EXPECT_TRUE(first.GetFolder().isEmpty());
+    EXPECT_TRUE(cancel.request.folderOnly);
+}
