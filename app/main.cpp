@@ -11,11 +11,10 @@ int main(int argc, char* argv[]) {
     InstallFrameMessageBox();
     // The configuration, folders, databases and project join this sequence
     // with the application object's start-up steps.
-    const std::string release = "1.999T7";
-    theApp.SetUILanguage();
-    ShowStartupSplash(QString::fromStdString(release));
+    theApp.InitAppIdentity();
+    ShowStartupSplash(QString::fromStdString(theApp.m_strRelease));
     CMainFrame frame;
-    frame.ApplyTitle(QString::fromStdString(FrameTitle(theApp.m_strAppName, release)));
+    frame.ApplyTitle(QString::fromStdString(FrameTitle(theApp.m_strAppName, theApp.m_strRelease)));
     frame.show();
     return app.exec();
 }
