@@ -13,6 +13,8 @@ packages=(
   # imaging library codecs, metadata and text drawing
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libmagick++-dev libopenjp2-7-dev
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # the converter's picture matrices
+  libopencv-dev
   # independent readers used as test peers
   libimage-exiftool-perl exiv2 python3-numpy imagemagick
 )
