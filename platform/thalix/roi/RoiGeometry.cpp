@@ -10,8 +10,46 @@ bool Inside(long x, long y, long w, long h) {
 }
 } // namespace
 
+// Cuts the segment to the box [0, w - 1] x [0, h - 1] (Liang-Barsky), so that
+// far-away end points cost nothing; false when nothing of it is inside.
+bool ClipSegment(long& x0, long& y0, long& x1, long& y1, long w, long h) {
+    if (w <= 0 || h <= 0)
+        return false;
+    const bool inside =
+        x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < w && x1 < w && y0 < h && y1 < h;
+    if (inside)
+        return true;
+    const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(x0), static_cast<double>(w - 1 - x0),
+                         static_cast<double>(y0), static_cast<double>(h - 1 - y0)};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = static_cast<double>(x0), oy = static_cast<double>(y0);
+    x0 = std::lround(ox + t0 * dx);
+    y0 = std::lround(oy + t0 * dy);
+    x1 = std::lround(ox + t1 * dx);
+    y1 = std::lround(oy + t1 * dy);
+    return true;
+}
+
 void ForEachLinePixel(long x0, long y0, long x1, long y1, long width, long height,
                       const PixelFn& fn) {
+    if (!ClipSegment(x0, y0, x1, y1, width, height))
+        return;
     const long dx = std::labs(x1 - x0);
     const long dy = -std::labs(y1 - y0);
     const long sx = x0 < x1 ? 1 : -1;

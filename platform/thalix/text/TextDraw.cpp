@@ -227,8 +227,11 @@ bool DrawStringEx(PictureView& pic, long x, long y, const tagCxTextInfo* info, s
         const double alpha =
             info->b_opacity > 0.0f && info->b_opacity < 1.0f ? info->b_opacity : 1.0;
         const long ow = info->b_outline;
-        for (long j = 0; j < bh; ++j) {
-            for (long i = 0; i < bw; ++i) {
+        // Only the part of the box that lies on the picture is walked.
+        const long j0 = std::max(0L, -by), j1 = std::min(bh, pic.height - by);
+        const long i0 = std::max(0L, -bx), i1 = std::min(bw, pic.width - bx);
+        for (long j = j0; j < j1; ++j) {
+            for (long i = i0; i < i1; ++i) {
                 if (!InRoundBox(i, j, bw, bh, r))
                     continue;
                 const bool edge = ow > 0 && !InRoundBox(i - ow, j - ow, bw - 2 * ow, bh - 2 * ow,

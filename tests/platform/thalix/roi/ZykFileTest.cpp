@@ -250,4 +250,18 @@ TEST_F(ZykFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(error.empty());
 }
 
+// The seeds are written by a script from the format's description alone, so
+// reading them checks the reader against the document.
+TEST_F(ZykFileTest, FilesWrittenFromTheFormatDescriptionRead) {
+    int n = 0;
+    for (const auto& e :
+         fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "fuzz/corpus/zyk_file")) {
+        ZykData d;
+        std::string error;
+        EXPECT_TRUE(ParseZyk(ReadAll(e.path()), d, error)) << e.path() << ": " << error;
+        ++n;
+    }
+    EXPECT_GE(n, 5);
+}
+
 } // namespace
