@@ -1,4 +1,4 @@
-#include "app/core/CxTextInfo.h"
+#include "platform/thalix/text/CxTextInfo.h"
 
 #include <cstring>
 

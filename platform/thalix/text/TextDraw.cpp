@@ -1,0 +1,280 @@
+#include "platform/thalix/text/TextDraw.h"
+
+#include "platform/thalix/roi/PictureView.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// fontconfig lookups are slow and its state is shared: one cache, one lock.
+std::mutex g_fontMutex;
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+bool FindFont(const CxLogFont& f, FontFile& out, std::string& error) {
+    const std::string family =
+        f.lfFaceName[0] ? std::string(f.lfFaceName, strnlen(f.lfFaceName, sizeof f.lfFaceName))
+                        : std::string("DejaVu Sans");
+    const bool bold = f.lfWeight >= 600;
+    const bool italic = f.lfItalic != 0;
+    static std::map<std::tuple<std::string, bool, bool>, FontFile> cache;
+    std::lock_guard lock(g_fontMutex);
+    const auto key = std::make_tuple(family, bold, italic);
+    if (auto it = cache.find(key); it != cache.end()) {
+        out = it->second;
+        return true;
+    }
+    if (!FcInit()) {
+        error = "fontconfig could not start";
+        return false;
+    }
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+        if (match)
+            FcPatternDestroy(match);
+        error = "no font found for \"" + family + "\"";
+        return false;
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    out = {reinterpret_cast<const char*>(file), index};
+    FcPatternDestroy(match);
+    cache[key] = out;
+    return true;
+}
+
+std::vector<std::u32string> DecodeLines(const char* text, std::size_t n) {
+    std::vector<std::u32string> lines(1);
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        char32_t c = b;
+        std::size_t len = 1;
+        auto cont = [&](std::size_t k) {
+            return i + k < n && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        };
+        if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+            c = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
+            c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            len = 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+                (text[i + 3] & 0x3F);
+            len = 4;
+        }
+        i += len;
+        if (c == U'\n')
+            lines.emplace_back();
+        else if (c != U'\r')
+            lines.back().push_back(c);
+    }
+    return lines;
+}
+
+struct FtLibrary {
+    FT_Library lib = nullptr;
+    FtLibrary() {
+        if (FT_Init_FreeType(&lib))
+            lib = nullptr;
+    }
+    ~FtLibrary() {
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+};
+struct FtFace {
+    FT_Face face = nullptr;
+    ~FtFace() {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+struct Layout {
+    std::vector<std::u32string> lines;
+    std::vector<long> widths;
+    long lineHeight = 0;
+    long ascender = 0;
+    long width = 0;
+    long height = 0;
+};
+
+bool Prepare(const tagCxTextInfo* info, FtLibrary& lib, FtFace& face, Layout& lay,
+             std::string& error) {
+    if (!info) {
+        error = "no text record";
+        return false;
+    }
+    if (!lib.lib) {
+        error = "FreeType could not start";
+        return false;
+    }
+    FontFile ff;
+    if (!FindFont(info->lfont, ff, error))
+        return false;
+    if (FT_New_Face(lib.lib, ff.path.c_str(), ff.index, &face.face)) {
+        error = "cannot load font " + ff.path;
+        return false;
+    }
+    long px = info->lfont.lfHeight < 0 ? -static_cast<long>(info->lfont.lfHeight)
+                                       : static_cast<long>(info->lfont.lfHeight);
+    if (px == 0)
+        px = 12;
+    px = std::clamp(px, 1L, 1000L);
+    if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(px))) {
+        error = "font size not available";
+        return false;
+    }
+    lay.lines = DecodeLines(info->text, strnlen(info->text, sizeof info->text));
+    lay.lineHeight = std::max<long>(1, face.face->size->metrics.height >> 6);
+    lay.ascender = face.face->size->metrics.ascender >> 6;
+    for (const auto& line : lay.lines) {
+        long w = 0;
+        for (char32_t c : line)
+            if (!FT_Load_Char(face.face, c, FT_LOAD_DEFAULT))
+                w += face.face->glyph->advance.x >> 6;
+        lay.widths.push_back(w);
+        lay.width = std::max(lay.width, w);
+    }
+    lay.height = lay.lineHeight * static_cast<long>(lay.lines.size());
+    return true;
+}
+
+// Rounded box test: (px, py) inside the box of w x h with corner radius r.
+bool InRoundBox(long px, long py, long w, long h, double r) {
+    if (px < 0 || py < 0 || px >= w || py >= h)
+        return false;
+    if (r <= 0)
+        return true;
+    const double cx = std::clamp(px + 0.5, r, w - r);
+    const double cy = std::clamp(py + 0.5, r, h - r);
+    return std::hypot(px + 0.5 - cx, py + 0.5 - cy) <= r;
+}
+
+} // namespace
+
+bool MeasureStringEx(const tagCxTextInfo* info, long& width, long& height, std::string* error) {
+    FtLibrary lib;
+    FtFace face;
+    Layout lay;
+    std::string why;
+    if (!Prepare(info, lib, face, lay, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    width = lay.width;
+    height = lay.height;
+    return true;
+}
+
+bool DrawStringEx(PictureView& pic, long x, long y, const tagCxTextInfo* info, std::string* error) {
+    std::string why;
+    auto fail = [&](const std::string& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!pic.IsValid())
+        return fail("no picture to draw into");
+    FtLibrary lib;
+    FtFace face;
+    Layout lay;
+    if (!Prepare(info, lib, face, lay, why))
+        return fail(why);
+
+    long left = x;
+    if (info->align == 1)
+        left = x - lay.width / 2;
+    else if (info->align == 2)
+        left = x - lay.width;
+    // Top-based row to picture row.
+    auto put = [&](long px, long pyTop, std::uint32_t colour, double alpha) {
+        pic.BlendPixel(px, pic.height - 1 - pyTop, colour, alpha);
+    };
+
+    if (info->opaque) {
+        const long pad = lay.lineHeight / 8 + 1;
+        const long bx = left - pad, by = y - pad;
+        const long bw = lay.width + 2 * pad, bh = lay.height + 2 * pad;
+        const double r =
+            std::min({bh * std::min<int>(info->b_round, 50) / 100.0, bw / 2.0, bh / 2.0});
+        const double alpha =
+            info->b_opacity > 0.0f && info->b_opacity < 1.0f ? info->b_opacity : 1.0;
+        const long ow = info->b_outline;
+        // Only the part of the box that lies on the picture is walked.
+        const long j0 = std::max(0L, -by), j1 = std::min(bh, pic.height - by);
+        const long i0 = std::max(0L, -bx), i1 = std::min(bw, pic.width - bx);
+        for (long j = j0; j < j1; ++j) {
+            for (long i = i0; i < i1; ++i) {
+                if (!InRoundBox(i, j, bw, bh, r))
+                    continue;
+                const bool edge = ow > 0 && !InRoundBox(i - ow, j - ow, bw - 2 * ow, bh - 2 * ow,
+                                                        std::max(0.0, r - ow));
+                put(bx + i, by + j, edge ? info->fcolor : info->bcolor, edge ? 1.0 : alpha);
+            }
+        }
+    }
+
+    const FT_Int32 flags =
+        FT_LOAD_RENDER |
+        (info->smooth ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    for (std::size_t li = 0; li < lay.lines.size(); ++li) {
+        long pen = left;
+        if (info->align == 1)
+            pen = x - lay.widths[li] / 2;
+        else if (info->align == 2)
+            pen = x - lay.widths[li];
+        const long baseline = y + static_cast<long>(li) * lay.lineHeight + lay.ascender;
+        const long lineStart = pen;
+        for (char32_t c : lay.lines[li]) {
+            if (FT_Load_Char(face.face, c, flags))
+                continue;
+            const FT_GlyphSlot g = face.face->glyph;
+            const FT_Bitmap& bm = g->bitmap;
+            for (unsigned row = 0; row < bm.rows; ++row) {
+                const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
+                for (unsigned col = 0; col < bm.width; ++col) {
+                    double a = 0.0;
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                        a = (src[col >> 3] & (0x80 >> (col & 7))) ? 1.0 : 0.0;
+                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                        a = src[col] / 255.0;
+                    if (a > 0.0)
+                        put(pen + g->bitmap_left + static_cast<long>(col),
+                            baseline - g->bitmap_top + static_cast<long>(row), info->fcolor, a);
+                }
+            }
+            pen += g->advance.x >> 6;
+        }
+        if (info->lfont.lfUnderline)
+            for (long px = lineStart; px < pen; ++px)
+                put(px, baseline + 1, info->fcolor, 1.0);
+    }
+    return true;
+}
