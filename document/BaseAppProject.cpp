@@ -1,8 +1,13 @@
 // The application object's operations on the open project. They live with the
 // project model because the application core sits below it.
 #include "app/core/BaseApp.h"
+#include "app/core/CFileName.h"
+#include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
+#include "app/core/UiText.h"
 #include "document/Project.h"
+
+#include <string>
 
 namespace {
 constexpr const char* kRecoveryPalette = "palette_01";
@@ -38,4 +43,72 @@ bool CBaseApp::PrjPaletteIsOk() {
     prj.SetPalette(colours.data(), 256);
     prj.SetPaletteName("palette_grey");
     return false;
+}
+
+void CBaseApp::LoadProject(const std::string& path) {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
+    Project& prj = *m_project;
+    // A file that cannot be read leaves the project as it was; the steps
+    // below run on that.
+    if (!prj.Load(path))
+        WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
+    const int removed = prj.RemoveMissingFiles();
+    m_lastProject = path;
+    RefreshProjectPane();
+    if (!PrjPaletteIsOk())
+        ShowMessageBox(LoadResString(109), MB_OK);
+    if (removed == 1)
+        ShowMessageBox(LoadResString(110), MB_OK);
+    else if (removed > 1)
+        ShowMessageBox(FormatUiText(LoadResString(111), {std::to_string(removed)}), MB_OK);
+}
+
+bool CBaseApp::WriteProjectFile(const std::string& path) {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
+    const bool written = m_project->Save(path);
+    if (!written)
+        WriteLog("CBaseApp::WriteProjectFile() " + m_project->GetLastError());
+    m_lastProject = path;
+    return written;
+}
+
+bool CBaseApp::DoSaveProject(std::string path) {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
+    if (path.empty()) {
+        path = m_prjFolder;
+        if (!m_windowHooks.promptProjectFileName ||
+            !m_windowHooks.promptProjectFileName(path, false))
+            return false;
+    }
+    m_prjFolder = CFileName(path).GetRoot();
+    // Saved under another name, the project gets rows of its own in the archive.
+    if (path != m_project->GetPath())
+        m_project->MakeId();
+    if (WriteProjectFile(path))
+        return true;
+    // The user asked for this file: a write that failed is said, not only logged.
+    ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void CBaseApp::OnProjectClose() {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
+    Project& prj = *m_project;
+    if (prj.GetPath().empty()) {
+        // An unnamed empty project is not worth a file; cancelling the name
+        // drops the project unsaved.
+        if (prj.GetFileCount() > 0)
+            DoSaveProject({});
+    } else if (!prj.Save({})) {
+        // The project is emptied next: without this the user would never learn
+        // that its file kept the old contents.
+        WriteLog("CBaseApp::OnProjectClose() " + prj.GetLastError());
+        ShowMessageBox(LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
+    }
+    prj.New();
+    RefreshProjectPane();
 }

@@ -9,6 +9,10 @@ fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/sanitizer-env.sh"
 export HOME=$(mktemp -d)
+# The palettes go where an installer puts them; without them the start-up
+# stops at its palette message before the window is shown.
+mkdir -p "$HOME/Documents/ORX/Palette"
+cp "$root"/resources/palettes/*.pal "$HOME/Documents/ORX/Palette/"
 shot="$(dirname "$program")/orx-window.xwd"
 "$program" &
 pid=$!

@@ -105,6 +105,8 @@ bool CBaseApp::InitFolders() {
 
 bool CBaseApp::InitEnvironment() {
     InitFolders();
+    if (m_windowHooks.showSplash)
+        m_windowHooks.showSplash();
     // Without its data folder the run keeps no log at all.
     if (m_bDataFolderOk)
         EnableLog(true);
@@ -140,4 +142,26 @@ int CBaseApp::ExitInstance() {
     // not during static destruction.
     m_profile.reset();
     return 0;
+}
+
+void CBaseApp::RefreshTitle() {
+    m_strTitle = m_strAppName + " (" + m_strRelease + ")";
+    if (m_windowHooks.applyTitle)
+        m_windowHooks.applyTitle(m_strTitle);
+}
+
+bool CBaseApp::OpenMDB() {
+    // The energy-audit databases come with their own layer; until then the
+    // audit stays off and start-up says so.
+    m_bOrxDB = false;
+    return m_bOrxDB;
+}
+
+void CBaseApp::CheckUpdates(bool /*notify*/) {
+    // The updater comes with its own layer; this step only marks its place.
+}
+
+void CBaseApp::RefreshProjectPane() {
+    if (m_windowHooks.refreshProjectPane)
+        m_windowHooks.refreshProjectPane();
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,17 @@ struct FrameState {
     bool maximized = false;
     bool minimized = false;
     WindowRect rect; // the normal (restored) rectangle
+};
+
+// What the application object asks of the windows, which live in the layers
+// above; the start-up fills these in. Unset, each does nothing (a prompt
+// answers cancel).
+struct AppWindowHooks {
+    std::function<void()> showSplash;
+    std::function<void(const std::string& title)> applyTitle;
+    // path is the proposed name in and the chosen one out; false on cancel.
+    std::function<bool(std::string& path, bool open)> promptProjectFileName;
+    std::function<void()> refreshProjectPane;
 };
 
 // The application object: what belongs to no image. Parts owned by the
@@ -62,6 +74,12 @@ public:
     // The rectangle stored in section "Screen", defaults for a first start.
     WindowRect GetStoredWindowRect();
     int ExitInstance();
+    // m_strTitle becomes the caption text and goes to the main window.
+    void RefreshTitle();
+    // The energy-audit databases; m_bOrxDB tells whether both are open.
+    bool OpenMDB();
+    // Program updates; a connected start-up asks with notify set.
+    void CheckUpdates(bool notify);
 
     // Configuration profile: read once at start-up, written once at close.
     void LoadConfig();
@@ -76,6 +94,18 @@ public:
     // gets a fallback palette and the result is false. Defined with the
     // project model, which links above this layer.
     bool PrjPaletteIsOk();
+    // The project commands' steps, also defined with the project model.
+    // Opens a project file; a file that cannot be read leaves the open
+    // project as it was.
+    void LoadProject(const std::string& path);
+    // Saves the project, asking for a name when path is empty; false when
+    // cancelled or not written.
+    bool DoSaveProject(std::string path);
+    bool WriteProjectFile(const std::string& path);
+    // File > New/Close Project and the frame's close: saves the project,
+    // then empties it.
+    void OnProjectClose();
+    void RefreshProjectPane();
 
     // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other
     // value changes nothing and gives false.
@@ -175,6 +205,7 @@ public:
     int m_nCmdShow = SW_SHOW;
     // False when the data folder could be neither found nor created.
     bool m_bDataFolderOk = true;
+    AppWindowHooks m_windowHooks;
 
 private:
     QSettings& Profile();

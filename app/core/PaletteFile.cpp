@@ -1,11 +1,12 @@
 #include "app/core/PaletteFile.h"
 
-#include "platform/thalix/AtomicFile.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "platform/thalix/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -255,4 +256,21 @@ bool SavePaletteText(const std::string& path, int count, std::span<const RGBQUAD
         return false;
     }
     return true;
+}
+
+std::vector<std::string> ListPaletteFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> titles;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        std::string ext = p.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::error_code kindError;
+        if (ext == ".pal" && it->is_regular_file(kindError))
+            titles.push_back(p.stem().string());
+    }
+    std::sort(titles.begin(), titles.end());
+    return titles;
 }

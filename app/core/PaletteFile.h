@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Palette files (.pal). One reader takes the three forms found in the wild:
 // JASC text, RIFF "PAL data" and a raw block of 256 entries; the program writes
@@ -53,3 +54,7 @@ std::string EncodePaletteText(std::span<const RGBQUAD> entries);
 // so a failed write leaves an old file as it was. A failure shows string 107.
 bool SavePaletteRiff(const std::string& path, int count, std::span<const RGBQUAD> palette);
 bool SavePaletteText(const std::string& path, int count, std::span<const RGBQUAD> palette);
+
+// The file titles of the "*.pal" files of a folder (extension in any case),
+// in name order; empty when the folder cannot be read.
+std::vector<std::string> ListPaletteFiles(const std::string& folder);

@@ -8,6 +8,7 @@
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
 #include "app/frame/FrameCommands.h"
+#include "app/frame/FrameStartup.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -413,9 +414,9 @@ void CMainFrame::RegisterCommands() {
     }
     r.SetHandler(cmd::CenterWindows, [this] { OnCenterWindows(); });
     r.SetHandler(cmd::ToolTipTemperature,
-                 [this] { m_bToolTipTemperature = !m_bToolTipTemperature; });
+                 [] { theApp.bToolTipTemperature = !theApp.bToolTipTemperature; });
     r.SetUpdateRule(cmd::ToolTipTemperature,
-                    [this](CmdUI& ui) { ui.SetCheck(m_bToolTipTemperature); });
+                    [](CmdUI& ui) { ui.SetCheck(theApp.bToolTipTemperature); });
     r.SetHandler(cmd::FullScreen, [this] { OnFullScreen(); });
     r.SetUpdateRule(cmd::FullScreen, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
     r.SetUpdateRule(cmd::Paste, [](CmdUI& ui) {
@@ -611,6 +612,16 @@ void CMainFrame::TileSubWindows(bool sideBySide) {
             w->setGeometry(0, y0, area.width(), y1 - y0);
         }
     }
+}
+
+FrameState CMainFrame::GetFrameState() const {
+    FrameState state;
+    // Full screen is a maximised frame without its caption.
+    state.maximized = isMaximized() || isFullScreen();
+    state.minimized = isMinimized();
+    const QRect r = state.maximized || state.minimized ? normalGeometry() : geometry();
+    state.rect = WindowRectFromQRect(r);
+    return state;
 }
 
 QStatusBar* CMainFrame::GetStatusBar() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/BaseApp.h"
 #include "app/frame/CLogoMdi.h"
 #include "app/frame/CommandRegistry.h"
 #include "app/frame/MenuData.h"
@@ -110,6 +111,8 @@ public:
     CStandInBar* ProjectBar() const { return m_ProjectBar; }
     const CLogoMdi& LogoMdi() const { return m_logoMdi; }
     QPoint AlertPosition() const { return m_ptAlert; }
+    // Maximised (full screen counts), minimised, and the normal rectangle.
+    FrameState GetFrameState() const;
 
     bool m_bFullScreen = false;
     int m_bRealTimeOn = 0;
@@ -118,9 +121,6 @@ public:
     int m_bFourCorner = 0;
     short m_nProfileMode = -1;
     int m_nProfileIndex = -1;
-
-    // View > ToolTip Temperature: the view shows the cursor temperature in a tooltip.
-    bool m_bToolTipTemperature = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QStringList>
+
+class QListWidget;
 
 // A docked pane whose contents come with a later layer: bar id, title and
-// place are the real pane's. The project pane reports no current file.
+// place are the real pane's. It lists what the start-up hands it (palette
+// names, the project's files). The project pane reports no current file.
 class CStandInBar : public QDockWidget {
     Q_OBJECT
 public:
@@ -11,7 +15,10 @@ public:
 
     int BarId() const { return m_barId; }
     int CurrentFileIndex() const { return -1; }
+    void SetLines(const QStringList& lines);
+    QStringList Lines() const;
 
 private:
     int m_barId;
+    QListWidget* m_list;
 };

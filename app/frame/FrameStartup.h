@@ -1,30 +1,20 @@
 #pragma once
 
+#include "app/core/StartupRules.h"
+
 #include <QRect>
 
 class QWidget;
 
-#include <string>
+// The window rules live with the application core; these only carry them
+// over to Qt's rectangles and screens.
 
-// Rules of bringing the frame up that need no window, kept apart so the
-// start-up wiring and the tests share them.
+// Edges past what a window system takes are held at its limits.
+QRect QRectFromWindowRect(const WindowRect& r);
+WindowRect WindowRectFromQRect(const QRect& r);
 
-// The caption: application name, a blank, the release in parentheses.
-std::string FrameTitle(const std::string& appName, const std::string& release);
+// Every screen of this session together.
+WindowRect SessionVirtualScreen();
 
-// A rectangle kept as its four edges, right and bottom exclusive.
-QRect RectFromEdges(int left, int top, int right, int bottom);
-
-// Where the main window goes: the stored rectangle exactly as stored when it
-// overlaps the virtual screen; otherwise the window keeps its current size and
-// is centred in centreArea.
-QRect PlaceMainWindow(const QRect& stored, const QRect& virtualScreen, const QRect& centreArea,
-                      const QSize& currentSize);
-
-// Moves the window by the rule above on the screens of this session.
-void PlaceFrame(QWidget& frame, const QRect& stored);
-
-// The command tail taken as one path: surrounding double quotes removed.
-std::string CommandTailPath(const std::string& tail);
-// The tail is opened when its type (from its extension) is known or it is a project.
-bool ShouldOpenCommandTail(const std::string& path, int typeFromExtension);
+// Moves the frame where PlaceMainWindow puts it on that virtual screen.
+void PlaceFrame(QWidget& frame, const WindowRect& stored, const WindowRect& virtualScreen);

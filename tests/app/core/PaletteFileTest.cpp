@@ -334,3 +334,12 @@ TEST_F(PaletteFileTest, InstalledPalettesLoad) {
     EXPECT_EQ(rainbow[255], Q(255, 0, 0));
 }
 } // namespace
+
+TEST_F(PaletteFileTest, PaletteListHoldsTheTitlesOfPalFilesInNameOrder) {
+    for (const char* name : {"rainbow.pal", "Iron.PAL", "notes.txt", "grey.pal.bak", "a b.pal"})
+        std::ofstream(dir / name) << "x";
+    fs::create_directories(dir / "folder.pal");
+    EXPECT_EQ(ListPaletteFiles(dir.string() + "/"),
+              (std::vector<std::string>{"Iron", "a b", "rainbow"}));
+    EXPECT_TRUE(ListPaletteFiles((dir / "missing").string()).empty());
+}

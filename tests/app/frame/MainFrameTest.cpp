@@ -545,10 +545,22 @@ TEST(FrameStartup, PlacesTheFrameOnThisSessionsScreens) {
     TestApp();
     QWidget frame;
     frame.resize(640, 480);
-    PlaceFrame(frame, RectFromEdges(100, 100, 800, 600));
+    const WindowRect screens = SessionVirtualScreen();
+    EXPECT_EQ(QRectFromWindowRect(screens), QGuiApplication::primaryScreen()->virtualGeometry());
+    PlaceFrame(frame, kDefaultWindowRect, screens);
     EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
-    PlaceFrame(frame, RectFromEdges(-90000, -90000, -89000, -89500));
-    EXPECT_EQ(frame.size(), QSize(700, 500));
-    EXPECT_TRUE(
-        QGuiApplication::primaryScreen()->availableGeometry().contains(frame.geometry().center()));
+    PlaceFrame(frame, WindowRect{-90000, -90000, -89000, -89500}, screens);
+    EXPECT_EQ(frame.size(), QSize(1000, 500));
+    EXPECT_EQ(frame.geometry().center(), QRectFromWindowRect(screens).center());
+}
+
+TEST(FrameStartup, RectanglesCarryOverToQtAndBack) {
+    EXPECT_EQ(QRectFromWindowRect({100, 100, 800, 600}), QRect(100, 100, 700, 500));
+    EXPECT_EQ(WindowRectFromQRect(QRect(-300, -200, 400, 300)), (WindowRect{-300, -200, 100, 100}));
+    // Edges no window system takes are held, never wrapped into negative sizes.
+    const QRect huge =
+        QRectFromWindowRect({-2147483647LL - 1, -2147483647LL - 1, 2147483647, 2147483647});
+    EXPECT_GT(huge.width(), 0);
+    EXPECT_GT(huge.height(), 0);
+    EXPECT_TRUE(huge.contains(QPoint(0, 0)));
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/core/StartupRules.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CMultiDocTemplate;
+
+struct StartupOptions {
+    // Everything after the program name, as one text.
+    std::string commandTail;
+    int splashMs = 2000;
+    // The virtual screen the window is placed on; empty: this session's screens.
+    std::function<WindowRect()> virtualScreen;
+};
+
+// Brings the program up and takes it down around the application object
+// theApp: the start-up steps in their fixed order, the main frame and the
+// document template, which live as long as this object.
+class OrxApplication {
+public:
+    OrxApplication();
+    ~OrxApplication();
+    OrxApplication(const OrxApplication&) = delete;
+    OrxApplication& operator=(const OrxApplication&) = delete;
+
+    // False ends the program.
+    bool InitInstance(const StartupOptions& options);
+    // After the main loop: the last log line of the run.
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CMultiDocTemplate* DocTemplate() const { return m_docTemplate.get(); }
+
+    // A file opened as a document: projects are loaded, images go to the
+    // image documents.
+    void OpenDocumentFile(const std::string& path);
+    // Window > Close all; false when the user kept a document open.
+    bool OnCloseAll();
+
+private:
+    bool InitMenusAndData();
+    void OpenImageDocument(const std::string& path);
+    bool AfterStartup();
+    void ConnectFrame();
+    void RefreshProjectPane();
+
+    std::unique_ptr<CMultiDocTemplate> m_docTemplate;
+    std::unique_ptr<CMainFrame> m_frame;
+    int m_splashMs = 2000;
+};
+
+// The program: start-up, main loop, exit. Used by main().
+int RunOrx(int argc, char* argv[]);

@@ -1,0 +1,28 @@
+#include "document/ClosingDocument.h"
+
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+
+#include <vector>
+
+namespace {
+constexpr unsigned kAskToSave = 61699;
+} // namespace
+
+bool CloseAllDocuments(std::span<ClosingDocument* const> documents) {
+    for (ClosingDocument* doc : documents) {
+        if (!doc->IsModified())
+            continue;
+        const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc->GetTitle()}),
+                                          MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES && !doc->DoFileSave())
+            return false;
+    }
+    // Closing may drop documents from the caller's list: the list is walked
+    // on a copy of its pointers taken before the first close.
+    for (ClosingDocument* doc : std::vector<ClosingDocument*>(documents.begin(), documents.end()))
+        doc->OnCloseDocument();
+    return true;
+}

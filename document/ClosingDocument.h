@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// A document as closing sees it; the image document implements it.
+class ClosingDocument {
+public:
+    virtual ~ClosingDocument() = default;
+    virtual std::string GetTitle() const = 0;
+    virtual bool IsModified() const = 0;
+    // Saves under the document's name (asking for one when it has none);
+    // false when not saved, cancelled or failed.
+    virtual bool DoFileSave() = 0;
+    virtual void OnCloseDocument() = 0;
+};
+
+// Window > Close all and the program's close. Each modified document is
+// offered for saving once (Yes / No / Cancel) before any closes; Cancel, or a
+// save that fails, keeps every document open and gives false.
+bool CloseAllDocuments(std::span<ClosingDocument* const> documents);

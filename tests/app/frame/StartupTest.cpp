@@ -1,0 +1,290 @@
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CMultiDocTemplate.h"
+#include "app/frame/CStandInBar.h"
+#include "app/frame/FileDialogs.h"
+#include "app/frame/FrameCommands.h"
+#include "app/frame/OrxApplication.h"
+#include "document/Project.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+const WindowRect kFakeScreen{0, 0, 1920, 1080};
+
+// A first start in a home of its own: data, documents and profile in a
+// temporary folder, a palette where the installer puts it.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(m_home.isValid());
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            m_savedEnv[name] = qgetenv(name);
+        qputenv("HOME", Home().toUtf8());
+        qputenv("XDG_DATA_HOME", (Home() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home() + "/config").toUtf8());
+        QDir().mkpath(Home() + "/Documents/ORX/Palette");
+        std::array<RGBQUAD, 256> grey{};
+        for (int i = 0; i < 256; ++i)
+            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
+        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/iron.pal"), 256, grey));
+        theApp.SetProfilePath(Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.m_project.reset();
+    }
+    void TearDown() override {
+        m_orx.reset();
+        theApp.CloseLog();
+        theApp.EnableLog(false);
+        theApp.SetProfilePath({});
+        theApp.m_wLangId = kLangEnglish;
+        theApp.SetUILanguage();
+        for (const auto& [name, value] : m_savedEnv)
+            qputenv(name.c_str(), value);
+    }
+
+    QString Home() const { return m_home.path(); }
+    std::string Path(const std::string& relative) const {
+        return (Home() + "/").toStdString() + relative;
+    }
+    void Store(const QString& key, const QVariant& value) {
+        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
+        profile.setValue(key, value);
+    }
+    QVariant Stored(const QString& key) {
+        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
+        return profile.value(key);
+    }
+
+    CMainFrame& Start(const std::string& tail = {}) {
+        m_orx = std::make_unique<OrxApplication>();
+        StartupOptions options;
+        options.commandTail = tail;
+        options.splashMs = 10;
+        options.virtualScreen = [] { return kFakeScreen; };
+        EXPECT_TRUE(m_orx->InitInstance(options));
+        return *m_orx->MainFrame();
+    }
+
+    // A project file with one image that exists, written as the program writes it.
+    std::string WriteProjectWithOneImage(const std::string& name) {
+        const std::string image = Path("wall.jpg");
+        std::ofstream(image) << "jpeg";
+        Project prj;
+        prj.New();
+        prj.SetName("Site");
+        EXPECT_TRUE(prj.AddFile(image));
+        std::array<RGBQUAD, 256> colours{};
+        prj.SetPalette(colours.data(), 256);
+        prj.SetPaletteName("iron");
+        EXPECT_TRUE(prj.Save(Path(name)));
+        return Path(name);
+    }
+
+    std::vector<std::string> LogLines() {
+        std::ifstream in(Path("data/ORX/ORX.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1)); // no stamp
+        return lines;
+    }
+
+    QTemporaryDir m_home;
+    std::map<std::string, QByteArray> m_savedEnv;
+    std::unique_ptr<OrxApplication> m_orx;
+};
+
+QStringList MenuTitles(CMainFrame& frame) {
+    QStringList titles;
+    for (QAction* a : frame.menuBar()->actions())
+        titles << a->text();
+    return titles;
+}
+
+TEST_F(Startup, FirstStartIsEnglishWithAnEmptyProjectAndTheDatabaseMessage) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    EXPECT_EQ(MenuTitles(frame),
+              (QStringList{"&File", "&Edit", "Project", "Palette", "&View", "&Help"}));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ORX (1.999T7)"));
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
+    ASSERT_NE(theApp.m_pDocTemplate, nullptr);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetResourceId(), 85);
+
+    // The empty project with its palette settled from the configured one.
+    ASSERT_TRUE(theApp.m_project);
+    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+    EXPECT_EQ(theApp.m_project->GetPaletteCount(), 256);
+    EXPECT_EQ(theApp.m_project->GetPaletteName(), "palette_01");
+    EXPECT_EQ(frame.ProjectBar()->Lines(), QStringList{"nuovo"});
+    EXPECT_EQ(frame.PaletteBar()->Lines(), (QStringList{"iron", "palette_01"}));
+    EXPECT_TRUE(frame.PaletteBar()->isHidden());
+
+    // Without databases the audit is off, and the user is told at every start.
+    EXPECT_FALSE(theApp.m_bOrxDB);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{
+                               "Errore nella lettura del DataBase da: [" + theApp.AppDataPath +
+                               "]\nIl Calcolo Trasmittanza è stato disattivato"});
+    EXPECT_EQ(theApp.AppDataPath, Path("data/ORX/"));
+
+    const auto log = LogLines();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0], "CBaseApp::InitInstance() Startup ORX Rel: 1.999T7");
+    EXPECT_EQ(log[1], "CBaseApp::InitInstance()AppDataPath: " + theApp.AppDataPath);
+    EXPECT_EQ(log[3], "CBaseApp::InitInstance()DocPath: " + Path("Documents/ORX/"));
+    EXPECT_NE(std::find(log.begin(), log.end(), "CBaseApp::InitInstance() VER: ORX"), log.end());
+}
+
+TEST_F(Startup, StoredLanguageAndWindowAreApplied) {
+    const struct {
+        const char* language;
+        WindowRect stored;
+        int maximized;
+        QString editMenu;
+        QRect expected;
+    } cases[] = {
+        {"Italian", {50, 60, 950, 760}, 0, "&Modifica", QRect(50, 60, 900, 700)},
+        // partly off the screen: exactly as stored
+        {"English", {1500, 900, 2300, 1500}, 0, "&Edit", QRect(1500, 900, 800, 600)},
+        // wholly off the screen: the same size, centred
+        {"Italian", {5000, 5000, 5700, 5500}, 0, "&Modifica", QRect(610, 290, 700, 500)},
+        {"English", {100, 100, 800, 600}, 1, "&Edit", QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language + std::to_string(c.stored.left));
+        Store("ORX_Config/m_lngName", c.language);
+        Store("Screen/left", int(c.stored.left));
+        Store("Screen/top", int(c.stored.top));
+        Store("Screen/right", int(c.stored.right));
+        Store("Screen/bottom", int(c.stored.bottom));
+        Store("Screen/maximized", c.maximized);
+        MessageBoxRecorder boxes;
+        CMainFrame& frame = Start();
+        EXPECT_EQ(MenuTitles(frame).value(1), c.editMenu);
+        if (c.maximized)
+            EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+        else
+            EXPECT_EQ(frame.geometry(), c.expected);
+        m_orx.reset();
+        theApp.CloseLog();
+    }
+}
+
+TEST_F(Startup, CommandTailOpensAProjectAndNothingElseYet) {
+    const std::string project = WriteProjectWithOneImage("my site.prj");
+    {
+        MessageBoxRecorder boxes;
+        CMainFrame& frame = Start("\"" + project + "\"");
+        EXPECT_EQ(theApp.m_project->GetPath(), project);
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+        EXPECT_EQ(theApp.m_project->GetPaletteName(), "iron");
+        EXPECT_EQ(theApp.m_lastProject, project);
+        EXPECT_EQ(frame.ProjectBar()->Lines(), (QStringList{"Site", "  wall.jpg"}));
+        m_orx.reset();
+    }
+    for (const std::string tail : {Path("wall.jpg"), Path("notes.xyz")}) {
+        SCOPED_TRACE(tail);
+        MessageBoxRecorder boxes;
+        Start(tail);
+        EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+        EXPECT_EQ(boxes.texts.size(), 1u); // the database message only
+        m_orx.reset();
+    }
+}
+
+TEST_F(Startup, LastProjectIsReopenedWhenAsked) {
+    const std::string project = WriteProjectWithOneImage("last.prj");
+    Store("Options/AutoLoadPrj", 1);
+    Store("ORX_Config/m_lastProject", QString::fromStdString(project));
+    MessageBoxRecorder boxes;
+    Start();
+    EXPECT_EQ(theApp.m_project->GetPath(), project);
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+}
+
+TEST_F(Startup, CleanShutdownSavesTheProjectWritesTheProfileAndEndsTheLog) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    std::ofstream(Path("wall.jpg")) << "jpeg";
+    ASSERT_TRUE(theApp.m_project->AddFile(Path("wall.jpg")));
+    frame.setGeometry(QRect(120, 130, 640, 480));
+    // The unnamed project with a file asks for a name once.
+    std::vector<FileDialogRequest> asked;
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return FileDialogAnswer{true, Path("saved"), 1};
+    });
+    EXPECT_TRUE(frame.close());
+    SetFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].folder, Path("Documents/ORX/Prj/"));
+
+    Project saved;
+    ASSERT_TRUE(saved.Load(Path("saved.prj")));
+    EXPECT_EQ(saved.GetFileCount(), 1);
+    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+
+    m_orx->ExitInstance();
+    theApp.CloseLog();
+    EXPECT_EQ(Stored("Screen/left").toInt(), 120);
+    EXPECT_EQ(Stored("Screen/bottom").toInt(), 610);
+    EXPECT_EQ(Stored("Screen/maximized").toInt(), 0);
+    EXPECT_EQ(Stored("ORX_Config/m_lastProject").toString().toStdString(), Path("saved.prj"));
+    const auto log = LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "CBaseApp::ExitInstance() ");
+}
+
+TEST_F(Startup, ClosingAnEmptyUnnamedProjectAsksNothingAndANamedOneIsWrittenBack) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    int asked = 0;
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
+        ++asked;
+        return FileDialogAnswer{};
+    });
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(asked, 0);
+    m_orx.reset();
+
+    const std::string project = WriteProjectWithOneImage("named.prj");
+    CMainFrame& again = Start(project);
+    theApp.m_project->SetCustomer("Rossi");
+    EXPECT_TRUE(again.close());
+    SetFileDialogRunner(previous);
+    EXPECT_EQ(asked, 0);
+    Project saved;
+    ASSERT_TRUE(saved.Load(project));
+    EXPECT_EQ(saved.GetCustomer(), "Rossi");
+}
+
+TEST_F(Startup, ToolTipTemperatureBelongsToTheApplication) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    const bool before = theApp.bToolTipTemperature;
+    EXPECT_TRUE(frame.Commands().Execute(cmd::ToolTipTemperature));
+    EXPECT_EQ(theApp.bToolTipTemperature, !before);
+    EXPECT_TRUE(frame.Commands().Execute(cmd::ToolTipTemperature));
+    EXPECT_EQ(theApp.bToolTipTemperature, before);
+    // Window > Close all with no documents closes nothing and asks nothing.
+    EXPECT_TRUE(frame.Commands().Execute(30791));
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "document/ClosingDocument.h"
+#include "document/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+// Answers every message box from a queue (OK when it runs dry) and keeps the texts.
+struct Boxes {
+    explicit Boxes(std::vector<int> answers = {}) : answers(std::move(answers)) {
+        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            texts.push_back(text);
+            if (next < this->answers.size())
+                return this->answers[next++];
+            return int(IDOK);
+        });
+    }
+    ~Boxes() { SetMessageBoxHandler(previous); }
+    std::vector<int> answers;
+    std::size_t next = 0;
+    std::vector<std::string> texts;
+    MessageBoxHandler previous;
+};
+
+struct FakeDocument : ClosingDocument {
+    FakeDocument(std::string title, bool modified, bool saves = true)
+        : title(std::move(title)), modified(modified), saves(saves) {}
+    std::string GetTitle() const override { return title; }
+    bool IsModified() const override { return modified; }
+    bool DoFileSave() override {
+        ++saveCalls;
+        return saves;
+    }
+    void OnCloseDocument() override { closed = true; }
+    std::string title;
+    bool modified, saves;
+    int saveCalls = 0;
+    bool closed = false;
+};
+
+TEST(CloseAllDocuments, AsksOnceForEachModifiedImageBeforeClosingAny) {
+    const struct {
+        const char* what;
+        std::vector<int> answers; // for b.jpg, then d.jpg
+        bool dSaves;
+        bool result;
+        int bSaves, dSavesCalled;
+        std::size_t questions;
+    } cases[] = {
+        {"save both", {IDYES, IDYES}, true, true, 1, 1, 2},
+        {"discard both", {IDNO, IDNO}, true, true, 0, 0, 2},
+        {"cancel at the first", {IDCANCEL}, true, false, 0, 0, 1},
+        {"cancel at the second", {IDYES, IDCANCEL}, true, false, 1, 0, 2},
+        {"a save that fails keeps all open", {IDNO, IDYES}, false, false, 0, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDocument a("a.jpg", false), b("b.jpg", true), d("d.jpg", true, c.dSaves);
+        ClosingDocument* docs[] = {&a, &b, &d};
+        Boxes boxes(c.answers);
+        EXPECT_EQ(CloseAllDocuments(docs), c.result);
+        ASSERT_EQ(boxes.texts.size(), c.questions);
+        EXPECT_EQ(boxes.texts[0], "Save changes to b.jpg?");
+        EXPECT_EQ(b.saveCalls, c.bSaves);
+        EXPECT_EQ(d.saveCalls, c.dSavesCalled);
+        for (const FakeDocument* doc : {&a, &b, &d})
+            EXPECT_EQ(doc->closed, c.result) << doc->title;
+    }
+    // Nothing open: nothing asked.
+    Boxes boxes;
+    EXPECT_TRUE(CloseAllDocuments({}));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+class ProjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("orx_prj_cmd_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "pal");
+        theApp.m_project = std::make_shared<Project>();
+        theApp.m_palFolder = (dir / "pal").string() + "/";
+        theApp.m_palNumColors = 256;
+        theApp.m_palName = "palette_01";
+        theApp.m_prjFolder = dir.string() + "/";
+        theApp.m_project->New();
+        theApp.m_windowHooks = {};
+    }
+    void TearDown() override {
+        theApp.m_windowHooks = {};
+        theApp.m_project.reset();
+        SetThreadUiLanguage(kLangEnglish);
+    }
+    std::string Touch(const std::string& name) {
+        const std::string p = (dir / name).string();
+        std::ofstream(p) << "x";
+        return p;
+    }
+    fs::path dir;
+};
+
+TEST_F(ProjectCommands, LoadingDropsMissingFilesAndMendsThePaletteWithMessages) {
+    const struct {
+        int missing;
+        int paletteCount;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, 256, {}},
+        {1, 256, {"File not found, removed from Project"}},
+        {3, 255, {"Setting Project with default Palette", "Removed 3 file not found from Project"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        Project prj;
+        prj.New();
+        prj.AddFile(Touch("kept.jpg"));
+        for (int i = 0; i < c.missing; ++i)
+            ASSERT_TRUE(prj.AddFile(Touch("gone" + std::to_string(i) + ".jpg")));
+        std::array<RGBQUAD, 256> colours{};
+        prj.SetPalette(colours.data(), c.paletteCount);
+        prj.SetPaletteName("iron");
+        const std::string path = (dir / "site.prj").string();
+        ASSERT_TRUE(prj.Save(path));
+        for (int i = 0; i < c.missing; ++i)
+            fs::remove(dir / ("gone" + std::to_string(i) + ".jpg"));
+        int refreshed = 0;
+        theApp.m_windowHooks.refreshProjectPane = [&] { ++refreshed; };
+        Boxes boxes;
+        theApp.LoadProject(path);
+        EXPECT_EQ(boxes.texts, c.expected);
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+        EXPECT_EQ(theApp.m_project->GetPaletteCount(), 256);
+        EXPECT_EQ(theApp.m_lastProject, path);
+        EXPECT_EQ(refreshed, 1);
+        theApp.m_windowHooks.refreshProjectPane = nullptr;
+    }
+    // A file that is no project leaves the open one as it was.
+    const std::string junk = Touch("junk.prj");
+    Boxes boxes;
+    theApp.LoadProject(junk);
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+    EXPECT_EQ(theApp.m_project->GetPath(), (dir / "site.prj").string());
+}
+
+TEST_F(ProjectCommands, SavingUnderAnotherNameGivesANewIdAndAFailedWriteIsSaid) {
+    Project& prj = *theApp.m_project;
+    prj.AddFile(Touch("a.jpg"));
+    const std::string first = (dir / "one.prj").string();
+    std::vector<std::string> proposed;
+    std::string answer = first;
+    theApp.m_windowHooks.promptProjectFileName = [&](std::string& path, bool open) {
+        EXPECT_FALSE(open);
+        proposed.push_back(path);
+        path = answer;
+        return !answer.empty();
+    };
+    Boxes boxes;
+    ASSERT_TRUE(theApp.DoSaveProject({}));
+    const std::string id = prj.GetId();
+    EXPECT_EQ(proposed, std::vector<std::string>{dir.string() + "/"});
+    ASSERT_TRUE(theApp.DoSaveProject(first));
+    EXPECT_EQ(prj.GetId(), id);
+    ASSERT_TRUE(theApp.DoSaveProject((dir / "ONE.prj").string()));
+    EXPECT_NE(prj.GetId(), id);
+    EXPECT_EQ(prj.GetId().size(), 40u);
+
+    answer.clear(); // cancelled: nothing changes
+    EXPECT_FALSE(theApp.DoSaveProject({}));
+    EXPECT_TRUE(boxes.texts.empty());
+
+    const std::string unwritable = (dir / "no such folder" / "x.prj").string();
+    EXPECT_FALSE(theApp.DoSaveProject(unwritable));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + unwritable});
+}
+
+TEST_F(ProjectCommands, ClosingSavesWhatIsWorthSavingThenEmptiesTheProject) {
+    int asked = 0;
+    theApp.m_windowHooks.promptProjectFileName = [&](std::string&, bool) {
+        ++asked;
+        return false;
+    };
+    Boxes boxes;
+    // Unnamed and empty: nothing written, nothing asked.
+    theApp.OnProjectClose();
+    EXPECT_EQ(asked, 0);
+    // Unnamed with a file: asked once; cancel drops it.
+    theApp.m_project->AddFile(Touch("a.jpg"));
+    theApp.OnProjectClose();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+    // Named, even empty: written back.
+    const std::string path = (dir / "named.prj").string();
+    ASSERT_TRUE(theApp.m_project->Save(path));
+    theApp.m_project->SetNotes("walls");
+    theApp.OnProjectClose();
+    EXPECT_EQ(asked, 1);
+    Project back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.GetNotes(), "walls");
+    EXPECT_TRUE(theApp.m_project->GetPath().empty());
+    EXPECT_TRUE(boxes.texts.empty());
+    // Its folder gone: the user is told before the project is emptied.
+    const std::string lost = (dir / "gone" / "p.prj").string();
+    EXPECT_FALSE(theApp.m_project->Save(lost));
+    ASSERT_EQ(theApp.m_project->GetPath(), lost);
+    theApp.OnProjectClose();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + lost});
+    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+}
+
+} // namespace
