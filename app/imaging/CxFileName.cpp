@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <vector>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 

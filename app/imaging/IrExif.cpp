@@ -119,8 +119,9 @@ bool InsertNec(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t>
     }
     out.assign(jpeg.begin(), jpeg.begin() + 2);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto part = block.subspan(i * kMaxSegmentPayload,
-                                        std::min(kMaxSegmentPayload, block.size() - i * kMaxSegmentPayload));
+        const auto part =
+            block.subspan(i * kMaxSegmentPayload,
+                          std::min(kMaxSegmentPayload, block.size() - i * kMaxSegmentPayload));
         const std::size_t len = 2 + kNecHead + part.size();
         out.insert(out.end(), {0xFF, 0xE9, static_cast<std::uint8_t>(len >> 8),
                                static_cast<std::uint8_t>(len & 0xFF)});

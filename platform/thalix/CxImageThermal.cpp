@@ -66,7 +66,8 @@ bool CxImage::CreateThermalLayer() {
     m_tsetup->SetAmbientTemp(20);
     m_tsetup->SetHumidity(50);
     m_tsetup->SetDistance(1);
-    m_tsetup->SetSensorWindow({0, 0, static_cast<int>(m_width) - 1, static_cast<int>(m_height) - 1});
+    m_tsetup->SetSensorWindow(
+        {0, 0, static_cast<int>(m_width) - 1, static_cast<int>(m_height) - 1});
     if (!m_thermPal.IsValid()) {
         std::array<RGBQUAD, 256> grey;
         for (int i = 0; i < 256; ++i) {
@@ -77,7 +78,7 @@ bool CxImage::CreateThermalLayer() {
     }
     m_signal = ThermalSignal{};
     if (m_thermalKind == kThermalNone) {
-        m_thermalKind = m_type == kFormatSat ? kThermalSAT
+        m_thermalKind = m_type == kFormatSat   ? kThermalSAT
                         : m_type == kFormatFff ? kThermalFLR
                                                : kThermalSIT;
     }
@@ -259,8 +260,8 @@ bool CxImage::GetThermalStat(double* max, double* min, double* mean, double* dev
     return true;
 }
 
-bool CxImage::GetThermalStat(std::span<const POINT> pixels, double* max, double* min,
-                             double* mean, double* dev) const {
+bool CxImage::GetThermalStat(std::span<const POINT> pixels, double* max, double* min, double* mean,
+                             double* dev) const {
     StatAcc acc;
     for (const POINT& p : pixels) {
         const float v = GetThermalValue(p.x, p.y);
@@ -588,8 +589,8 @@ bool CxImage::write_jpgNEC2EIR(const std::string& path) {
     }
     if (b.size() != 5 + std::size_t{w} * h * 4) {
         return Fail("NEC block holds " + std::to_string(b.size() - 5) +
-                    " bytes of temperatures for a " + std::to_string(w) + "x" +
-                    std::to_string(h) + " image");
+                    " bytes of temperatures for a " + std::to_string(w) + "x" + std::to_string(h) +
+                    " image");
     }
     if (!ir.Create(w, h, 8, kFormatIr)) {
         return Fail(ir.m_lastError);

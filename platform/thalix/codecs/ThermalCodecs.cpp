@@ -40,8 +40,8 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type) {
                          static_cast<std::uint64_t>(fi.height), "FLIR")) {
         return false;
     }
-    if (!image.Create(static_cast<std::uint32_t>(fi.width), static_cast<std::uint32_t>(fi.height), 8,
-                      kFormatFff)) {
+    if (!image.Create(static_cast<std::uint32_t>(fi.width), static_cast<std::uint32_t>(fi.height),
+                      8, kFormatFff)) {
         return false;
     }
     image.SetType(type);
