@@ -2,11 +2,18 @@
 
 #include "app/imaging/ByteOrder.h"
 
+#include "platform/thalix/ParallelRows.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +42,29 @@ double Celsius(const ThermalSignal& s, double signal) {
 bool ValidSignal(const ThermalSignal& s) {
     return std::isfinite(s.r1) && std::isfinite(s.b) && std::isfinite(s.f) && std::isfinite(s.o) &&
            std::isfinite(s.r2) && s.r1 > 0 && s.b > 0 && s.r2 > 0;
+}
+
+// Palette index of each temperature of a row.
+void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(tmin), k = _mm_set1_ps(scale), zero = _mm_setzero_ps(),
+                 top = _mm_set1_ps(255.0f);
+    auto four = [&](const float* p) {
+        __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), lo), k);
+        v = _mm_min_ps(_mm_max_ps(v, zero), top); // max(NaN, 0) gives 0
+        return _mm_cvttps_epi32(v);
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_packs_epi32(four(src + x), four(src + x + 4));
+        const __m128i b = _mm_packs_epi32(four(src + x + 8), four(src + x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; x < n; ++x) {
+        const float v = std::max(0.0f, std::min((src[x] - tmin) * scale, 255.0f));
+        dst[x] = static_cast<std::uint8_t>(v);
+    }
 }
 
 struct Range {
@@ -171,51 +201,64 @@ namespace {
 
 // One pass for max, min, sum and sum of squares. Eight lanes that the
 // compiler keeps in vector registers; pixels without a value are masked out.
+// Sums run over differences from a reference value near the data, so that
+// the deviation of hot, flat images does not drown in rounding.
 struct StatAcc {
+    float ref = 0;
     double sum = 0, sq = 0;
     float mx = -std::numeric_limits<float>::infinity();
     float mn = std::numeric_limits<float>::infinity();
     std::size_t n = 0;
+    void Add(float v) {
+        mx = std::max(mx, v);
+        mn = std::min(mn, v);
+        const double d = static_cast<double>(v) - ref;
+        sum += d;
+        sq += d * d;
+        ++n;
+    }
 };
 
 void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
-    constexpr int L = 8;
-    float mx[L], mn[L], s[L], q[L], c[L];
-    for (int k = 0; k < L; ++k) {
-        mx[k] = -std::numeric_limits<float>::infinity();
-        mn[k] = std::numeric_limits<float>::infinity();
-        s[k] = q[k] = c[k] = 0;
-    }
     std::size_t i = 0;
-    // Partial sums in float stay exact enough over a row; rows add in double.
-    for (; i + L <= count; i += L) {
-        for (int k = 0; k < L; ++k) {
-            const float v = p[i + k];
-            const bool ok = v > static_cast<float>(CxImage::kNoValueLimit) &&
-                            v < std::numeric_limits<float>::infinity();
-            const float w = ok ? v : 0.0f;
-            mx[k] = ok && v > mx[k] ? v : mx[k];
-            mn[k] = ok && v < mn[k] ? v : mn[k];
-            s[k] += w;
-            q[k] += w * w;
-            c[k] += ok ? 1.0f : 0.0f;
-        }
+#if defined(__SSE2__)
+    // Four lanes, pixels without a value masked out. Partial sums in float
+    // stay exact enough over a row; rows add up in double.
+    const __m128 limit = _mm_set1_ps(static_cast<float>(CxImage::kNoValueLimit));
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 ninf = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 ref = _mm_set1_ps(acc.ref);
+    __m128 mx = ninf, mn = inf, s = _mm_setzero_ps(), q = _mm_setzero_ps(), c = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(p + i);
+        const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(v, limit), _mm_cmplt_ps(v, inf));
+        const __m128 w = _mm_and_ps(ok, v);
+        mx = _mm_max_ps(mx, _mm_or_ps(w, _mm_andnot_ps(ok, ninf)));
+        mn = _mm_min_ps(mn, _mm_or_ps(w, _mm_andnot_ps(ok, inf)));
+        const __m128 d = _mm_and_ps(ok, _mm_sub_ps(v, ref));
+        s = _mm_add_ps(s, d);
+        q = _mm_add_ps(q, _mm_mul_ps(d, d));
+        c = _mm_add_ps(c, _mm_and_ps(ok, one));
     }
-    for (int k = 0; k < L; ++k) {
-        acc.mx = std::max(acc.mx, mx[k]);
-        acc.mn = std::min(acc.mn, mn[k]);
-        acc.sum += s[k];
-        acc.sq += q[k];
-        acc.n += static_cast<std::size_t>(c[k]);
+    alignas(16) float lx[4], ln[4], ls[4], lq[4], lc[4];
+    _mm_store_ps(lx, mx);
+    _mm_store_ps(ln, mn);
+    _mm_store_ps(ls, s);
+    _mm_store_ps(lq, q);
+    _mm_store_ps(lc, c);
+    for (int k = 0; k < 4; ++k) {
+        acc.mx = std::max(acc.mx, lx[k]);
+        acc.mn = std::min(acc.mn, ln[k]);
+        acc.sum += ls[k];
+        acc.sq += lq[k];
+        acc.n += static_cast<std::size_t>(lc[k]);
     }
+#endif
     for (; i < count; ++i) {
         const float v = p[i];
         if (HasValue(v)) {
-            acc.mx = std::max(acc.mx, v);
-            acc.mn = std::min(acc.mn, v);
-            acc.sum += v;
-            acc.sq += static_cast<double>(v) * v;
-            ++acc.n;
+            acc.Add(v);
         }
     }
 }
@@ -224,8 +267,9 @@ bool Finish(const StatAcc& acc, double* max, double* min, double* mean, double* 
     if (acc.n == 0) {
         return false;
     }
-    const double m = acc.sum / static_cast<double>(acc.n);
-    const double var = std::max(0.0, acc.sq / static_cast<double>(acc.n) - m * m);
+    const double d = acc.sum / static_cast<double>(acc.n);
+    const double m = acc.ref + d;
+    const double var = std::max(0.0, acc.sq / static_cast<double>(acc.n) - d * d);
     if (max) {
         *max = acc.mx;
     }
@@ -248,6 +292,9 @@ bool CxImage::GetThermalStat(double* max, double* min, double* mean, double* dev
         return Fail("not a thermal image");
     }
     StatAcc acc;
+    const auto first =
+        std::find_if(m_temps.begin(), m_temps.end(), [](float v) { return HasValue(v); });
+    acc.ref = first != m_temps.end() ? *first : 0.0f;
     for (std::uint32_t y = 0; y < m_height; ++y) {
         if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
             return false;
@@ -263,14 +310,15 @@ bool CxImage::GetThermalStat(double* max, double* min, double* mean, double* dev
 bool CxImage::GetThermalStat(std::span<const POINT> pixels, double* max, double* min, double* mean,
                              double* dev) const {
     StatAcc acc;
+    bool haveRef = false;
     for (const POINT& p : pixels) {
         const float v = GetThermalValue(p.x, p.y);
         if (HasValue(v)) {
-            acc.mx = std::max(acc.mx, v);
-            acc.mn = std::min(acc.mn, v);
-            acc.sum += v;
-            acc.sq += static_cast<double>(v) * v;
-            ++acc.n;
+            if (!haveRef) {
+                acc.ref = v;
+                haveRef = true;
+            }
+            acc.Add(v);
         }
     }
     return Finish(acc, max, min, mean, dev);
@@ -323,16 +371,26 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
     // 256 steps over the range; values below, above and without a value clamp
     // to the ends (NaN lands on 0 through the order of max/min).
     const float scale = 256.0f / (tmax - tmin);
-    for (std::uint32_t y = 0; y < m_height; ++y) {
-        if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
-            return false;
-        }
-        const float* src = m_temps.data() + static_cast<std::size_t>(y) * m_width;
-        std::uint8_t* dst = m_bits.data() + static_cast<std::size_t>(y) * m_effWidth;
-        for (std::uint32_t x = 0; x < m_width; ++x) {
-            const float v = std::max(0.0f, std::min((src[x] - tmin) * scale, 255.0f));
-            dst[x] = static_cast<std::uint8_t>(v);
-        }
+    std::atomic<bool> cancelled{false};
+    CxImage& owner = m_progressOwner != nullptr ? *m_progressOwner : *this;
+    ParallelRows(m_height, std::uint64_t{m_width} * m_height,
+                 [&](std::uint32_t first, std::uint32_t last) {
+                     for (std::uint32_t y = first; y < last; ++y) {
+                         if ((y - first) % kRowsPerStep == 0) {
+                             if (owner.GetEscape() != 0) {
+                                 cancelled = true;
+                             }
+                             if (cancelled) {
+                                 return;
+                             }
+                         }
+                         IndexRow(m_temps.data() + static_cast<std::size_t>(y) * m_width,
+                                  m_bits.data() + static_cast<std::size_t>(y) * m_effWidth, m_width,
+                                  tmin, scale);
+                     }
+                 });
+    if (cancelled) {
+        return Fail("operation cancelled");
     }
     return true;
 }
