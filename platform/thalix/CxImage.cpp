@@ -113,10 +113,10 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     if (bpp <= 8) {
         SetGrayPalette();
     }
+    ClearThermal();
     if (imageType >= kFormatIr && imageType <= kFormatFff) {
         return CreateThermalLayer();
     }
-    ClearThermal();
     return true;
 }
 
@@ -177,6 +177,8 @@ bool CxImage::Transfer(CxImage& from, bool transferFrames) {
     m_nec = std::move(from.m_nec);
     m_visibleJpeg = std::move(from.m_visibleJpeg);
     m_signal = from.m_signal;
+    m_calcEmissivity = from.m_calcEmissivity;
+    m_calcBackground = from.m_calcBackground;
     m_thermalKind = from.m_thermalKind;
     m_typeFile = from.m_typeFile;
     if (!transferFrames) {

@@ -202,8 +202,18 @@ public:
     double GetSetupEmissivity() const { return m_tsetup ? m_tsetup->GetEmissivity() : 0.0; }
     double GetSetupTBackGround() const;
     // Recomputes every temperature for another emissivity and background
-    // (Celsius); recordsOnly stores the values without touching the pixels.
+    // (Celsius); recordsOnly declares the pixels already computed with them.
     bool MakeTempC(double emissivity, double background, bool recordsOnly = false);
+    // The emissivity and background the temperatures were computed with;
+    // readers set them from the file, MakeTempC keeps them.
+    void SetComputedWith(double emissivity, double background) {
+        m_calcEmissivity = emissivity;
+        m_calcBackground = background;
+    }
+    // After QUVA_DATA was replaced (an analysis file read over the image):
+    // recomputes the temperatures when its emissivity or background differ
+    // from the ones they were computed with.
+    bool CheckRecalcEmiss();
     // What a temperature becomes under another emissivity and background;
     // a background of -1000 keeps the image's. kNoValue when it has none.
     double Temp2NewTemp_ET(double t, double emissivity, double background) const;
@@ -263,7 +273,11 @@ public:
     bool SetThermalRowsFromTop(std::span<const float> topDown);
     void SetFFFData(std::vector<std::uint8_t> bytes);
     void SetNECData(std::uint8_t flag, std::vector<std::uint8_t> bytes);
-    void SetQUVAData(const QUVA_DATA& q) { m_quva = std::make_unique<QUVA_DATA>(q); }
+    // Replaces the record; the temperatures count as computed with its values.
+    void SetQUVAData(const QUVA_DATA& q) {
+        m_quva = std::make_unique<QUVA_DATA>(q);
+        SetComputedWith(q.GetEmissivity(), q.GetAmbientTemp());
+    }
     void SetTSETUPData(const TSETUP_DATA& t) { m_tsetup = std::make_unique<TSETUP_DATA>(t); }
 
     // Checks a header's size against the limits before allocating.
@@ -308,6 +322,8 @@ private:
     std::unique_ptr<type_NECfile> m_nec;
     std::vector<std::uint8_t> m_visibleJpeg;
     ThermalSignal m_signal;
+    double m_calcEmissivity = 1.0;
+    double m_calcBackground = 20.0;
     int m_thermalKind = kThermalNone;
     int m_typeFile = 0;
 

@@ -107,6 +107,7 @@ bool CxImage::CreateThermalLayer() {
         m_thermPal.SetPalette(grey);
     }
     m_signal = ThermalSignal{};
+    SetComputedWith(1.0, 20.0);
     if (m_thermalKind == kThermalNone) {
         m_thermalKind = m_type == kFormatSat   ? kThermalSAT
                         : m_type == kFormatFff ? kThermalFLR
@@ -126,6 +127,7 @@ void CxImage::ClearThermal() {
     m_nec.reset();
     m_visibleJpeg.clear();
     m_signal = ThermalSignal{};
+    SetComputedWith(1.0, 20.0);
     m_thermalKind = kThermalNone;
     m_typeFile = 0;
 }
@@ -144,6 +146,8 @@ void CxImage::CopyThermal(const CxImage& src) {
     m_nec = dup(src.m_nec);
     m_visibleJpeg = src.m_visibleJpeg;
     m_signal = src.m_signal;
+    m_calcEmissivity = src.m_calcEmissivity;
+    m_calcBackground = src.m_calcBackground;
     m_thermalKind = src.m_thermalKind;
     m_typeFile = src.m_typeFile;
 }
@@ -350,6 +354,7 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
         auto nec = std::move(m_nec);
         auto visible = std::move(m_visibleJpeg);
         const ThermalSignal signal = m_signal;
+        const double calcE = m_calcEmissivity, calcB = m_calcBackground;
         const int kind = m_thermalKind, typeFile = m_typeFile;
         const bool ok = Create(w, h, 8, kFormatUnknown);
         m_type = type;
@@ -362,6 +367,7 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
         m_nec = std::move(nec);
         m_visibleJpeg = std::move(visible);
         m_signal = signal;
+        SetComputedWith(calcE, calcB);
         m_thermalKind = kind;
         m_typeFile = typeFile;
         if (!ok) {
@@ -488,8 +494,8 @@ double CxImage::Temp2NewTemp_ET(double t, double emissivity, double background) 
         !ValidSignal(m_signal)) {
         return kNoValue;
     }
-    const double eOld = m_quva->GetEmissivity();
-    const double bOld = m_quva->GetAmbientTemp();
+    const double eOld = m_calcEmissivity;
+    const double bOld = m_calcBackground;
     const double bNew = background == kNoValue ? bOld : background;
     if (!(eOld > 0.0 && eOld <= 1.0) || !std::isfinite(bNew) || bNew <= -kKelvin) {
         return kNoValue;
@@ -514,7 +520,7 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
     if (!ValidSignal(m_signal)) {
         return Fail("the image's calibration constants are not usable");
     }
-    const double eOld = m_quva->GetEmissivity();
+    const double eOld = m_calcEmissivity;
     if (!recordsOnly) {
         if (!(eOld > 0.0 && eOld <= 1.0)) {
             return Fail("the image's recorded emissivity is not usable");
@@ -525,7 +531,7 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
         } catch (const std::bad_alloc&) {
             return Fail("not enough memory to recompute the temperatures");
         }
-        const double bOld = m_quva->GetAmbientTemp();
+        const double bOld = m_calcBackground;
         const double keep = (1.0 - eOld) * Signal(m_signal, bOld);
         const double drop = (1.0 - emissivity) * Signal(m_signal, background);
         SetProgress(0);
@@ -547,10 +553,22 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
         m_temps.swap(out);
         SetProgress(100);
     }
+    SetComputedWith(emissivity, background);
     m_quva->SetEmissivity(emissivity);
     m_quva->SetAmbientTemp(background);
     CalcThermalStat();
     return true;
+}
+
+bool CxImage::CheckRecalcEmiss() {
+    if (!IsThermalImage()) {
+        return true;
+    }
+    const double e = m_quva->GetEmissivity(), b = m_quva->GetAmbientTemp();
+    if (std::abs(e - m_calcEmissivity) <= 1e-6 && std::abs(b - m_calcBackground) <= 1e-6) {
+        return true;
+    }
+    return MakeTempC(e, b);
 }
 
 bool CxImage::ThermalUpSampling2(const CxImage& src) {
@@ -614,6 +632,8 @@ bool CxImage::ThermalUpSampling2(const CxImage& src) {
     out.m_visibleJpeg = src.m_visibleJpeg;
     out.m_thermPal = src.m_thermPal;
     out.m_signal = src.m_signal;
+    out.m_calcEmissivity = src.m_calcEmissivity;
+    out.m_calcBackground = src.m_calcBackground;
     out.m_thermalKind = src.m_thermalKind;
     out.m_typeFile = src.m_typeFile;
     out.m_xDpi = src.m_xDpi;

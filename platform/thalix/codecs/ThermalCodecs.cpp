@@ -58,6 +58,7 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type) {
     q.SetAirTemp(c.atmosphericTemp);
     q.SetHumidity(static_cast<int>(std::lround(rh)));
     q.SetDistance(static_cast<int>(std::lround(std::min(c.objectDistance, 32767.0))));
+    image.SetComputedWith(c.emissivity, c.reflectedTemp);
     TSETUP_DATA& t = *image.GetTSETUPData();
     t.SetControllerName(c.cameraModel);
     t.SetSensorName("FLIR");
@@ -240,6 +241,7 @@ bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size) {
     image.SetThermalRowsFromTop(temps);
     image.GetQUVAData()->SetEmissivity(emissivity);
     image.GetQUVAData()->SetAmbientTemp(background);
+    image.SetComputedWith(emissivity, background);
     image.GetTSETUPData()->SetEmissivity(emissivity);
     image.GetTSETUPData()->SetAmbientTemp(static_cast<int>(std::lround(background)));
     image.GetTSETUPData()->SetSensorName("SAT");

@@ -485,6 +485,20 @@ TEST(ThermalLayer, EmissivityAndBackgroundRecalculation) {
     ASSERT_TRUE(img.MakeTempC(0.7, 10.0, true));
     EXPECT_EQ(img.GetEmissivity(), 0.7);
     EXPECT_NEAR(img.GetThermalValue(0, 0), 50.0, 1e-3);
+    EXPECT_TRUE(img.CheckRecalcEmiss()); // nothing to do
+    EXPECT_NEAR(img.GetThermalValue(0, 0), 50.0, 1e-3);
+
+    // Values read over the record (an analysis file) bring the pixels along.
+    const double expect = img.Temp2NewTemp_ET(50.0, 0.95, 30.0);
+    img.GetQUVAData()->SetEmissivity(0.95);
+    img.GetQUVAData()->SetAmbientTemp(30.0);
+    ASSERT_TRUE(img.CheckRecalcEmiss());
+    EXPECT_NEAR(img.GetThermalValue(0, 0), expect, 1e-4);
+    EXPECT_TRUE(img.CheckRecalcEmiss());
+    EXPECT_NEAR(img.GetThermalValue(0, 0), expect, 1e-4);
+    img.GetQUVAData()->SetEmissivity(0.0);
+    EXPECT_FALSE(img.CheckRecalcEmiss());
+    EXPECT_STRNE(img.GetLastError(), "");
 }
 
 TEST(ThermalLayer, EscapeStopsLongOperationsAndKeepsTheData) {
