@@ -220,6 +220,12 @@ public:
     const ThermalSignal& GetThermalSignal() const { return m_signal; }
     void SetThermalSignal(const ThermalSignal& s) { m_signal = s; }
 
+    // Metre scale of QUVA_DATA: on when its flag is set with a positive
+    // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.
+    bool IsGeorefOn() const;
+    double GetScaleZoom() const { return IsGeorefOn() ? m_quva->GetPixelsPerMetre() : 0.0; }
+    void SetZero_GeoRef();
+
     // Makes this image src at twice its width and height, temperatures
     // interpolated, with src's records and palettes.
     bool ThermalUpSampling2(const CxImage& src);

@@ -244,7 +244,21 @@ TEST(ThermalLayer, ValuesRecordsAndCopies) {
     EXPECT_EQ(moved.GetThermalValue(0, 0), 99.0f);
     EXPECT_EQ(moved.GetTypeFile(), 3);
 
+    // Metre scale.
+    EXPECT_FALSE(img.IsGeorefOn());
+    quva->SetPixelsPerMetre(42.5);
+    EXPECT_FALSE(img.IsGeorefOn()); // flag still off
+    quva->SetMeterScale(1);
+    quva->SetRefPoint1({3, 4});
+    EXPECT_TRUE(img.IsGeorefOn());
+    EXPECT_EQ(img.GetScaleZoom(), 42.5);
+    img.SetZero_GeoRef();
+    EXPECT_FALSE(img.IsGeorefOn());
+    EXPECT_EQ(img.GetScaleZoom(), 0.0);
+    EXPECT_EQ(quva->GetRefPoint1().x, 0);
+
     CxImage picture = testimg::MakeColor(4, 4);
+    EXPECT_FALSE(picture.IsGeorefOn());
     EXPECT_FALSE(picture.IsThermalImage());
     EXPECT_EQ(picture.GetQUVAData(), nullptr);
     EXPECT_FALSE(picture.MakeThermalGain(1, true));
