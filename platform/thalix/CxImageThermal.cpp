@@ -11,8 +11,8 @@
 #include <limits>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -44,16 +44,45 @@ bool ValidSignal(const ThermalSignal& s) {
            std::isfinite(s.r2) && s.r1 > 0 && s.b > 0 && s.r2 > 0;
 }
 
-// Palette index of each temperature of a row.
+// Palette index of each temperature of a row. The saturating packs clamp
+// to 0..255; the min first keeps huge values from wrapping to INT_MIN, and
+// lets NaN through so that it lands on 0.
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) std::uint32_t
+IndexRowAvx2(const float* src, std::uint8_t* dst, std::uint32_t n, float off, float scale) {
+    const __m256 k = _mm256_set1_ps(scale), o = _mm256_set1_ps(off), big = _mm256_set1_ps(65535.0f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+#define ORX_EIGHT(p)                                                                               \
+    _mm256_cvttps_epi32(_mm256_min_ps(big, _mm256_fmadd_ps(_mm256_loadu_ps(p), k, o)))
+    std::uint32_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i a = _mm256_packs_epi32(ORX_EIGHT(src + x), ORX_EIGHT(src + x + 8));
+        const __m256i b = _mm256_packs_epi32(ORX_EIGHT(src + x + 16), ORX_EIGHT(src + x + 24));
+        const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), c);
+    }
+#undef ORX_EIGHT
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+#endif
+
 void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
     std::uint32_t x = 0;
+    const float off = -tmin * scale;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        x = IndexRowAvx2(src, dst, n, off, scale);
+    }
+#endif
 #if defined(__SSE2__)
-    const __m128 lo = _mm_set1_ps(tmin), k = _mm_set1_ps(scale), zero = _mm_setzero_ps(),
-                 top = _mm_set1_ps(255.0f);
+    const __m128 k = _mm_set1_ps(scale), o = _mm_set1_ps(off), big = _mm_set1_ps(65535.0f);
     auto four = [&](const float* p) {
-        __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), lo), k);
-        v = _mm_min_ps(_mm_max_ps(v, zero), top); // max(NaN, 0) gives 0
-        return _mm_cvttps_epi32(v);
+        return _mm_cvttps_epi32(_mm_min_ps(big, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p), k), o)));
     };
     for (; x + 16 <= n; x += 16) {
         const __m128i a = _mm_packs_epi32(four(src + x), four(src + x + 4));
@@ -62,7 +91,7 @@ void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, 
     }
 #endif
     for (; x < n; ++x) {
-        const float v = std::max(0.0f, std::min((src[x] - tmin) * scale, 255.0f));
+        const float v = std::max(0.0f, std::min(src[x] * scale + off, 255.0f));
         dst[x] = static_cast<std::uint8_t>(v);
     }
 }

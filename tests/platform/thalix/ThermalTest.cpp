@@ -344,15 +344,33 @@ TEST(ThermalLayer, MakeTDibMapsTemperaturesToPaletteIndices) {
     } cases[] = {{0.0f, 0},     {0.99f, 0},  {1.0f, 1},  {127.5f, 127}, {255.5f, 255},
                  {256.0f, 255}, {1e9f, 255}, {-5.0f, 0}, {-1000.0f, 0}, {nan, 0}};
     const std::uint32_t n = std::size(cases);
-    CxImage img = MakeThermal(n, 1, [&](auto x, auto) { return cases[x].t; });
+    // Rows long enough for the vector paths (32 and 16 pixels) and their tails.
+    const std::uint32_t width = 7 * n + 3;
+    CxImage img = MakeThermal(width, 2, [&](auto x, auto) { return cases[x % n].t; });
     ASSERT_TRUE(img.MakeTDib(0.0, 256.0, true));
-    for (std::uint32_t i = 0; i < n; ++i)
-        EXPECT_EQ(img.GetPixelIndex(i, 0), cases[i].index) << "t " << cases[i].t;
+    for (std::uint32_t i = 0; i < width; ++i)
+        EXPECT_EQ(img.GetPixelIndex(i, 1), cases[i % n].index)
+            << "t " << cases[i % n].t << " x " << i;
     EXPECT_EQ(img.GetQUVAData()->GetRangeMin(), 0.0);
     EXPECT_EQ(img.GetQUVAData()->GetRangeMax(), 256.0);
     EXPECT_FALSE(img.MakeTDib(5, 5, true));
     EXPECT_FALSE(img.MakeTDib(nan, 5, true));
     EXPECT_EQ(img.GetQUVAData()->GetRangeMax(), 256.0);
+
+    // A large image is rendered in bands on several threads: every row as one would.
+    CxImage large = MakeThermal(1031, 517, [](auto x, auto y) { return 0.37 * x - 0.21 * y; });
+    ASSERT_TRUE(large.MakeTDib(-50.0, 300.0, false));
+    int wrong = 0;
+    for (long y = 0; y < 517; ++y) {
+        for (long x = 0; x < 1031; ++x) {
+            const float t = large.GetThermalValue(x, y);
+            const float scale = 256.0f / 350.0f;
+            const int expect =
+                static_cast<int>(std::clamp(t * scale + 50.0f * scale, 0.0f, 255.0f));
+            wrong += std::abs(large.GetPixelIndex(x, y) - expect) > (expect > 0 ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 
     // A 24-bit picture (as an IR file may hold) becomes the 8-bit rendering.
     CxImage wide;
