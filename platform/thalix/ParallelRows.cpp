@@ -32,23 +32,29 @@ public:
     }
     std::size_t Workers() const { return m_threads.size(); }
 
+    // The rows are cut into more bands than threads; the caller and the
+    // workers take bands until none is left, so a worker that wakes late
+    // only means the others do more.
     void Run(std::uint32_t rows, const std::function<void(std::uint32_t, std::uint32_t)>& fn) {
-        // One job at a time; a second caller waits for the pool.
         std::lock_guard job(m_jobMutex);
-        const std::uint32_t bands = static_cast<std::uint32_t>(m_threads.size() + 1);
-        {
-            std::lock_guard lock(m_mutex);
-            m_fn = &fn;
-            m_rows = rows;
-            m_bands = bands;
-            m_next = 1; // band 0 is the caller's
-            m_pending = bands - 1;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        RunBand(fn, 0, rows, bands);
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_fn = &fn;
+        m_rows = rows;
+        m_bands =
+            std::min<std::uint32_t>(rows, 4 * static_cast<std::uint32_t>(m_threads.size() + 1));
+        m_next = 0;
+        m_finished = 0;
+        lock.unlock();
+        m_wake.notify_all();
+        lock.lock();
+        while (m_next < m_bands) {
+            const std::uint32_t band = m_next++;
+            lock.unlock();
+            RunBand(fn, band, rows, m_bands);
+            lock.lock();
+            ++m_finished;
+        }
+        m_done.wait(lock, [this] { return m_finished == m_bands; });
         m_fn = nullptr;
     }
 
@@ -64,23 +70,19 @@ private:
     }
 
     void Work() {
-        std::uint64_t seen = 0;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || (m_generation != seen && m_next < m_bands); });
+            m_wake.wait(lock, [this] { return m_stop || (m_fn != nullptr && m_next < m_bands); });
             if (m_stop) {
                 return;
             }
             const std::uint32_t band = m_next++;
-            if (m_next >= m_bands) {
-                seen = m_generation;
-            }
             const auto* fn = m_fn;
             const std::uint32_t rows = m_rows, bands = m_bands;
             lock.unlock();
             RunBand(*fn, band, rows, bands);
             lock.lock();
-            if (--m_pending == 0) {
+            if (++m_finished == m_bands) {
                 m_done.notify_all();
             }
         }
@@ -95,8 +97,7 @@ private:
     std::uint32_t m_rows = 0;
     std::uint32_t m_bands = 0;
     std::uint32_t m_next = 0;
-    std::uint32_t m_pending = 0;
-    std::uint64_t m_generation = 0;
+    std::uint32_t m_finished = 0;
     bool m_stop = false;
 };
 
