@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 using testimg::TempDir;
 
@@ -794,6 +795,35 @@ TEST(NecJpeg, BlockIsKeptDetectedAndWrittenAsIrFile) {
     EXPECT_STRNE(img.GetLastError(), "");
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_FALSE(pic.write_jpgNEC2EIR(bad));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThermalLayer, ImagesRenderedOnTwoThreadsAtOnce) {
+    // Thumbnail threads render while the main thread does: the shared
+    // workers must give each image its own rows.
+    CxImage a = MakeThermal(700, 400, [](auto x, auto y) { return 0.1 * x + 0.05 * y; });
+    CxImage b = MakeThermal(700, 400, [](auto x, auto y) { return 100.0 - 0.1 * x; });
+    ASSERT_TRUE(a.MakeTDib(0, 100, false));
+    ASSERT_TRUE(b.MakeTDib(0, 100, false));
+    const std::vector<std::uint8_t> wantA(a.GetBits(), a.GetBits() + a.GetSize());
+    const std::vector<std::uint8_t> wantB(b.GetBits(), b.GetBits() + b.GetSize());
+    auto loop = [](CxImage& img, const std::vector<std::uint8_t>& want, int& bad) {
+        for (int i = 0; i < 20; ++i) {
+            std::memset(img.GetBits(), 7, img.GetSize());
+            if (!img.MakeTDib(0, 100, false) ||
+                !std::equal(want.begin(), want.end(), img.GetBits()))
+                ++bad;
+        }
+    };
+    int badA = 0, badB = 0;
+    std::thread t([&] { loop(b, wantB, badB); });
+    loop(a, wantA, badA);
+    t.join();
+    EXPECT_EQ(badA, 0);
+    EXPECT_EQ(badB, 0);
 }
 
 } // namespace
