@@ -197,7 +197,7 @@ TEST_F(Startup, CommandTailOpensAProjectAndNothingElseYet) {
         EXPECT_EQ(frame.ProjectBar()->Lines(), (QStringList{"Site", "  wall.jpg"}));
         m_orx.reset();
     }
-    for (const std::string tail : {Path("wall.jpg"), Path("notes.xyz")}) {
+    for (const std::string& tail : {Path("wall.jpg"), Path("notes.xyz")}) {
         SCOPED_TRACE(tail);
         MessageBoxRecorder boxes;
         Start(tail);

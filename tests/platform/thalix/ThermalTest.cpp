@@ -95,7 +95,7 @@ TEST(ThermalReal, CameraFilesOpenWithSizeAndTopRowOnTop) {
         ASSERT_TRUE(
             (c.type == kFormatJpg ? FlirFile::ReadJpeg(bytes, fi) : FlirFile::ReadFff(bytes, fi))
                 .ok());
-        for (const auto [x, y] :
+        for (const auto& [x, y] :
              {std::pair{0u, 0u}, {c.w - 1, 0u}, {0u, c.h - 1}, {c.w / 2, c.h / 3}}) {
             EXPECT_EQ(img.GetThermalValue(x, img.GetYFlip(y)), fi.temperatures[y * c.w + x]);
         }
@@ -503,7 +503,7 @@ TEST(ThermalLayer, EmissivityAndBackgroundRecalculation) {
     EXPECT_NEAR(img.GetThermalValue(0, 0), 50.0, 1e-3);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto [e, b] : {std::pair{0.0, 20.0},
+    for (const auto& [e, b] : {std::pair{0.0, 20.0},
                               {-0.5, 20.0},
                               {1.5, 20.0},
                               {nan, 20.0},
