@@ -26,6 +26,8 @@ public:
     bool IsThermalSeqExt() const; // .svt .svx
     bool IsVideoExt() const;      // .avi
     bool IsFlirExt() const;       // .flr .fff
+    // The file is a JPEG carrying radiometric data: 0 none, 1 FFF kind, 2 NEC kind.
+    int IsWithIR_Exif() const;
 
 private:
     std::string m_path;

@@ -3,6 +3,7 @@
 #include "app/imaging/ImagingTypes.h"
 #include "app/imaging/RecordBlock.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -137,6 +138,55 @@ public:
         return {m_block.Get<std::uint8_t>(f, 4 * i), m_block.Get<std::uint8_t>(f, 4 * i + 1),
                 m_block.Get<std::uint8_t>(f, 4 * i + 2), m_block.Get<std::uint8_t>(f, 4 * i + 3)};
     }
+    // The 256 colours that show temperatures tmin..tmax (entry i covers the
+    // i-th of 256 equal steps): the colour table stretched to 256 entries,
+    // reversed when asked, then with isotherms on: mode 0 in 8 flat bands,
+    // mode 1 in 32, mode 16 with each active zone painted over the entries
+    // whose temperature lies in it (later zones over earlier ones).
+    std::array<RGBQUAD, 256> RenderIsoPalette(double tmin, double tmax) const {
+        std::array<RGBQUAD, 256> out{};
+        const int n = std::clamp(GetNumcol(), 0, kMaxColours);
+        for (int i = 0; i < 256 && n > 0; ++i) {
+            out[static_cast<std::size_t>(i)] = GetColor(static_cast<std::size_t>(i * n / 256));
+        }
+        if (IsReverseOn()) {
+            std::reverse(out.begin(), out.end());
+        }
+        if (!IsIsoOn()) {
+            return out;
+        }
+        const int mode = GetMode();
+        if (mode == kModeAutomatic || mode == kModeFine) {
+            const int band = mode == kModeAutomatic ? 32 : 8; // entries per band
+            const auto flat = out;
+            for (int i = 0; i < 256; ++i) {
+                out[static_cast<std::size_t>(i)] =
+                    flat[static_cast<std::size_t>(i / band * band + band / 2)];
+            }
+            return out;
+        }
+        if (mode != kModeCustom || !(tmax > tmin)) {
+            return out;
+        }
+        const double step = (tmax - tmin) / 256.0;
+        const int zones = std::clamp(GetNumSeg(), 0, kMaxZones);
+        for (int z = 0; z < zones; ++z) {
+            const ThermZone zone = GetZone(z);
+            if (!zone.active) {
+                continue;
+            }
+            const double lo = std::min(zone.lower, zone.upper);
+            const double hi = std::max(zone.lower, zone.upper);
+            for (int i = 0; i < 256; ++i) {
+                const double t = tmin + (i + 0.5) * step;
+                if (t >= lo && t <= hi) {
+                    out[static_cast<std::size_t>(i)] = zone.colour;
+                }
+            }
+        }
+        return out;
+    }
+
     std::string GetPaletteName() const { return m_block.GetText(ThermPalLayout::PaletteName); }
     // False when the name had to be cut to 259 bytes.
     bool SetPaletteName(std::string_view name) {

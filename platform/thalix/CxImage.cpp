@@ -113,6 +113,10 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     if (bpp <= 8) {
         SetGrayPalette();
     }
+    ClearThermal();
+    if (imageType >= kFormatIr && imageType <= kFormatFff) {
+        return CreateThermalLayer();
+    }
     return true;
 }
 
@@ -152,6 +156,7 @@ bool CxImage::Copy(const CxImage& src, bool copyPixels, bool copySelection, bool
         return Fail("not enough memory to copy the image");
     }
     CopyHeader(src);
+    CopyThermal(src);
     return true;
 }
 
@@ -163,6 +168,19 @@ bool CxImage::Transfer(CxImage& from, bool transferFrames) {
     const long frame = m_frame;
     CopyHeader(from);
     m_bits = std::move(from.m_bits);
+    m_temps = std::move(from.m_temps);
+    m_quva = std::move(from.m_quva);
+    m_tsetup = std::move(from.m_tsetup);
+    m_exif = std::move(from.m_exif);
+    m_voice = std::move(from.m_voice);
+    m_fff = std::move(from.m_fff);
+    m_nec = std::move(from.m_nec);
+    m_visibleJpeg = std::move(from.m_visibleJpeg);
+    m_signal = from.m_signal;
+    m_calcEmissivity = from.m_calcEmissivity;
+    m_calcBackground = from.m_calcBackground;
+    m_thermalKind = from.m_thermalKind;
+    m_typeFile = from.m_typeFile;
     if (!transferFrames) {
         m_numFrames = frames;
         m_frame = frame;
@@ -177,6 +195,7 @@ bool CxImage::Destroy() {
     m_palette.clear();
     m_width = m_height = m_bpp = m_effWidth = 0;
     m_transIndex = -1;
+    ClearThermal();
     return true;
 }
 
@@ -390,9 +409,6 @@ bool CxImage::Decode(const std::uint8_t* data, std::size_t size, int imageType) 
 }
 
 bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageType) {
-    if (imageType >= kFormatIr && imageType <= kFormatFff) {
-        return Fail("thermal image formats are not supported yet");
-    }
     if (data == nullptr || size == 0) {
         return Fail("the file is empty");
     }
@@ -445,9 +461,6 @@ bool CxImage::Encode(CxFile* file, int imageType) {
     }
     if (!IsValid()) {
         return Fail("no image to write");
-    }
-    if (imageType >= kFormatIr && imageType <= kFormatFff) {
-        return Fail("thermal image formats are not supported yet");
     }
     const codecs::Codec* codec = codecs::FindByType(imageType);
     if (codec == nullptr || codec->encode == nullptr) {

@@ -6,13 +6,42 @@
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/records/QUVA_DATA.h"
+#include "platform/thalix/records/TSETUP_DATA.h"
+#include "platform/thalix/records/TVOICE_DATA.h"
+#include "platform/thalix/records/tag_ExifInfo.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+// The FFF stream of a radiometric JPEG, as found in it, with a read position
+// for callers that walk its index.
+struct FFFfile {
+    std::vector<std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+// The radiometric block of a NEC-kind JPEG (our own layout, see
+// docs/formats/thermal-jpeg.md): the flag byte and the block as stored.
+struct type_NECfile {
+    std::uint8_t flag = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Conversion between temperature and detector signal used to recompute
+// temperatures for another emissivity or background:
+// S(T) = R1 / (R2 * (exp(B / T[K]) - F)) - O. Camera files give their own
+// constants; otherwise a 10 um band is assumed.
+struct ThermalSignal {
+    double r1 = 1.0, b = 1438.8, f = 1.0, o = 0.0, r2 = 1.0;
+    bool operator==(const ThermalSignal&) const = default;
+};
 
 // An image of the library: pixels at 1, 4, 8, 24 or 32 bits, a palette for
 // the indexed depths, resolution, format and codec settings.
@@ -127,14 +156,144 @@ public:
     // For codecs: records the progress and tells whether to stop.
     bool Step(std::uint64_t done, std::uint64_t total);
 
+    // Thermal layer: one temperature (degrees Celsius) per pixel, rows from
+    // the bottom like the pixels, and the records of the shot. Files of the
+    // thermal types (1 to 3) and radiometric JPEGs fill it; Create with a
+    // thermal type makes an empty one. Implemented in CxImageThermal.cpp.
+    static constexpr float kNoValue = -1000.0f;
+    // Values at or below this carry no temperature.
+    static constexpr double kNoValueLimit = -300.0;
+    enum ThermalKind { kThermalNone = 0, kThermalSIT = 1, kThermalSAT = 2, kThermalFLR = 3 };
+
+    bool IsThermalImage() const { return !m_temps.empty(); }
+    // kNoValue outside the image.
+    float GetThermalValue(long x, long y) const;
+    bool SetThermalValue(long x, long y, double celsius);
+    // The value under a point of the view: the thermal layer's.
+    float GetLayerThermalValue(long x, long y) const;
+    const float* GetThermalData() const { return m_temps.empty() ? nullptr : m_temps.data(); }
+    float* GetThermalData() { return m_temps.empty() ? nullptr : m_temps.data(); }
+    // Maximum, minimum, mean and deviation over the pixels that have a value;
+    // false when none has.
+    bool GetThermalStat(double* max, double* min, double* mean, double* dev);
+    // The same over the given pixels (rows from the bottom; points outside skipped).
+    bool GetThermalStat(std::span<const POINT> pixels, double* max, double* min, double* mean,
+                        double* dev) const;
+    // Stores the image's statistics into its QUVA_DATA.
+    bool CalcThermalStat();
+    // Renders the picture for a range mode: 0 the user range of QUVA_DATA,
+    // 1 the image's own minimum to maximum, 2 the camera's display range, 3
+    // the camera's measuring range. A mode whose range is missing or empty
+    // falls back to 1. keep stores the mode and range in QUVA_DATA.
+    bool MakeThermalGain(int mode, bool keep);
+    // Temperatures tmin..tmax through the thermal palette (zones, reverse)
+    // into the 8-bit picture; keep stores the range in QUVA_DATA.
+    bool MakeTDib(double tmin, double tmax, bool keep);
+    // The thermal palette takes the image's colours and palette name.
+    bool ThermPal_Recovery();
+    void SetPaletteName(const std::string& name);
+    // 0 Celsius, 1 Fahrenheit: the unit text of QUVA_DATA; values stay Celsius.
+    bool SetThermalUnit(int unit);
+
+    // Shot parameters: the ones the temperatures are computed with, and the
+    // ones the camera recorded.
+    double GetEmissivity() const { return m_quva ? m_quva->GetEmissivity() : 0.0; }
+    double GetTBackGround() const { return m_quva ? m_quva->GetAmbientTemp() : 0.0; }
+    double GetSetupEmissivity() const { return m_tsetup ? m_tsetup->GetEmissivity() : 0.0; }
+    double GetSetupTBackGround() const;
+    // Recomputes every temperature for another emissivity and background
+    // (Celsius); recordsOnly declares the pixels already computed with them.
+    bool MakeTempC(double emissivity, double background, bool recordsOnly = false);
+    // The emissivity and background the temperatures were computed with;
+    // readers set them from the file, MakeTempC keeps them.
+    void SetComputedWith(double emissivity, double background) {
+        m_calcEmissivity = emissivity;
+        m_calcBackground = background;
+    }
+    // After QUVA_DATA was replaced (an analysis file read over the image):
+    // recomputes the temperatures when its emissivity or background differ
+    // from the ones they were computed with.
+    bool CheckRecalcEmiss();
+    // What a temperature becomes under another emissivity and background;
+    // a background of -1000 keeps the image's. kNoValue when it has none.
+    double Temp2NewTemp_ET(double t, double emissivity, double background) const;
+    const ThermalSignal& GetThermalSignal() const { return m_signal; }
+    void SetThermalSignal(const ThermalSignal& s) { m_signal = s; }
+
+    // Metre scale of QUVA_DATA: on when its flag is set with a positive
+    // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.
+    bool IsGeorefOn() const;
+    double GetScaleZoom() const { return IsGeorefOn() ? m_quva->GetPixelsPerMetre() : 0.0; }
+    void SetZero_GeoRef();
+
+    // Makes this image src at twice its width and height, temperatures
+    // interpolated, with src's records and palettes.
+    bool ThermalUpSampling2(const CxImage& src);
+
+    // Where the thermal data came from.
+    int GetThermalKind() const { return m_thermalKind; }
+    void SetThermalKind(int kind) { m_thermalKind = kind; }
+    bool IsFormatSIT() const { return m_thermalKind == kThermalSIT; }
+    bool IsFormatSAT() const { return m_thermalKind == kThermalSAT; }
+    bool IsFormatFLR() const { return m_thermalKind == kThermalFLR; }
+    // A camera's own file as it was read (SAT, FLIR).
+    bool IsStandard() const { return IsThermalImage() && (IsFormatSAT() || IsFormatFLR()); }
+    // Temperatures held as floats by this library's own IR file.
+    bool IsFloatDataIR() const { return IsThermalImage() && IsFormatSIT(); }
+    // File kind: 0 or 1 plain, 2 dishomogeneity result, 3 mirror result.
+    int GetTypeFile() const { return m_typeFile; }
+    void SetTypeFile(int kind) { m_typeFile = kind; }
+
+    // Records of the shot; owned by the image, null when it has none.
+    QUVA_DATA* GetQUVAData() { return m_quva.get(); }
+    const QUVA_DATA* GetQUVAData() const { return m_quva.get(); }
+    TSETUP_DATA* GetTSETUPData() { return m_tsetup.get(); }
+    const TSETUP_DATA* GetTSETUPData() const { return m_tsetup.get(); }
+    tag_ExifInfo* GetEXIFData() { return m_exif.get(); }
+    const tag_ExifInfo* GetEXIFData() const { return m_exif.get(); }
+    void SetEXIFData(const tag_ExifInfo& e) { m_exif = std::make_unique<tag_ExifInfo>(e); }
+    TVOICE_DATA* GetVoiceData() { return m_voice.get(); }
+    const TVOICE_DATA* GetVoiceData() const { return m_voice.get(); }
+    void SetVoiceData(const TVOICE_DATA& v) { m_voice = std::make_unique<TVOICE_DATA>(v); }
+    // The visible photograph stored with the image (JPEG bytes), empty when none.
+    const std::vector<std::uint8_t>& GetVisibleJpeg() const { return m_visibleJpeg; }
+    void SetVisibleJpeg(std::vector<std::uint8_t> jpeg) { m_visibleJpeg = std::move(jpeg); }
+
+    // Radiometric JPEGs: 0 plain, 1 FFF kind, 2 NEC kind.
+    int IsWithIR_Exif() const { return m_fff ? 1 : (m_nec ? 2 : 0); }
+    bool IsWithFFF_DATA() const { return m_fff && !m_fff->bytes.empty(); }
+    FFFfile* GetFFFData() { return m_fff.get(); }
+    bool IsWithNEC_DATA() const { return m_nec && m_nec->flag != 0; }
+    type_NECfile* GetNECData() { return m_nec.get(); }
+    // Writes the NEC block as an IR file.
+    bool write_jpgNEC2EIR(const std::string& path);
+
     ThermPal& GetThermPal() { return m_thermPal; }
     const ThermPal& GetThermPal() const { return m_thermPal; }
+    void SetThermPal(const ThermPal& pal) { m_thermPal = pal; }
+
+    // For the thermal codecs: a thermal layer of the image's size, every
+    // value kNoValue, with new records.
+    bool CreateThermalLayer();
+    // Takes a top-down temperature matrix of the image's size.
+    bool SetThermalRowsFromTop(std::span<const float> topDown);
+    void SetFFFData(std::vector<std::uint8_t> bytes);
+    void SetNECData(std::uint8_t flag, std::vector<std::uint8_t> bytes);
+    // Replaces the record; the temperatures count as computed with its values.
+    void SetQUVAData(const QUVA_DATA& q) {
+        m_quva = std::make_unique<QUVA_DATA>(q);
+        SetComputedWith(q.GetEmissivity(), q.GetAmbientTemp());
+    }
+    void SetTSETUPData(const TSETUP_DATA& t) { m_tsetup = std::make_unique<TSETUP_DATA>(t); }
 
     // Checks a header's size against the limits before allocating.
     bool CheckSize(std::uint64_t width, std::uint64_t height, const char* format);
 
 private:
     void CopyHeader(const CxImage& src);
+    void CopyThermal(const CxImage& src);
+    void ClearThermal();
+    bool RenderIndices(float tmin, float tmax);
     bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
 
     std::uint32_t m_width = 0;
@@ -159,8 +318,23 @@ private:
     // While a decoder fills a scratch image, progress and escape are the caller's.
     CxImage* m_progressOwner = nullptr;
 
+    // The thermal layer.
+    std::vector<float> m_temps;
+    std::unique_ptr<QUVA_DATA> m_quva;
+    std::unique_ptr<TSETUP_DATA> m_tsetup;
+    std::unique_ptr<tag_ExifInfo> m_exif;
+    std::unique_ptr<TVOICE_DATA> m_voice;
+    std::unique_ptr<FFFfile> m_fff;
+    std::unique_ptr<type_NECfile> m_nec;
+    std::vector<std::uint8_t> m_visibleJpeg;
+    ThermalSignal m_signal;
+    double m_calcEmissivity = 1.0;
+    double m_calcBackground = 20.0;
+    int m_thermalKind = kThermalNone;
+    int m_typeFile = 0;
+
     // Destroyed in this order after the pixels: palette, fusion, mosaic.
-    // The thermal layer and ROIs join beside them.
+    // ROIs join beside them.
     Mosaic m_mosaic;
     Fusion m_fusion;
     ThermPal m_thermPal;

@@ -1,4 +1,7 @@
+#include "app/imaging/CxMemFile.h"
 #include "platform/thalix/CxImage.h"
+
+#include <cstring>
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +22,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap(); // success must give pixels
         }
         (void)img.GetPixelColor(img.GetWidth() - 1, img.GetHeight() - 1);
+        if (img.IsThermalImage()) {
+            // Records come with every thermal image, and the IR file keeps
+            // every temperature bit for bit.
+            if (img.GetQUVAData() == nullptr || img.GetTSETUPData() == nullptr) {
+                __builtin_trap();
+            }
+            double mx, mn, mean, dev;
+            (void)img.GetThermalStat(&mx, &mn, &mean, &dev);
+            (void)img.MakeThermalGain(data[0] % 4, true);
+            CxMemFile mem;
+            mem.Open();
+            if (!img.Encode(&mem, kFormatIr)) {
+                __builtin_trap();
+            }
+            CxImage back;
+            if (!back.Decode(mem.GetBuffer(), static_cast<std::size_t>(mem.Size()), kFormatIr) ||
+                back.GetWidth() != img.GetWidth() || back.GetHeight() != img.GetHeight() ||
+                std::memcmp(back.GetThermalData(), img.GetThermalData(),
+                            sizeof(float) * img.GetWidth() * img.GetHeight()) != 0) {
+                __builtin_trap();
+            }
+        }
     } else if (img.GetLastError()[0] == '\0') {
         __builtin_trap(); // every failure says why
     }

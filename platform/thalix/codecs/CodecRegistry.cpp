@@ -59,9 +59,12 @@ template <int Type> bool EncodeM(CxImage& image, Bytes& out) {
 
 const std::vector<Codec>& Registry() {
     static const std::vector<Codec> list{
+        {kFormatIr, "IR", IsIrFile, DecodeIr, EncodeIr, nullptr},
+        {kFormatSat, "SAT", IsSatFile, DecodeSat, nullptr, nullptr},
+        {kFormatFff, "FFF", IsFffFile, DecodeFff, nullptr, nullptr},
         {kFormatBmp, "BMP", IsBmp, DecodeBmp, EncodeBmp, nullptr},
         {kFormatGif, "GIF", IsGif, DecodeM<kFormatGif>, EncodeM<kFormatGif>, EncodeGifFrames},
-        {kFormatJpg, "JPEG", IsJpeg, DecodeJpeg, EncodeJpeg, nullptr},
+        {kFormatJpg, "JPEG", IsJpeg, DecodeJpegThermal, EncodeJpeg, nullptr},
         {kFormatTif, "TIFF", IsTiff, DecodeTiff, EncodeTiff, EncodeTiffFrames},
         {kFormatPng, "PNG", IsPng, DecodePng, EncodePng, nullptr},
         {kFormatJp2, "JPEG-2000", IsJp2, DecodeM<kFormatJp2>, nullptr, nullptr},

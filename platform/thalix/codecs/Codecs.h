@@ -48,6 +48,18 @@ bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string
 // Adds the image as a further page to the TIFF held in file.
 bool AppendTiff(CxImage& image, Bytes& file, std::string& error);
 
+// Thermal formats: the IR file (type 1, read and write), SAT (type 2, our
+// own layout, read only), FFF (type 3, read only); a JPEG carrying FLIR data
+// opens as a thermal image, one carrying a NEC block keeps it.
+bool IsIrFile(const std::uint8_t* head, std::size_t size);
+bool IsFffFile(const std::uint8_t* head, std::size_t size);
+bool IsSatFile(const std::uint8_t* head, std::size_t size);
+bool DecodeIr(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool EncodeIr(CxImage& image, Bytes& out);
+bool DecodeFff(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodeJpegThermal(CxImage& image, const std::uint8_t* data, std::size_t size);
+
 bool DecodePgx(CxImage& image, const std::uint8_t* data, std::size_t size);
 
 // The long tail through ImageMagick; the format is always named, never guessed.

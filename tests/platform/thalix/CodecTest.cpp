@@ -512,16 +512,21 @@ TEST(BadInput, DecoderFollowsMagicNotTheExtension) {
     EXPECT_NE(std::string(img.GetLastError()).find("cannot open"), std::string::npos);
 }
 
-TEST(BadInput, ThermalTypesAreNotYetReadOrWritten) {
+TEST(BadInput, ThermalTypesFollowTheMagicAndOnlyIrIsWritten) {
+    // A picture named as a thermal type opens by its magic bytes.
     const std::vector<std::uint8_t> bytes = Encoded(kFormatBmp);
     for (int type : {kFormatIr, kFormatSat, kFormatFff}) {
         CxImage img;
-        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), type));
-        EXPECT_NE(std::string(img.GetLastError()).find("not supported yet"), std::string::npos);
+        EXPECT_TRUE(img.Decode(bytes.data(), bytes.size(), type)) << img.GetLastError();
+        EXPECT_EQ(img.GetType(), kFormatBmp);
+        EXPECT_FALSE(img.IsThermalImage());
+    }
+    for (int type : {kFormatSat, kFormatFff}) {
         CxImage src = MakeColor(4, 4);
         CxMemFile mem;
         mem.Open();
         EXPECT_FALSE(src.Encode(&mem, type));
+        EXPECT_EQ(mem.Size(), 0);
     }
     CxImage src = MakeColor(4, 4);
     CxMemFile mem;

@@ -1,0 +1,740 @@
+#include "platform/thalix/CxImage.h"
+
+#include "app/imaging/ByteOrder.h"
+
+#include "platform/thalix/ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr double kKelvin = 273.15;
+
+bool HasValue(double t) {
+    return t > CxImage::kNoValueLimit && std::isfinite(t);
+}
+
+// Rows between escape checks and progress updates in long loops.
+constexpr std::uint32_t kRowsPerStep = 64;
+
+double Signal(const ThermalSignal& s, double celsius) {
+    return s.r1 / (s.r2 * (std::exp(s.b / (celsius + kKelvin)) - s.f)) - s.o;
+}
+
+double Celsius(const ThermalSignal& s, double signal) {
+    const double arg = s.r1 / (s.r2 * (signal + s.o)) + s.f;
+    if (!(arg > 1.0) || !std::isfinite(arg)) {
+        return CxImage::kNoValue;
+    }
+    const double t = s.b / std::log(arg) - kKelvin;
+    return std::isfinite(t) ? t : CxImage::kNoValue;
+}
+
+bool ValidSignal(const ThermalSignal& s) {
+    return std::isfinite(s.r1) && std::isfinite(s.b) && std::isfinite(s.f) && std::isfinite(s.o) &&
+           std::isfinite(s.r2) && s.r1 > 0 && s.b > 0 && s.r2 > 0;
+}
+
+// Palette index of each temperature of a row. The saturating packs clamp
+// to 0..255; the min first keeps huge values from wrapping to INT_MIN, and
+// lets NaN through so that it lands on 0.
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) std::uint32_t
+IndexRowAvx2(const float* src, std::uint8_t* dst, std::uint32_t n, float off, float scale) {
+    const __m256 k = _mm256_set1_ps(scale), o = _mm256_set1_ps(off), big = _mm256_set1_ps(65535.0f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+#define ORX_EIGHT(p)                                                                               \
+    _mm256_cvttps_epi32(_mm256_min_ps(big, _mm256_fmadd_ps(_mm256_loadu_ps(p), k, o)))
+    std::uint32_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i a = _mm256_packs_epi32(ORX_EIGHT(src + x), ORX_EIGHT(src + x + 8));
+        const __m256i b = _mm256_packs_epi32(ORX_EIGHT(src + x + 16), ORX_EIGHT(src + x + 24));
+        const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), c);
+    }
+#undef ORX_EIGHT
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+#endif
+
+void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
+    std::uint32_t x = 0;
+    const float off = -tmin * scale;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        x = IndexRowAvx2(src, dst, n, off, scale);
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128 k = _mm_set1_ps(scale), o = _mm_set1_ps(off), big = _mm_set1_ps(65535.0f);
+    auto four = [&](const float* p) {
+        return _mm_cvttps_epi32(_mm_min_ps(big, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(p), k), o)));
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_packs_epi32(four(src + x), four(src + x + 4));
+        const __m128i b = _mm_packs_epi32(four(src + x + 8), four(src + x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; x < n; ++x) {
+        const float v = std::max(0.0f, std::min(src[x] * scale + off, 255.0f));
+        dst[x] = static_cast<std::uint8_t>(v);
+    }
+}
+
+struct Range {
+    double lo, hi;
+    bool usable() const { return std::isfinite(lo) && std::isfinite(hi) && lo < hi; }
+};
+
+} // namespace
+
+bool CxImage::CreateThermalLayer() {
+    if (m_width == 0 || m_height == 0) {
+        return Fail("a thermal layer needs an image");
+    }
+    try {
+        m_temps.assign(static_cast<std::size_t>(m_width) * m_height, kNoValue);
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory for the temperatures");
+    }
+    m_quva = std::make_unique<QUVA_DATA>();
+    m_quva->SetUnitText("°C");
+    m_quva->SetEmissivity(1.0);
+    m_quva->SetAmbientTemp(20.0);
+    m_quva->SetAirTemp(20.0);
+    m_quva->SetHumidity(50);
+    m_quva->SetDistance(1);
+    m_quva->SetGainMode(1);
+    m_tsetup = std::make_unique<TSETUP_DATA>();
+    m_tsetup->SetEmissivity(1.0);
+    m_tsetup->SetAmbientTemp(20);
+    m_tsetup->SetHumidity(50);
+    m_tsetup->SetDistance(1);
+    m_tsetup->SetSensorWindow(
+        {0, 0, static_cast<int>(m_width) - 1, static_cast<int>(m_height) - 1});
+    if (!m_thermPal.IsValid()) {
+        std::array<RGBQUAD, 256> grey;
+        for (int i = 0; i < 256; ++i) {
+            const auto v = static_cast<std::uint8_t>(i);
+            grey[static_cast<std::size_t>(i)] = {v, v, v, 0};
+        }
+        m_thermPal.SetPalette(grey);
+    }
+    m_signal = ThermalSignal{};
+    SetComputedWith(1.0, 20.0);
+    if (m_thermalKind == kThermalNone) {
+        m_thermalKind = m_type == kFormatSat   ? kThermalSAT
+                        : m_type == kFormatFff ? kThermalFLR
+                                               : kThermalSIT;
+    }
+    return true;
+}
+
+void CxImage::ClearThermal() {
+    m_temps.clear();
+    m_temps.shrink_to_fit();
+    m_quva.reset();
+    m_tsetup.reset();
+    m_exif.reset();
+    m_voice.reset();
+    m_fff.reset();
+    m_nec.reset();
+    m_visibleJpeg.clear();
+    m_signal = ThermalSignal{};
+    SetComputedWith(1.0, 20.0);
+    m_thermalKind = kThermalNone;
+    m_typeFile = 0;
+}
+
+void CxImage::CopyThermal(const CxImage& src) {
+    auto dup = [](const auto& p) {
+        using T = typename std::decay_t<decltype(p)>::element_type;
+        return p ? std::make_unique<T>(*p) : nullptr;
+    };
+    m_temps = src.m_temps;
+    m_quva = dup(src.m_quva);
+    m_tsetup = dup(src.m_tsetup);
+    m_exif = dup(src.m_exif);
+    m_voice = dup(src.m_voice);
+    m_fff = dup(src.m_fff);
+    m_nec = dup(src.m_nec);
+    m_visibleJpeg = src.m_visibleJpeg;
+    m_signal = src.m_signal;
+    m_calcEmissivity = src.m_calcEmissivity;
+    m_calcBackground = src.m_calcBackground;
+    m_thermalKind = src.m_thermalKind;
+    m_typeFile = src.m_typeFile;
+}
+
+bool CxImage::SetThermalRowsFromTop(std::span<const float> topDown) {
+    if (!IsThermalImage() || topDown.size() != m_temps.size()) {
+        return Fail("temperature matrix does not match the image size");
+    }
+    for (std::uint32_t y = 0; y < m_height; ++y) {
+        std::copy_n(topDown.data() + static_cast<std::size_t>(y) * m_width, m_width,
+                    m_temps.data() + static_cast<std::size_t>(GetYFlip(y)) * m_width);
+    }
+    return true;
+}
+
+void CxImage::SetFFFData(std::vector<std::uint8_t> bytes) {
+    m_fff = std::make_unique<FFFfile>();
+    m_fff->bytes = std::move(bytes);
+}
+
+void CxImage::SetNECData(std::uint8_t flag, std::vector<std::uint8_t> bytes) {
+    m_nec = std::make_unique<type_NECfile>();
+    m_nec->flag = flag;
+    m_nec->bytes = std::move(bytes);
+}
+
+float CxImage::GetThermalValue(long x, long y) const {
+    if (!IsThermalImage() || !IsInside(x, y)) {
+        return kNoValue;
+    }
+    return m_temps[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)];
+}
+
+bool CxImage::SetThermalValue(long x, long y, double celsius) {
+    if (!IsThermalImage() && IsValid() && !CreateThermalLayer()) {
+        return false;
+    }
+    if (!IsThermalImage() || !IsInside(x, y)) {
+        return false;
+    }
+    m_temps[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)] =
+        static_cast<float>(celsius);
+    return true;
+}
+
+float CxImage::GetLayerThermalValue(long x, long y) const {
+    return GetThermalValue(x, y);
+}
+
+double CxImage::GetSetupTBackGround() const {
+    return m_tsetup ? static_cast<double>(m_tsetup->GetAmbientTemp()) : 0.0;
+}
+
+namespace {
+
+// One pass for max, min, sum and sum of squares. Eight lanes that the
+// compiler keeps in vector registers; pixels without a value are masked out.
+// Sums run over differences from a reference value near the data, so that
+// the deviation of hot, flat images does not drown in rounding.
+struct StatAcc {
+    float ref = 0;
+    double sum = 0, sq = 0;
+    float mx = -std::numeric_limits<float>::infinity();
+    float mn = std::numeric_limits<float>::infinity();
+    std::size_t n = 0;
+    void Add(float v) {
+        mx = std::max(mx, v);
+        mn = std::min(mn, v);
+        const double d = static_cast<double>(v) - ref;
+        sum += d;
+        sq += d * d;
+        ++n;
+    }
+};
+
+void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four lanes, pixels without a value masked out. Partial sums in float
+    // stay exact enough over a row; rows add up in double.
+    const __m128 limit = _mm_set1_ps(static_cast<float>(CxImage::kNoValueLimit));
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 ninf = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 ref = _mm_set1_ps(acc.ref);
+    __m128 mx = ninf, mn = inf, s = _mm_setzero_ps(), q = _mm_setzero_ps(), c = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(p + i);
+        const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(v, limit), _mm_cmplt_ps(v, inf));
+        const __m128 w = _mm_and_ps(ok, v);
+        mx = _mm_max_ps(mx, _mm_or_ps(w, _mm_andnot_ps(ok, ninf)));
+        mn = _mm_min_ps(mn, _mm_or_ps(w, _mm_andnot_ps(ok, inf)));
+        const __m128 d = _mm_and_ps(ok, _mm_sub_ps(v, ref));
+        s = _mm_add_ps(s, d);
+        q = _mm_add_ps(q, _mm_mul_ps(d, d));
+        c = _mm_add_ps(c, _mm_and_ps(ok, one));
+    }
+    alignas(16) float lx[4], ln[4], ls[4], lq[4], lc[4];
+    _mm_store_ps(lx, mx);
+    _mm_store_ps(ln, mn);
+    _mm_store_ps(ls, s);
+    _mm_store_ps(lq, q);
+    _mm_store_ps(lc, c);
+    for (int k = 0; k < 4; ++k) {
+        acc.mx = std::max(acc.mx, lx[k]);
+        acc.mn = std::min(acc.mn, ln[k]);
+        acc.sum += ls[k];
+        acc.sq += lq[k];
+        acc.n += static_cast<std::size_t>(lc[k]);
+    }
+#endif
+    for (; i < count; ++i) {
+        const float v = p[i];
+        if (HasValue(v)) {
+            acc.Add(v);
+        }
+    }
+}
+
+bool Finish(const StatAcc& acc, double* max, double* min, double* mean, double* dev) {
+    if (acc.n == 0) {
+        return false;
+    }
+    const double d = acc.sum / static_cast<double>(acc.n);
+    const double m = acc.ref + d;
+    const double var = std::max(0.0, acc.sq / static_cast<double>(acc.n) - d * d);
+    if (max) {
+        *max = acc.mx;
+    }
+    if (min) {
+        *min = acc.mn;
+    }
+    if (mean) {
+        *mean = m;
+    }
+    if (dev) {
+        *dev = std::sqrt(var);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CxImage::GetThermalStat(double* max, double* min, double* mean, double* dev) {
+    if (!IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    StatAcc acc;
+    const auto first =
+        std::find_if(m_temps.begin(), m_temps.end(), [](float v) { return HasValue(v); });
+    acc.ref = first != m_temps.end() ? *first : 0.0f;
+    for (std::uint32_t y = 0; y < m_height; ++y) {
+        if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
+            return false;
+        }
+        AccumulateRow(m_temps.data() + static_cast<std::size_t>(y) * m_width, m_width, acc);
+    }
+    if (!Finish(acc, max, min, mean, dev)) {
+        return Fail("no pixel has a temperature");
+    }
+    return true;
+}
+
+bool CxImage::GetThermalStat(std::span<const POINT> pixels, double* max, double* min, double* mean,
+                             double* dev) const {
+    StatAcc acc;
+    bool haveRef = false;
+    for (const POINT& p : pixels) {
+        const float v = GetThermalValue(p.x, p.y);
+        if (HasValue(v)) {
+            if (!haveRef) {
+                acc.ref = v;
+                haveRef = true;
+            }
+            acc.Add(v);
+        }
+    }
+    return Finish(acc, max, min, mean, dev);
+}
+
+bool CxImage::CalcThermalStat() {
+    double mx, mn, mean, dev;
+    if (!GetThermalStat(&mx, &mn, &mean, &dev)) {
+        return false;
+    }
+    m_quva->SetTempMax(mx);
+    m_quva->SetTempMin(mn);
+    m_quva->SetTempMean(mean);
+    m_quva->SetTempDev(dev);
+    return true;
+}
+
+bool CxImage::RenderIndices(float tmin, float tmax) {
+    if (m_bpp != 8 || m_bits.size() != static_cast<std::size_t>(m_effWidth) * m_height) {
+        const std::uint32_t w = m_width, h = m_height;
+        const int type = m_type;
+        // Create clears the thermal layer for picture types: keep it aside.
+        std::vector<float> temps = std::move(m_temps);
+        auto quva = std::move(m_quva);
+        auto tsetup = std::move(m_tsetup);
+        auto exif = std::move(m_exif);
+        auto voice = std::move(m_voice);
+        auto fff = std::move(m_fff);
+        auto nec = std::move(m_nec);
+        auto visible = std::move(m_visibleJpeg);
+        const ThermalSignal signal = m_signal;
+        const double calcE = m_calcEmissivity, calcB = m_calcBackground;
+        const int kind = m_thermalKind, typeFile = m_typeFile;
+        const bool ok = Create(w, h, 8, kFormatUnknown);
+        m_type = type;
+        m_temps = std::move(temps);
+        m_quva = std::move(quva);
+        m_tsetup = std::move(tsetup);
+        m_exif = std::move(exif);
+        m_voice = std::move(voice);
+        m_fff = std::move(fff);
+        m_nec = std::move(nec);
+        m_visibleJpeg = std::move(visible);
+        m_signal = signal;
+        SetComputedWith(calcE, calcB);
+        m_thermalKind = kind;
+        m_typeFile = typeFile;
+        if (!ok) {
+            return false;
+        }
+    }
+    // 256 steps over the range; values below, above and without a value clamp
+    // to the ends (NaN lands on 0 through the order of max/min).
+    const float scale = 256.0f / (tmax - tmin);
+    std::atomic<bool> cancelled{false};
+    CxImage& owner = m_progressOwner != nullptr ? *m_progressOwner : *this;
+    ParallelRows(m_height, std::uint64_t{m_width} * m_height,
+                 [&](std::uint32_t first, std::uint32_t last) {
+                     for (std::uint32_t y = first; y < last; ++y) {
+                         if ((y - first) % kRowsPerStep == 0) {
+                             if (owner.GetEscape() != 0) {
+                                 cancelled = true;
+                             }
+                             if (cancelled) {
+                                 return;
+                             }
+                         }
+                         IndexRow(m_temps.data() + static_cast<std::size_t>(y) * m_width,
+                                  m_bits.data() + static_cast<std::size_t>(y) * m_effWidth, m_width,
+                                  tmin, scale);
+                     }
+                 });
+    if (cancelled) {
+        return Fail("operation cancelled");
+    }
+    return true;
+}
+
+bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
+    if (!IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmin < tmax)) {
+        return Fail("temperature range is empty or not a number");
+    }
+    SetProgress(0);
+    if (!RenderIndices(static_cast<float>(tmin), static_cast<float>(tmax))) {
+        return false;
+    }
+    const auto pal = m_thermPal.RenderIsoPalette(tmin, tmax);
+    m_palette.assign(pal.begin(), pal.end());
+    if (keep) {
+        m_quva->SetRangeMin(tmin);
+        m_quva->SetRangeMax(tmax);
+        m_quva->SetRangeSpan(tmax - tmin);
+    }
+    SetProgress(100);
+    return true;
+}
+
+bool CxImage::MakeThermalGain(int mode, bool keep) {
+    if (!IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    if (mode < 0 || mode > 3) {
+        return Fail("unknown range mode " + std::to_string(mode));
+    }
+    Range r{0, 0};
+    switch (mode) {
+    case 0:
+        r = {m_quva->GetRangeMin(), m_quva->GetRangeMax()};
+        break;
+    case 2:
+        r = {m_tsetup->GetDisplayMin(), m_tsetup->GetDisplayMax()};
+        break;
+    case 3:
+        r = {m_tsetup->GetRangeMin(), m_tsetup->GetRangeMax()};
+        break;
+    default:
+        break;
+    }
+    if (mode == 1 || !r.usable()) {
+        double mx, mn;
+        if (!GetThermalStat(&mx, &mn, nullptr, nullptr)) {
+            return false;
+        }
+        // A flat image still needs a range to map onto.
+        r = {mn, mx > mn ? mx : mn + 1.0};
+    }
+    if (!MakeTDib(r.lo, r.hi, keep)) {
+        return false;
+    }
+    if (keep) {
+        m_quva->SetGainMode(mode);
+    }
+    return true;
+}
+
+bool CxImage::ThermPal_Recovery() {
+    std::array<RGBQUAD, 256> colours{};
+    const std::size_t n = std::min<std::size_t>(m_palette.size(), colours.size());
+    std::copy_n(m_palette.begin(), n, colours.begin());
+    if (!m_thermPal.SetPalette(std::span<const RGBQUAD>(colours.data(), n))) {
+        return false;
+    }
+    if (m_quva) {
+        m_quva->SetPalette(std::span<const RGBQUAD>(colours.data(), n));
+        m_thermPal.SetPaletteName(m_quva->GetPaletteName());
+    }
+    return true;
+}
+
+void CxImage::SetPaletteName(const std::string& name) {
+    m_thermPal.SetPaletteName(name);
+    if (m_quva) {
+        m_quva->SetPaletteName(name);
+    }
+}
+
+bool CxImage::SetThermalUnit(int unit) {
+    if (!m_quva || (unit != 0 && unit != 1)) {
+        return false;
+    }
+    return m_quva->SetUnitText(unit == 0 ? "°C" : "°F");
+}
+
+double CxImage::Temp2NewTemp_ET(double t, double emissivity, double background) const {
+    if (!m_quva || !HasValue(t) || !(emissivity > 0.0 && emissivity <= 1.0) ||
+        !ValidSignal(m_signal)) {
+        return kNoValue;
+    }
+    const double eOld = m_calcEmissivity;
+    const double bOld = m_calcBackground;
+    const double bNew = background == kNoValue ? bOld : background;
+    if (!(eOld > 0.0 && eOld <= 1.0) || !std::isfinite(bNew) || bNew <= -kKelvin) {
+        return kNoValue;
+    }
+    // The detector saw e*S(T) + (1-e)*S(Tb); the same signal under the new
+    // parameters gives the new object temperature.
+    const double seen = eOld * Signal(m_signal, t) + (1.0 - eOld) * Signal(m_signal, bOld);
+    const double obj = (seen - (1.0 - emissivity) * Signal(m_signal, bNew)) / emissivity;
+    return Celsius(m_signal, obj);
+}
+
+bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) {
+    if (!IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    if (!std::isfinite(emissivity) || emissivity <= 0.0 || emissivity > 1.0) {
+        return Fail("emissivity must lie in (0, 1]");
+    }
+    if (!std::isfinite(background) || background <= -kKelvin) {
+        return Fail("background temperature must be a number above absolute zero");
+    }
+    if (!ValidSignal(m_signal)) {
+        return Fail("the image's calibration constants are not usable");
+    }
+    const double eOld = m_calcEmissivity;
+    if (!recordsOnly) {
+        if (!(eOld > 0.0 && eOld <= 1.0)) {
+            return Fail("the image's recorded emissivity is not usable");
+        }
+        std::vector<float> out;
+        try {
+            out.resize(m_temps.size());
+        } catch (const std::bad_alloc&) {
+            return Fail("not enough memory to recompute the temperatures");
+        }
+        const double bOld = m_calcBackground;
+        const double keep = (1.0 - eOld) * Signal(m_signal, bOld);
+        const double drop = (1.0 - emissivity) * Signal(m_signal, background);
+        SetProgress(0);
+        for (std::uint32_t y = 0; y < m_height; ++y) {
+            if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
+                return false; // the old temperatures stay
+            }
+            const std::size_t at = static_cast<std::size_t>(y) * m_width;
+            for (std::uint32_t x = 0; x < m_width; ++x) {
+                const float t = m_temps[at + x];
+                if (!HasValue(t)) {
+                    out[at + x] = t;
+                    continue;
+                }
+                const double obj = (eOld * Signal(m_signal, t) + keep - drop) / emissivity;
+                out[at + x] = static_cast<float>(Celsius(m_signal, obj));
+            }
+        }
+        m_temps.swap(out);
+        SetProgress(100);
+    }
+    SetComputedWith(emissivity, background);
+    m_quva->SetEmissivity(emissivity);
+    m_quva->SetAmbientTemp(background);
+    CalcThermalStat();
+    return true;
+}
+
+bool CxImage::IsGeorefOn() const {
+    return m_quva && m_quva->GetMeterScale() != 0 && m_quva->GetPixelsPerMetre() > 0.0 &&
+           std::isfinite(m_quva->GetPixelsPerMetre());
+}
+
+void CxImage::SetZero_GeoRef() {
+    if (!m_quva) {
+        return;
+    }
+    m_quva->SetMeterScale(0);
+    m_quva->SetAxisOrigin({});
+    m_quva->SetRefPoint1({});
+    m_quva->SetRefPoint2({});
+    m_quva->SetAxisValue(0);
+    m_quva->SetPixelsPerMetre(0);
+    m_quva->SetRefLengthMetres(0);
+    m_quva->SetRefLengthPixels(0);
+}
+
+bool CxImage::CheckRecalcEmiss() {
+    if (!IsThermalImage()) {
+        return true;
+    }
+    const double e = m_quva->GetEmissivity(), b = m_quva->GetAmbientTemp();
+    if (std::abs(e - m_calcEmissivity) <= 1e-6 && std::abs(b - m_calcBackground) <= 1e-6) {
+        return true;
+    }
+    return MakeTempC(e, b);
+}
+
+bool CxImage::ThermalUpSampling2(const CxImage& src) {
+    if (this == &src) {
+        return Fail("cannot up-sample an image into itself");
+    }
+    if (!src.IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    const std::uint64_t w = std::uint64_t{src.m_width} * 2, h = std::uint64_t{src.m_height} * 2;
+    if (!CheckSize(w, h, "up-sampling")) {
+        return false;
+    }
+    CxImage out(src.m_type);
+    out.m_maxPixels = m_maxPixels;
+    out.m_progressOwner = this;
+    if (!out.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 8, kFormatIr)) {
+        return Fail(out.m_lastError);
+    }
+    out.m_type = src.m_type;
+    const std::uint32_t sw = src.m_width, sh = src.m_height;
+    auto at = [&](long x, long y) {
+        x = std::clamp<long>(x, 0, sw - 1);
+        y = std::clamp<long>(y, 0, sh - 1);
+        return src.m_temps[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)];
+    };
+    SetProgress(0);
+    for (std::uint32_t Y = 0; Y < h; ++Y) {
+        if (Y % kRowsPerStep == 0 && !out.Step(Y, h)) {
+            return Fail("operation cancelled");
+        }
+        // Output pixel centres at source positions (X + 0.5) / 2 - 0.5.
+        const double fy = (Y + 0.5) / 2.0 - 0.5;
+        const long y0 = static_cast<long>(std::floor(fy));
+        const double ty = fy - y0;
+        for (std::uint32_t X = 0; X < w; ++X) {
+            const double fx = (X + 0.5) / 2.0 - 0.5;
+            const long x0 = static_cast<long>(std::floor(fx));
+            const double tx = fx - x0;
+            const float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1),
+                        d = at(x0 + 1, y0 + 1);
+            float v;
+            if (HasValue(a) && HasValue(b) && HasValue(c) && HasValue(d)) {
+                v = static_cast<float>((a * (1 - tx) + b * tx) * (1 - ty) +
+                                       (c * (1 - tx) + d * tx) * ty);
+            } else {
+                // Next to a pixel without a value: the nearest source pixel.
+                v = at(X / 2, Y / 2);
+            }
+            out.m_temps[static_cast<std::size_t>(Y) * w + X] = v;
+        }
+    }
+    out.m_quva = std::make_unique<QUVA_DATA>(*src.m_quva);
+    out.m_tsetup = std::make_unique<TSETUP_DATA>(*src.m_tsetup);
+    if (src.m_exif) {
+        out.m_exif = std::make_unique<tag_ExifInfo>(*src.m_exif);
+    }
+    if (src.m_voice) {
+        out.m_voice = std::make_unique<TVOICE_DATA>(*src.m_voice);
+    }
+    out.m_visibleJpeg = src.m_visibleJpeg;
+    out.m_thermPal = src.m_thermPal;
+    out.m_signal = src.m_signal;
+    out.m_calcEmissivity = src.m_calcEmissivity;
+    out.m_calcBackground = src.m_calcBackground;
+    out.m_thermalKind = src.m_thermalKind;
+    out.m_typeFile = src.m_typeFile;
+    out.m_xDpi = src.m_xDpi;
+    out.m_yDpi = src.m_yDpi;
+    const int mode = src.m_quva->GetGainMode();
+    if (!out.MakeThermalGain(mode >= 0 && mode <= 3 ? mode : 1, false)) {
+        return Fail(out.m_lastError);
+    }
+    out.m_progressOwner = nullptr;
+    Transfer(out);
+    m_lastError.clear();
+    SetProgress(100);
+    return true;
+}
+
+bool CxImage::write_jpgNEC2EIR(const std::string& path) {
+    if (!IsWithNEC_DATA()) {
+        return Fail("the image carries no NEC data");
+    }
+    // flag, width (u16), height (u16), then one float per pixel, rows from the top.
+    const std::vector<std::uint8_t>& b = m_nec->bytes;
+    if (b.size() < 5) {
+        return Fail("NEC block is truncated");
+    }
+    const std::uint32_t w = LoadLE<std::uint16_t>(b.data() + 1);
+    const std::uint32_t h = LoadLE<std::uint16_t>(b.data() + 3);
+    CxImage ir(kFormatIr);
+    ir.m_maxPixels = m_maxPixels;
+    if (!ir.CheckSize(w, h, "NEC block")) {
+        return Fail(ir.m_lastError);
+    }
+    if (b.size() != 5 + std::size_t{w} * h * 4) {
+        return Fail("NEC block holds " + std::to_string(b.size() - 5) +
+                    " bytes of temperatures for a " + std::to_string(w) + "x" + std::to_string(h) +
+                    " image");
+    }
+    if (!ir.Create(w, h, 8, kFormatIr)) {
+        return Fail(ir.m_lastError);
+    }
+    std::vector<float> temps(std::size_t{w} * h);
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        temps[i] = LoadLE<float>(b.data() + 5 + 4 * i);
+    }
+    ir.SetThermalRowsFromTop(temps);
+    ir.m_thermPal = m_thermPal;
+    if (m_exif) {
+        ir.m_exif = std::make_unique<tag_ExifInfo>(*m_exif);
+    }
+    if (ir.CalcThermalStat() && !ir.MakeThermalGain(1, true)) {
+        return Fail(ir.m_lastError);
+    }
+    if (!ir.Save(path, kFormatIr)) {
+        return Fail(ir.m_lastError);
+    }
+    return true;
+}
