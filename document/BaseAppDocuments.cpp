@@ -315,7 +315,7 @@ void CBaseApp::PlaceSliderLimits(bool bottom, WindowRect rect) {
 }
 
 void CBaseApp::SaveAllZyk() {
-    if (!m_pDocTemplate)
+    if (!m_pDocTemplate || !thermal::ZykSupported())
         return;
     for (CQuvaDoc* doc : m_pDocTemplate->GetDocuments()) {
         CxImage* image = doc->GetImage();

@@ -241,7 +241,7 @@ void CQuvaDoc::OnCloseDocument() {
         if (thermal::IsMosaic(image) && !m_mosaicSaved)
             thermal::RestoreMOSAIC_DATA(image, m_mosaic);
         const std::string zyk = GetZykFile();
-        if (zyk.size() > 4) {
+        if (zyk.size() > 4 && thermal::ZykSupported()) {
             if (m_zykUnreadable) {
                 theApp.WriteLog("CQuvaDoc::OnCloseDocument(): unreadable ZYK kept[" + zyk + "]");
             } else {

@@ -2,27 +2,28 @@
 
 #include "platform/thalix/CxImage.h"
 
-// Every body below stands for a library call that is not in CxImage yet;
-// each becomes a plain forward to the member of the same name.
+// Forwards to CxImage. The bodies that answer "nothing" stand for members the
+// library does not have yet (analysis file, ROIs, mosaic, mix layer, file-name
+// rules); each becomes a plain forward to the member of the same name.
 namespace thermal {
 
-bool IsThermalImage(const CxImage&) {
-    return false;
+bool IsThermalImage(const CxImage& image) {
+    return image.IsThermalImage();
 }
-bool IsFormatSIT(const CxImage&) {
-    return false;
+bool IsFormatSIT(const CxImage& image) {
+    return image.IsFormatSIT();
 }
-bool IsFormatSAT(const CxImage&) {
-    return false;
+bool IsFormatSAT(const CxImage& image) {
+    return image.IsFormatSAT();
 }
-bool IsFormatFLR(const CxImage&) {
-    return false;
+bool IsFormatFLR(const CxImage& image) {
+    return image.IsFormatFLR();
 }
-bool IsWithFFF_DATA(const CxImage&) {
-    return false;
+bool IsWithFFF_DATA(const CxImage& image) {
+    return image.IsWithFFF_DATA();
 }
-bool IsWithNEC_DATA(const CxImage&) {
-    return false;
+bool IsWithNEC_DATA(const CxImage& image) {
+    return image.IsWithNEC_DATA();
 }
 bool IsMosaic(const CxImage&) {
     return false;
@@ -34,6 +35,9 @@ bool IsMIRFile(const CxImage&) {
     return false;
 }
 
+bool ZykSupported() {
+    return false;
+}
 bool LoadZYK(CxImage&, const std::string&) {
     return false;
 }
@@ -64,10 +68,14 @@ bool GetVisible(CxImage&, const std::string&, CxImage&) {
     return false;
 }
 
-void SetThermalUnit(CxImage&, int) {}
-void CheckRecalcEmiss(CxImage&) {}
-bool MakeThermalGain(CxImage&, int, bool) {
-    return false;
+void SetThermalUnit(CxImage& image, int unit) {
+    image.SetThermalUnit(unit);
+}
+void CheckRecalcEmiss(CxImage& image) {
+    image.CheckRecalcEmiss();
+}
+bool MakeThermalGain(CxImage& image, int mode, bool keep) {
+    return image.MakeThermalGain(mode, keep);
 }
 void SetThermalPalette(CxImage&) {}
 void SetDateTime(CxImage&) {}

@@ -21,6 +21,9 @@ bool IsMosaic(const CxImage& image);
 bool IsDOFile(const CxImage& image);
 bool IsMIRFile(const CxImage& image);
 
+// False while the library cannot write analysis files: closing then keeps
+// the file on disk as it is instead of reporting a failure for every image.
+bool ZykSupported();
 // The analysis sidecar that belongs to path.
 bool LoadZYK(CxImage& image, const std::string& path);
 bool SaveZYK(CxImage& image, const std::string& path);

@@ -4,6 +4,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ImageToQImage.h"
+#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,63 @@ TEST_F(QuvaDoc, ActiveDocumentServices) {
     EXPECT_NE(theApp.GetPreviewImage(), nullptr);
     theApp.SetPreviewImage(nullptr, {});
     EXPECT_EQ(theApp.GetPreviewImage(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string LogText() {
+    std::ifstream in(theApp.AppDataPath + theApp.m_strAppName + ".log");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
+    const std::string source = ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff";
+    fs::copy_file(source, Dir("cam.fff"));
+    theApp.AppDataPath = Dir();
+    theApp.m_strAppName = "doctest";
+    theApp.EnableLog(true);
+    auto project = std::make_shared<Project>();
+    project->GetQuvaData().SetGainMode(2);
+    theApp.m_project = project;
+
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("cam.fff"));
+    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    ASSERT_TRUE(theApp.GetActiveThermalImage() == nullptr); // nothing active here
+    ASSERT_TRUE(doc->GetImage()->IsThermalImage());
+    EXPECT_EQ(doc->m_imgType, 3);
+    EXPECT_EQ(m_panes[3], "FFF");
+    EXPECT_NE(LogText().find("CQuvaDoc::OnOpenDocument() Gain = DISPLAY RANGE"), std::string::npos);
+
+    // Another thermal name is refused and reported; nothing is written.
+    EXPECT_FALSE(doc->OnSaveDocument(Dir("other.flr")));
+    EXPECT_FALSE(fs::exists(Dir("other.flr")));
+    EXPECT_FALSE(fs::exists(Dir("other.zyk")));
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.back().find("only under its own name"), std::string::npos);
+
+    // A picture format: a copy in a new window; the thermal window keeps its path.
+    m_answers = {Dir("cam.jpg")};
+    EXPECT_TRUE(doc->DoSave({}, true));
+    EXPECT_EQ(m_proposed.back(), "cam");
+    EXPECT_EQ(m_proposedType, 6);
+    EXPECT_EQ(doc->GetPathName(), Dir("cam.fff"));
+    const auto docs = m_template.GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[1]->GetPathName(), Dir("cam.jpg"));
+    EXPECT_EQ(docs[1]->m_imgType, 6);
+    CxImage back;
+    EXPECT_TRUE(back.Load(Dir("cam.jpg"), 6));
+
+    // Closing a thermal window reports nothing while sidecars cannot be written.
+    boxes.texts.clear();
+    doc->OnCloseDocument();
+    EXPECT_TRUE(boxes.texts.empty());
+    theApp.m_project.reset();
+    theApp.CloseLog();
+    theApp.EnableLog(false);
 }
 
 } // namespace
