@@ -1,12 +1,12 @@
 #include "document/Project.h"
 
-#include "platform/thalix/AtomicFile.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/Cp1252.h"
 #include "app/core/FormatTable.h"
 #include "app/imaging/ByteOrder.h"
 #include "document/Sha1.h"
+#include "platform/thalix/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>

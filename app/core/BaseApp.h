@@ -21,6 +21,9 @@ class CDBmemory;
 class CMultiDocTemplate;
 class CUpdater;
 class Project;
+class CQuvaDoc;
+class CquvaView;
+class CxImage;
 
 // Show commands of the main window.
 inline constexpr int SW_SHOWMAXIMIZED = 3;
@@ -33,6 +36,35 @@ struct FrameState {
     WindowRect rect; // the normal (restored) rectangle
 };
 
+// The panes and modeless windows that show the active image.
+enum class AppPane {
+    ActiveFrame,
+    PaletteBar,
+    ProjectPane,
+    ToolPane,
+    VisibleDlg,
+    PreviewDlg,
+    NoteDlg,
+    VideoDlg,
+    OrxDBDlg,
+    IsothermDlg,
+    SliderLimits
+};
+// What a pane is asked to do beyond repainting.
+enum class PaneAction {
+    ApplyPalette,      // palette bar
+    UpdateFromImage,   // palette bar: scale, range and palette of the active image
+    InvalidateScale,   // palette bar; value 0 or 1: erase
+    SetScaleRange,     // palette bar; two values
+    UpdatePreview,     // preview window
+    UpdateFromPalette, // isotherm window
+    UpdateImageTab,    // energy-audit window
+    UpdateControls,    // video window
+    RefreshLiveView,   // tool window
+    RefreshMosaicPage, // tool window
+    SetRange           // scale-limits window; four values
+};
+
 // What the application object asks of the windows, which live in the layers
 // above; the start-up fills these in. Unset, each does nothing (a prompt
 // answers cancel).
@@ -42,6 +74,24 @@ struct AppWindowHooks {
     // path is the proposed name in and the chosen one out; false on cancel.
     std::function<bool(std::string& path, bool open)> promptProjectFileName;
     std::function<void()> refreshProjectPane;
+    // The image file dialog: path and type in and out; false on cancel.
+    std::function<bool(std::string& path, unsigned flags, bool open, int* type)>
+        promptImageFileName;
+    // The active child window's document and view.
+    std::function<CQuvaDoc*()> activeDocument;
+    std::function<CquvaView*()> activeView;
+    std::function<void(int pane, const std::string& text)> setPaneText;
+    std::function<double()> zoomScale; // the toolbar's drawing scale N of "1:N"
+    // Bars: visible; modeless windows: their shown flag.
+    std::function<bool(AppPane)> paneShown;
+    std::function<void(AppPane, bool erase)> invalidatePane;
+    std::function<void(AppPane)> togglePane;
+    std::function<void(AppPane, PaneAction, const std::vector<double>& values)> paneAction;
+    std::function<WindowRect(AppPane)> paneRect;
+    std::function<void(AppPane, const WindowRect&)> movePane;
+    std::function<int()> mosaicToolMode; // the tool window's, -1 when none
+    std::function<int()> roiToolOn;
+    std::function<int()> mosaicEditOn;
 };
 
 // The application object: what belongs to no image. Parts owned by the
@@ -106,6 +156,57 @@ public:
     // then empties it.
     void OnProjectClose();
     void RefreshProjectPane();
+
+    // The active document and the panes that show it; defined with the image
+    // document. Null or empty when nothing is active.
+    CQuvaDoc* GetActiveDoc() const;
+    CxImage* GetActiveImage() const;
+    CxImage* GetActiveThermalImage() const;
+    CquvaView* GetActiveView() const;
+    CxImage* GetPreviewImage() const { return m_previewImage.get(); }
+    const std::string& GetPreviewName() const { return m_previewName; }
+    void SetPreviewImage(std::unique_ptr<CxImage> image, const std::string& name);
+    double GetScaleRatio() const;
+    int GetMosaicToolMode() const;
+    bool IsMosaicEditOn() const;
+    bool IsRoiToolOn() const;
+    bool IsSliderLimitsOn() const;
+    int GetThermalUnit() const;
+    std::string GetActiveTextNoteFile() const;
+    std::string GetActiveVoiceNoteFile() const;
+    // Same path, compared exactly after both are made canonical.
+    CQuvaDoc* FindOpenDocument(const std::string& path) const;
+    std::string GetProcessStatusText(short status) const;
+    void UpdateAllDocViews();
+    void RedrawActiveFrame();
+    void RefreshAllPanes();
+    void RedrawPaletteBar();
+    void RedrawProjectPane();
+    void RedrawToolPane();
+    void RedrawVisibleDlg();
+    void RedrawPreviewDlg();
+    void RedrawNoteDlg();
+    void RefreshPaletteBar();
+    void UpdatePaletteBar();
+    void RedrawPaletteScale(bool erase);
+    void RefreshPreviewDlg();
+    void RefreshIsothermDlg();
+    void RefreshOrxDBDlg();
+    void RefreshVideoDlg();
+    void RefreshToolLiveView();
+    void RefreshMosaicPage();
+    void SetPaletteBarRange(double a, double b);
+    void SetSliderLimits(double a, double b, double c, double d);
+    void ShowIsothermDlg(bool show);
+    void ShowSliderLimits(bool show);
+    void ShowPreviewDlg(bool show);
+    void ShowOrxDBDlg(bool show);
+    void ShowVideoDlg(bool show);
+    void ShowToolPane();
+    void PlaceIsothermDlg(WindowRect rect);
+    void PlaceSliderLimits(bool bottom, WindowRect rect);
+    // Writes the analysis file of every open thermal document.
+    void SaveAllZyk();
 
     // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other
     // value changes nothing and gives false.
@@ -210,6 +311,8 @@ public:
 private:
     QSettings& Profile();
 
+    std::shared_ptr<CxImage> m_previewImage;
+    std::string m_previewName;
     std::string m_profilePath;
     std::unique_ptr<QSettings> m_profile;
 };

@@ -2,20 +2,27 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/FormatTable.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
 #include "app/core/Utilities.h"
+#include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CMultiDocTemplate.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FileDialogs.h"
+#include "app/frame/FrameCommands.h"
 #include "app/frame/FrameMessageBox.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/StartupSplash.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "view/CquvaView.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +30,30 @@
 namespace {
 constexpr int kDocTemplateResource = 85;
 constexpr int kWindowCloseAll = 30791;
+constexpr int kFileSaveAs = 57604;
+constexpr int kFileMru1 = 57616;
+constexpr int kExtractVisible = 30982;
+
+CMainFrame::Wnd WindowOf(AppPane pane) {
+    switch (pane) {
+    case AppPane::ToolPane:
+        return CMainFrame::Wnd::Tool;
+    case AppPane::VisibleDlg:
+        return CMainFrame::Wnd::Visible;
+    case AppPane::PreviewDlg:
+        return CMainFrame::Wnd::Preview;
+    case AppPane::NoteDlg:
+        return CMainFrame::Wnd::Note;
+    case AppPane::VideoDlg:
+        return CMainFrame::Wnd::Video;
+    case AppPane::OrxDBDlg:
+        return CMainFrame::Wnd::OrxDB;
+    case AppPane::IsothermDlg:
+        return CMainFrame::Wnd::Isotherm;
+    default:
+        return CMainFrame::Wnd::SliderLimits;
+    }
+}
 
 bool IsProjectPath(const std::string& path) {
     std::string ext = CFileName(path).GetExtension();
@@ -37,6 +68,8 @@ OrxApplication::OrxApplication() = default;
 OrxApplication::~OrxApplication() {
     // The application object outlives this one: nothing may point here.
     theApp.m_windowHooks = {};
+    // Documents close before the windows that show them.
+    m_docTemplate.reset();
     theApp.m_pDocTemplate = nullptr;
 }
 
@@ -89,7 +122,10 @@ void OrxApplication::ConnectFrame() {
     // Acquisition from scanners comes with its own layer; nothing is held yet.
     h.releaseTwain = [] {};
     h.closeProject = [] { theApp.OnProjectClose(); };
-    h.saveConfig = [this] { theApp.SaveConfig(m_frame->GetFrameState()); };
+    h.saveConfig = [this] {
+        m_docTemplate->RecentFiles().WriteList();
+        theApp.SaveConfig(m_frame->GetFrameState());
+    };
     // The databases are never open until their layer exists (OpenMDB).
     h.closeDatabases = [] {};
     h.openDocument = [this](const std::string& path) { OpenDocumentFile(path); };
@@ -105,6 +141,177 @@ void OrxApplication::ConnectFrame() {
         return PromptProjectFileName(path, flags, open);
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
+    ConnectDocuments();
+}
+
+CChildFrame* OrxApplication::FrameOf(const CQuvaDoc* doc) const {
+    const auto it = m_frames.find(doc);
+    return it == m_frames.end() ? nullptr : it->second.data();
+}
+
+void OrxApplication::ConnectDocuments() {
+    CMainFrame& frame = *m_frame;
+    DocFrameHooks& d = m_docTemplate->Hooks();
+    d.createFrame = [this](CQuvaDoc& doc) {
+        auto* child = new CChildFrame;
+        child->AttachDocument(&doc);
+        m_frame->MdiArea()->addSubWindow(child);
+        m_frames[&doc] = child;
+    };
+    d.showFrame = [this](CQuvaDoc& doc) {
+        CChildFrame* child = FrameOf(&doc);
+        if (!child)
+            return;
+        const QSize want = child->GetActiveView()->ZoomedSize() + QSize(40, 60);
+        child->resize(want.boundedTo(m_frame->MdiArea()->size()).expandedTo(QSize(160, 120)));
+        child->show();
+        m_frame->MdiArea()->setActiveSubWindow(child);
+    };
+    d.destroyFrame = [this](CQuvaDoc& doc) {
+        CChildFrame* child = FrameOf(&doc);
+        m_frames.erase(&doc);
+        if (!child)
+            return;
+        child->DetachDocument();
+        child->hide();
+        child->deleteLater();
+    };
+    d.titleChanged = [this](CQuvaDoc& doc) {
+        if (CChildFrame* child = FrameOf(&doc))
+            child->setWindowTitle(QString::fromStdString(doc.GetTitle()));
+        m_frame->UpdateFrameTitle();
+    };
+    d.recentListChanged = [this] { RebuildRecentMenu(); };
+    m_docTemplate->RecentFiles().ReadList();
+
+    AppWindowHooks& app = theApp.m_windowHooks;
+    app.activeDocument = [this]() -> CQuvaDoc* {
+        auto* child = qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow());
+        return child ? child->GetActiveDocument() : nullptr;
+    };
+    app.activeView = [this]() -> CquvaView* {
+        auto* child = qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow());
+        return child && child->GetActiveDocument() ? child->GetActiveView() : nullptr;
+    };
+    app.setPaneText = [this](int pane, const std::string& text) {
+        m_frame->SetPaneText(pane, QString::fromStdString(text));
+    };
+    app.zoomScale = [this] { return m_frame->GetZoomScale(); };
+    app.paneShown = [this](AppPane pane) {
+        switch (pane) {
+        case AppPane::ActiveFrame:
+            return true;
+        case AppPane::PaletteBar:
+            return m_frame->PaletteBar() && m_frame->PaletteBar()->isVisible();
+        case AppPane::ProjectPane:
+            return m_frame->ProjectBar() && m_frame->ProjectBar()->isVisible();
+        default:
+            return m_frame->ShownFlag(WindowOf(pane)) != 0;
+        }
+    };
+    app.invalidatePane = [this](AppPane pane, bool) {
+        QWidget* w = nullptr;
+        if (pane == AppPane::ActiveFrame) {
+            QMdiSubWindow* child = m_frame->MdiArea()->currentSubWindow();
+            w = child ? static_cast<QWidget*>(child) : m_frame.get();
+        } else if (pane == AppPane::PaletteBar) {
+            w = m_frame->PaletteBar();
+        } else if (pane == AppPane::ProjectPane) {
+            w = m_frame->ProjectBar();
+        } else {
+            w = m_frame->Window(WindowOf(pane));
+        }
+        if (w)
+            w->update();
+    };
+    app.togglePane = [this](AppPane pane) {
+        if (pane != AppPane::ActiveFrame && pane != AppPane::PaletteBar &&
+            pane != AppPane::ProjectPane)
+            m_frame->ToggleWindow(WindowOf(pane));
+    };
+    app.paneRect = [this](AppPane pane) {
+        QWidget* w = m_frame->Window(WindowOf(pane));
+        const QRect r = w ? w->frameGeometry() : QRect();
+        return WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    app.movePane = [this](AppPane pane, const WindowRect& r) {
+        if (QWidget* w = m_frame->Window(WindowOf(pane)))
+            w->move(int(r.left), int(r.top));
+    };
+    app.roiToolOn = [this] { return m_frame->m_bRoiToolOn; };
+    app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
+    app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
+        return PromptImageFileName(path, flags, open, type);
+    };
+
+    QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, &frame, [](QMdiSubWindow* w) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (child && child->GetActiveDocument())
+            child->GetActiveDocument()->UpdateStatusBar();
+        theApp.RefreshAllPanes();
+    });
+
+    CommandRegistry& r = frame.Commands();
+    r.SetHandler(cmd::FileOpen, [this] { OnFileOpen(); });
+    auto activeDoc = [] { return theApp.GetActiveDoc(); };
+    auto hasImage = [activeDoc](CmdUI& ui) {
+        ui.Enable(activeDoc() && activeDoc()->GetImage() && !activeDoc()->m_hWorker.joinable());
+    };
+    r.SetHandler(cmd::FileSave, [activeDoc] {
+        if (CQuvaDoc* doc = activeDoc())
+            doc->DoSave(doc->GetPathName(), true);
+    });
+    r.SetUpdateRule(cmd::FileSave, hasImage);
+    r.SetHandler(kFileSaveAs, [activeDoc] {
+        if (CQuvaDoc* doc = activeDoc())
+            doc->DoSave({}, true);
+    });
+    r.SetUpdateRule(kFileSaveAs, hasImage);
+    r.SetHandler(kExtractVisible, [] { CQuvaDoc::OnExtractVisible(); });
+    r.SetUpdateRule(kExtractVisible,
+                    [](CmdUI& ui) { ui.Enable(theApp.GetActiveThermalImage() != nullptr); });
+    for (int i = 0; i < m_docTemplate->RecentFiles().GetSize(); ++i) {
+        r.SetHandler(kFileMru1 + i, [this, i] {
+            const auto& entries = m_docTemplate->RecentFiles().Entries();
+            if (i >= static_cast<int>(entries.size()))
+                return;
+            const std::string path = entries[std::size_t(i)];
+            OpenDocumentFile(path);
+        });
+        r.SetUpdateRule(kFileMru1 + i, [this, i](CmdUI& ui) {
+            ui.Enable(i < static_cast<int>(m_docTemplate->RecentFiles().Entries().size()));
+        });
+    }
+    m_recentMenu = std::make_unique<QMenu>();
+    RebuildRecentMenu();
+}
+
+void OrxApplication::RebuildRecentMenu() {
+    if (!m_recentMenu || !m_frame)
+        return;
+    m_recentMenu->clear();
+    const auto& entries = m_docTemplate->RecentFiles().Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int id = kFileMru1 + static_cast<int>(i);
+        QAction* a = m_recentMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])));
+        QObject::connect(a, &QAction::triggered, m_frame.get(),
+                         [this, id] { m_frame->Commands().Execute(id); });
+    }
+    for (QAction* a : m_frame->Commands().Actions(kFileMru1))
+        a->setMenu(m_recentMenu.get());
+}
+
+void OrxApplication::OnFileOpen() {
+    std::string path;
+    int type = kFormatAllImages;
+    if (!PromptImageFileName(path, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, &type))
+        return;
+    theApp.m_imgFolder = CFileName(path).GetRoot();
+    theApp.WriteProfileString("ConfigDir", "imgFolder", theApp.m_imgFolder);
+    OpenDocumentFile(path);
+    if (theApp.AutoPrjAdd != 0 && theApp.m_project && theApp.m_project->AddFile(path))
+        RefreshProjectPane();
 }
 
 bool OrxApplication::InitMenusAndData() {
@@ -161,13 +368,20 @@ void OrxApplication::OpenDocumentFile(const std::string& path) {
 }
 
 void OrxApplication::OpenImageDocument(const std::string& path) {
-    // Image documents come with their own layer.
-    theApp.WriteLog("OrxApplication::OpenImageDocument() not opened yet: " + path);
+    // A file that is open already gets its window back.
+    if (CQuvaDoc* open = theApp.FindOpenDocument(path)) {
+        if (CChildFrame* child = FrameOf(open))
+            m_frame->MdiArea()->setActiveSubWindow(child);
+        return;
+    }
+    m_docTemplate->OpenDocumentFile(path);
 }
 
 bool OrxApplication::OnCloseAll() {
-    const auto documents =
-        m_docTemplate ? m_docTemplate->GetDocuments() : std::vector<ClosingDocument*>{};
+    std::vector<ClosingDocument*> documents;
+    if (m_docTemplate)
+        for (CQuvaDoc* doc : m_docTemplate->GetDocuments())
+            documents.push_back(doc);
     return CloseAllDocuments(documents);
 }
 

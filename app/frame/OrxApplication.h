@@ -2,12 +2,18 @@
 
 #include "app/core/StartupRules.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+class CChildFrame;
 class CMainFrame;
 class CMultiDocTemplate;
+class CQuvaDoc;
+class QMenu;
 
 struct StartupOptions {
     // Everything after the program name, as one text.
@@ -40,6 +46,10 @@ public:
     void OpenDocumentFile(const std::string& path);
     // Window > Close all; false when the user kept a document open.
     bool OnCloseAll();
+    // File > Open: the image dialog, then the chosen file.
+    void OnFileOpen();
+    // The child window that shows a document; null when none.
+    CChildFrame* FrameOf(const CQuvaDoc* doc) const;
 
 private:
     bool InitMenusAndData();
@@ -47,10 +57,14 @@ private:
     bool AfterStartup();
     void ConnectFrame();
     void RefreshProjectPane();
+    void ConnectDocuments();
+    void RebuildRecentMenu();
 
     std::unique_ptr<CMultiDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_frame;
     int m_splashMs = 2000;
+    std::map<const CQuvaDoc*, QPointer<CChildFrame>> m_frames;
+    std::unique_ptr<QMenu> m_recentMenu;
 };
 
 // The program: start-up, main loop, exit. Used by main().

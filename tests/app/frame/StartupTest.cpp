@@ -2,11 +2,11 @@
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CMultiDocTemplate.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FileDialogs.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 
 #include <QDir>
@@ -185,7 +185,7 @@ TEST_F(Startup, StoredLanguageAndWindowAreApplied) {
     }
 }
 
-TEST_F(Startup, CommandTailOpensAProjectAndNothingElseYet) {
+TEST_F(Startup, CommandTailOpensAProjectOrAnImage) {
     const std::string project = WriteProjectWithOneImage("my site.prj");
     {
         MessageBoxRecorder boxes;
@@ -197,12 +197,17 @@ TEST_F(Startup, CommandTailOpensAProjectAndNothingElseYet) {
         EXPECT_EQ(frame.ProjectBar()->Lines(), (QStringList{"Site", "  wall.jpg"}));
         m_orx.reset();
     }
-    for (const std::string& tail : {Path("wall.jpg"), Path("notes.xyz")}) {
+    // An image name is opened as an image (this one is no picture, so it
+    // fails with the open error); an unknown extension is ignored.
+    for (const auto& [tail, boxCount] :
+         {std::pair{Path("wall.jpg"), 2u}, std::pair{Path("notes.xyz"), 1u}}) {
         SCOPED_TRACE(tail);
         MessageBoxRecorder boxes;
         Start(tail);
         EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
-        EXPECT_EQ(boxes.texts.size(), 1u); // the database message only
+        ASSERT_EQ(boxes.texts.size(), boxCount);
+        if (boxCount == 2u)
+            EXPECT_EQ(boxes.texts[0].rfind("Error opening file: [" + tail + "]", 0), 0u);
         m_orx.reset();
     }
 }

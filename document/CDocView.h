@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+class CQuvaDoc;
+
+// What a document asks of the views that show it; the widgets implement it.
+class CDocView {
+public:
+    // Hint sent when the document's image was replaced: the view resets its
+    // selection, recomputes its sizes and refits its frame.
+    static constexpr int kHintImageReplaced = 1025;
+
+    virtual ~CDocView() = default;
+    virtual void OnUpdate(CDocView* sender, int hint) = 0;
+    // A progress or status line of the running operation; empty clears it.
+    virtual void ShowProgressMessage(const std::string& text) = 0;
+};

@@ -1,0 +1,76 @@
+#include "document/CMultiDocTemplate.h"
+
+#include "app/core/BaseApp.h"
+#include "document/CQuvaDoc.h"
+
+#include <algorithm>
+
+CMultiDocTemplate::CMultiDocTemplate(int resourceId) : m_nIDResource(resourceId) {}
+
+CMultiDocTemplate::~CMultiDocTemplate() {
+    // Windows go before their documents.
+    while (!m_docs.empty())
+        RemoveDocument(m_docs.back().get());
+}
+
+std::vector<CQuvaDoc*> CMultiDocTemplate::GetDocuments() const {
+    std::vector<CQuvaDoc*> docs;
+    for (const auto& doc : m_docs)
+        docs.push_back(doc.get());
+    return docs;
+}
+
+CQuvaDoc* CMultiDocTemplate::AddDocument() {
+    m_docs.push_back(std::make_unique<CQuvaDoc>(this));
+    CQuvaDoc* doc = m_docs.back().get();
+    if (m_hooks.createFrame)
+        m_hooks.createFrame(*doc);
+    return doc;
+}
+
+CQuvaDoc* CMultiDocTemplate::OpenDocumentFile(const std::string& path, bool addToMRU) {
+    CQuvaDoc* doc = AddDocument();
+    if (!doc->OnOpenDocument(path)) {
+        RemoveDocument(doc);
+        return nullptr;
+    }
+    doc->SetPathName(doc->GetOpenedPath(), addToMRU);
+    if (m_hooks.showFrame)
+        m_hooks.showFrame(*doc);
+    doc->UpdateAllViews(nullptr, 1025);
+    doc->UpdateStatusBar();
+    return doc;
+}
+
+CQuvaDoc* CMultiDocTemplate::CreateNewDocument() {
+    CQuvaDoc* doc = AddDocument();
+    doc->OnNewDocument();
+    doc->SetTitle("Img" + std::to_string(theApp.m_nDocCounter++));
+    if (m_hooks.showFrame)
+        m_hooks.showFrame(*doc);
+    return doc;
+}
+
+void CMultiDocTemplate::RemoveDocument(CQuvaDoc* doc) {
+    auto it = std::find_if(m_docs.begin(), m_docs.end(),
+                           [doc](const auto& owned) { return owned.get() == doc; });
+    if (it == m_docs.end())
+        return;
+    // The document leaves the list first, so a window closing on the way
+    // cannot close it twice.
+    std::unique_ptr<CQuvaDoc> owned = std::move(*it);
+    m_docs.erase(it);
+    if (m_hooks.destroyFrame)
+        m_hooks.destroyFrame(*owned);
+}
+
+void CMultiDocTemplate::AddToRecentFileList(const std::string& path) {
+    m_recent.Add(path);
+    if (m_hooks.recentListChanged)
+        m_hooks.recentListChanged();
+}
+
+void CMultiDocTemplate::NotifyTitleChanged(CQuvaDoc& doc) {
+    if (m_hooks.titleChanged)
+        m_hooks.titleChanged(doc);
+}

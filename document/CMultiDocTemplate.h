@@ -1,0 +1,59 @@
+#pragma once
+
+#include "document/CRecentFileList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQuvaDoc;
+
+// The windows of a document, made by the frame layer: the child frame with
+// its view, shown, activated and destroyed on the template's request.
+struct DocFrameHooks {
+    std::function<void(CQuvaDoc& doc)> createFrame;
+    std::function<void(CQuvaDoc& doc)> showFrame;
+    std::function<void(CQuvaDoc& doc)> destroyFrame;
+    std::function<void(CQuvaDoc& doc)> titleChanged;
+    std::function<void()> recentListChanged;
+};
+
+// The one document template and its document manager: owns every open image
+// document, makes new ones for open requests and for commands, and keeps the
+// recent-file list.
+class CMultiDocTemplate {
+public:
+    explicit CMultiDocTemplate(int resourceId);
+    ~CMultiDocTemplate();
+    CMultiDocTemplate(const CMultiDocTemplate&) = delete;
+    CMultiDocTemplate& operator=(const CMultiDocTemplate&) = delete;
+
+    int GetResourceId() const { return m_nIDResource; }
+    DocFrameHooks& Hooks() { return m_hooks; }
+
+    // The open documents in the order they were opened.
+    std::vector<CQuvaDoc*> GetDocuments() const;
+
+    // An open request: a new document with its window reads the file; when
+    // it refuses, document and window are discarded and the result is null.
+    CQuvaDoc* OpenDocumentFile(const std::string& path, bool addToMRU = true);
+    // A new, visible document without image or path, titled with the
+    // application's running counter, for commands that make images.
+    CQuvaDoc* CreateNewDocument();
+    // Destroys the windows and the document (the last step of closing).
+    void RemoveDocument(CQuvaDoc* doc);
+
+    CRecentFileList& RecentFiles() { return m_recent; }
+    void AddToRecentFileList(const std::string& path);
+
+    void NotifyTitleChanged(CQuvaDoc& doc);
+
+private:
+    CQuvaDoc* AddDocument();
+
+    int m_nIDResource;
+    DocFrameHooks m_hooks;
+    std::vector<std::unique_ptr<CQuvaDoc>> m_docs;
+    CRecentFileList m_recent{5};
+};

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app/imaging/ImagingTypes.h"
+#include "app/imaging/Mosaic.h"
+#include "app/imaging/POS_DATA.h"
+#include "document/ClosingDocument.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CDocView;
+class CMultiDocTemplate;
+class CxImage;
+
+struct SIZE {
+    long cx = 0;
+    long cy = 0;
+    bool operator==(const SIZE&) const = default;
+};
+
+// The image document: one open image per child window, with the state that
+// the view, the tool window and the processing commands share.
+class CQuvaDoc : public ClosingDocument {
+public:
+    static constexpr int kMaxPoints = 24000;
+    static constexpr int kUndoSlots = 8;
+
+    explicit CQuvaDoc(CMultiDocTemplate* docTemplate = nullptr);
+    ~CQuvaDoc() override;
+    CQuvaDoc(const CQuvaDoc&) = delete;
+    CQuvaDoc& operator=(const CQuvaDoc&) = delete;
+
+    // Framework side: title, path, modified flag and views.
+    std::string GetTitle() const override { return m_strTitle; }
+    void SetTitle(const std::string& title);
+    const std::string& GetPathName() const { return m_strPathName; }
+    // addToMRU puts the path on the recent-file list.
+    void SetPathName(const std::string& path, bool addToMRU = true);
+    bool IsModified() const override { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void AddView(CDocView* view);
+    void RemoveView(CDocView* view);
+    const std::vector<CDocView*>& GetViews() const { return m_views; }
+    void UpdateAllViews(CDocView* sender, int hint = 0);
+    void ShowProgressMessage(const std::string& text);
+
+    bool OnNewDocument();
+    bool OnOpenDocument(const std::string& path);
+    // The path an opened document goes by: the one passed in, or the image a
+    // sidecar name led to.
+    const std::string& GetOpenedPath() const { return m_openedPath; }
+    bool OnChangeDocument(const std::string& path);
+    bool ReplaceImage(std::unique_ptr<CxImage> image, int type);
+    // Sequences and videos join with their readers.
+    bool LoadSequenceFrame();
+
+    bool DoSave(const std::string& path, bool replace = true);
+    bool DoFileSave() override { return DoSave(m_strPathName, true); }
+    bool OnSaveDocument(const std::string& path);
+    bool CreateNewDoc_SaveAs(const std::string& path, int type);
+    void OnCloseDocument() override;
+
+    // Accessors.
+    CxImage* GetImage() const { return m_image.get(); }
+    SIZE GetImageSize() const;
+    SIZE GetZoomedSize() const;
+    double GetZoom() const { return m_zoom; }
+    void SetZoom(double z);
+    void SetZoomFactor(double z);
+    bool IsSVT() const { return m_imgType == 17; }
+    bool IsAVI() const { return m_imgType == 18; }
+    CQuvaDoc& SetDynamicZoom(int on);
+    CQuvaDoc& SetSmooth(int on);
+    CQuvaDoc& SetPickTransparency(int on);
+    // 0 starts the operation timer, 1 stops it into m_elapsed.
+    void StopWatch(int mode);
+    void UpdateStatusBar();
+    static int CircleToSquare(float x, float y, float* outX, float* outY);
+    // True when a new file may not take that name: it exists, or an open
+    // document carries that path or that file name.
+    static bool IsNameInUse(const std::string& path);
+
+    // Companion files.
+    std::string GetFullPath() const { return m_strPathName; }
+    std::string GetFileName() const;
+    std::string GetFileTitle() const;
+    std::string GetZykFile() const;
+    std::string GetVoiceNoteFile() const;
+    std::string GetTextNoteFile() const;
+    std::string GetVisibleFile() const;
+    static void OnExtractVisible();
+    static void NewMixBaseDoc();
+
+    // False when the image's analysis file exists but could not be read, so
+    // it must not be overwritten with what the document holds.
+    bool CanWriteZyk() const { return !m_zykUnreadable; }
+
+    // Tags a freshly written JPEG (the temporary file, before it takes the
+    // target's name) with the source image's EXIF and GPS data; unset, files
+    // go out untagged.
+    using JpegTagger = std::function<bool(const std::string& tempPath, const CxImage& source)>;
+    static void SetJpegTagger(JpegTagger tagger);
+
+    // Members in declaration order.
+    int m_imgType = 0;
+    std::unique_ptr<CxImage> m_image;
+    bool m_aviExportOn = false;
+    std::thread m_hWorker;
+    std::thread m_hProgress;
+    int m_cmdId = 0;
+    std::array<int, 4> m_cmdParam{};
+    std::vector<POINT> m_points = std::vector<POINT>(kMaxPoints);
+    double m_perimeter = 0.0;
+    double m_area = 0.0;
+    RECT m_selRect;
+    int m_nPoints = 0;
+    int m_gridOn = 0;
+    int m_gridSize = 0;
+    int m_dragMode = 0;
+    POINT m_dragAnchor;
+    double m_axisLength = 0.0;
+    POINT m_axisOrigin;
+    POINT m_axisPoint1, m_axisPoint2;
+    POINT m_axisEnd1, m_axisEnd2;
+    int m_selTool = 0;
+    int m_dragMoved = 0, m_dragDone = 0;
+    RECT m_trackRect;
+    RECT m_linkRect;
+    std::string m_roiNote;
+    bool m_linkDone = true;
+    bool m_mosaicSaved = false;
+    Mosaic m_mosaic;
+    int m_mosaicTile = 0;
+    POS_DATA m_tilePos;
+    int m_cornerDrag = -1;
+    std::array<POINT, 4> m_corners{};
+    int m_dynamicZoom = 1;
+    int m_smooth = 0;
+    std::array<std::unique_ptr<CxImage>, kUndoSlots> m_undo;
+    int m_undoPos = 0;
+    double m_zoom = 1.0;
+    int m_pickTransparency = 0;
+    float m_elapsed = 0.0f;
+    std::int64_t m_freq = 0;
+    std::int64_t m_tStart = 0, m_tStop = 0;
+
+private:
+    void ThermalSetup(const std::string& sidecarPath, bool replacing);
+    void ShowSaveError(const std::string& path) const;
+    // Writes the image; a JPEG is tagged before it takes the target's name.
+    bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
+    CMultiDocTemplate* Template() const;
+
+    CMultiDocTemplate* m_pDocTemplate;
+    std::string m_strTitle;
+    std::string m_strPathName;
+    std::string m_openedPath;
+    bool m_bModified = false;
+    bool m_zykUnreadable = false;
+    std::vector<CDocView*> m_views;
+};

@@ -1,0 +1,187 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "app/imaging/CxFileName.h"
+#include "document/CDocView.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "document/ThermalBridge.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+
+namespace {
+constexpr unsigned kErrorOpening = 528;
+
+void ShowOpenError(const std::string& path, const CxImage& image) {
+    ShowMessageBox(FormatUiText(LoadUiString(kErrorOpening), {path}) + "\n" + image.GetLastError(),
+                   MB_OK);
+}
+
+const char* GainLogText(int mode) {
+    switch (mode) {
+    case 0:
+        return "CQuvaDoc::OnOpenDocument() Gain = USER RANGE";
+    case 1:
+        return "CQuvaDoc::OnOpenDocument() Gain = AUTO";
+    case 2:
+        return "CQuvaDoc::OnOpenDocument() Gain = DISPLAY RANGE";
+    case 3:
+        return "CQuvaDoc::OnOpenDocument() Gain = SETUP RANGE";
+    default:
+        return "";
+    }
+}
+
+// Sequences and videos need their readers, which the program does not have yet.
+bool LoadByType(CxImage& image, const std::string& path, int type) {
+    if (type == 17 || type == 18)
+        return image.Fail(type == 17 ? "thermal sequences cannot be opened yet"
+                                     : "AVI videos cannot be opened yet");
+    return image.Load(path, type);
+}
+} // namespace
+
+bool CQuvaDoc::OnOpenDocument(const std::string& path) {
+    CxFileName name(path);
+    theApp.WriteLog("CQuvaDoc::OnOpenDocument(): [" + name.GetFullName() + "]");
+    m_openedPath = path;
+
+    if (name.GetExtensionLower() == "prj") {
+        theApp.LoadProject(name.GetFullName());
+        return false;
+    }
+    if (name.GetExtensionLower() == "zyk") {
+        const std::string base = name.GetPathName_WOExt();
+        for (const char* ext : {".sit", ".flr", ".eir", ".svt", ".svx"}) {
+            CxFileName candidate(base + ext);
+            if (candidate.Exist())
+                name = candidate;
+        }
+        // The document goes by its image: the sidecar is written from the
+        // image's name, and saving needs a type the sidecar name lacks.
+        m_openedPath = name.GetFullName();
+    }
+
+    const int type = name.GetTypeFromExt();
+    if (type == 0)
+        return false;
+
+    m_image = std::make_unique<CxImage>(0);
+    m_imgType = type;
+    StopWatch(0);
+    const std::string full = name.GetFullName();
+    LoadByType(*m_image, full, type);
+    StopWatch(1);
+
+    // An AVI document opens even without a frame, once videos can be read.
+    if (!m_image->IsValid()) {
+        ShowOpenError(full, *m_image);
+        m_image.reset();
+        return false;
+    }
+    UpdateStatusBar();
+    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+
+    const long frames = m_image->GetNumFrames();
+    if (frames > 1 &&
+        ShowMessageBox(FormatUiText("File con %d immagini. Procedo?", {std::to_string(frames)}),
+                       MB_OKCANCEL) == IDOK) {
+        for (long i = 1; i < frames; ++i) {
+            CMultiDocTemplate* t = Template();
+            CQuvaDoc* doc = t ? t->CreateNewDocument() : nullptr;
+            if (!doc)
+                continue;
+            auto frame = std::make_unique<CxImage>(0);
+            frame->SetFrame(i);
+            frame->Load(full, type);
+            doc->m_image = std::move(frame);
+            doc->m_imgType = type;
+            doc->SetTitle(name.GetFileName() + " (" + std::to_string(i + 1) + ")");
+            doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+            doc->UpdateStatusBar();
+        }
+    }
+
+    if (thermal::IsThermalImage(*m_image))
+        ThermalSetup(m_openedPath, false);
+    return true;
+}
+
+void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
+    CxImage& image = *m_image;
+    const CxFileName name(path);
+    // A sidecar that exists but cannot be read is kept as it is on disk.
+    m_zykUnreadable = false;
+    const bool zykRead = thermal::LoadZYK(image, path);
+    if (!zykRead && CxFileName(name.GetPathName_WOExt() + ".zyk").Exist()) {
+        m_zykUnreadable = true;
+        theApp.WriteLog("CQuvaDoc::OnOpenDocument(): ZYK not read, kept as it is: [" +
+                        name.GetPathName_WOExt() + ".zyk]");
+    }
+    thermal::RefreshLayerCMap(image);
+    if (name.GetExtensionLower() == "eir" && !thermal::IsWithBackGround(image)) {
+        const std::string legacy = thermal::GetLegacyVisible(path);
+        if (!legacy.empty()) {
+            if (replacing)
+                thermal::AddMixFile(image, legacy);
+            else
+                thermal::SetExtMixFile(image, legacy);
+        }
+    }
+    if (thermal::IsWithBackGround(image) && theApp.MixLoadON != 0)
+        thermal::SetMixDisplayOn(image, true);
+    thermal::SetThermalUnit(image, dllVar.unit);
+    thermal::CheckRecalcEmiss(image);
+    if (replacing) {
+        thermal::ReCalcROI(image);
+        thermal::SetThermalPalette(image);
+    } else {
+        thermal::SetThermalPalette(image);
+        thermal::ReCalcROI(image);
+    }
+    const int gain = theApp.m_project ? theApp.m_project->GetQuvaData().GetGainMode() : 0;
+    thermal::MakeThermalGain(image, gain, true);
+    theApp.WriteLog(GainLogText(gain));
+
+    thermal::SetValid(m_mosaic, false);
+    if (thermal::IsMosaic(image)) {
+        thermal::SaveMOSAIC_DATA(image, m_mosaic);
+        thermal::SetMosaicValid(image, thermal::CheckIsValid(m_mosaic));
+    }
+}
+
+bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
+    std::unique_ptr<CxImage> old = std::move(m_image);
+    m_image = std::move(image);
+    m_imgType = type;
+    old.reset();
+    UpdateStatusBar();
+    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    if (m_image && thermal::IsThermalImage(*m_image))
+        ThermalSetup(GetFullPath(), true);
+    return true;
+}
+
+bool CQuvaDoc::OnChangeDocument(const std::string& path) {
+    const CxFileName name(path);
+    theApp.WriteLog("CQuvaDoc::OnChangeDocument(): [" + name.GetFullName() + "]");
+    const int type = name.GetTypeFromExt();
+    if (type == 0)
+        return false;
+    StopWatch(0);
+    auto image = std::make_unique<CxImage>(0);
+    LoadByType(*image, name.GetFullName(), type);
+    if (!image->IsValid()) {
+        ShowOpenError(name.GetFullName(), *image);
+        return false;
+    }
+    SetPathName(name.GetFullName(), true);
+    const bool result = ReplaceImage(std::move(image), type);
+    StopWatch(1);
+    theApp.UpdatePaletteBar();
+    theApp.RedrawPaletteBar();
+    theApp.RedrawVisibleDlg();
+    theApp.RedrawNoteDlg();
+    return result;
+}

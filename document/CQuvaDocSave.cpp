@@ -1,0 +1,257 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "app/imaging/CxFileName.h"
+#include "document/CDocView.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/DocFormats.h"
+#include "document/ThermalBridge.h"
+#include "platform/thalix/CxImage.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+constexpr unsigned kErrorSaving = 107;
+// The save dialog's flags: overwrite prompt, hide read-only, path must exist.
+constexpr unsigned kSaveDialogFlags = 0x2 | 0x4 | 0x800;
+
+CQuvaDoc::JpegTagger& Tagger() {
+    static CQuvaDoc::JpegTagger tagger;
+    return tagger;
+}
+
+bool IsThermalFileType(int type) {
+    return type >= 1 && type <= 3;
+}
+
+bool IsSitSatFlr(const CxImage& image) {
+    return thermal::IsFormatSIT(image) || thermal::IsFormatSAT(image) ||
+           thermal::IsFormatFLR(image);
+}
+
+bool IsMosaicDoMir(const CxImage& image) {
+    return thermal::IsMosaic(image) || thermal::IsDOFile(image) || thermal::IsMIRFile(image);
+}
+
+std::string CanonicalOrSame(const std::string& path) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const CxFileName name(path);
+    return name.GetRoot() + "." + name.GetFileName() + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++) + ".tmp";
+}
+} // namespace
+
+void CQuvaDoc::SetJpegTagger(JpegTagger tagger) {
+    Tagger() = std::move(tagger);
+}
+
+void CQuvaDoc::ShowSaveError(const std::string& path) const {
+    ShowMessageBox(LoadUiString(kErrorSaving) + "\n" + path, MB_OK);
+}
+
+bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
+                          const CxImage& exifSource) {
+    if (type != 6 || !Tagger())
+        return image.Save(path, type);
+    // The tags go into the temporary file, so the target only ever holds a
+    // complete, tagged picture.
+    const std::string temp = TemporaryNameBeside(path);
+    if (!image.Save(temp, type))
+        return false;
+    if (!Tagger()(temp, exifSource)) {
+        std::remove(temp.c_str());
+        return image.Fail("the EXIF tags could not be written");
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return image.Fail("cannot replace " + path);
+    }
+    return true;
+}
+
+bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
+    if (!m_image)
+        return false;
+    CxImage& image = *m_image;
+    const bool wasModified = m_bModified;
+    const bool isThermal = thermal::IsThermalImage(image);
+    std::string target = pathIn;
+
+    if (pathIn.empty() || !DocFormatWritable(image.GetType())) {
+        std::string proposed = m_strPathName;
+        if (proposed.empty() && replace) {
+            proposed = m_strTitle;
+            if (proposed.find_first_of("#%;/\\") != std::string::npos)
+                proposed = "NuovaImg";
+        }
+        const CxFileName proposedName(proposed);
+        const std::string oldExt = proposedName.GetExtensionLower();
+        proposed = proposedName.GetFileTitle();
+        int type = image.GetType();
+        if (isThermal && !IsMosaicDoMir(image)) {
+            type = 6;
+        } else if (isThermal) {
+            thermal::SetDateTime(image);
+            m_mosaicSaved = false;
+            proposed += oldExt == "sit" ? ".sit" : ".eir";
+        }
+        theApp.WriteLog("CQuvaDoc::DoSave() SaveAs Origine>>[" + proposed + "]");
+        const auto& prompt = theApp.m_windowHooks.promptImageFileName;
+        if (!prompt || !prompt(proposed, kSaveDialogFlags, false, &type)) {
+            if (thermal::IsMosaic(image))
+                thermal::RestoreMOSAIC_DATA(image, m_mosaic);
+            return false;
+        }
+        target = proposed;
+        theApp.WriteLog("CQuvaDoc::DoSave() SaveAs Dest.>>[" + target + "]");
+    } else {
+        theApp.WriteLog("CQuvaDoc::DoSave() [" + target + "]");
+    }
+
+    theApp.m_imgFolder = CxFileName(target).GetRoot();
+    if (!OnSaveDocument(target))
+        return false;
+
+    if (isThermal && !IsMosaicDoMir(image))
+        return true;
+    if (replace) {
+        if (!isThermal || IsThermalFileType(CxFileName(target).GetTypeFromExt()))
+            SetPathName(target, true);
+        m_bModified = false;
+    } else {
+        m_bModified = wasModified;
+    }
+    return true;
+}
+
+bool CQuvaDoc::OnSaveDocument(const std::string& path) {
+    theApp.WriteLog("CQuvaDoc::OnSaveDocument(): [" + path + "]");
+    if (!m_image)
+        return false;
+    CxImage& image = *m_image;
+    const int type = CxFileName(path).GetTypeFromExt();
+    if (type == 0 || type == 17 || type == 18)
+        return false;
+    if (type == 6 && (thermal::IsWithFFF_DATA(image) || thermal::IsWithNEC_DATA(image)))
+        return false;
+    if (type == 5 && image.GetBpp() > 8)
+        ShowMessageBox("L'immagine viene salvata come GIF TRUE COLOR\nMolti programmi non possono "
+                       "gestire questo formato.\nPer maggiore compatibilità usare un altro "
+                       "formato, oppure ridurre l'immagine a 8 BPP.",
+                       MB_OK | MB_ICONINFORMATION);
+    image.SetLastError({});
+
+    bool result = false;
+    if (thermal::IsThermalImage(image) && IsSitSatFlr(image)) {
+        if (type != image.GetType() && !IsThermalFileType(type))
+            return CreateNewDoc_SaveAs(path, type);
+        StopWatch(0);
+        if (IsMosaicDoMir(image)) {
+            result = image.Save(path, type);
+            if (!result) {
+                ShowSaveError(path);
+            } else {
+                if (!thermal::SaveZYK(image, path))
+                    ShowSaveError(path);
+                // Only a mosaic that reached the disk counts as saved.
+                if (thermal::IsMosaic(image)) {
+                    thermal::SaveMOSAIC_DATA(image, m_mosaic);
+                    m_mosaicSaved = true;
+                    m_bModified = false;
+                }
+            }
+        } else if (IsThermalFileType(type)) {
+            // The thermal file itself is never rewritten: only its analysis
+            // file, which is useless beside any other name.
+            if (m_strPathName.empty() || CanonicalOrSame(path) != CanonicalOrSame(m_strPathName)) {
+                image.SetLastError("A thermal file is saved only under its own name; choose a "
+                                   "picture format to save a copy.");
+                result = false;
+            } else {
+                result = thermal::SaveZYK(image, path);
+                if (result)
+                    m_zykUnreadable = false;
+                else
+                    ShowSaveError(path);
+            }
+        } else {
+            if (CreateNewDoc_SaveAs(path, type))
+                return true;
+            result = false;
+        }
+    } else {
+        StopWatch(0);
+        if (IsThermalFileType(type)) {
+            ShowMessageBox("Non è previsto il salvataggio di file SIT/SAT/FLR standard\n",
+                           MB_OK | MB_ICONINFORMATION);
+            // Nothing was written, so the document must not take the name.
+            image.SetLastError({});
+            result = false;
+        } else {
+            result = WriteImage(image, path, type, image);
+            if (!result)
+                ShowSaveError(path);
+        }
+    }
+    StopWatch(1);
+    UpdateStatusBar();
+    if (result)
+        return true;
+    if (*image.GetLastError() != '\0')
+        ShowMessageBox(image.GetLastError(), MB_OK);
+    return false;
+}
+
+bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
+    CMultiDocTemplate* t = Template();
+    CQuvaDoc* doc = t ? t->CreateNewDocument() : nullptr;
+    if (!doc)
+        return false;
+    theApp.WriteLog("CQuvaDoc::CreateNewDoc_SaveAs() [" + path + "]");
+    auto copy = std::make_unique<CxImage>();
+    // The JPEG writer widens indexed pictures to 24 bits itself.
+    copy->Copy(*m_image, true, false, false);
+    copy->SetType(type);
+    CxImage& written = *copy;
+    doc->m_image = std::move(copy);
+    doc->m_imgType = type;
+    if (!doc->WriteImage(written, path, type, *m_image)) {
+        ShowSaveError(path);
+        return false;
+    }
+    doc->SetPathName(path, false);
+    doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    doc->UpdateStatusBar();
+    return true;
+}
+
+void CQuvaDoc::OnCloseDocument() {
+    if (m_image && thermal::IsThermalImage(*m_image)) {
+        CxImage& image = *m_image;
+        if (thermal::IsMosaic(image) && !m_mosaicSaved)
+            thermal::RestoreMOSAIC_DATA(image, m_mosaic);
+        const std::string zyk = GetZykFile();
+        if (zyk.size() > 4 && thermal::ZykSupported()) {
+            if (m_zykUnreadable) {
+                theApp.WriteLog("CQuvaDoc::OnCloseDocument(): unreadable ZYK kept[" + zyk + "]");
+            } else {
+                theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
+                if (!thermal::SaveZYK(image, zyk))
+                    ShowSaveError(zyk);
+            }
+        }
+        thermal::FreeROI(image);
+    }
+    if (CMultiDocTemplate* t = Template())
+        t->RemoveDocument(this);
+}

@@ -1,0 +1,559 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/imaging/CxIOFile.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/ImageToQImage.h"
+#include "document/Project.h"
+#include "platform/thalix/CxImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every message box and keeps its text.
+struct Boxes {
+    explicit Boxes(int answer = IDOK) {
+        previous = SetMessageBoxHandler([this, answer](const std::string& text, unsigned) {
+            texts.push_back(text);
+            return answer;
+        });
+    }
+    ~Boxes() { SetMessageBoxHandler(previous); }
+    std::vector<std::string> texts;
+    MessageBoxHandler previous;
+};
+
+CxImage Picture(std::uint32_t w = 8, std::uint32_t h = 6) {
+    CxImage image;
+    image.Create(w, h, 24);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            image.SetPixelColor(long(x), long(y),
+                                RGBQUAD{std::uint8_t(x * 30), std::uint8_t(y * 40), 200, 0});
+    return image;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Touch(const std::string& path, const std::string& bytes = "x") {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class QuvaDoc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        theApp.SetProfilePath(Dir("ORX.conf"));
+        theApp.m_pDocTemplate = &m_template;
+        theApp.m_windowHooks = {};
+        theApp.m_windowHooks.setPaneText = [this](int pane, const std::string& text) {
+            m_panes[pane] = text;
+        };
+        theApp.m_windowHooks.promptImageFileName = [this](std::string& path, unsigned, bool,
+                                                          int* type) {
+            m_proposed.push_back(path);
+            m_proposedType = type ? *type : -1;
+            if (m_answers.empty())
+                return false;
+            path = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return true;
+        };
+    }
+    void TearDown() override {
+        CQuvaDoc::SetJpegTagger({});
+        while (!m_template.GetDocuments().empty())
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+        theApp.m_windowHooks = {};
+        theApp.m_pDocTemplate = nullptr;
+        theApp.SetProfilePath({});
+    }
+
+    std::string Dir(const std::string& name = {}) const {
+        return (m_dir.path() + "/").toStdString() + name;
+    }
+    std::string Fixture(const std::string& name, int type, const CxImage& image = Picture()) {
+        CxImage copy(image);
+        EXPECT_TRUE(copy.Save(Dir(name), type)) << name << ": " << copy.GetLastError();
+        return Dir(name);
+    }
+    // Formats the library only reads are made by ImageMagick from a BMP.
+    std::string Converted(const std::string& name, const std::string& coder) {
+        const std::string bmp = Fixture(name + ".src.bmp", 4);
+        QProcess convert;
+        convert.start("convert", {QString::fromStdString(bmp),
+                                  QString::fromStdString(coder + ":" + Dir(name))});
+        EXPECT_TRUE(convert.waitForFinished(30000));
+        EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+        fs::remove(bmp);
+        return Dir(name);
+    }
+
+    QTemporaryDir m_dir;
+    CMultiDocTemplate m_template{85};
+    std::map<int, std::string> m_panes;
+    std::vector<std::string> m_proposed;
+    std::vector<std::string> m_answers;
+    int m_proposedType = -1;
+};
+
+TEST_F(QuvaDoc, OpensEveryOrdinaryFormatWithStatusAndRecentEntry) {
+    const struct {
+        const char* name;
+        int type;
+        const char* pane3;
+        const char* coder; // made by ImageMagick when set
+    } cases[] = {
+        {"a.bmp", 4, "BMP", nullptr},  {"a.gif", 5, "GIF", nullptr}, {"a.jpg", 6, "JPG", nullptr},
+        {"a.tif", 7, "TIF", nullptr},  {"a.png", 8, "PNG", nullptr}, {"a.tga", 9, "TGA", nullptr},
+        {"a.pcx", 10, "PCX", nullptr}, {"a.jp2", 12, "JP2", "JP2"},  {"a.jpc", 13, "JPC", "J2K"},
+        {"a.pgx", 14, "PGX", "PGX"},   {"a.ppm", 15, "PNM", "PPM"},  {"a.ras", 16, "RAS", "SUN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.coder ? Converted(c.name, c.coder) : Fixture(c.name, c.type);
+        Boxes boxes;
+        m_panes.clear();
+        CQuvaDoc* doc = m_template.OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(doc->m_imgType, c.type);
+        EXPECT_EQ(doc->GetImageSize(), (SIZE{8, 6}));
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTitle(), c.name);
+        EXPECT_EQ(m_template.RecentFiles().Entries().front(), path);
+        EXPECT_EQ(m_panes[3], c.pane3);
+        EXPECT_EQ(m_panes[4].substr(0, 5), "(8x6x");
+        EXPECT_EQ(m_panes[5], "Zoom: 100 %");
+        EXPECT_EQ(m_panes[2].rfind("Time (s): ", 0), 0u);
+        EXPECT_EQ(ImageToQImage(*doc->GetImage()).size(), QSize(8, 6));
+    }
+    EXPECT_EQ(m_template.RecentFiles().Entries().size(), 5u);
+}
+
+TEST_F(QuvaDoc, ExtensionThatLiesOpensByContent) {
+    CxImage png = Picture(5, 4);
+    ASSERT_TRUE(png.Save(Dir("photo.jpg"), 8));
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("photo.jpg"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetImageSize(), (SIZE{5, 4}));
+    // Rows stay in order through the bottom-up store: top-left pixel.
+    const QImage shown = ImageToQImage(*doc->GetImage());
+    const RGBQUAD topLeft = png.GetPixelColor(0, 3);
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(topLeft.rgbRed, topLeft.rgbGreen, topLeft.rgbBlue));
+}
+
+TEST_F(QuvaDoc, RefusedAndUnreadableFiles) {
+    Touch(Dir("broken.png"), "not a picture at all");
+    Touch(Dir("notes.xyz"));
+    Touch(Dir("lonely.zyk"));
+    Touch(Dir("clip.avi"));
+    {
+        Boxes boxes;
+        EXPECT_EQ(m_template.OpenDocumentFile(Dir("broken.png")), nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind("Error opening file: [" + Dir("broken.png") + "]\n", 0), 0u);
+        EXPECT_GT(boxes.texts[0].size(),
+                  ("Error opening file: [" + Dir("broken.png") + "]\n").size());
+    }
+    for (const char* silent : {"notes.xyz", "lonely.zyk", "missing.bmp.xyz"}) {
+        Boxes boxes;
+        EXPECT_EQ(m_template.OpenDocumentFile(Dir(silent)), nullptr) << silent;
+        EXPECT_TRUE(boxes.texts.empty()) << silent;
+    }
+    {
+        // Videos need their reader: a clear failure, not an empty window.
+        Boxes boxes;
+        EXPECT_EQ(m_template.OpenDocumentFile(Dir("clip.avi")), nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("AVI"), std::string::npos);
+    }
+    EXPECT_TRUE(m_template.GetDocuments().empty());
+    EXPECT_TRUE(m_template.RecentFiles().Entries().empty());
+}
+
+TEST_F(QuvaDoc, SidecarNameOpensTheLastImageTwinAndTakesItsPath) {
+    // Both twins are unreadable here, so the message names the one chosen.
+    Touch(Dir("a.sit"), "garbage");
+    Touch(Dir("a.eir"), "garbage");
+    Boxes boxes;
+    EXPECT_EQ(m_template.OpenDocumentFile(Dir("a.ZYK")), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Error opening file: [" + Dir("a.eir") + "]", 0), 0u);
+
+    // A readable twin: the document goes by the image's name, not the sidecar's.
+    CxImage bmp = Picture();
+    ASSERT_TRUE(bmp.Save(Dir("b.sit"), 4));
+    CQuvaDoc doc;
+    Boxes more;
+    doc.OnOpenDocument(Dir("b.zyk"));
+    EXPECT_EQ(doc.GetOpenedPath(), Dir("b.sit"));
+}
+
+TEST_F(QuvaDoc, MultiFrameFileAsksAndOpensOneWindowPerFrame) {
+    CxImage a = Picture(4, 4), b = Picture(5, 5), c = Picture(6, 6);
+    CxImage* frames[] = {&a, &b, &c};
+    {
+        CxIOFile file;
+        ASSERT_TRUE(file.Open(Dir("pages.tif").c_str(), "wb"));
+        std::string error;
+        ASSERT_TRUE(CxImage::EncodeFrames(&file, frames, 3, 7, error)) << error;
+    }
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        Boxes boxes(answer);
+        CQuvaDoc* first = m_template.OpenDocumentFile(Dir("pages.tif"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "File con 3 immagini. Procedo?");
+        const auto docs = m_template.GetDocuments();
+        if (answer == IDOK) {
+            ASSERT_EQ(docs.size(), 3u);
+            EXPECT_EQ(docs[1]->GetTitle(), "pages.tif (2)");
+            EXPECT_EQ(docs[2]->GetTitle(), "pages.tif (3)");
+            EXPECT_EQ(docs[2]->GetImageSize(), (SIZE{6, 6}));
+            EXPECT_TRUE(docs[1]->GetPathName().empty());
+        } else {
+            EXPECT_EQ(docs.size(), 1u);
+        }
+        EXPECT_EQ(first->GetImageSize(), (SIZE{4, 4}));
+        EXPECT_EQ(m_template.RecentFiles().Entries().size(), 1u);
+        while (!m_template.GetDocuments().empty())
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+    }
+}
+
+TEST_F(QuvaDoc, SavesBackUnderEveryWritableType) {
+    const std::string source = Fixture("src.png", 8);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"o.bmp", 4}, {"o.jpg", 6},  {"o.tif", 7}, {"o.png", 8},
+                 {"o.tga", 9}, {"o.pcx", 10}, {"o.gif", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_answers = {Dir(c.name)};
+        ASSERT_TRUE(doc->DoSave({}, true));
+        EXPECT_EQ(doc->GetPathName(), Dir(c.name));
+        CxImage back;
+        ASSERT_TRUE(back.Load(Dir(c.name), c.type)) << back.GetLastError();
+        EXPECT_EQ(back.GetWidth(), 8u);
+        EXPECT_EQ(back.GetType(), c.type);
+    }
+    // Only the GIF of a 24-bit picture gives the true-colour notice.
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("L'immagine viene salvata come GIF TRUE COLOR", 0), 0u);
+    // File > Save of a writable type goes without a dialog.
+    const auto asked = m_proposed.size();
+    EXPECT_TRUE(doc->DoSave(doc->GetPathName(), true));
+    EXPECT_EQ(m_proposed.size(), asked);
+}
+
+TEST_F(QuvaDoc, SaveRuleTable) {
+    const std::string source = Fixture("photo.jpg", 6);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr);
+    boxes.texts.clear();
+    for (const char* refused : {"x.xyz", "x.avi", "x.svt"}) {
+        EXPECT_FALSE(doc->OnSaveDocument(Dir(refused))) << refused;
+        EXPECT_FALSE(fs::exists(Dir(refused)));
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // A photo under a thermal name: the notice, nothing written, and the
+    // document keeps its own name.
+    m_answers = {Dir("photo.sit")};
+    EXPECT_FALSE(doc->DoSave({}, true));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Non è previsto il salvataggio di file SIT/SAT/FLR standard\n");
+    EXPECT_FALSE(fs::exists(Dir("photo.sit")));
+    EXPECT_EQ(doc->GetPathName(), source);
+}
+
+TEST_F(QuvaDoc, SaveAsProposesTitleOrNuovaImgAndCancelChangesNothing) {
+    CQuvaDoc* doc = m_template.CreateNewDocument();
+    doc->m_image = std::make_unique<CxImage>(Picture());
+    doc->m_image->SetType(6);
+    doc->SetTitle("50% off");
+    EXPECT_FALSE(doc->DoSave({}, true));
+    doc->SetTitle("wall.bmp");
+    EXPECT_FALSE(doc->DoSave({}, true));
+    EXPECT_EQ(m_proposed, (std::vector<std::string>{"NuovaImg", "wall"}));
+    EXPECT_EQ(m_proposedType, 6);
+    EXPECT_TRUE(doc->GetPathName().empty());
+}
+
+TEST_F(QuvaDoc, FailedSaveLeavesTheOldFileAndReports) {
+    const std::string source = Fixture("keep.bmp", 4);
+    const std::string before = ReadAll(source);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr);
+    const std::string nowhere = Dir("no/such/folder/out.png");
+    EXPECT_FALSE(doc->OnSaveDocument(nowhere));
+    ASSERT_GE(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Error saving File: \n" + nowhere);
+    EXPECT_EQ(doc->GetPathName(), source);
+    EXPECT_EQ(ReadAll(source), before);
+}
+
+TEST_F(QuvaDoc, JpegIsTaggedBeforeItTakesTheTargetName) {
+    const std::string source = Fixture("in.png", 8);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr);
+    std::string taggedPath;
+    bool targetExisted = true;
+    CQuvaDoc::SetJpegTagger([&](const std::string& temp, const CxImage&) {
+        taggedPath = temp;
+        targetExisted = fs::exists(Dir("out.jpg"));
+        return true;
+    });
+    EXPECT_TRUE(doc->OnSaveDocument(Dir("out.jpg")));
+    EXPECT_FALSE(targetExisted);
+    EXPECT_EQ(fs::path(taggedPath).parent_path(), fs::path(Dir("out.jpg")).parent_path());
+    EXPECT_FALSE(fs::exists(taggedPath));
+    EXPECT_TRUE(fs::exists(Dir("out.jpg")));
+
+    // A tagging failure leaves the earlier file as it was, and no temporary.
+    const std::string before = ReadAll(Dir("out.jpg"));
+    CQuvaDoc::SetJpegTagger([](const std::string&, const CxImage&) { return false; });
+    EXPECT_FALSE(doc->OnSaveDocument(Dir("out.jpg")));
+    EXPECT_EQ(ReadAll(Dir("out.jpg")), before);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir()))
+        ++files;
+    EXPECT_EQ(files, 2); // in.png, out.jpg
+}
+
+TEST_F(QuvaDoc, CompanionFileNames) {
+    CQuvaDoc doc;
+    for (auto getter : {&CQuvaDoc::GetZykFile, &CQuvaDoc::GetVoiceNoteFile,
+                        &CQuvaDoc::GetTextNoteFile, &CQuvaDoc::GetVisibleFile})
+        EXPECT_EQ((doc.*getter)(), "");
+
+    const struct {
+        const char* image;
+        std::vector<const char*> beside;
+        const char* visible;
+    } cases[] = {
+        {"shot_IR.sit", {"shot_VB.jpg", "shot_IR.jpg"}, "shot_VB.jpg"},
+        {"pic.sit", {"pic.jpg", "pic.bmp"}, "pic.jpg"},
+        {"pic2.sit", {"pic2.bmp"}, "pic2.bmp"},
+        {"img0001I.eir", {"img0001I.jpg", "img0001V.jpg"}, "img0001V.jpg"},
+        {"a.sit", {"a.VIS.jpeg"}, "a.VIS.jpeg"},
+        {"lone.sit", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        for (const char* name : c.beside)
+            Touch(Dir(name));
+        doc.SetPathName(Dir(c.image), false);
+        EXPECT_EQ(doc.GetVisibleFile(), *c.visible ? Dir(c.visible) : "");
+        EXPECT_EQ(doc.GetZykFile(), fs::path(Dir(c.image)).replace_extension(".zyk").string());
+    }
+
+    doc.SetPathName(Dir("note.sit"), false);
+    EXPECT_EQ(doc.GetVoiceNoteFile(), "");
+    Touch(Dir("note.wav"));
+    EXPECT_EQ(doc.GetVoiceNoteFile(), Dir("note.wav"));
+    EXPECT_EQ(doc.GetTextNoteFile(), Dir("note.txt"));
+    doc.SetPathName(Dir("seq.svt"), false);
+    EXPECT_EQ(doc.GetZykFile(), Dir("seq.zyk"));
+
+    Touch(Dir("photo.jpg"));
+    Touch(Dir("photo.wav"));
+    doc.SetPathName(Dir("photo.bmp"), false);
+    EXPECT_EQ(doc.GetZykFile(), "");
+    EXPECT_EQ(doc.GetVoiceNoteFile(), "");
+    EXPECT_EQ(doc.GetVisibleFile(), "");
+    EXPECT_EQ(doc.GetTextNoteFile(), Dir("photo.txt"));
+    EXPECT_EQ(doc.GetFileName(), "photo.bmp");
+    EXPECT_EQ(doc.GetFileTitle(), "photo");
+}
+
+TEST_F(QuvaDoc, ZoomTimerAndGeometry) {
+    CQuvaDoc doc;
+    doc.m_image = std::make_unique<CxImage>(Picture(101, 75));
+    doc.SetZoom(1.5);
+    EXPECT_EQ(doc.GetZoomedSize(), (SIZE{151, 112}));
+    m_panes.clear();
+    doc.SetZoom(16.0);
+    doc.SetZoom(0.05);
+    EXPECT_EQ(doc.GetZoom(), 1.5);
+    EXPECT_TRUE(m_panes.empty());
+    doc.SetZoom(0.1);
+    EXPECT_EQ(doc.GetZoom(), 0.1);
+    EXPECT_EQ(m_panes[5], "Zoom:  10 %");
+
+    CQuvaDoc empty;
+    m_panes.clear();
+    empty.UpdateStatusBar();
+    EXPECT_TRUE(m_panes.empty());
+    empty.StopWatch(0);
+    empty.StopWatch(1);
+    EXPECT_GE(empty.m_elapsed, 0.0f);
+    empty.m_freq = 0;
+    empty.StopWatch(1);
+    EXPECT_EQ(empty.m_elapsed, -1.0f);
+
+    const struct {
+        float x, y, ox, oy;
+    } cases[] = {{3, 4, 3.75f, 5}, {0, 0, 0, 0}, {-2, 1, -2.2361f, 1.1180f}};
+    for (const auto& c : cases) {
+        float ox = 9, oy = 9;
+        EXPECT_EQ(CQuvaDoc::CircleToSquare(c.x, c.y, &ox, &oy), 1);
+        EXPECT_NEAR(ox, c.ox, 1e-4);
+        EXPECT_NEAR(oy, c.oy, 1e-4);
+    }
+}
+
+TEST_F(QuvaDoc, NewDocumentsAreCountedAndKeptOffTheRecentList) {
+    theApp.m_nDocCounter = 7;
+    CQuvaDoc* doc = m_template.CreateNewDocument();
+    EXPECT_EQ(doc->GetTitle(), "Img7");
+    EXPECT_EQ(theApp.m_nDocCounter, 8);
+    EXPECT_EQ(doc->GetImage(), nullptr);
+    EXPECT_TRUE(m_template.RecentFiles().Entries().empty());
+
+    doc->SetPathName(Dir("later.png"), false);
+    EXPECT_TRUE(CQuvaDoc::IsNameInUse(Dir("later.png")));
+    EXPECT_TRUE(CQuvaDoc::IsNameInUse(Dir("sub/later.png"))); // same file name
+    EXPECT_FALSE(CQuvaDoc::IsNameInUse(Dir("LATER.png")));
+}
+
+TEST_F(QuvaDoc, RecentListKeepsFiveNewestWithoutDuplicates) {
+    CRecentFileList list(5);
+    for (const char* p : {"/a", "/b", "/c", "/d", "/e", "/f", "/c"})
+        list.Add(p);
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/c", "/f", "/e", "/d", "/b"}));
+    list.WriteList();
+    CRecentFileList again(5);
+    again.ReadList();
+    EXPECT_EQ(again.Entries(), list.Entries());
+}
+
+TEST_F(QuvaDoc, ActiveDocumentServices) {
+    EXPECT_EQ(theApp.GetActiveDoc(), nullptr);
+    EXPECT_EQ(theApp.GetActiveImage(), nullptr);
+    EXPECT_EQ(theApp.GetActiveThermalImage(), nullptr);
+    EXPECT_EQ(theApp.GetActiveView(), nullptr);
+    EXPECT_EQ(theApp.GetActiveTextNoteFile(), "");
+    EXPECT_EQ(theApp.GetActiveVoiceNoteFile(), "");
+
+    const std::string path = Fixture("active.bmp", 4);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    EXPECT_EQ(theApp.GetActiveImage(), doc->GetImage());
+    EXPECT_EQ(theApp.GetActiveThermalImage(), nullptr);
+    EXPECT_EQ(theApp.GetActiveTextNoteFile(), Dir("active.txt"));
+
+    // Same file under another spelling of the path; case is significant.
+    fs::create_directory(Dir("sub"));
+    EXPECT_EQ(theApp.FindOpenDocument(Dir("sub/../active.bmp")), doc);
+    EXPECT_EQ(theApp.FindOpenDocument(Dir("ACTIVE.bmp")), nullptr);
+
+    double scale = 50;
+    theApp.m_windowHooks.zoomScale = [&scale] { return scale; };
+    EXPECT_DOUBLE_EQ(theApp.GetScaleRatio(), 0.02);
+    scale = 0;
+    EXPECT_DOUBLE_EQ(theApp.GetScaleRatio(), 0.0);
+
+    for (const auto& [code, text] : std::vector<std::pair<short, std::string>>{
+             {0, "Not process"},
+             {8, "Error: index overload"},
+             {9, "Warning: temperature difference   inside-outside < 5 degree"},
+             {3, "Generic error"},
+             {13, "Generic error"},
+             {-1, "Generic error"}})
+        EXPECT_EQ(theApp.GetProcessStatusText(code), text) << code;
+
+    std::vector<AppPane> redrawn;
+    theApp.m_windowHooks.paneShown = [](AppPane p) { return p == AppPane::NoteDlg; };
+    theApp.m_windowHooks.invalidatePane = [&](AppPane p, bool) { redrawn.push_back(p); };
+    theApp.RefreshAllPanes();
+    EXPECT_EQ(redrawn, (std::vector<AppPane>{AppPane::NoteDlg}));
+
+    theApp.SetPreviewImage(std::make_unique<CxImage>(Picture()), "prev");
+    EXPECT_NE(theApp.GetPreviewImage(), nullptr);
+    theApp.SetPreviewImage(nullptr, {});
+    EXPECT_EQ(theApp.GetPreviewImage(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string LogText() {
+    std::ifstream in(theApp.AppDataPath + theApp.m_strAppName + ".log");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
+    const std::string source = ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff";
+    fs::copy_file(source, Dir("cam.fff"));
+    theApp.AppDataPath = Dir();
+    theApp.m_strAppName = "doctest";
+    theApp.EnableLog(true);
+    auto project = std::make_shared<Project>();
+    project->GetQuvaData().SetGainMode(2);
+    theApp.m_project = project;
+
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("cam.fff"));
+    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    ASSERT_TRUE(theApp.GetActiveThermalImage() == nullptr); // nothing active here
+    ASSERT_TRUE(doc->GetImage()->IsThermalImage());
+    EXPECT_EQ(doc->m_imgType, 3);
+    EXPECT_EQ(m_panes[3], "FFF");
+    EXPECT_NE(LogText().find("CQuvaDoc::OnOpenDocument() Gain = DISPLAY RANGE"), std::string::npos);
+
+    // Another thermal name is refused and reported; nothing is written.
+    EXPECT_FALSE(doc->OnSaveDocument(Dir("other.flr")));
+    EXPECT_FALSE(fs::exists(Dir("other.flr")));
+    EXPECT_FALSE(fs::exists(Dir("other.zyk")));
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.back().find("only under its own name"), std::string::npos);
+
+    // A picture format: a copy in a new window; the thermal window keeps its path.
+    m_answers = {Dir("cam.jpg")};
+    EXPECT_TRUE(doc->DoSave({}, true));
+    EXPECT_EQ(m_proposed.back(), "cam");
+    EXPECT_EQ(m_proposedType, 6);
+    EXPECT_EQ(doc->GetPathName(), Dir("cam.fff"));
+    const auto docs = m_template.GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[1]->GetPathName(), Dir("cam.jpg"));
+    EXPECT_EQ(docs[1]->m_imgType, 6);
+    CxImage back;
+    EXPECT_TRUE(back.Load(Dir("cam.jpg"), 6));
+
+    // Closing a thermal window reports nothing while sidecars cannot be written.
+    boxes.texts.clear();
+    doc->OnCloseDocument();
+    EXPECT_TRUE(boxes.texts.empty());
+    theApp.m_project.reset();
+    theApp.CloseLog();
+    theApp.EnableLog(false);
+}
+
+} // namespace
