@@ -1,5 +1,6 @@
 #include "document/ThermalBridge.h"
 
+#include "app/core/BaseApp.h"
 #include "platform/thalix/CxImage.h"
 
 // Forwards to CxImage. The bodies that answer "nothing" stand for members the
@@ -77,7 +78,9 @@ void CheckRecalcEmiss(CxImage& image) {
 bool MakeThermalGain(CxImage& image, int mode, bool keep) {
     return image.MakeThermalGain(mode, keep);
 }
-void SetThermalPalette(CxImage&) {}
+void SetThermalPalette(CxImage& image) {
+    theApp.SetThermalPalette(&image);
+}
 void SetDateTime(CxImage&) {}
 
 void SaveMOSAIC_DATA(const CxImage&, Mosaic&) {}
