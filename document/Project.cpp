@@ -5,8 +5,10 @@
 #include "app/core/Cp1252.h"
 #include "app/core/FormatTable.h"
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/CxFileName.h"
 #include "document/Sha1.h"
 #include "platform/thalix/AtomicFile.h"
+#include "platform/thalix/CxImage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -208,10 +210,28 @@ bool Project::LoadFromMemory(std::span<const std::uint8_t> data, const std::stri
     m_path = path;
     m_files = std::move(files);
     m_current = m_files.end();
+    ResaveOldMosaics();
     if (m_id.size() != 40)
         MakeId();
     m_lastError.clear();
     return true;
+}
+
+void Project::ResaveOldMosaics() {
+    // Mosaics written by older releases carry their file kind only in the
+    // analysis data: such a file is written again in its own format.
+    for (const ProjectFile& f : m_files) {
+        const CxFileName name(f.path);
+        if (name.GetExtensionLower() != "eir" || !name.Exist())
+            continue;
+        CxImage image;
+        if (!image.Load(f.path) || !image.IsThermalImage() || !image.IsMosaic())
+            continue;
+        const int kind = image.GetTypeFile();
+        image.LoadZYK(f.path, false, false);
+        if (image.GetTypeFile() != kind)
+            image.Save(f.path, image.GetType());
+    }
 }
 
 bool Project::Save(const std::string& path) {

@@ -98,6 +98,7 @@ public:
 private:
     using FileList = std::list<ProjectFile>;
     FileList::iterator IteratorAt(int index);
+    void ResaveOldMosaics();
     bool GiveOut(FileList::iterator it, std::string& path, std::string& fileName);
 
     std::string m_name, m_date, m_customer, m_notes, m_path, m_id, m_paletteName;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/thalix/ImageFormats.h"
+
 // One image format the program knows: its type id (as the imaging library
 // numbers formats), whether it is offered for reading and writing, and the
 // description and patterns of its file-dialog filter.
@@ -17,7 +19,6 @@ struct FormatTableRow {
 };
 
 inline constexpr std::int32_t kFormatAllImages = -1;
-inline constexpr std::int32_t kFormatUnknown = 0;
 
 // The rows in the order of the filter lists.
 extern const std::array<FormatTableRow, 19> kFormatTable;

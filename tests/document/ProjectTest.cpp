@@ -1,5 +1,7 @@
 #include "document/Project.h"
 #include "document/Sha1.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -353,5 +355,27 @@ TEST_F(ProjectTest, PaletteSettings) {
     EXPECT_EQ(prj.GetPaletteCount(), 0);
     EXPECT_EQ(prj.GetPaletteName(), "");
     EXPECT_EQ(prj.GetQuvaData().GetRangeMax(), 100.0);
+}
+} // namespace
+
+namespace {
+TEST(ProjectLoad, IrFilesThatAreNoMosaicAreOnlyRead) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "orx_prj_mosaic";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CxImage image;
+    ASSERT_TRUE(image.Create(4, 3, 8, kFormatIr));
+    image.SetThermalValue(1, 1, 25.0);
+    const std::string eir = (dir / "WALL.EIR").string();
+    ASSERT_TRUE(image.Save(eir, kFormatIr)) << image.GetLastError();
+    const Bytes before = ReadFile(eir);
+    Project prj;
+    prj.New(ProjectDefaults{});
+    ASSERT_TRUE(prj.AddFile(eir));
+    ASSERT_TRUE(prj.Save((dir / "p.prj").string()));
+    Project back;
+    ASSERT_TRUE(back.Load((dir / "p.prj").string()));
+    EXPECT_EQ(ReadFile(eir), before);
+    fs::remove_all(dir);
 }
 } // namespace
