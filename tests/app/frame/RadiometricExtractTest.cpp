@@ -1,4 +1,5 @@
 #include "app/frame/CMainFrame.h"
+#include "app/imaging/CxFileName.h"
 #include "app/imaging/IrExif.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
@@ -238,4 +239,40 @@ TEST_F(RadiometricExtract, NecBlockBecomesAnIrFileWithItsTemperatures) {
     EXPECT_NEAR(ir.GetThermalValue(0, 2), 20.0f, 1e-4);
     EXPECT_NEAR(ir.GetThermalValue(3, 0), 25.5f, 1e-4);
     EXPECT_FALSE(CMainFrame::ExtractRadiometricNEC(nec.string(), "", false));
+}
+
+TEST_F(RadiometricExtract, KindOfRadiometricJpeg) {
+    const fs::path nec = m_dir / "nec.jpg";
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(2, 1, 24, kFormatJpg));
+        ASSERT_TRUE(img.Save(nec.string(), kFormatJpg)) << img.GetLastError();
+        Bytes jpeg;
+        const Bytes block{1, 2, 0, 1, 0, 0, 0, 0xa0, 0x41, 0, 0, 0xb0, 0x41};
+        ASSERT_TRUE(irexif::InsertNec(ReadAll(nec), block, jpeg));
+        WriteAll(nec, jpeg);
+    }
+    const fs::path data(ORX_TESTDATA_DIR);
+    struct Case {
+        fs::path file;
+        int kind;
+    };
+    const Case cases[] = {
+        {data / "thermal/flir/IR_2412.jpg", 1},
+        {data / "thermal/flir/ax8.jpg", 1},
+        {nec, 2},
+        // DJI files carry their own block; their converter is chosen by name.
+        {data / "thermal/dji/DJI_0001_R.JPG", 0},
+        {data / "thermal/fff/frame_000000.fff", 0},
+        {m_dir / "missing.jpg", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CxFileName(c.file.string()).IsWithIR_Exif(), c.kind) << c.file;
+
+    const fs::path dji = m_dir / "dji.jpg";
+    fs::copy_file(data / "thermal/dji/DJI_0001_R.JPG", dji);
+    EXPECT_FALSE(CMainFrame::ExtractRadiometricFFF(dji.string(), "", false));
+    EXPECT_FALSE(CMainFrame::ExtractRadiometricNEC(dji.string(), "", false));
+    EXPECT_FALSE(fs::exists(m_dir / "dji.flr"));
+    EXPECT_FALSE(fs::exists(m_dir / "dji.eir"));
 }
