@@ -11,8 +11,10 @@
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CSmartComboBox;
 class CStandInBar;
@@ -49,6 +51,8 @@ struct MainFrameHooks {
 // The program's MDI main window: menus, toolbar with the drawing-scale box,
 // status bar, the docked palette bar and project pane, and every modeless
 // window, each with its own shown flag.
+struct FFFfile;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -113,6 +117,19 @@ public:
     QPoint AlertPosition() const { return m_ptAlert; }
     // Maximised (full screen counts), minimised, and the normal rectangle.
     FrameState GetFrameState() const;
+
+    // Radiometric data of a camera JPEG written out as a thermal file beside
+    // it (an empty target means the JPEG's name with .flr or .eir). False on
+    // every failure, without a message; an existing target is kept unless
+    // overwrite is set, and the target is written atomically.
+    static bool ExtractRadiometricFFF(const std::string& source, const std::string& target,
+                                      bool overwrite);
+    static bool ExtractRadiometricNEC(const std::string& source, const std::string& target,
+                                      bool overwrite);
+    // True when the FFF block's index holds an entry of type 1; moves the
+    // record's read position past the entries looked at.
+    static bool CheckFFFIndex(FFFfile* fff);
+    static void SwapBytes(std::uint8_t* bytes, std::size_t n);
 
     bool m_bFullScreen = false;
     int m_bRealTimeOn = 0;

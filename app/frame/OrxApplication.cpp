@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
+#include "app/core/JpegExif.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
@@ -87,6 +88,12 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
 
     m_docTemplate = std::make_unique<CMultiDocTemplate>(kDocTemplateResource);
     theApp.m_pDocTemplate = m_docTemplate.get();
+    CQuvaDoc::SetJpegTagger([](const std::string& temp, const CxImage& source) {
+        const JpegExifResult result = TagJpegFile(temp, source);
+        if (!result.Ok())
+            theApp.WriteLog("EXIF tags not written: " + result.message);
+        return result.Ok();
+    });
 
     // The frame builds its bars and both menus in the language chosen above.
     m_frame = std::make_unique<CMainFrame>();

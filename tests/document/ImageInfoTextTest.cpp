@@ -1,0 +1,262 @@
+#include "document/ImageInfoText.h"
+#include "app/core/BaseApp.h"
+#include "app/core/UiText.h"
+#include "document/CQuvaDoc.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/IrLib.h"
+#include "platform/thalix/records/GeoData.h"
+#include "resources/EmbeddedStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGolden = fs::path(ORX_SOURCE_DIR) / "tests/document/info_text";
+
+constexpr const char* kGeoBlock = "GEODATA\n07-03-2011\n14:05:09\nN 45 30 12.346\nE 9 11 "
+                                  "12.344\nA 123.456\n3.5\n271.66\n1.25\n7\nA\n3\n";
+
+// Compares with the golden file; ORX_UPDATE_GOLDEN=1 writes it instead, for
+// review by eye before it is committed.
+void ExpectGolden(const std::string& text, const std::string& name) {
+    const fs::path file = kGolden / name;
+    if (std::getenv("ORX_UPDATE_GOLDEN")) {
+        std::ofstream(file, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    const std::string golden(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text, golden) << name;
+}
+
+class InfoText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("orx_infotext_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        theApp.m_windowHooks = {};
+        SetLanguage(kLangEnglish);
+        SetUnit(0);
+    }
+    void TearDown() override {
+        theApp.m_windowHooks = {};
+        SetLanguage(kLangEnglish);
+        SetUnit(0);
+        fs::remove_all(m_dir);
+    }
+    static void SetLanguage(unsigned short lang) {
+        theApp.m_wLangId = lang;
+        SetThreadUiLanguage(lang);
+    }
+    static void SetUnit(int unit) {
+        dllVar.unit = unit;
+        std::strcpy(dllVar.unitText, unit == 0 ? "°C" : "°F");
+    }
+    // Both languages against their golden files.
+    void ExpectBothLanguages(CxImage& image, const std::string& name) {
+        for (const auto& [lang, suffix] :
+             {std::pair{kLangEnglish, ".en.txt"}, std::pair{kLangItalian, ".it.txt"}}) {
+            SetLanguage(lang);
+            ExpectGolden(GetImageInfoText(&image), name + suffix);
+        }
+        SetLanguage(kLangEnglish);
+    }
+
+    // One of our IR files with every set-up field filled, as saved and read back.
+    CxImage OurIrFile(int model = 7100, int cameraType = 1, int imageMode = 3) {
+        CxImage img;
+        EXPECT_TRUE(img.Create(32, 24, 8, kFormatIr));
+        img.SetThermalKind(CxImage::kThermalSIT);
+        std::vector<float> temps(32 * 24);
+        for (std::size_t i = 0; i < temps.size(); ++i)
+            temps[i] = 20.0f + static_cast<float>(i % 32) * 0.25f;
+        img.SetThermalRowsFromTop(temps);
+        TSETUP_DATA s = *img.GetTSETUPData();
+        s.SetControllerName("TVS-700");
+        s.SetSensorName(std::to_string(model));
+        s.SetSensorWindow({0, 0, 31, 23});
+        s.SetRangeNumber(2);
+        s.SetRangeMin(-20);
+        s.SetRangeMax(100);
+        s.SetSensMin(0.025);
+        s.SetSensMax(2.5);
+        s.SetFilterPosition(1);
+        s.SetCameraType(cameraType);
+        s.SetDataLevel(40.5);
+        s.SetSensitivity(0.125);
+        s.SetImageMode(imageMode);
+        s.SetFrameTime(40);
+        s.SetDisplayLevel(30);
+        s.SetDisplaySens(1.5);
+        s.SetEmissivity(0.95);
+        s.SetFocalPoint(12);
+        s.SetShotDate("110307");
+        s.SetShotTime("140509");
+        s.SetDisplayType(1);
+        s.SetNumBlockPoints(2);
+        s.SetBlockPoint(0, 3, 4);
+        s.SetBlockEmissivity(0, 95);
+        s.SetBlockPoint(1, 10, 12);
+        s.SetBlockEmissivity(1, 80);
+        s.SetEnvCorrection(1);
+        s.SetValueMode(0);
+        s.SetAmbientTemp(23);
+        s.SetHumidity(50);
+        s.SetDistance(5);
+        s.SetCorrectionValue(150);
+        s.SetSpatialFilter(1);
+        s.SetThreshold(0.5);
+        s.SetFreeText(kGeoBlock);
+        s.SetDisplayBoxTemp(1);
+        s.SetNumBoxes(1);
+        s.SetBox(0, {2, 3, 12, 13});
+        s.SetMemo("memo text");
+        s.SetChopperTemp(31.25);
+        s.SetLensTemp(29.5);
+        s.SetDisplayMin(10);
+        s.SetDisplayMax(50);
+        s.SetAudioFlag(true);
+        s.SetVisibleFlag(false);
+        img.SetTSETUPData(s);
+        QUVA_DATA q = *img.GetQUVAData();
+        q.SetEmissivity(0.9);
+        q.SetEnvCorrection(0);
+        q.SetValueMode(1);
+        q.SetAmbientTemp(21.7);
+        q.SetHumidity(40);
+        q.SetDistance(3);
+        q.SetRangeMin(-20);
+        q.SetRangeMax(100);
+        q.SetScaleMin(15);
+        q.SetScaleMax(35);
+        img.SetQUVAData(q);
+        EXPECT_TRUE(img.CalcThermalStat());
+
+        const std::string path = (m_dir / "ours.eir").string();
+        EXPECT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+        CxImage back;
+        EXPECT_TRUE(back.Load(path, kFormatIr)) << back.GetLastError();
+        return back;
+    }
+
+    fs::path m_dir;
+};
+
+// A phone's picture: EXIF camera data and a GPS position.
+CxImage PhonePicture() {
+    CxImage img;
+    EXPECT_TRUE(img.Create(64, 48, 24, kFormatJpg));
+    tag_ExifInfo e;
+    e.SetExifPresent(true);
+    e.SetCameraMake("Phonemaker");
+    e.SetCameraModel("P 12");
+    e.SetWidth(4000);
+    e.SetHeight(3000);
+    e.SetDateTime("2011:03:07 14:05:09");
+    e.SetXResolution(72);
+    e.SetYResolution(72);
+    e.SetResolutionUnit(1);
+    e.SetOrientation(6);
+    e.SetIsColor(1);
+    e.SetFlashUsed(1);
+    e.SetFocalLength(4.2f);
+    e.SetCcdWidth(5.6f);
+    e.SetExposureTime(0.004f);
+    e.SetApertureFNumber(2.2f);
+    e.SetSubjectDistance(-1);
+    e.SetIsoEquivalent(100);
+    e.SetExposureBias(0.33f);
+    e.SetWhiteBalance(1);
+    e.SetMeteringMode(5);
+    e.SetExposureProgram(2);
+    e.SetCompressionLevel(4);
+    e.SetProcess(194);
+    e.SetComments("first line\nsecond line\n");
+    ReadGeoDataBlock(kGeoBlock, e);
+    img.SetEXIFData(e);
+    return img;
+}
+
+} // namespace
+
+TEST_F(InfoText, GoldenTextsInBothLanguages) {
+    CxImage flir;
+    ASSERT_TRUE(
+        flir.Load(std::string(ORX_TESTDATA_DIR) + "/thermal/flir/test_image.jpg", kFormatJpg))
+        << flir.GetLastError();
+    ExpectBothLanguages(flir, "flir_jpeg");
+
+    CxImage ours = OurIrFile();
+    ExpectBothLanguages(ours, "our_eir");
+
+    CxImage phone = PhonePicture();
+    ExpectBothLanguages(phone, "phone_jpeg");
+
+    CxImage bmp;
+    ASSERT_TRUE(bmp.Create(10, 7, 24, kFormatBmp));
+    ExpectBothLanguages(bmp, "bmp");
+}
+
+TEST_F(InfoText, FileLineOnlyWithAnActiveDocument) {
+    CxImage png;
+    ASSERT_TRUE(png.Create(4, 4, 24, kFormatPng));
+    EXPECT_EQ(GetImageInfoText(&png), "");
+
+    CQuvaDoc doc;
+    doc.SetPathName("/data/shots/a.png", false);
+    theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+    EXPECT_EQ(GetImageInfoText(&png), "File[/data/shots/a.png]\n");
+    EXPECT_EQ(GetImageInfoText(nullptr), "File[/data/shots/a.png]\n");
+}
+
+TEST_F(InfoText, LensAndImageModeByCamera) {
+    struct Case {
+        int model, cameraType, imageMode;
+        const char* lens;
+        const char* modeLine;
+    };
+    const Case cases[] = {
+        {7100, 1, 3, "Lens: Tele A\n", "Image mode: Normal x 2 Frame time [40] msec\n"},
+        {9100, 1, 0, "Lens: Close up 95 micron\n", "Image mode: FastFrame time [40] msec\n"},
+        {7100, 2, 5, "Lens: not identify\n", "Image mode: Normal x 4 Frame time [40] msec\n"},
+        {9100, 2, 9, "Lens: Close up 37 micron\n",
+         "Image mode: other (9100)Frame time [40] msec\n"},
+        {9100, 7, 4, "Lens: not identify\n", "Image mode: Fast x 4 Frame time [40] msec\n"},
+    };
+    for (const auto& c : cases) {
+        CxImage img = OurIrFile(c.model, c.cameraType, c.imageMode);
+        const std::string text = GetImageInfoText(&img);
+        EXPECT_NE(text.find(c.lens), std::string::npos) << c.model << "/" << c.cameraType;
+        EXPECT_NE(text.find(c.modeLine), std::string::npos) << c.imageMode;
+    }
+}
+
+TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
+    CxImage img = OurIrFile();
+    SetUnit(1);
+    img.SetThermalUnit(1);
+    const std::string text = GetImageInfoText(&img);
+    EXPECT_NE(text.find("Temp (°F) min: -4.00 max: 212.00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Display Range (°F) min: 50.00 max: 122.00"), std::string::npos);
+    EXPECT_NE(text.find("Scale(°F) min: 59.00 max: 95.00\n"), std::string::npos);
+    EXPECT_NE(text.find("amb temp. 23°F, Umidity 50, Distance 5 m\n"), std::string::npos);
+    EXPECT_NE(text.find("chopper:[31.25] lens:[29.50]"), std::string::npos);
+    // A spread takes the unit's scale, not its offset: 2.31 °C is 4.16 °F.
+    const double dev = img.GetQUVAData()->GetTempDev();
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "dev:%6.2f\n", dev * 1.8);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
