@@ -314,12 +314,14 @@ namespace {
 bool RowsWithProgress(CxImage& owner, std::uint32_t rows, std::uint64_t workPerRow,
                       const std::function<void(std::uint32_t, std::uint32_t)>& fn,
                       std::uint32_t* rowsDone = nullptr) {
-    for (std::uint32_t first = 0; first < rows; first += kRowsPerStep) {
+    // About twenty steps: each one waits for the slowest band.
+    const std::uint32_t perStep = std::max(kRowsPerStep, rows / 20 + 1);
+    for (std::uint32_t first = 0; first < rows; first += perStep) {
         if (rowsDone != nullptr)
             *rowsDone = first;
         if (!owner.Step(first, rows))
             return false;
-        const std::uint32_t n = std::min(kRowsPerStep, rows - first);
+        const std::uint32_t n = std::min(perStep, rows - first);
         ParallelRows(n, workPerRow * n,
                      [&](std::uint32_t a, std::uint32_t b) { fn(first + a, first + b); });
     }
@@ -615,6 +617,101 @@ namespace {
 
 // Makes out from src by sampling src at map(x, y); src is 8 (grey), 24 or 32
 // bits. Temperatures follow the same map.
+// One output row of bilinear samples along a straight line of the source,
+// in fixed point; samples near the border go through the sampler.
+template <int CH>
+void BilinearRow(const Sampler& sampler, const CxImage& src, double sx, double sy, double dx,
+                 double dy, std::uint32_t n, std::uint8_t* d) {
+    constexpr double kOne = 4294967296.0; // 2^32
+    const std::uint8_t* base = src.GetBits(0);
+    const std::size_t eff = src.GetEffWidth();
+    const std::int64_t w1 = std::int64_t(src.GetWidth()) - 1,
+                       h1 = std::int64_t(src.GetHeight()) - 1;
+    // Stepping in 32.32 fixed point drifts by under 2^-20 pixel over a row.
+    std::int64_t fx64 = static_cast<std::int64_t>(std::floor(sx * kOne));
+    std::int64_t fy64 = static_cast<std::int64_t>(std::floor(sy * kOne));
+    const std::int64_t stepX = std::llround(dx * kOne), stepY = std::llround(dy * kOne);
+    for (std::uint32_t x = 0; x < n; ++x, d += CH, fx64 += stepX, fy64 += stepY) {
+        const std::int64_t x0 = fx64 >> 32, y0 = fy64 >> 32;
+        if (x0 < 0 || y0 < 0 || x0 >= w1 || y0 >= h1) {
+            sampler.Sample(sx + dx * x, sy + dy * x, d);
+            continue;
+        }
+        const unsigned wx = unsigned(fx64 >> 24) & 255u, wy = unsigned(fy64 >> 24) & 255u;
+        const std::uint8_t* a = base + std::size_t(y0) * eff + std::size_t(x0) * CH;
+        const std::uint8_t* c = a + eff;
+        for (int k = 0; k < CH; ++k) {
+            const unsigned top = a[k] * (256u - wx) + a[k + CH] * wx;
+            const unsigned bottom = c[k] * (256u - wx) + c[k + CH] * wx;
+            d[k] = static_cast<std::uint8_t>((top * (256u - wy) + bottom * wy + 32768u) >> 16);
+        }
+    }
+}
+
+// Bilinear rows of an axis-aligned map (resampling): each source row is
+// interpolated across once per band into a buffer, then rows are blended.
+template <int CH>
+void BilinearAxisRows(const Sampler& sampler, const CxImage& src, CxImage& out, double sx0,
+                      double dx, const double* syOfRow, std::uint32_t y0, std::uint32_t y1) {
+    const std::uint32_t n = out.GetWidth();
+    const std::int64_t w1 = std::int64_t(src.GetWidth()) - 1,
+                       h1 = std::int64_t(src.GetHeight()) - 1;
+    std::vector<std::uint32_t> offs(n);
+    std::vector<std::uint16_t> wxs(n);
+    std::vector<std::uint8_t> inside(n);
+    for (std::uint32_t x = 0; x < n; ++x) {
+        const double px = sx0 + dx * x;
+        const double fl = std::floor(px);
+        inside[x] = fl >= 0 && fl < double(w1);
+        offs[x] = inside[x] ? std::uint32_t(fl) * CH : 0;
+        wxs[x] = static_cast<std::uint16_t>(std::lround((px - fl) * 256.0) & 511);
+        if (wxs[x] > 256)
+            wxs[x] = 256;
+    }
+    std::vector<std::uint16_t> rows[2] = {std::vector<std::uint16_t>(std::size_t(n) * CH),
+                                          std::vector<std::uint16_t>(std::size_t(n) * CH)};
+    std::int64_t rowOf[2] = {-1, -1};
+    auto across = [&](std::int64_t sy, int slot) {
+        if (rowOf[slot] == sy)
+            return;
+        const std::uint8_t* r = src.GetBits(std::uint32_t(sy));
+        std::uint16_t* o = rows[slot].data();
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::uint8_t* a = r + offs[x];
+            const unsigned w = wxs[x];
+            for (int k = 0; k < CH; ++k)
+                o[x * CH + k] = static_cast<std::uint16_t>(a[k] * (256u - w) + a[k + CH] * w);
+        }
+        rowOf[slot] = sy;
+    };
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        std::uint8_t* d = out.GetBits(y);
+        const double py = syOfRow[y];
+        const double fl = std::floor(py);
+        if (!(fl >= 0 && fl < double(h1))) {
+            for (std::uint32_t x = 0; x < n; ++x)
+                sampler.Sample(sx0 + dx * x, py, d + std::size_t(x) * CH);
+            continue;
+        }
+        const std::int64_t top = std::int64_t(fl);
+        // Reuse a row the previous output row interpolated.
+        const int tSlot = rowOf[1] == top ? 1 : 0;
+        across(top, tSlot);
+        across(top + 1, 1 - tSlot);
+        const std::uint16_t* t = rows[tSlot].data();
+        const std::uint16_t* b = rows[1 - tSlot].data();
+        const unsigned wy = std::min(256u, unsigned(std::lround((py - fl) * 256.0)));
+        for (std::size_t i = 0; i < std::size_t(n) * CH; ++i)
+            d[i] = static_cast<std::uint8_t>((t[i] * (256u - wy) + b[i] * wy + 32768u) >> 16);
+        // Columns at the border take the general sample.
+        for (std::uint32_t x = 0; x < n; ++x)
+            if (!inside[x])
+                sampler.Sample(sx0 + dx * x, py, d + std::size_t(x) * CH);
+    }
+}
+
+// Makes out from src by sampling src at map(x, y), an affine map of the
+// output pixel; src is 8 (grey), 24 or 32 bits. Temperatures follow the same map.
 template <typename Map>
 bool Remap(CxImage& owner, const CxImage& src, CxImage& out, CxImage::InterpolationMethod im,
            CxImage::OverflowMethod om, RGBQUAD background, Map map) {
@@ -624,14 +721,51 @@ bool Remap(CxImage& owner, const CxImage& src, CxImage& out, CxImage::Interpolat
     float* dt = out.GetThermalData();
     const long sw = long(src.GetWidth()), sh = long(src.GetHeight());
     const std::uint32_t dw = out.GetWidth();
+    const bool bilinear = im == CxImage::IM_BILINEAR && src.GetWidth() > 1 && src.GetHeight() > 1;
+    double ox, oy, xx, xy, yx, yy;
+    map(0.0, 0.0, ox, oy);
+    map(1.0, 0.0, xx, xy);
+    map(0.0, 1.0, yx, yy);
+    const bool axis = bilinear && xy == oy && yx == ox && !(st && dt);
+    if (axis) {
+        std::vector<double> syOfRow(out.GetHeight());
+        for (std::uint32_t y = 0; y < out.GetHeight(); ++y) {
+            double sx, sy;
+            map(0.0, double(y), sx, sy);
+            syOfRow[y] = sy;
+        }
+        return RowsWithProgress(
+            owner, out.GetHeight(), std::uint64_t(dw) * 4, [&](std::uint32_t y0, std::uint32_t y1) {
+                if (ch == 1)
+                    BilinearAxisRows<1>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
+                else if (ch == 3)
+                    BilinearAxisRows<3>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
+                else
+                    BilinearAxisRows<4>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
+            });
+    }
     return RowsWithProgress(
         owner, out.GetHeight(), std::uint64_t(dw) * 8, [&](std::uint32_t y0, std::uint32_t y1) {
             for (std::uint32_t y = y0; y < y1; ++y) {
                 std::uint8_t* d = out.GetBits(y);
+                if (bilinear) {
+                    double ax, ay, bx, by;
+                    map(0.0, double(y), ax, ay);
+                    map(1.0, double(y), bx, by);
+                    if (ch == 1)
+                        BilinearRow<1>(sampler, src, ax, ay, bx - ax, by - ay, dw, d);
+                    else if (ch == 3)
+                        BilinearRow<3>(sampler, src, ax, ay, bx - ax, by - ay, dw, d);
+                    else
+                        BilinearRow<4>(sampler, src, ax, ay, bx - ax, by - ay, dw, d);
+                }
                 for (std::uint32_t x = 0; x < dw; ++x) {
+                    if (bilinear && !(st && dt))
+                        break;
                     double sx, sy;
                     map(double(x), double(y), sx, sy);
-                    sampler.Sample(sx, sy, d + std::size_t(x) * ch);
+                    if (!bilinear)
+                        sampler.Sample(sx, sy, d + std::size_t(x) * ch);
                     if (st && dt)
                         dt[std::size_t(y) * dw + x] =
                             SampleTemp(st, sw, sh, sx, sy, im == CxImage::IM_NEAREST_NEIGHBOUR);

@@ -271,3 +271,46 @@ TEST(Process, NegativeGreyAndHistogram) {
 }
 
 } // namespace
+
+namespace {
+
+// Bilinear sampling of a linear ramp is the ramp itself: the fast paths
+// (with and without a thermal layer, straight and turned) must agree with it.
+TEST(Process, BilinearOfARampIsTheRamp) {
+    for (bool thermal : {false, true}) {
+        CxImage ramp;
+        ASSERT_TRUE(ramp.Create(24, 20, 24));
+        for (long y = 0; y < 20; ++y)
+            for (long x = 0; x < 24; ++x) {
+                ramp.SetPixelColor(x, y, RGBQUAD{std::uint8_t(8 * x), std::uint8_t(10 * y), 7, 0});
+                if (thermal)
+                    ramp.SetThermalValue(x, y, 20.0 + double(x));
+            }
+        SCOPED_TRACE(thermal);
+        CxImage up(ramp);
+        ASSERT_TRUE(up.Resample2(48, 40, CxImage::IM_BILINEAR));
+        for (long y = 1; y < 39; ++y)
+            for (long x = 1; x < 47; ++x) {
+                const double sx = (x + 0.5) / 2 - 0.5, sy = (y + 0.5) / 2 - 0.5;
+                EXPECT_NEAR(up.GetPixelColor(x, y).rgbBlue, 8 * sx, 1.01) << x << "," << y;
+                EXPECT_NEAR(up.GetPixelColor(x, y).rgbGreen, 10 * sy, 1.01) << x << "," << y;
+            }
+        CxImage corner(ramp);
+        ASSERT_TRUE(corner.Resample(47, 39, 0));
+        EXPECT_EQ(corner.GetPixelColor(46, 38).rgbBlue, 8 * 23);
+        EXPECT_EQ(corner.GetPixelColor(46, 38).rgbGreen, 10 * 19);
+        CxImage turned(ramp);
+        ASSERT_TRUE(turned.Rotate2(10.0f, nullptr, CxImage::IM_BILINEAR, CxImage::OM_BACKGROUND,
+                                   nullptr, true, true));
+        const double c = std::cos(10.0 * 3.14159265358979 / 180),
+                     s = std::sin(10.0 * 3.14159265358979 / 180);
+        for (long y = 5; y < 15; ++y)
+            for (long x = 5; x < 19; ++x) {
+                const double rx = x - 11.5, ry = y - 9.5;
+                const double sx = c * rx + s * ry + 11.5;
+                EXPECT_NEAR(turned.GetPixelColor(x, y).rgbBlue, 8 * sx, 1.01) << x << "," << y;
+            }
+    }
+}
+
+} // namespace
