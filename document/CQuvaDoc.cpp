@@ -8,6 +8,8 @@
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
+#include <QObject>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,10 +29,7 @@ CQuvaDoc::~CQuvaDoc() {
     // A running operation is asked to stop first, so that the waits are short.
     if (m_image)
         m_image->SetEscape(1);
-    if (m_hProgress.joinable())
-        m_hProgress.join();
-    if (m_hWorker.joinable())
-        m_hWorker.join();
+    StopProcess();
     m_image.reset();
     for (auto& undo : m_undo)
         undo.reset();

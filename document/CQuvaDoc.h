@@ -4,12 +4,15 @@
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/POS_DATA.h"
 #include "document/ClosingDocument.h"
+#include "document/ProcessChoices.h"
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 class CDocView;
 class CMultiDocTemplate;
 class CxImage;
+class QObject;
 
 struct SIZE {
     long cx = 0;
@@ -107,6 +111,59 @@ public:
     using JpegTagger = std::function<bool(const std::string& tempPath, const CxImage& source)>;
     static void SetJpegTagger(JpegTagger tagger);
 
+    // Processing commands, undo and redo (CQuvaDocProcess.cpp). All run on
+    // the user-interface thread; the worker changes a copy of the image, which
+    // replaces m_image on this thread when the operation has ended.
+    enum ProcessCommand {
+        kCmdMirror = 30674,
+        kCmdFlip = 30675,
+        kCmdNegative = 30777,
+        kCmdGrayScale = 30778,
+        kCmdRotate = 30779,
+        kCmdSetTransparency = 30792,
+        kCmdRemoveTransparency = 30793,
+        kCmdResample = 30794,
+        kCmdDecreaseBpp = 30795,
+        kCmdIncreaseBpp = 30796,
+        kCmdFormatOption = 30797,
+        kCmdJpegCompression = 30918,
+        kCmdEditCopy = 57634,
+        kCmdEditUndo = 57643,
+        kCmdEditRedo = 57644
+    };
+    // A worker runs (or has ended and waits for its done notice).
+    bool IsBusy() const { return m_hWorker.joinable(); }
+    // Starts the worker for cmdId with params; false without an image or while busy.
+    bool StartProcess(int cmdId, const std::array<int, 4>& params);
+    void OnMirror() { StartProcess(kCmdMirror, m_cmdParam); }
+    void OnFlip() { StartProcess(kCmdFlip, m_cmdParam); }
+    void OnNegative() { StartProcess(kCmdNegative, m_cmdParam); }
+    void OnGrayScale() { StartProcess(kCmdGrayScale, m_cmdParam); }
+    void OnRotate(const RotateChoice& c);
+    void OnResample(const ResampleChoice& c);
+    void OnDecreaseBpp(const DecBppChoice& c);
+    void OnIncreaseBpp(int bits);
+    void OnSetTransparency();
+    void OnRemoveTransparency();
+    void SaveUndo();
+    void ClearUndo();
+    void OnEditUndo();
+    void OnEditRedo();
+    FormatOptions GetFormatOptions() const;
+    // Writes the options into the image; the quality also becomes the
+    // configured JPEG quality.
+    void ApplyFormatOptions(const FormatOptions& o);
+    // The image as a bitmap on the clipboard; false when it could not be placed.
+    bool OnEditCopy();
+    // A new document with the image after JPEG compression at c's level;
+    // null when there is no image or encoding failed (message shown).
+    CQuvaDoc* OnJpegCompression(const JpegChoice& c);
+    // The enabling rules of the commands above.
+    bool IsCommandEnabled(int id) const;
+    std::string UndoMenuText() const;
+    // The library call of a worker command, on image in place.
+    static bool RunOperation(CxImage& image, int cmdId, const std::array<int, 4>& p);
+
     // Members in declaration order.
     int m_imgType = 0;
     std::unique_ptr<CxImage> m_image;
@@ -156,6 +213,26 @@ private:
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;
+    static void ProcessThread(CQuvaDoc* doc);
+    static void ProgressThread(CQuvaDoc* doc);
+    void PostToView(int percent, bool done);
+    void OnProcessProgress(int percent);
+    void OnProcessDone();
+    void StopProcess();
+
+    // The worker's image and its outcome; read here only after the join.
+    std::unique_ptr<CxImage> m_work;
+    bool m_workOk = false;
+    // The image the copy was taken from: a result for a replaced image is dropped.
+    const CxImage* m_workSource = nullptr;
+    float m_workElapsed = 0.0f;
+    // Receives the progress notices on the user-interface thread; queued
+    // notices die with it.
+    std::unique_ptr<QObject> m_notifier;
+    std::mutex m_procMutex;
+    std::condition_variable m_procCv;
+    bool m_workDone = false;
+    bool m_stopWait = false;
 
     CMultiDocTemplate* m_pDocTemplate;
     std::string m_strTitle;

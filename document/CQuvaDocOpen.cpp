@@ -177,6 +177,9 @@ bool CQuvaDoc::OnChangeDocument(const std::string& path) {
         return false;
     }
     SetPathName(name.GetFullName(), true);
+    // Undo steps of the previous file would bring its pictures back under
+    // this file's name.
+    ClearUndo();
     const bool result = ReplaceImage(std::move(image), type);
     StopWatch(1);
     theApp.UpdatePaletteBar();

@@ -1,5 +1,7 @@
 #include "app/frame/OrxApplication.h"
 
+#include "app/frame/ProcessCommands.h"
+
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
@@ -289,6 +291,7 @@ void OrxApplication::ConnectDocuments() {
             ui.Enable(i < static_cast<int>(m_docTemplate->RecentFiles().Entries().size()));
         });
     }
+    RegisterProcessCommands(r, &frame);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
 }

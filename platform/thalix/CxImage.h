@@ -388,11 +388,67 @@ public:
     // Mosaic data come with the mosaic work; until then no image is one.
     bool IsMosaic() const { return false; }
 
+    // Processing, in CxImageProcess.cpp. Each works in place, or into dst
+    // when one is given; the thermal layer follows every change of geometry.
+    // A stop request (escape) leaves the image as it was.
+    enum InterpolationMethod {
+        IM_NEAREST_NEIGHBOUR = 1,
+        IM_BILINEAR = 2,
+        IM_BSPLINE = 3,
+        IM_BICUBIC = 4,
+        IM_BICUBIC2 = 5,
+        IM_LANCZOS = 6,
+        IM_HERMITE = 8
+    };
+    // What a sample outside the image takes.
+    enum OverflowMethod {
+        OM_COLOR = 1,
+        OM_BACKGROUND = 2,
+        OM_TRANSPARENT = 3,
+        OM_WRAP = 4,
+        OM_REPEAT = 5,
+        OM_MIRROR = 6
+    };
+    bool Mirror();
+    bool Flip();
+    bool Negative();
+    // To 8 bits with a grey palette.
+    bool GrayScale();
+    bool RotateLeft(CxImage* dst = nullptr);
+    bool RotateRight(CxImage* dst = nullptr);
+    // Counter-clockwise by angle degrees. replColor is the background of the
+    // overflow methods that need one (black when null).
+    bool Rotate2(float angle, CxImage* dst = nullptr, InterpolationMethod im = IM_BILINEAR,
+                 OverflowMethod om = OM_BACKGROUND, const RGBQUAD* replColor = nullptr,
+                 bool optimizeRightAngles = true, bool keepOriginalSize = false);
+    // mode 0 bilinear (pixel corners), 1 nearest neighbour, 2 bicubic.
+    bool Resample(long newx, long newy, int mode = 1, CxImage* dst = nullptr);
+    // Pixel centres map onto pixel centres; shrinking averages the covered
+    // pixels unless disableAveraging.
+    bool Resample2(long newx, long newy, InterpolationMethod im = IM_BICUBIC2,
+                   OverflowMethod om = OM_REPEAT, CxImage* dst = nullptr,
+                   bool disableAveraging = false);
+    // Indexed images to 4, 8 or 24 bits.
+    bool IncreaseBpp(std::uint32_t nbit);
+    // To 1, 4 or 8 bits: with ppal the first clrImportant entries of it (all
+    // 2^nbit when 0), else a standard palette (grey for grey images).
+    bool DecreaseBpp(std::uint32_t nbit, bool errorDiffusion, const RGBQUAD* ppal = nullptr,
+                     std::uint32_t clrImportant = 0);
+    // Counts of 256 levels per channel (and of the luminance); returns the
+    // largest count, 0 for an empty image. Arrays may be null.
+    long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr);
+    // Keeps columns left..right-1 and top-based lines top..bottom-1.
+    bool Crop(long left, long top, long right, long bottom, CxImage* dst = nullptr);
+
     // Checks a header's size against the limits before allocating.
     bool CheckSize(std::uint64_t width, std::uint64_t height, const char* format);
 
 private:
     void CopyHeader(const CxImage& src);
+    // Settings and records of src with new, zeroed pixels (and a thermal
+    // layer of kNoValue when src has one).
+    bool PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp);
+    bool Commit(CxImage& result, CxImage* dst);
     void CopyThermal(const CxImage& src);
     void ClearThermal();
     bool RenderIndices(float tmin, float tmax);
