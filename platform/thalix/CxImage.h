@@ -71,6 +71,10 @@ public:
     bool Transfer(CxImage& from, bool transferFrames = true);
     bool Destroy();
     bool IsValid() const { return !m_bits.empty(); }
+    // Tells images apart over time: every image object gets a new number, and
+    // so does every load, so a window that remembers what it showed is not
+    // fooled by a new image at a reused address.
+    std::uint64_t GetSerial() const { return m_serial; }
 
     // Files by type id; the decoder follows the file's magic bytes, the type
     // is used where a format has none.
@@ -296,6 +300,8 @@ private:
     bool RenderIndices(float tmin, float tmax);
     bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
 
+    static std::uint64_t NextSerial();
+    std::uint64_t m_serial = NextSerial();
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::uint32_t m_bpp = 0;
