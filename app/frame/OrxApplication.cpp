@@ -17,10 +17,12 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameMessageBox.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "palette/DlgPalette.h"
 #include "view/CquvaView.h"
 
 #include <QApplication>
@@ -150,6 +152,7 @@ void OrxApplication::ConnectFrame() {
         return PromptProjectFileName(path, flags, open);
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
+    ConnectPaletteBar(frame);
     ConnectDocuments();
 }
 
@@ -340,6 +343,8 @@ bool OrxApplication::AfterStartup() {
     for (const std::string& title : ListPaletteFiles(theApp.m_palFolder))
         palettes << QString::fromStdString(title);
     m_frame->PaletteBar()->SetLines(palettes);
+    if (DlgPalette* bar = PaletteBarOf(*m_frame))
+        bar->LoadPaletteList();
 
     if (theApp.AutoLoadPrj != 0)
         theApp.LoadProject(theApp.m_lastProject);

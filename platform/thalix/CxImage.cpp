@@ -48,6 +48,11 @@ bool ReadAll(CxFile* file, codecs::Bytes& out, std::string& error) {
 
 } // namespace
 
+std::uint64_t CxImage::NextSerial() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
 CxImage::CxImage(int imageType) : m_type(imageType) {}
 
 CxImage::CxImage(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha) {
@@ -384,6 +389,7 @@ bool CxImage::Step(std::uint64_t done, std::uint64_t total) {
 }
 
 bool CxImage::Load(const std::string& path, int imageType) {
+    m_serial = NextSerial();
     CxIOFile file;
     if (!file.Open(path.c_str(), "rb")) {
         Destroy();

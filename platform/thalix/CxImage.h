@@ -76,6 +76,10 @@ public:
     bool Transfer(CxImage& from, bool transferFrames = true);
     bool Destroy();
     bool IsValid() const { return !m_bits.empty(); }
+    // Tells images apart over time: every image object gets a new number, and
+    // so does every load, so a window that remembers what it showed is not
+    // fooled by a new image at a reused address.
+    std::uint64_t GetSerial() const { return m_serial; }
 
     // Files by type id; the decoder follows the file's magic bytes, the type
     // is used where a format has none.
@@ -458,6 +462,8 @@ private:
     // The selection follows the image's size.
     void FitSelection();
 
+    static std::uint64_t NextSerial();
+    std::uint64_t m_serial = NextSerial();
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::uint32_t m_bpp = 0;

@@ -1,0 +1,88 @@
+#include "app/frame/PaletteWiring.h"
+
+#include "app/core/BaseApp.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStandInBar.h"
+#include "app/frame/CStandInWindow.h"
+#include "palette/CDlgSliEdit.h"
+#include "palette/DlgPalette.h"
+
+#include <QPointer>
+
+namespace {
+// Windows the bar opens that come with later layers.
+void OpenStandIn(CMainFrame& frame, int id) {
+    int templateId = 0;
+    QString title;
+    switch (id) {
+    case DlgPalette::IdEditor:
+        templateId = 2210;
+        title = QStringLiteral("Palette editor");
+        break;
+    case DlgPalette::IdEditBackground:
+        title = QStringLiteral("Visible and thermal blend");
+        break;
+    case DlgPalette::IdShot:
+        title = QStringLiteral("Shot parameters");
+        break;
+    default:
+        title = QStringLiteral("Image and thermal scale");
+        break;
+    }
+    auto* w = new CStandInWindow(templateId, title, &frame);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+} // namespace
+
+DlgPalette* PaletteBarOf(const CMainFrame& frame) {
+    return frame.PaletteBar() ? qobject_cast<DlgPalette*>(frame.PaletteBar()->widget()) : nullptr;
+}
+
+DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
+    auto* bar = new DlgPalette(frame.PaletteBar());
+    frame.PaletteBar()->setWidget(bar);
+    bar->openWindow = [&frame](int id) { OpenStandIn(frame, id); };
+    frame.SetWindowFactory(CMainFrame::Wnd::SliderLimits,
+                           [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
+
+    AppWindowHooks& app = theApp.m_windowHooks;
+    auto previous = app.paneAction;
+    QPointer<DlgPalette> guard(bar);
+    QPointer<CMainFrame> frameGuard(&frame);
+    app.paneAction = [previous, guard, frameGuard](AppPane pane, PaneAction action,
+                                                   const std::vector<double>& v) {
+        if (pane == AppPane::PaletteBar) {
+            if (!guard)
+                return;
+            switch (action) {
+            case PaneAction::ApplyPalette:
+                guard->ApplyPalette();
+                return;
+            case PaneAction::UpdateFromImage:
+                guard->UpdateFromImage();
+                return;
+            case PaneAction::InvalidateScale:
+                guard->InvalidateScale(!v.empty() && v[0] != 0);
+                return;
+            case PaneAction::SetScaleRange:
+                if (v.size() >= 2)
+                    guard->SetScaleRange(v[0], v[1]);
+                return;
+            default:
+                break;
+            }
+        }
+        if (pane == AppPane::SliderLimits && action == PaneAction::SetRange && v.size() >= 4) {
+            if (!frameGuard)
+                return;
+            if (auto* dlg =
+                    qobject_cast<CDlgSliEdit*>(frameGuard->Window(CMainFrame::Wnd::SliderLimits)))
+                dlg->SetRange(v[0], v[1], v[2], v[3]);
+            return;
+        }
+        if (previous)
+            previous(pane, action, v);
+    };
+    return bar;
+}

@@ -1,0 +1,74 @@
+#include "document/ImageToQImage.h"
+#include "palette/PaletteBarModel.h"
+#include "palette/RangeSliderModel.h"
+#include "platform/thalix/CxImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// One step of a range-slider drag on a 1280x1024 thermogram: the bar takes
+// the new range, re-renders the picture (MakeTDib) and the view repaints it.
+// Target: under 16 ms per step, next to a plain copy of the painted pixels.
+namespace {
+
+constexpr std::uint32_t kW = 1280, kH = 1024;
+
+CxImage& Thermogram() {
+    static CxImage img = [] {
+        CxImage t;
+        t.Create(kW, kH, 8, kFormatIr);
+        float* d = t.GetThermalData();
+        for (std::uint32_t y = 0; y < kH; ++y)
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                const double dx = x - 640.0, dy = y - 512.0;
+                d[std::size_t{y} * kW + x] = static_cast<float>(
+                    15.0 + 0.005 * x + 20.0 * std::exp(-(dx * dx + dy * dy) / 1e5));
+            }
+        t.CalcThermalStat();
+        t.MakeThermalGain(1, true);
+        return t;
+    }();
+    return img;
+}
+
+void SliderDragStep_1280x1024(benchmark::State& state) {
+    CxImage& img = Thermogram();
+    RangeSliderModel slider;
+    PaletteBarModel bar(slider);
+    bar.targets = [&img](bool) { return std::vector<PaletteBarModel::Target>{{&img, nullptr}}; };
+    slider.notify = [&bar](int code) { bar.OnRangeChanged(code); };
+    bar.LoadFromImage(&img, true);
+    QImage screen(kW, kH, QImage::Format_RGB32);
+    double low = 16;
+    for (auto _ : state) {
+        // A thumb moved and released: the range changes and is applied.
+        low = low > 30 ? 16 : low + 0.25;
+        slider.SetRange(low, 40);
+        bar.OnRangeChanged(6);
+        const QImage picture = ImageToQImage(img);
+        QPainter p(&screen);
+        p.drawImage(0, 0, picture);
+        p.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(SliderDragStep_1280x1024)->Unit(benchmark::kMillisecond);
+
+// Reference: copying the 32-bit screen picture once.
+void SliderDragStep_MemcpyReference(benchmark::State& state) {
+    std::vector<std::uint8_t> from(std::size_t{kW} * kH * 4, 1), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SliderDragStep_MemcpyReference)->Unit(benchmark::kMillisecond);
+
+} // namespace

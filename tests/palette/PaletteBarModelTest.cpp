@@ -1,0 +1,294 @@
+#include "palette/PaletteBarModel.h"
+#include "app/core/BaseApp.h"
+#include "document/Project.h"
+#include "palette/RangeSliderModel.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+// A 4 x 4 thermal image from lo to hi with its statistics, a display range
+// and a camera set-up (measuring -20..120, display 15..40).
+void FillThermal(CxImage& img, double lo, double hi) {
+    ASSERT_TRUE(img.Create(4, 4, 8, kFormatIr));
+    for (int i = 0; i < 16; ++i)
+        img.SetThermalValue(i % 4, i / 4, lo + (hi - lo) * i / 15.0);
+    ASSERT_TRUE(img.CalcThermalStat());
+    QUVA_DATA& q = *img.GetQUVAData();
+    q.SetEmissivity(0.95);
+    q.SetAmbientTemp(20);
+    q.SetScaleMin(0);
+    q.SetScaleMax(100);
+    q.SetRangeMin(60);
+    q.SetRangeMax(80);
+    TSETUP_DATA& t = *img.GetTSETUPData();
+    t.SetRangeMin(-20);
+    t.SetRangeMax(120);
+    t.SetDisplayMin(15);
+    t.SetDisplayMax(40);
+}
+
+class BarModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        theApp.SetThermalUnit(0);
+        dllVar.decimals = 2;
+        FillThermal(image, 20.3, 35.7);
+        model.targets = [this](bool all) {
+            std::vector<PaletteBarModel::Target> out{{&image, [this] { ++viewUpdates; }}};
+            if (all && other)
+                out.push_back({other, nullptr});
+            return out;
+        };
+        slider.notify = [this](int code) { model.OnRangeChanged(code); };
+    }
+    void TearDown() override {
+        theApp.SetThermalUnit(0);
+        theApp.m_project.reset();
+    }
+    std::pair<double, double> SliderRange() const {
+        double a = 0, b = 0;
+        slider.GetRange(a, b);
+        return {a, b};
+    }
+
+    CxImage image;
+    CxImage* other = nullptr;
+    int viewUpdates = 0;
+    RangeSliderModel slider;
+    PaletteBarModel model{slider};
+};
+
+} // namespace
+
+TEST_F(BarModel, LoadingCopiesTheRecordAndProgramsTheSlider) {
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    EXPECT_DOUBLE_EQ(model.Tmin(), 60);
+    EXPECT_DOUBLE_EQ(model.Tmax(), 80);
+    EXPECT_EQ(SliderRange(), (std::pair<double, double>{60, 80}));
+    EXPECT_NEAR(model.ImageMin(), 20.3, 1e-5);
+    EXPECT_NEAR(model.ImageMax(), 35.7, 1e-5);
+    // The same image again is only refreshed; forced, it is reloaded.
+    EXPECT_FALSE(model.LoadFromImage(&image, false));
+    EXPECT_TRUE(model.LoadFromImage(&image, true));
+    EXPECT_FALSE(model.LoadFromImage(nullptr, false));
+    EXPECT_FALSE(model.HasImage());
+}
+
+TEST_F(BarModel, AutomaticRangeFromAStaleSliderEndsOnTheImage) {
+    // The slider sits at 60-80, outside the new scale 18-38: programming the
+    // scale first must not leave 38-38 behind.
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    model.AutoRange(true);
+    EXPECT_NEAR(model.Tmin(), 20.3, 1e-5);
+    EXPECT_NEAR(model.Tmax(), 35.7, 1e-5);
+    EXPECT_DOUBLE_EQ(model.ScaleMax(), 38);
+    EXPECT_DOUBLE_EQ(model.ScaleMin(), 18);
+    const auto [lo, hi] = SliderRange();
+    EXPECT_NEAR(lo, 20.3, 1e-5);
+    EXPECT_NEAR(hi, 35.7, 1e-5);
+    EXPECT_TRUE(model.m_bAutoChecked);
+}
+
+TEST_F(BarModel, AutomaticRangeMarginIsAtLeastOneDegree) {
+    struct Case {
+        double lo, hi, scaleMin, scaleMax;
+    } cases[] = {{20.3, 35.7, 18, 38}, {20, 24, 19, 25}, {-10, 70, -20, 80}};
+    for (const Case& c : cases) {
+        CxImage img;
+        FillThermal(img, c.lo, c.hi);
+        model.LoadFromImage(&img, true);
+        model.AutoRange(true);
+        EXPECT_DOUBLE_EQ(model.ScaleMin(), c.scaleMin) << c.lo;
+        EXPECT_DOUBLE_EQ(model.ScaleMax(), c.scaleMax) << c.lo;
+    }
+    // Unchecking does nothing to the range.
+    const double tmin = model.Tmin();
+    model.AutoRange(false);
+    EXPECT_EQ(model.Tmin(), tmin);
+}
+
+TEST_F(BarModel, CameraRangeAndTheGainChoiceHoldInBothUnits) {
+    for (int unit : {0, 1}) {
+        theApp.SetThermalUnit(unit);
+        FillThermal(image, 20.3, 35.7);
+        ASSERT_TRUE(model.LoadFromImage(&image, true));
+        model.CameraRange(true);
+        EXPECT_NEAR(model.ScaleMin(), theApp.CelsiusToUnit(-20), 1e-9) << unit;
+        EXPECT_NEAR(model.ScaleMax(), theApp.CelsiusToUnit(120), 1e-9);
+        EXPECT_NEAR(model.Tmin(), theApp.CelsiusToUnit(15), 1e-9);
+        EXPECT_NEAR(model.Tmax(), theApp.CelsiusToUnit(40), 1e-9);
+        EXPECT_TRUE(model.m_bCameraChecked);
+        // Applied with the camera's display range: the library's mode 2,
+        // even though 15 °C went through Fahrenheit and back.
+        EXPECT_EQ(image.GetQUVAData()->GetGainMode(), 2) << unit;
+    }
+}
+
+TEST_F(BarModel, GainChoiceFollowsTheRange) {
+    struct Case {
+        double tmin, tmax; // Celsius
+        int mode;
+    } cases[] = {
+        {20.3, 35.7, 1}, // the image's own range
+        {15, 40, 2},     // camera display range
+        {-20, 120, 3},   // camera measuring range
+        {22, 30, 0},     // anything else
+    };
+    for (int unit : {0, 1}) {
+        theApp.SetThermalUnit(unit);
+        for (const Case& c : cases) {
+            FillThermal(image, 20.3, 35.7);
+            ASSERT_TRUE(model.LoadFromImage(&image, true));
+            // The image statistics as floats: take the bar's own view of them.
+            const double tmin = c.mode == 1 ? model.ImageMin() : theApp.CelsiusToUnit(c.tmin);
+            const double tmax = c.mode == 1 ? model.ImageMax() : theApp.CelsiusToUnit(c.tmax);
+            model.Record().SetRangeMin(tmin);
+            model.Record().SetRangeMax(tmax);
+            EXPECT_EQ(model.ApplyToImage(image), c.mode) << unit << " " << c.tmin;
+            // Nothing changed: no second rendering.
+            EXPECT_EQ(model.ApplyToImage(image), -1);
+        }
+    }
+}
+
+TEST_F(BarModel, TypedRangeAndItsRefusals) {
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    EXPECT_TRUE(model.TypedRange("40", " 25.5"));
+    EXPECT_DOUBLE_EQ(model.Tmin(), 25.5);
+    EXPECT_DOUBLE_EQ(model.Tmax(), 40);
+    EXPECT_FALSE(model.TypedRange("", "10"));
+    EXPECT_DOUBLE_EQ(model.Tmin(), 25.5);
+    // A minimum above the maximum: the slider keeps its range and gives it back.
+    EXPECT_TRUE(model.TypedRange("10", "30"));
+    EXPECT_DOUBLE_EQ(model.Tmin(), 25.5);
+    EXPECT_DOUBLE_EQ(model.Tmax(), 40);
+}
+
+TEST_F(BarModel, ScaleRangeRefusesPairsOutsideOrInverted) {
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    model.AutoRange(true);                     // scale 18..38
+    EXPECT_FALSE(model.SetScaleRange(60, 50)); // 50 not below 38
+    EXPECT_FALSE(model.SetScaleRange(10, 5));  // 10 not above 18
+    EXPECT_FALSE(model.SetScaleRange(25, 30)); // inverted
+    EXPECT_DOUBLE_EQ(model.ScaleMin(), 18);
+    EXPECT_TRUE(model.SetScaleRange(50, 0));
+    EXPECT_DOUBLE_EQ(model.ScaleMax(), 50);
+    EXPECT_DOUBLE_EQ(model.ScaleMin(), 0);
+    double a = 0, b = 0;
+    slider.GetExtent(a, b);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 50);
+    model.m_bReady = false;
+    EXPECT_FALSE(model.SetScaleRange(60, -10));
+}
+
+TEST_F(BarModel, ScanClimbsThroughTheImageAndWraps) {
+    FillThermal(image, 15, 40);
+    ASSERT_TRUE(model.LoadFromImage(&image, true));
+    model.TypedRange("30", "20");
+    model.SetScanSpeed("1");
+    model.StartScan();
+    std::vector<std::pair<double, double>> seen;
+    for (int i = 0; i < 37; ++i) {
+        model.ScanStep();
+        seen.emplace_back(model.Tmin(), model.Tmax());
+    }
+    EXPECT_EQ(seen.front(), (std::pair<double, double>{5, 15}));
+    EXPECT_EQ(seen[1], (std::pair<double, double>{6, 16}));
+    EXPECT_EQ(seen[35], (std::pair<double, double>{40, 50}));
+    EXPECT_EQ(seen[36], (std::pair<double, double>{5, 15}));
+}
+
+TEST_F(BarModel, TextsUseTheDecimalsAndTheUnit) {
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    model.TypedRange("35.5", "20.25");
+    dllVar.decimals = 1;
+    EXPECT_EQ(model.RangeText(), "Tmax: 35.5\nTmin: 20.2\nRange: 15.2\n");
+    dllVar.decimals = 2;
+    EXPECT_EQ(model.RangeText(), "Tmax:35.50\nTmin:20.25\nRange:15.25\n");
+    dllVar.decimals = 0;
+    EXPECT_EQ(model.RangeText(), "Tmax:  36\nTmin:  20\nRange:  15\n");
+    dllVar.decimals = 2;
+
+    // The deviation is a difference: scaled by 1.8 in Fahrenheit, no +32.
+    const double devC = image.GetQUVAData()->GetTempDev();
+    theApp.SetThermalUnit(1);
+    ASSERT_TRUE(model.LoadFromImage(&image, true));
+    EXPECT_NEAR(model.Record().GetTempDev(), devC * 1.8, 1e-9);
+    const std::string text = model.ImageText("IR_1");
+    EXPECT_NE(text.find("\nIR_1\n"), std::string::npos);
+    EXPECT_NE(text.find("°F"), std::string::npos);
+    EXPECT_NE(text.find("Emiss:0.95\n"), std::string::npos);
+    EXPECT_NE(text.find("Tbg: 68 °F"), std::string::npos);
+}
+
+TEST_F(BarModel, ANewImageAtTheAddressOfTheOldIsLoaded) {
+    std::optional<CxImage> slot;
+    slot.emplace();
+    FillThermal(*slot, 20, 30);
+    ASSERT_TRUE(model.LoadFromImage(&*slot, false));
+    slot.reset();
+    slot.emplace();
+    FillThermal(*slot, 50, 90);
+    EXPECT_TRUE(model.LoadFromImage(&*slot, false));
+    EXPECT_NEAR(model.ImageMax(), 90, 1e-5);
+}
+
+TEST_F(BarModel, ApplyToAllSavesTheProjectOnceAndReportsFailure) {
+    const auto dir = std::filesystem::temp_directory_path() / "orx_palette_bar_project";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    theApp.m_project = std::make_shared<Project>();
+    theApp.m_project->New();
+    ASSERT_TRUE(theApp.m_project->Save((dir / "p.prj").string()));
+    std::filesystem::remove(dir / "p.prj");
+
+    CxImage second;
+    FillThermal(second, 10, 20);
+    other = &second;
+    model.m_bApplyAll = true;
+    int changes = 0;
+    model.projectChanged = [&] { ++changes; };
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    EXPECT_FALSE(model.ProjectSaveDue()) << "loading is not a change of the user";
+
+    for (int i = 0; i < 5; ++i)
+        model.TypedRange(std::to_string(40 + i), "25");
+    EXPECT_EQ(changes, 5);
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.prj")) << "no save on every change";
+    EXPECT_DOUBLE_EQ(theApp.m_project->GetQuvaData().GetRangeMax(), 44);
+    EXPECT_DOUBLE_EQ(second.GetQUVAData()->GetRangeMax(), 44);
+    EXPECT_EQ(model.FlushProjectSave(), PaletteBarModel::SaveResult::Saved);
+    EXPECT_TRUE(std::filesystem::exists(dir / "p.prj"));
+    EXPECT_EQ(model.FlushProjectSave(), PaletteBarModel::SaveResult::Nothing);
+
+    // The same settings again change nothing and save nothing.
+    model.ApplyPalette();
+    EXPECT_FALSE(model.ProjectSaveDue());
+
+    std::filesystem::remove_all(dir);
+    model.TypedRange("45", "25");
+    EXPECT_EQ(model.FlushProjectSave(), PaletteBarModel::SaveResult::Failed);
+}
+
+TEST_F(BarModel, WithoutApplyToAllOnlyTheActiveImageChanges) {
+    theApp.m_project = std::make_shared<Project>();
+    theApp.m_project->New();
+    const QUVA_DATA before = theApp.m_project->GetQuvaData();
+    CxImage second;
+    FillThermal(second, 10, 20);
+    other = &second;
+    ASSERT_TRUE(model.LoadFromImage(&image, false));
+    model.TypedRange("33", "22");
+    EXPECT_DOUBLE_EQ(image.GetQUVAData()->GetRangeMax(), 33);
+    EXPECT_DOUBLE_EQ(second.GetQUVAData()->GetRangeMax(), 80);
+    EXPECT_TRUE(theApp.m_project->GetQuvaData() == before);
+    EXPECT_FALSE(model.ProjectSaveDue());
+    EXPECT_GT(viewUpdates, 0);
+}

@@ -1,0 +1,167 @@
+#include "app/core/BaseApp.h"
+#include "document/CQuvaDoc.h"
+#include "palette/CDlgSliEdit.h"
+#include "palette/CPalWnd.h"
+#include "palette/CRangeSlider.h"
+#include "palette/CTemPalWnd.h"
+#include "palette/DlgPalette.h"
+#include "palette/SliEditModel.h"
+#include "platform/thalix/CxImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "orx_palette_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+} // namespace
+
+TEST(SliEdit, BestRangeAndTexts) {
+    struct Case {
+        double imgMax, imgMin, max, min;
+        const char *maxText, *minText;
+    } cases[] = {{35.7, 20.3, 38, 18, "38.0", "18"}, {24, 20, 25, 19, "25.0", "19"}};
+    for (const Case& c : cases) {
+        SliEditModel m;
+        m.SetRange(100, 0, c.imgMax, c.imgMin);
+        m.BestRange();
+        EXPECT_DOUBLE_EQ(m.m_max, c.max);
+        EXPECT_DOUBLE_EQ(m.m_min, c.min);
+        EXPECT_EQ(m.MaxText(), c.maxText);
+        EXPECT_EQ(m.MinText(), c.minText);
+    }
+}
+
+TEST(SliEdit, ShowingValuesNeverRoundsThemAndTypingSetsThem) {
+    App();
+    CDlgSliEdit dlg;
+    dlg.SetRange(38.44, 18.4, 35.7, 20.3);
+    EXPECT_EQ(dlg.MaxEdit()->text(), QStringLiteral("38.4"));
+    EXPECT_EQ(dlg.MinEdit()->text(), QStringLiteral("18"));
+    // The shown text is rounded; the values keep what the bar gave.
+    EXPECT_DOUBLE_EQ(dlg.Values().m_max, 38.44);
+    EXPECT_DOUBLE_EQ(dlg.Values().m_min, 18.4);
+    dlg.MinEdit()->setText(QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(dlg.Values().m_min, 12.5);
+}
+
+TEST(PalWnd, RowsRunFromIndexZeroAtTheBottom) {
+    EXPECT_EQ(CPalWnd::RowIndex(0, 256), 0);
+    EXPECT_EQ(CPalWnd::RowIndex(255, 256), 255);
+    EXPECT_EQ(CPalWnd::RowIndex(1, 2), 255);
+    EXPECT_EQ(CPalWnd::RowIndex(0, 1), 0); // no division by zero
+
+    App();
+    CPalWnd strip;
+    strip.resize(10, 256);
+    strip.ClearPalette();
+    EXPECT_FALSE(strip.HasPalette()); // blank until a palette comes
+    std::array<RGBQUAD, 256> pal{};
+    for (int i = 0; i < 256; ++i)
+        pal[std::size_t(i)] = {0, 0, static_cast<std::uint8_t>(i), 0};
+    strip.SetPalette(pal.data());
+    const QImage img = strip.Strip().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(qRed(img.pixel(5, 255)), 0);   // bottom row
+    EXPECT_EQ(qRed(img.pixel(5, 0)), 255);   // top row
+    EXPECT_EQ(qRed(img.pixel(5, 100)), 155); // each colour on one row
+}
+
+TEST(RangeSliderWidget, ReportsDragsAsCodes) {
+    App();
+    CRangeSlider slider;
+    slider.resize(24, 236);
+    slider.SetExtent(0, 100);
+    slider.SetRange(40, 60);
+    std::vector<int> codes;
+    QObject::connect(&slider, &CRangeSlider::rangeChanged, [&](int c) { codes.push_back(c); });
+    slider.Model().Layout(24, 236);
+    const auto r = slider.Model().FirstThumb();
+    slider.Model().Press(5, (r.top + r.bottom) / 2);
+    slider.Model().Move(5, 10);
+    slider.Model().Release();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes.front(), 0);
+    EXPECT_EQ(codes.back(), 6);
+    slider.grab(); // paints without a crash
+}
+
+class PaletteBarWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        theApp.SetThermalUnit(0);
+        theApp.m_windowHooks = {};
+        theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };
+    }
+    void TearDown() override { theApp.m_windowHooks = {}; }
+    std::unique_ptr<CQuvaDoc> doc;
+};
+
+TEST_F(PaletteBarWidget, WithoutADocumentEverythingButTheListIsOff) {
+    DlgPalette bar;
+    bar.resize(bar.BarWidth(), 620);
+    bar.RefreshFromActiveDoc();
+    EXPECT_EQ(bar.RangeText(), QStringLiteral("Tmax:\nTmin:\nRange:\n"));
+    EXPECT_TRUE(bar.ImageText().isEmpty());
+    EXPECT_TRUE(bar.Control(DlgPalette::IdCombo)->isEnabled());
+    EXPECT_TRUE(bar.Control(DlgPalette::IdEditor)->isEnabled());
+    for (int id : {DlgPalette::IdApply, DlgPalette::IdAutoRange, DlgPalette::IdSlider,
+                   DlgPalette::IdFilter, DlgPalette::IdApplyAll})
+        EXPECT_FALSE(bar.Control(id)->isEnabled()) << id;
+    double a = 0, b = 0;
+    bar.Slider()->Model().GetExtent(a, b);
+    EXPECT_EQ(a, -100);
+    EXPECT_EQ(b, 100);
+    EXPECT_EQ(bar.BarWidth(), 260);
+}
+
+TEST_F(PaletteBarWidget, ShowsALoadedImage) {
+    doc = std::make_unique<CQuvaDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(ORX_TESTDATA_DIR "/thermal/flir/IR_2412.jpg"));
+    CxImage* image = doc->GetImage();
+    ASSERT_TRUE(image && image->IsThermalImage());
+
+    DlgPalette bar;
+    bar.resize(bar.BarWidth(), 620);
+    bar.RefreshFromActiveDoc();
+    EXPECT_TRUE(bar.Model().HasImage());
+    EXPECT_TRUE(bar.Control(DlgPalette::IdAutoRange)->isEnabled());
+    EXPECT_TRUE(bar.RangeText().startsWith(QStringLiteral("Tmax:")));
+    EXPECT_GT(bar.RangeText().size(), QStringLiteral("Tmax:\nTmin:\nRange:\n").size());
+    EXPECT_TRUE(bar.ImageText().contains(QStringLiteral("Emiss:")));
+
+    auto* autoBox = qobject_cast<QCheckBox*>(bar.Control(DlgPalette::IdAutoRange));
+    autoBox->click();
+    EXPECT_DOUBLE_EQ(bar.Model().Tmax(), bar.Model().ImageMax());
+    EXPECT_NEAR(image->GetQUVAData()->GetRangeMax(), image->GetQUVAData()->GetTempMax(), 1e-6);
+    EXPECT_TRUE(autoBox->isChecked());
+
+    // The scale draws the image's palette and an axis over its range.
+    const QImage shot = bar.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QImage scale = bar.Scale()->grab().toImage();
+    int coloured = 0;
+    for (int y = 40; y < scale.height() - 40; y += 10) {
+        const QColor c = scale.pixelColor(20, y);
+        if (c != Qt::white)
+            ++coloured;
+    }
+    EXPECT_GT(coloured, 10);
+
+    // The document goes: the scale no longer reads its record.
+    doc.reset();
+    bar.RefreshFromActiveDoc();
+    EXPECT_FALSE(bar.Model().HasImage());
+    bar.Scale()->grab();
+}
