@@ -2,11 +2,13 @@
 // project model because the application core sits below it.
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/Cp1252.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
+#include "platform/thalix/CxImage.h"
 
 #include <string>
 
@@ -174,4 +176,41 @@ bool CBaseApp::SaveProject() {
         return true;
     ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
     return false;
+}
+
+void CBaseApp::SetThermalPalette(CxImage* image) {
+    if (image == nullptr)
+        return;
+    if (const QUVA_DATA* own = image->GetQUVAData(); own && own->GetNumColours() > 0) {
+        WriteLog("SetThermalPalette() from ZYK File(" + Cp1252ToUtf8(own->GetPaletteName()) + ")");
+        const auto colours = own->GetPalette();
+        image->SetPalette(colours.data(), static_cast<std::uint32_t>(own->GetNumColours()));
+        return;
+    }
+    if (m_project && m_project->GetPaletteCount() == 256) {
+        WriteLog("SetThermalPalette() from Project File(" + m_project->GetPaletteName() + ")");
+        const auto colours = m_project->GetPalette();
+        image->SetPalette(colours.data(), 256);
+        image->SetPaletteName(m_project->GetPaletteName());
+        image->ThermPal_Recovery();
+        return;
+    }
+    if (m_palNumColors == 256) {
+        WriteLog("SetThermalPalette() from Configuration Palette");
+        image->SetPalette(m_palColors.data(), 256);
+        image->SetPaletteName(m_palName);
+        image->ThermPal_Recovery();
+        return;
+    }
+    std::array<RGBQUAD, 256> colours{};
+    if (LoadPaletteFile(m_palFolder + kRecoveryPalette + ".pal", 256, colours)) {
+        WriteLog("SetThermalPalette() from Recovery Palette (palette_01)");
+        image->SetPalette(colours.data(), 256);
+        image->SetPaletteName(kRecoveryPalette);
+        image->ThermPal_Recovery();
+        return;
+    }
+    WriteLog("SetThermalPalette() from Recovery Grey Palette");
+    image->SetGrayPalette();
+    image->ThermPal_Recovery();
 }

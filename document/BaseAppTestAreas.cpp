@@ -5,8 +5,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/records/QUVA_DATA.h"
-#include "platform/thalix/roi/RoiList.h"
-#include "platform/thalix/zyk/ZykFile.h"
+#include "platform/thalix/roi/RoiElem.h"
 
 #include <functional>
 
@@ -14,38 +13,29 @@ namespace {
 
 enum WallSide { kInsideWall = 1, kOutsideWall = 2 };
 
-// What a project entry's analysis file says about its test areas.
-struct EntryAnalysis {
-    int wallSide = 0;
-    double scale = 0.0;
-    RoiList rois;
-};
-
-// Reads only the analysis data, into a 10 x 10 placeholder of the entry's
-// type, so no picture is decoded. False when the entry is not thermal or has
-// no readable analysis file.
-bool ReadEntryAnalysis(const std::string& path, EntryAnalysis& out) {
+// Reads only the analysis data of a project entry, into a 10 x 10
+// placeholder of its type, so no picture is decoded. False when the entry is
+// not thermal or has no readable analysis file.
+bool ReadEntryAnalysis(const std::string& path, CxImage& placeholder) {
     const CxFileName name(path);
-    if (!name.IsThermalExt())
+    if (!name.IsThermalExt() || !placeholder.Create(10, 10, 8, name.GetTypeFromExt()))
         return false;
-    CxImage placeholder(name.GetTypeFromExt());
-    if (!placeholder.Create(10, 10, 8, name.GetTypeFromExt()))
-        return false;
-    QUVA_DATA quva;
-    ZykTarget target;
-    target.width = 10;
-    target.height = 10;
-    target.quva = &quva;
-    target.rois = &out.rois;
-    std::string error;
-    if (!LoadZYK(path, true, false, target, error)) {
-        theApp.WriteLog("CBaseApp::BuildTestAreaList() " + error);
+    // A record to read into (wall side and scale live there), with values the
+    // placeholder's temperatures can be recomputed from when the file's differ.
+    QUVA_DATA blank;
+    blank.SetEmissivity(1.0);
+    blank.SetAmbientTemp(20.0);
+    placeholder.SetQUVAData(blank);
+    if (!placeholder.LoadZYK(path, true, false)) {
+        theApp.WriteLog(std::string("CBaseApp::BuildTestAreaList() ") + placeholder.GetLastError());
         return false;
     }
-    placeholder.SetQUVAData(quva);
-    out.wallSide = quva.GetWallSide();
-    out.scale = placeholder.GetScaleZoom();
     return true;
+}
+
+int WallSideOf(const CxImage& image) {
+    const QUVA_DATA* quva = image.GetQUVAData();
+    return quva ? quva->GetWallSide() : 0;
 }
 
 std::string CappedName(const ROI_ELEM& roi) {
@@ -64,13 +54,15 @@ void ForEachTestArea(Project& prj, int wallSide,
     int position = 0;
     for (bool more = prj.GetFirstFile(path, fileName); more;
          more = prj.GetNextFile(path, fileName), ++position) {
-        EntryAnalysis entry;
-        if (!ReadEntryAnalysis(path, entry) || entry.wallSide != wallSide)
+        CxImage image;
+        if (!ReadEntryAnalysis(path, image) || WallSideOf(image) != wallSide)
             continue;
-        const long count = entry.rois.GetNumROI(ROI_TAREA);
+        const double scale = image.GetScaleZoom();
+        const long count = image.GetNumROI(ROI_TAREA);
         for (long i = 0; i < count; ++i)
-            if (const ROI_ELEM* roi = entry.rois.GetROI(i, ROI_TAREA))
-                visit(fileName, position, entry.scale, i, *roi);
+            if (const ROI_ELEM* roi = image.GetROI(i, ROI_TAREA))
+                visit(fileName, position, scale, i, *roi);
+        image.FreeROI();
     }
 }
 

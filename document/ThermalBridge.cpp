@@ -1,5 +1,6 @@
 #include "document/ThermalBridge.h"
 
+#include "app/core/BaseApp.h"
 #include "platform/thalix/CxImage.h"
 
 // Forwards to CxImage. The bodies that answer "nothing" stand for members the
@@ -25,8 +26,8 @@ bool IsWithFFF_DATA(const CxImage& image) {
 bool IsWithNEC_DATA(const CxImage& image) {
     return image.IsWithNEC_DATA();
 }
-bool IsMosaic(const CxImage&) {
-    return false;
+bool IsMosaic(const CxImage& image) {
+    return image.IsMosaic();
 }
 bool IsDOFile(const CxImage&) {
     return false;
@@ -36,16 +37,20 @@ bool IsMIRFile(const CxImage&) {
 }
 
 bool ZykSupported() {
-    return false;
+    return true;
 }
-bool LoadZYK(CxImage&, const std::string&) {
-    return false;
+bool LoadZYK(CxImage& image, const std::string& path) {
+    return image.LoadZYK(path, false, false);
 }
-bool SaveZYK(CxImage& image, const std::string&) {
-    return image.Fail("analysis files cannot be written yet");
+bool SaveZYK(CxImage& image, const std::string& path) {
+    return image.SaveZYK(path);
 }
-void FreeROI(CxImage&) {}
-void ReCalcROI(CxImage&) {}
+void FreeROI(CxImage& image) {
+    image.FreeROI();
+}
+void ReCalcROI(CxImage& image) {
+    image.ReCalcROI();
+}
 
 void RefreshLayerCMap(CxImage&) {}
 bool IsWithBackGround(const CxImage&) {
@@ -77,7 +82,9 @@ void CheckRecalcEmiss(CxImage& image) {
 bool MakeThermalGain(CxImage& image, int mode, bool keep) {
     return image.MakeThermalGain(mode, keep);
 }
-void SetThermalPalette(CxImage&) {}
+void SetThermalPalette(CxImage& image) {
+    theApp.SetThermalPalette(&image);
+}
 void SetDateTime(CxImage&) {}
 
 void SaveMOSAIC_DATA(const CxImage&, Mosaic&) {}

@@ -152,6 +152,9 @@ public:
     // gets a fallback palette and the result is false. Defined with the
     // project model, which links above this layer.
     bool PrjPaletteIsOk();
+    // Gives a thermal image its palette: its own analysis data's, else the
+    // project's, the configured one, the recovery file's or a grey one.
+    void SetThermalPalette(CxImage* image);
     // The project commands' steps, also defined with the project model.
     // Opens a project file; a file that cannot be read leaves the open
     // project as it was.

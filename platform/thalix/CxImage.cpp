@@ -114,6 +114,7 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
         SetGrayPalette();
     }
     ClearThermal();
+    m_selection.Resize(width, height);
     if (imageType >= kFormatIr && imageType <= kFormatFff) {
         return CreateThermalLayer();
     }
@@ -157,6 +158,12 @@ bool CxImage::Copy(const CxImage& src, bool copyPixels, bool copySelection, bool
     }
     CopyHeader(src);
     CopyThermal(src);
+    m_rois = src.m_rois;
+    if (copySelection) {
+        m_selection = src.m_selection;
+    } else {
+        m_selection = Selection(m_width, m_height);
+    }
     return true;
 }
 
@@ -181,6 +188,8 @@ bool CxImage::Transfer(CxImage& from, bool transferFrames) {
     m_calcBackground = from.m_calcBackground;
     m_thermalKind = from.m_thermalKind;
     m_typeFile = from.m_typeFile;
+    m_rois = std::move(from.m_rois);
+    m_selection = std::move(from.m_selection);
     if (!transferFrames) {
         m_numFrames = frames;
         m_frame = frame;
@@ -196,6 +205,8 @@ bool CxImage::Destroy() {
     m_width = m_height = m_bpp = m_effWidth = 0;
     m_transIndex = -1;
     ClearThermal();
+    m_rois.DestroyROI();
+    m_selection.Resize(0, 0);
     return true;
 }
 

@@ -10,6 +10,11 @@
 #include "platform/thalix/records/TSETUP_DATA.h"
 #include "platform/thalix/records/TVOICE_DATA.h"
 #include "platform/thalix/records/tag_ExifInfo.h"
+#include "platform/thalix/roi/PictureView.h"
+#include "platform/thalix/roi/RoiList.h"
+#include "platform/thalix/roi/Selection.h"
+#include "platform/thalix/roi/ThermalView.h"
+#include "platform/thalix/text/CxTextInfo.h"
 
 #include <array>
 #include <atomic>
@@ -220,12 +225,6 @@ public:
     const ThermalSignal& GetThermalSignal() const { return m_signal; }
     void SetThermalSignal(const ThermalSignal& s) { m_signal = s; }
 
-    // Metre scale of QUVA_DATA: on when its flag is set with a positive
-    // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.
-    bool IsGeorefOn() const;
-    double GetScaleZoom() const { return IsGeorefOn() ? m_quva->GetPixelsPerMetre() : 0.0; }
-    void SetZero_GeoRef();
-
     // Makes this image src at twice its width and height, temperatures
     // interpolated, with src's records and palettes.
     bool ThermalUpSampling2(const CxImage& src);
@@ -286,6 +285,109 @@ public:
     }
     void SetTSETUPData(const TSETUP_DATA& t) { m_tsetup = std::make_unique<TSETUP_DATA>(t); }
 
+    // ROIs, pixel selection, metre scale, drawing into the picture and the
+    // .zyk analysis file. Implemented in CxImageRoi.cpp over the RoiList,
+    // Selection, GeoRef, RoiDraw, TextDraw, ZykFile and ThermoExport modules.
+    // ROI points and text positions count rows from the top; selection
+    // pixels and line, ellipse and frame drawing count them from the bottom.
+    // Calls with a kind (1..7) count within it, 0 meaning every kind.
+    long GetNumROI(int kind = 0, bool onlyActive = false) const {
+        return m_rois.GetNumROI(kind, onlyActive);
+    }
+    ROI_ELEM* GetROI(long index, long kind = 0, bool onlyActive = false) {
+        return m_rois.GetROI(index, kind, onlyActive);
+    }
+    const ROI_ELEM* GetROI(long index, long kind = 0, bool onlyActive = false) const {
+        return m_rois.GetROI(index, kind, onlyActive);
+    }
+    ROI_ELEM* GetROINext(const ROI_ELEM* prev) { return m_rois.GetROINext(prev); }
+    // New ROIs go last and are measured (statistics, length and area); each
+    // gives the new index or -1.
+    long AddROI(long n, const POINT* points);
+    long AddROI(const RECT& box, bool ellipse, double emissivity);
+    long AddROI(const RECT& box, bool ellipse, int kind, double emissivity);
+    long AddROI(const ROI_ELEM& roi);
+    bool DelROI(long index) { return m_rois.DelROI(index); }
+    void FreeROI() { m_rois.FreeROI(); }
+    void DestroyROI() { m_rois.DestroyROI(); }
+    bool SetROIEmiss(long index, double emissivity) {
+        return m_rois.SetROIEmiss(index, emissivity);
+    }
+    bool SetROINote(long index, const char* note) { return m_rois.SetROINote(index, note); }
+    bool SetROIColor(long index, std::uint32_t colour) { return m_rois.SetROIColor(index, colour); }
+    bool SetROIActive(long index, short active) { return m_rois.SetROIActive(index, active); }
+    bool SetROIText(long index, const ROI_TEXT* text) { return m_rois.SetROIText(index, text); }
+    bool SetROITextAttr(long index, const ROI_TEXT* text) {
+        return m_rois.SetROITextAttr(index, text);
+    }
+    bool SetRoiCaptured(long index, short captured) {
+        return m_rois.SetRoiCaptured(index, captured);
+    }
+    short GetROICaptured(long index) const { return m_rois.GetROICaptured(index); }
+    long GetNumROICaptured() const { return m_rois.GetNumROICaptured(); }
+    void SetROICaptOff() { m_rois.SetROICaptOff(); }
+    std::string GetStrROICaptured() const { return m_rois.GetStrROICaptured(); }
+    bool MoveROI_relXY(long index, long dx, long dy) { return m_rois.MoveROI_relXY(index, dx, dy); }
+    bool MoveROIPtXY(long index, long x, long y) { return m_rois.MoveROIPtXY(index, x, y); }
+    long FindROINear(long x, long y) const { return m_rois.FindROINear(x, y); }
+    void MirrorROI(bool vertical = false);
+    // Statistics and line profiles from the temperatures, each ROI with its
+    // own emissivity; false without a thermal layer.
+    bool ReCalcROI();
+    bool ReCalcROI(ROI_ELEM* roi);
+    // Length and area in metres; -1 when the image has no metre scale.
+    bool CalcROI_LenArea(long index) { return m_rois.CalcROI_LenArea(index, m_quva.get()); }
+    // A point ROI's note becomes its temperature with the display decimals.
+    bool UpdateROINoteTemp(long index);
+    // The captured ROIs become the selection; gives the selected pixel count.
+    long ROICaptured2Select(bool add);
+
+    bool SelectionClear(std::uint8_t level = 0);
+    bool SelectionDelete();
+    bool SelectionIsValid() const { return m_selection.SelectionIsValid(); }
+    bool SelectionAddPolygon(const POINT* points, long n, std::uint8_t level = 255);
+    bool SelectionAddEllipse(RECT box, std::uint8_t level = 255);
+    bool SelectionAddPixel(long x, long y, std::uint8_t level = 255);
+    bool SelectionIsInside(long x, long y) const { return m_selection.IsInside(x, y); }
+    // Statistics of the selected pixels; count (optional) gets their number.
+    // False when nothing selected has a temperature.
+    bool GetThermalStatSel(double* max, double* min, double* mean, double* dev,
+                           double* count = nullptr) const;
+
+    // Metre scale of QUVA_DATA: on when its flag is set with a positive
+    // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.
+    bool IsGeorefOn() const;
+    double GetScaleZoom() const;
+    void SetZero_GeoRef();
+    // Pixel (x, y from the top) in metres from the axis origin; without a
+    // metre scale false and the pixel with its row from the bottom.
+    bool Pix2Pos(double x, double y, double& px, double& py) const;
+
+    // Drawing into the pixels (8, 24 or 32 bits); colours are COLORREF.
+    bool DrawPixSelect(std::uint32_t colour);
+    bool DrawLine(long x0, long x1, long y0, long y1, std::uint32_t colour);
+    bool DrawEllipse(long x0, long x1, long y0, long y1, std::uint32_t colour);
+    bool DrawFrame(std::uint32_t colour, RECT box, int thickness = 1);
+    // ROI index at the scale factor of the picture.
+    bool DrawROI(long index, double factor = 1.0);
+    // The active test areas, or with taIndex >= 0 only that test area.
+    bool DrawTAROI_Only(long taIndex = -1, double factor = 1.0);
+    static void InitTextInfo(tagCxTextInfo* info);
+    // (x, y) from the top; false with the reason in GetLastError.
+    bool DrawStringEx(long x, long y, const tagCxTextInfo* info);
+
+    // The analysis file beside path. analysisOnly reads it whatever the
+    // image's size; keepPalette keeps the thermal palette. On failure the
+    // reason is in GetLastError and the image is unchanged; on success the
+    // temperatures follow the file's emissivity and background.
+    bool LoadZYK(const std::string& path, bool analysisOnly = false, bool keepPalette = false);
+    bool SaveZYK(const std::string& path);
+    // Temperature text exports: 2 matrix, 4 table, 5 parameters.
+    bool ExportThermo(const std::string& path, int mode);
+
+    // Mosaic data come with the mosaic work; until then no image is one.
+    bool IsMosaic() const { return false; }
+
     // Checks a header's size against the limits before allocating.
     bool CheckSize(std::uint64_t width, std::uint64_t height, const char* format);
 
@@ -295,6 +397,10 @@ private:
     void ClearThermal();
     bool RenderIndices(float tmin, float tmax);
     bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
+    ThermalView MakeThermalView() const;
+    PictureView MakePictureView();
+    // The selection follows the image's size.
+    void FitSelection();
 
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
@@ -333,9 +439,11 @@ private:
     int m_thermalKind = kThermalNone;
     int m_typeFile = 0;
 
-    // Destroyed in this order after the pixels: palette, fusion, mosaic.
-    // ROIs join beside them.
+    // Destroyed in this order after the pixels: selection, ROIs, palette,
+    // fusion, mosaic.
     Mosaic m_mosaic;
     Fusion m_fusion;
     ThermPal m_thermPal;
+    RoiList m_rois;
+    Selection m_selection;
 };

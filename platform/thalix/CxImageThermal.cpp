@@ -589,25 +589,6 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
     return true;
 }
 
-bool CxImage::IsGeorefOn() const {
-    return m_quva && m_quva->GetMeterScale() != 0 && m_quva->GetPixelsPerMetre() > 0.0 &&
-           std::isfinite(m_quva->GetPixelsPerMetre());
-}
-
-void CxImage::SetZero_GeoRef() {
-    if (!m_quva) {
-        return;
-    }
-    m_quva->SetMeterScale(0);
-    m_quva->SetAxisOrigin({});
-    m_quva->SetRefPoint1({});
-    m_quva->SetRefPoint2({});
-    m_quva->SetAxisValue(0);
-    m_quva->SetPixelsPerMetre(0);
-    m_quva->SetRefLengthMetres(0);
-    m_quva->SetRefLengthPixels(0);
-}
-
 bool CxImage::CheckRecalcEmiss() {
     if (!IsThermalImage()) {
         return true;

@@ -97,6 +97,8 @@ protected:
                     double pixelsPerMetre = 50.0) {
         const std::string path = Touch(name);
         QUVA_DATA quva;
+        quva.SetEmissivity(0.95);
+        quva.SetAmbientTemp(20.0);
         quva.SetWallSide(wallSide);
         quva.SetMeterScale(1);
         quva.SetPixelsPerMetre(pixelsPerMetre);

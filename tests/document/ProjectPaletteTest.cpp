@@ -2,6 +2,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "document/Project.h"
+#include "platform/thalix/CxImage.h"
 
 #include <gtest/gtest.h>
 
@@ -102,5 +103,70 @@ TEST(ProjectPalette, NewProjectTakesTheConfiguration) {
     EXPECT_EQ(prj.GetQuvaData().GetRangeMax(), 55.5);
     EXPECT_EQ(prj.GetQuvaData().GetRangeMin(), -5.5);
     EXPECT_EQ(prj.GetQuvaData().GetGainMode(), 0);
+}
+} // namespace
+
+namespace {
+// Which palette a freshly opened thermal image is given, first rule first.
+TEST(ThermalPalette, ChainGivesTheFirstUsablePalette) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "orx_thermal_palette";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pal");
+    std::array<RGBQUAD, 256> recovery{};
+    for (int i = 0; i < 256; ++i)
+        recovery[i] = RGBQUAD{0, 0, std::uint8_t(255 - i), 0};
+    ASSERT_TRUE(SavePaletteRiff((dir / "pal" / "palette_01.pal").string(), 256, recovery));
+    const auto previous = SetMessageBoxHandler([](const std::string&, unsigned) { return IDOK; });
+
+    const struct {
+        const char* what;
+        int ownColours;
+        int projectColours;
+        int configColours;
+        bool recoveryFile;
+        const char* log;
+        std::uint8_t red5;
+    } cases[] = {
+        {"own analysis data", 16, 256, 256, true, "SetThermalPalette() from ZYK File(mine)", 105},
+        {"project", 0, 256, 256, true, "SetThermalPalette() from Project File(prj)", 45},
+        {"configuration", 0, 10, 256, true, "SetThermalPalette() from Configuration Palette", 90},
+        {"recovery file", 0, 10, 0, true, "SetThermalPalette() from Recovery Palette (palette_01)",
+         250},
+        {"grey", 0, 10, 0, false, "SetThermalPalette() from Recovery Grey Palette", 5},
+    };
+    for (const auto& c : cases) {
+        CBaseApp app;
+        app.m_strAppName = "ORX";
+        app.AppDataPath = dir.string() + "/";
+        app.EnableLog(true);
+        app.m_palFolder = (dir / (c.recoveryFile ? "pal" : "nopal")).string() + "/";
+        app.m_palNumColors = c.configColours;
+        for (int i = 0; i < 256; ++i)
+            app.m_palColors[i] = RGBQUAD{0, 0, std::uint8_t(i + 85), 0};
+        ProjectDefaults d;
+        d.paletteCount = c.projectColours;
+        d.paletteName = "prj";
+        for (int i = 0; i < 256; ++i)
+            d.palette[i] = RGBQUAD{0, 0, std::uint8_t(i + 40), 0};
+        app.m_project = std::make_shared<Project>();
+        app.m_project->New(d);
+
+        CxImage image;
+        ASSERT_TRUE(image.Create(4, 4, 8, 1));
+        if (c.ownColours > 0) {
+            std::array<RGBQUAD, 16> own{};
+            for (int i = 0; i < 16; ++i)
+                own[i] = RGBQUAD{0, 0, std::uint8_t(100 + i), 0};
+            image.GetQUVAData()->SetPalette(own);
+            image.GetQUVAData()->SetPaletteName("mine");
+        }
+        app.SetThermalPalette(&image);
+        app.SetThermalPalette(nullptr);
+        EXPECT_EQ(image.GetPaletteColor(5).rgbRed, c.red5) << c.what;
+        app.CloseLog();
+        EXPECT_NE(ReadAll(dir / "ORX.log").find(c.log), std::string::npos) << c.what;
+    }
+    SetMessageBoxHandler(previous);
+    fs::remove_all(dir);
 }
 } // namespace

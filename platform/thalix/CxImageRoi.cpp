@@ -1,0 +1,307 @@
+#include "platform/thalix/CxImage.h"
+
+#include "platform/thalix/IrLib.h"
+#include "platform/thalix/export/ThermoExport.h"
+#include "platform/thalix/roi/GeoRef.h"
+#include "platform/thalix/roi/RoiDraw.h"
+#include "platform/thalix/text/TextDraw.h"
+#include "platform/thalix/zyk/ZykFile.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+ThermalView CxImage::MakeThermalView() const {
+    ThermalView v;
+    if (!IsThermalImage()) {
+        return v;
+    }
+    v.width = static_cast<int>(m_width);
+    v.height = static_cast<int>(m_height);
+    // Pixels without a temperature are NaN so that statistics skip them.
+    v.at = [this](int x, int yb) -> float {
+        const float t = GetThermalValue(x, yb);
+        return t > kNoValueLimit ? t : std::numeric_limits<float>::quiet_NaN();
+    };
+    v.emissivity = m_calcEmissivity;
+    v.reflected = m_calcBackground;
+    v.recalc = [this](double t, double emissivity) {
+        const double r = Temp2NewTemp_ET(t, emissivity, kNoValue);
+        return r > kNoValueLimit ? r : std::numeric_limits<double>::quiet_NaN();
+    };
+    return v;
+}
+
+PictureView CxImage::MakePictureView() {
+    return {static_cast<long>(m_width),
+            static_cast<long>(m_height),
+            static_cast<int>(m_bpp),
+            GetBits(0),
+            static_cast<std::ptrdiff_t>(m_effWidth),
+            GetPalette(),
+            static_cast<int>(m_palette.size())};
+}
+
+void CxImage::FitSelection() {
+    if (m_selection.GetWidth() != static_cast<long>(m_width) ||
+        m_selection.GetHeight() != static_cast<long>(m_height)) {
+        m_selection.Resize(m_width, m_height);
+    }
+}
+
+long CxImage::AddROI(long n, const POINT* points) {
+    const long i = m_rois.AddROI(n, points);
+    if (i >= 0) {
+        ReCalcROI(m_rois.GetROI(i));
+        CalcROI_LenArea(i);
+    }
+    return i;
+}
+
+long CxImage::AddROI(const RECT& box, bool ellipse, double emissivity) {
+    const long i = m_rois.AddROI(box, ellipse, emissivity);
+    if (i >= 0) {
+        ReCalcROI(m_rois.GetROI(i));
+        CalcROI_LenArea(i);
+    }
+    return i;
+}
+
+long CxImage::AddROI(const RECT& box, bool ellipse, int kind, double emissivity) {
+    const long i = m_rois.AddROI(box, ellipse, kind, emissivity);
+    if (i >= 0) {
+        ReCalcROI(m_rois.GetROI(i));
+        CalcROI_LenArea(i);
+    }
+    return i;
+}
+
+long CxImage::AddROI(const ROI_ELEM& roi) {
+    const long i = m_rois.AddROI(roi);
+    if (i >= 0) {
+        ReCalcROI(m_rois.GetROI(i));
+        CalcROI_LenArea(i);
+    }
+    return i;
+}
+
+void CxImage::MirrorROI(bool vertical) {
+    m_rois.MirrorROI(m_width, m_height, vertical);
+}
+
+bool CxImage::ReCalcROI() {
+    if (!IsThermalImage()) {
+        return false;
+    }
+    m_rois.ReCalcROI(MakeThermalView());
+    return true;
+}
+
+bool CxImage::ReCalcROI(ROI_ELEM* roi) {
+    return IsThermalImage() && m_rois.ReCalcROI(roi, MakeThermalView());
+}
+
+bool CxImage::UpdateROINoteTemp(long index) {
+    return IsThermalImage() && m_rois.UpdateROINoteTemp(index, MakeThermalView(), dllVar.decimals);
+}
+
+long CxImage::ROICaptured2Select(bool add) {
+    FitSelection();
+    return m_rois.ROICaptured2Select(add, m_selection);
+}
+
+bool CxImage::SelectionClear(std::uint8_t level) {
+    FitSelection();
+    return m_selection.SelectionClear(level);
+}
+
+bool CxImage::SelectionDelete() {
+    return m_selection.SelectionDelete();
+}
+
+bool CxImage::SelectionAddPolygon(const POINT* points, long n, std::uint8_t level) {
+    FitSelection();
+    return m_selection.SelectionAddPolygon(points, n, level);
+}
+
+bool CxImage::SelectionAddEllipse(RECT box, std::uint8_t level) {
+    FitSelection();
+    return m_selection.SelectionAddEllipse(box, level);
+}
+
+bool CxImage::SelectionAddPixel(long x, long y, std::uint8_t level) {
+    FitSelection();
+    return m_selection.SelectionAddPixel(x, y, level);
+}
+
+bool CxImage::GetThermalStatSel(double* max, double* min, double* mean, double* dev,
+                                double* count) const {
+    if (!IsThermalImage() || !m_selection.SelectionIsValid() ||
+        m_selection.GetWidth() != static_cast<long>(m_width) ||
+        m_selection.GetHeight() != static_cast<long>(m_height)) {
+        return false;
+    }
+    std::vector<POINT> pixels;
+    for (long y = 0; y < static_cast<long>(m_height); ++y) {
+        for (long x = 0; x < static_cast<long>(m_width); ++x) {
+            if (m_selection.IsInside(x, y) && GetThermalValue(x, y) > kNoValueLimit) {
+                pixels.push_back({x, y});
+            }
+        }
+    }
+    if (count) {
+        *count = static_cast<double>(pixels.size());
+    }
+    return !pixels.empty() && GetThermalStat(pixels, max, min, mean, dev);
+}
+
+bool CxImage::IsGeorefOn() const {
+    return ::IsGeorefOn(m_quva.get());
+}
+
+double CxImage::GetScaleZoom() const {
+    return ::GetScaleZoom(m_quva.get());
+}
+
+void CxImage::SetZero_GeoRef() {
+    ::SetZero_GeoRef(m_quva.get());
+}
+
+bool CxImage::Pix2Pos(double x, double y, double& px, double& py) const {
+    return ::Pix2Pos(m_quva.get(), static_cast<long>(m_height), x, y, px, py);
+}
+
+bool CxImage::DrawPixSelect(std::uint32_t colour) {
+    PictureView p = MakePictureView();
+    return p.IsValid() && m_selection.DrawPixSelect(p, colour);
+}
+
+bool CxImage::DrawLine(long x0, long x1, long y0, long y1, std::uint32_t colour) {
+    PictureView p = MakePictureView();
+    if (!p.IsValid()) {
+        return Fail("lines are drawn on 8, 24 or 32-bit pictures only");
+    }
+    ::DrawLine(p, x0, x1, y0, y1, colour);
+    return true;
+}
+
+bool CxImage::DrawEllipse(long x0, long x1, long y0, long y1, std::uint32_t colour) {
+    PictureView p = MakePictureView();
+    if (!p.IsValid()) {
+        return Fail("ellipses are drawn on 8, 24 or 32-bit pictures only");
+    }
+    ::DrawEllipse(p, x0, x1, y0, y1, colour);
+    return true;
+}
+
+bool CxImage::DrawFrame(std::uint32_t colour, RECT box, int thickness) {
+    PictureView p = MakePictureView();
+    if (!p.IsValid()) {
+        return Fail("frames are drawn on 8, 24 or 32-bit pictures only");
+    }
+    ::DrawFrame(p, box, colour, thickness);
+    return true;
+}
+
+bool CxImage::DrawROI(long index, double factor) {
+    const ROI_ELEM* roi = m_rois.GetROI(index);
+    PictureView p = MakePictureView();
+    if (!roi || !p.IsValid()) {
+        return false;
+    }
+    ::DrawROI(p, *roi, factor);
+    return true;
+}
+
+bool CxImage::DrawTAROI_Only(long taIndex, double factor) {
+    PictureView p = MakePictureView();
+    if (!p.IsValid()) {
+        return false;
+    }
+    if (taIndex < 0) {
+        ::DrawTAROI_Only(p, m_rois, factor);
+        return true;
+    }
+    const ROI_ELEM* roi = m_rois.GetROI(taIndex, ROI_TAREA);
+    if (!roi) {
+        return false;
+    }
+    ::DrawROI(p, *roi, factor);
+    return true;
+}
+
+void CxImage::InitTextInfo(tagCxTextInfo* info) {
+    ::InitTextInfo(info);
+}
+
+bool CxImage::DrawStringEx(long x, long y, const tagCxTextInfo* info) {
+    if (!info) {
+        return Fail("no text to draw");
+    }
+    PictureView p = MakePictureView();
+    std::string error;
+    if (!::DrawStringEx(p, x, y, info, &error)) {
+        return Fail(error.empty() ? "the text could not be drawn" : error);
+    }
+    return true;
+}
+
+bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette) {
+    // Read into copies first: a refused file, or emissivity and background the
+    // temperatures cannot follow, leave the image as it was.
+    RoiList rois = m_rois;
+    ThermPal palette = m_thermPal;
+    std::int32_t typeFile = m_typeFile;
+    std::unique_ptr<QUVA_DATA> quva = m_quva ? std::make_unique<QUVA_DATA>(*m_quva) : nullptr;
+    ZykTarget target;
+    target.width = m_width;
+    target.height = m_height;
+    target.quva = quva.get();
+    target.palette = &palette;
+    target.rois = &rois;
+    target.thermalFileType = &typeFile;
+    std::string error;
+    if (!::LoadZYK(path, analysisOnly, keepPalette, target, error)) {
+        return Fail(error);
+    }
+    if (IsThermalImage()) {
+        const double e = quva->GetEmissivity(), b = quva->GetAmbientTemp();
+        if (!std::isfinite(e) || e <= 0.0 || e > 1.0 || !std::isfinite(b) || b <= -273.15) {
+            return Fail("analysis file holds an unusable emissivity or background temperature");
+        }
+    }
+    std::swap(m_rois, rois);
+    std::swap(m_thermPal, palette);
+    std::swap(m_typeFile, typeFile);
+    std::swap(m_quva, quva);
+    if (!CheckRecalcEmiss()) {
+        const std::string why = m_lastError;
+        std::swap(m_rois, rois);
+        std::swap(m_thermPal, palette);
+        std::swap(m_typeFile, typeFile);
+        std::swap(m_quva, quva);
+        return Fail(why);
+    }
+    return true;
+}
+
+bool CxImage::SaveZYK(const std::string& path) {
+    std::int32_t typeFile = m_typeFile;
+    ZykTarget target;
+    target.width = m_width;
+    target.height = m_height;
+    target.quva = m_quva.get();
+    target.palette = &m_thermPal;
+    target.rois = &m_rois;
+    target.thermalFileType = &typeFile;
+    std::string error;
+    return ::SaveZYK(path, target, error) || Fail(error);
+}
+
+bool CxImage::ExportThermo(const std::string& path, int mode) {
+    if (!IsThermalImage()) {
+        return Fail("not a thermal image");
+    }
+    std::string error;
+    return ::ExportThermo(path, mode, MakeThermalView(), m_quva.get(), error) || Fail(error);
+}
