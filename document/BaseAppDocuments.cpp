@@ -321,7 +321,8 @@ void CBaseApp::SaveAllZyk() {
         CxImage* image = doc->GetImage();
         const std::string zyk = doc->GetZykFile();
         // An analysis file that could not be read is never overwritten.
-        if (image && thermal::IsThermalImage(*image) && zyk.size() > 4 && doc->CanWriteZyk())
+        if (image && thermal::IsThermalImage(*image) && image->IsGeorefOn() && zyk.size() > 4 &&
+            doc->CanWriteZyk())
             thermal::SaveZYK(*image, zyk);
     }
 }

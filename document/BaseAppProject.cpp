@@ -6,6 +6,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
@@ -55,6 +56,13 @@ void CBaseApp::LoadProject(const std::string& path) {
     // below run on that.
     if (!prj.Load(path))
         WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
+    if (m_bOrxDB && DBmem) {
+        m_Progetto.id = prj.GetId();
+        if (!DBmem->ReadProgetto(m_Progetto))
+            DBmem->WriteProgetto(m_Progetto);
+        DBmem->ReadPareti(m_Progetto, m_Pareti);
+        DBmem->ReadFinestre(m_Progetto, m_Finestre);
+    }
     const int removed = prj.RemoveMissingFiles();
     m_lastProject = path;
     RefreshProjectPane();
@@ -69,11 +77,16 @@ void CBaseApp::LoadProject(const std::string& path) {
 bool CBaseApp::WriteProjectFile(const std::string& path) {
     if (!m_project)
         m_project = std::make_shared<Project>();
-    const bool written = m_project->Save(path);
-    if (!written)
+    if (!m_project->Save(path)) {
         WriteLog("CBaseApp::WriteProjectFile() " + m_project->GetLastError());
+        // A path whose write failed would reopen a file that is not this
+        // project: neither the recent list nor the next start-up get it.
+        return false;
+    }
+    if (m_pDocTemplate)
+        m_pDocTemplate->AddToRecentFileList(path);
     m_lastProject = path;
-    return written;
+    return true;
 }
 
 bool CBaseApp::DoSaveProject(std::string path) {
@@ -87,10 +100,19 @@ bool CBaseApp::DoSaveProject(std::string path) {
     }
     m_prjFolder = CFileName(path).GetRoot();
     // Saved under another name, the project gets rows of its own in the archive.
-    if (path != m_project->GetPath())
+    if (path != m_project->GetPath()) {
         m_project->MakeId();
-    if (WriteProjectFile(path))
+        m_Progetto.id = m_project->GetId();
+    }
+    if (WriteProjectFile(path)) {
+        if (m_bOrxDB && DBmem) {
+            DBmem->WriteProgetto(m_Progetto);
+            DBmem->WriteTecnico(m_Tecnico);
+            DBmem->WritePareti(m_Progetto, m_Pareti);
+            DBmem->WriteFinestre(m_Progetto, m_Finestre);
+        }
         return true;
+    }
     // The user asked for this file: a write that failed is said, not only logged.
     ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
     return false;
@@ -111,8 +133,49 @@ void CBaseApp::OnProjectClose() {
         WriteLog("CBaseApp::OnProjectClose() " + prj.GetLastError());
         ShowMessageBox(LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
     }
+    if (m_bOrxDB) {
+        ShowOrxDBDlg(false);
+        if (m_windowHooks.resetOrxProjectData)
+            m_windowHooks.resetOrxProjectData();
+    }
     prj.New();
     RefreshProjectPane();
+}
+
+void CBaseApp::OnProjectOpen() {
+    std::string path = m_prjFolder;
+    if (!m_windowHooks.promptProjectFileName || !m_windowHooks.promptProjectFileName(path, true))
+        return;
+    m_prjFolder = CFileName(path).GetRoot();
+    if (m_pDocTemplate)
+        m_pDocTemplate->AddToRecentFileList(path);
+    WriteLog("CBaseApp::OnProjectOpen()::Load " + path);
+    LoadProject(path);
+    m_bTestAreasDone = false;
+    if (m_windowHooks.paneShown && m_windowHooks.paneShown(AppPane::ToolPane) && IsMosaicEditOn())
+        RefreshMosaicPage();
+}
+
+bool CBaseApp::OnProjectSave() {
+    return DoSaveProject({});
+}
+
+void CBaseApp::OnProjectInfo() {
+    if (m_windowHooks.editProjectInfo)
+        m_windowHooks.editProjectInfo();
+    RefreshProjectPane();
+}
+
+bool CBaseApp::SaveProject() {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
+    const std::string path = m_project->GetPath();
+    if (path.empty())
+        return true;
+    if (WriteProjectFile(path))
+        return true;
+    ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void CBaseApp::SetThermalPalette(CxImage* image) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/core/CDBmemory.h"
 #include "app/core/CxTextInfo.h"
 #include "app/core/MatrixFile.h"
 #include "app/core/StartupRules.h"
+#include "app/core/TestAreaLink.h"
 #include "app/imaging/ImagingTypes.h"
 #include "resources/EmbeddedStrings.h"
 
@@ -17,7 +19,6 @@
 
 class QSettings;
 // Owned here, built by the layers above.
-class CDBmemory;
 class CMultiDocTemplate;
 class CUpdater;
 class Project;
@@ -92,6 +93,13 @@ struct AppWindowHooks {
     std::function<int()> mosaicToolMode; // the tool window's, -1 when none
     std::function<int()> roiToolOn;
     std::function<int()> mosaicEditOn;
+    // Project > Information's dialog; false on cancel.
+    std::function<bool()> editProjectInfo;
+    // The energy-audit window forgets the project it showed.
+    std::function<void()> resetOrxProjectData;
+    // The web-address dialog: the address and its downloaded bytes; false
+    // when cancelled or nothing came (the dialog reports its own errors).
+    std::function<bool(std::string& url, std::vector<std::uint8_t>& bytes)> downloadFromUrl;
 };
 
 // The application object: what belongs to no image. Parts owned by the
@@ -158,7 +166,29 @@ public:
     // File > New/Close Project and the frame's close: saves the project,
     // then empties it.
     void OnProjectClose();
+    // File > Open Project, File > Save Project, Project > Information.
+    void OnProjectOpen();
+    bool OnProjectSave();
+    void OnProjectInfo();
+    // Writes the project to its own path, without asking; an unnamed project
+    // is left alone. False (and said) when the write failed.
+    bool SaveProject();
     void RefreshProjectPane();
+    // Rebuilds m_TestAreaLinks from the analysis files of the project's
+    // thermal images.
+    void BuildTestAreaList();
+
+    // Picture sources; defined with the image document.
+    // The 256 x 256 test picture's pixels, 4 bytes each, rows in order.
+    static std::vector<std::uint8_t> MakeTestPattern();
+    void OnCreateFromArray();
+    void OnDownloadFromUrl();
+    // Opens downloaded bytes as new documents, one per frame when the user
+    // asks; false (with a message when they could not be read) when no
+    // document was made.
+    bool OpenDownloadedPicture(const std::string& url, const std::vector<std::uint8_t>& bytes);
+    // Plays the active thermal image's voice note.
+    void PlayVoiceNote();
 
     // The active document and the panes that show it; defined with the image
     // document. Null or empty when nothing is active.
@@ -310,6 +340,12 @@ public:
     // False when the data folder could be neither found nor created.
     bool m_bDataFolderOk = true;
     AppWindowHooks m_windowHooks;
+    // The energy audit's current records, kept with the project.
+    Progetto m_Progetto;
+    Tecnico m_Tecnico;
+    std::vector<ParetiRecord> m_Pareti;
+    std::vector<FinestreRecord> m_Finestre;
+    std::vector<TestAreaLink> m_TestAreaLinks;
 
 private:
     QSettings& Profile();

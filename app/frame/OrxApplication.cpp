@@ -297,6 +297,7 @@ void OrxApplication::ConnectDocuments() {
     RegisterProcessCommands(r, &frame);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
+    ConnectAppCommands();
 }
 
 void OrxApplication::RebuildRecentMenu() {
@@ -313,18 +314,6 @@ void OrxApplication::RebuildRecentMenu() {
     }
     for (QAction* a : m_frame->Commands().Actions(kFileMru1))
         a->setMenu(m_recentMenu.get());
-}
-
-void OrxApplication::OnFileOpen() {
-    std::string path;
-    int type = kFormatAllImages;
-    if (!PromptImageFileName(path, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, &type))
-        return;
-    theApp.m_imgFolder = CFileName(path).GetRoot();
-    theApp.WriteProfileString("ConfigDir", "imgFolder", theApp.m_imgFolder);
-    OpenDocumentFile(path);
-    if (theApp.AutoPrjAdd != 0 && theApp.m_project && theApp.m_project->AddFile(path))
-        RefreshProjectPane();
 }
 
 bool OrxApplication::InitMenusAndData() {

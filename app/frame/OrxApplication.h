@@ -46,8 +46,11 @@ public:
     void OpenDocumentFile(const std::string& path);
     // Window > Close all; false when the user kept a document open.
     bool OnCloseAll();
-    // File > Open: the image dialog, then the chosen file.
+    // File > Open: the image dialog, then the chosen file, added to the
+    // project when AutoPrjAdd is set.
     void OnFileOpen();
+    // Project > Add file from directory: the chosen file joins the project.
+    void OnAddFileFromDir();
     // The child window that shows a document; null when none.
     CChildFrame* FrameOf(const CQuvaDoc* doc) const;
 
@@ -58,6 +61,7 @@ private:
     void ConnectFrame();
     void RefreshProjectPane();
     void ConnectDocuments();
+    void ConnectAppCommands();
     void RebuildRecentMenu();
 
     std::unique_ptr<CMultiDocTemplate> m_docTemplate;
@@ -66,6 +70,9 @@ private:
     std::map<const CQuvaDoc*, QPointer<CChildFrame>> m_frames;
     std::unique_ptr<QMenu> m_recentMenu;
 };
+
+// A folder and a file name with exactly one separator between them.
+std::string JoinFolderAndName(const std::string& folder, const std::string& name);
 
 // The program: start-up, main loop, exit. Used by main().
 int RunOrx(int argc, char* argv[]);

@@ -1,0 +1,269 @@
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/DlgURL.h"
+#include "app/frame/FileDialogs.h"
+#include "app/frame/OrxApplication.h"
+#include "app/frame/ProjectInfoDialog.h"
+#include "app/imaging/CxMemFile.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <map>
+
+namespace {
+
+// Serves one fixed answer to every request on 127.0.0.1.
+class OneFileServer {
+public:
+    explicit OneFileServer(QByteArray body, QByteArray status = "200 OK")
+        : m_body(std::move(body)), m_status(std::move(status)) {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 " + m_status +
+                             "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                             "\r\nConnection: close\r\n\r\n" + m_body);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + path;
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body, m_status;
+};
+
+QByteArray PngBytes() {
+    CxImage image;
+    EXPECT_TRUE(image.Create(8, 6, 24));
+    CxMemFile file;
+    file.Open();
+    EXPECT_TRUE(image.Encode(&file, kFormatPng));
+    return QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), file.Size());
+}
+
+class AppCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(m_home.isValid());
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            m_savedEnv[name] = qgetenv(name);
+        qputenv("HOME", Home().toUtf8());
+        qputenv("XDG_DATA_HOME", (Home() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home() + "/config").toUtf8());
+        QDir().mkpath(Home() + "/Documents/ORX/Palette");
+        std::array<RGBQUAD, 256> grey{};
+        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
+        theApp.SetProfilePath(Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.AutoPrjAdd = 0;
+        theApp.m_project.reset();
+        m_previousRunner = SetFileDialogRunner([this](const FileDialogRequest& r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return FileDialogAnswer{};
+            FileDialogAnswer a = answers.front();
+            answers.pop_front();
+            a.filterIndex = r.filterIndex; // the filter the dialog came up with
+            return a;
+        });
+        m_orx = std::make_unique<OrxApplication>();
+        StartupOptions options;
+        options.splashMs = 10;
+        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
+        ASSERT_TRUE(m_orx->InitInstance(options));
+        boxes.texts.clear();
+    }
+    void TearDown() override {
+        theApp.m_project->New(); // nothing left to save on the way out
+        m_orx->MainFrame()->close();
+        m_orx.reset();
+        SetFileDialogRunner(m_previousRunner);
+        theApp.CloseLog();
+        theApp.EnableLog(false);
+        theApp.SetProfilePath({});
+        theApp.AutoPrjAdd = 0;
+        for (const auto& [name, value] : m_savedEnv)
+            qputenv(name.c_str(), value);
+    }
+    QString Home() const { return m_home.path(); }
+    std::string Path(const std::string& relative) const {
+        return (Home() + "/").toStdString() + relative;
+    }
+    std::string Image(const std::string& name) {
+        CxImage image;
+        EXPECT_TRUE(image.Create(8, 6, 24));
+        EXPECT_TRUE(image.Save(Path(name), kFormatPng));
+        return Path(name);
+    }
+    bool Run(int id) { return m_orx->MainFrame()->Commands().Execute(id); }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (CQuvaDoc* doc : m_orx->DocTemplate()->GetDocuments())
+            titles.push_back(doc->GetTitle());
+        return titles;
+    }
+
+    MessageBoxRecorder boxes;
+    QTemporaryDir m_home;
+    std::map<std::string, QByteArray> m_savedEnv;
+    std::unique_ptr<OrxApplication> m_orx;
+    FileDialogRunner m_previousRunner;
+    std::deque<FileDialogAnswer> answers;
+    std::vector<FileDialogRequest> requests;
+};
+
+TEST(JoinFolderAndName, AddsASeparatorOnlyWhenOneIsMissing) {
+    const struct {
+        const char *folder, *name, *joined;
+    } cases[] = {
+        {"/data/img/", "a.jpg", "/data/img/a.jpg"},
+        {"/data/img", "a.jpg", "/data/img/a.jpg"},
+        {"C:\\img\\", "a.jpg", "C:\\img\\a.jpg"},
+        {"", "a.jpg", "a.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinFolderAndName(c.folder, c.name), c.joined) << c.folder;
+}
+
+TEST(DownloadAddress, OnlyHttpAndHttpsWithAHost) {
+    for (const char* ok : {"http://h/a.png", "HTTPS://h.example:8080/x?y=1"})
+        EXPECT_TRUE(IsDownloadableUrl(ok)) << ok;
+    for (const char* bad :
+         {"file:///etc/passwd", "ftp://h/a.png", "h/a.png", "http://", "", "javascript:alert(1)"})
+        EXPECT_FALSE(IsDownloadableUrl(bad)) << bad;
+}
+
+TEST_F(AppCommands, ProjectCommandsSaveOpenEditAndClose) {
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("wall.png")));
+    answers.push_back({true, Path("site.prj"), 1});
+    ASSERT_TRUE(Run(30936)); // Save Project
+    ASSERT_FALSE(requests.back().open);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("site.prj"))));
+    EXPECT_EQ(theApp.m_lastProject, Path("site.prj"));
+
+    const ProjectInfoRunner previous = SetProjectInfoRunner([](ProjectInfoDialog& dlg) {
+        dlg.m_customer->setText("Rossi");
+        dlg.m_notes->setPlainText("north wall");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(Run(31007)); // Information
+    SetProjectInfoRunner(previous);
+    EXPECT_EQ(theApp.m_project->GetCustomer(), "Rossi");
+
+    ASSERT_TRUE(Run(30961)); // Close Project writes it back and empties it
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+
+    answers.push_back({true, Path("site.prj"), 1});
+    ASSERT_TRUE(Run(30935)); // Open Project
+    EXPECT_TRUE(requests.back().open);
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+    EXPECT_EQ(theApp.m_project->GetNotes(), "north wall");
+    EXPECT_EQ(m_orx->DocTemplate()->RecentFiles().Entries().front(), Path("site.prj"));
+    EXPECT_TRUE(boxes.texts.empty());
+
+    ASSERT_TRUE(Run(30960)); // New Project
+    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+}
+
+TEST_F(AppCommands, FileOpenAddsToTheProjectOnlyWhenAsked) {
+    const std::string a = Image("a.png"), b = Image("b.png");
+    answers.push_back({false, {}, 1});
+    ASSERT_TRUE(Run(57601)); // cancelled: folder not stored
+    EXPECT_TRUE(Titles().empty());
+    EXPECT_EQ(theApp.GetProfileString("ConfigDir", "imgFolder", "none"), "none");
+
+    answers.push_back({true, a, 1});
+    ASSERT_TRUE(Run(57601));
+    EXPECT_EQ(Titles().size(), 1u);
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+    EXPECT_EQ(theApp.GetProfileString("ConfigDir", "imgFolder", "none"),
+              Home().toStdString() + "/");
+
+    // With AutoPrjAdd each file joins the named project, which is saved at once.
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
+    theApp.AutoPrjAdd = 1;
+    answers.push_back({true, b, 1});
+    ASSERT_TRUE(Run(57601));
+    EXPECT_EQ(Titles().size(), 2u);
+    Project saved;
+    ASSERT_TRUE(saved.Load(Path("p.prj")));
+    EXPECT_EQ(saved.GetFileCount(), 1);
+}
+
+TEST_F(AppCommands, AddFileFromDirectoryAddsAndSavesWithoutOpening) {
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
+    answers.push_back({true, Image("c.png"), 1});
+    ASSERT_TRUE(Run(30966));
+    EXPECT_TRUE(Titles().empty());
+    Project saved;
+    ASSERT_TRUE(saved.Load(Path("p.prj")));
+    EXPECT_EQ(saved.GetFileCount(), 1);
+}
+
+TEST_F(AppCommands, PictureSourcesOpenNewDocuments) {
+    ASSERT_TRUE(Run(30910));
+    ASSERT_EQ(Titles().size(), 1u);
+    EXPECT_EQ(Titles()[0].rfind("CreateFromArray Image ", 0), 0u);
+
+    OneFileServer server(PngBytes());
+    std::string next = server.Url("/pic.png");
+    const UrlPrompt previous = SetUrlPrompt([&](std::string& url) {
+        url = next;
+        return !next.empty();
+    });
+    ASSERT_TRUE(Run(30862));
+    EXPECT_EQ(Titles().back(), server.Url("/pic.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // Other schemes are never fetched.
+    next = "file://" + Path("c.png");
+    ASSERT_TRUE(Run(30862));
+    EXPECT_EQ(Titles().size(), 2u);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    SetUrlPrompt(previous);
+}
+
+TEST_F(AppCommands, ADownloadThatFailsOrIsNoPictureOpensNothing) {
+    OneFileServer missing("gone", "404 Not Found");
+    OneFileServer page("<html></html>");
+    std::string next;
+    const UrlPrompt previous = SetUrlPrompt([&](std::string& url) {
+        url = next;
+        return true;
+    });
+    next = missing.Url("/pic.png");
+    ASSERT_TRUE(Run(30862));
+    next = page.Url("/pic.png");
+    ASSERT_TRUE(Run(30862));
+    SetUrlPrompt(previous);
+    EXPECT_TRUE(Titles().empty());
+    EXPECT_EQ(boxes.texts.size(), 2u);
+}
+
+} // namespace

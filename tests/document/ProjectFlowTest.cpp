@@ -1,0 +1,317 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/Project.h"
+#include "platform/thalix/records/QUVA_DATA.h"
+#include "platform/thalix/roi/RoiList.h"
+#include "platform/thalix/zyk/ZykFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Boxes {
+    Boxes() {
+        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            texts.push_back(text);
+            return int(IDOK);
+        });
+    }
+    ~Boxes() { SetMessageBoxHandler(previous); }
+    std::vector<std::string> texts;
+    MessageBoxHandler previous;
+};
+
+// Records the archive calls in order, finding no row.
+struct RecordingDB : CDBmemory {
+    int ReadProgetto(Progetto& r) override {
+        calls.push_back("ReadProgetto " + r.id);
+        return 0;
+    }
+    bool WriteProgetto(const Progetto& r) override {
+        calls.push_back("WriteProgetto " + r.id);
+        return true;
+    }
+    bool WriteTecnico(const Tecnico&) override {
+        calls.push_back("WriteTecnico");
+        return true;
+    }
+    bool ReadPareti(const Progetto& p, std::vector<ParetiRecord>&) override {
+        calls.push_back("ReadPareti " + p.id);
+        return true;
+    }
+    bool ReadFinestre(const Progetto& p, std::vector<FinestreRecord>&) override {
+        calls.push_back("ReadFinestre " + p.id);
+        return true;
+    }
+    bool WritePareti(const Progetto& p, const std::vector<ParetiRecord>&) override {
+        calls.push_back("WritePareti " + p.id);
+        return true;
+    }
+    bool WriteFinestre(const Progetto& p, const std::vector<FinestreRecord>&) override {
+        calls.push_back("WriteFinestre " + p.id);
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+class ProjectFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("orx_prj_flow_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        theApp.m_project = std::make_shared<Project>();
+        theApp.m_project->New();
+        theApp.m_palNumColors = 256;
+        theApp.m_palName = "palette_01";
+        theApp.m_prjFolder = dir.string() + "/";
+        theApp.m_lastProject.clear();
+        theApp.m_windowHooks = {};
+        theApp.m_pDocTemplate = &m_template;
+        theApp.m_bOrxDB = false;
+        theApp.DBmem.reset();
+        theApp.m_TestAreaLinks.clear();
+    }
+    void TearDown() override {
+        theApp.m_windowHooks = {};
+        theApp.m_pDocTemplate = nullptr;
+        theApp.m_project.reset();
+        theApp.m_bOrxDB = false;
+        theApp.DBmem.reset();
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Touch(const std::string& name) {
+        std::ofstream(Path(name)) << "x";
+        return Path(name);
+    }
+    // A thermal entry of the project with its analysis file: wall side and
+    // named test areas (each a small rectangle starting at x = 10 * index).
+    void AddThermal(const std::string& name, int wallSide, const std::vector<std::string>& areas,
+                    double pixelsPerMetre = 50.0) {
+        const std::string path = Touch(name);
+        QUVA_DATA quva;
+        quva.SetEmissivity(0.95);
+        quva.SetAmbientTemp(20.0);
+        quva.SetWallSide(wallSide);
+        quva.SetMeterScale(1);
+        quva.SetPixelsPerMetre(pixelsPerMetre);
+        RoiList rois;
+        // A plain rectangle first: only test areas count, with their own index.
+        rois.AddROI(RECT{0, 0, 3, 3}, false, -1.0);
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            const long x = 10 * static_cast<long>(i);
+            const long at = rois.AddROI(RECT{x, 1, x + 5, 6}, false, ROI_TAREA, -1.0);
+            ASSERT_GE(at, 0);
+            rois.GetROI(at)->m_text.SetText(areas[i]);
+        }
+        ZykTarget target;
+        target.width = 320;
+        target.height = 240;
+        target.quva = &quva;
+        target.rois = &rois;
+        std::string error;
+        ASSERT_TRUE(SaveZYK(path, target, error)) << error;
+        ASSERT_TRUE(theApp.m_project->AddFile(path));
+    }
+    fs::path dir;
+    CMultiDocTemplate m_template{85};
+};
+
+TEST_F(ProjectFlow, AFailedWriteLeavesRecentListAndLastProjectAlone) {
+    Boxes boxes;
+    theApp.m_project->AddFile(Touch("a.jpg"));
+    const std::string good = Path("good.prj");
+    ASSERT_TRUE(theApp.WriteProjectFile(good));
+    EXPECT_EQ(theApp.m_lastProject, good);
+    ASSERT_EQ(m_template.RecentFiles().Entries().size(), 1u);
+
+    const std::string bad = Path("missing/bad.prj");
+    EXPECT_FALSE(theApp.WriteProjectFile(bad));
+    EXPECT_EQ(theApp.m_lastProject, good);
+    EXPECT_EQ(m_template.RecentFiles().Entries(), std::vector<std::string>{good});
+    // Saved through the commands, the failure is also said.
+    EXPECT_FALSE(theApp.DoSaveProject(bad));
+    EXPECT_EQ(theApp.m_lastProject, good);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + bad});
+}
+
+TEST_F(ProjectFlow, SaveProjectWritesOnlyANamedProjectAndSaysWhenItCannot) {
+    Boxes boxes;
+    theApp.m_project->AddFile(Touch("a.jpg"));
+    int asked = 0;
+    theApp.m_windowHooks.promptProjectFileName = [&](std::string&, bool) {
+        ++asked;
+        return false;
+    };
+    EXPECT_TRUE(theApp.SaveProject()); // unnamed: nothing written, nothing asked
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(fs::is_empty(dir / "a.jpg") == false);
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
+    theApp.m_project->AddFile(Touch("b.jpg"));
+    EXPECT_TRUE(theApp.SaveProject());
+    Project back;
+    ASSERT_TRUE(back.Load(Path("p.prj")));
+    EXPECT_EQ(back.GetFileCount(), 2);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    fs::remove_all(dir / "sub");
+    fs::create_directories(dir / "sub");
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("sub/q.prj")));
+    fs::remove_all(dir / "sub");
+    EXPECT_FALSE(theApp.SaveProject());
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + Path("sub/q.prj")});
+}
+
+TEST_F(ProjectFlow, OpenProjectLoadsTheChosenFileAndCancelChangesNothing) {
+    Project stored;
+    stored.New();
+    stored.AddFile(Touch("a.jpg"));
+    stored.SetNotes("roof");
+    const std::string path = Path("site.prj");
+    ASSERT_TRUE(stored.Save(path));
+
+    std::string answer;
+    std::vector<std::string> proposed;
+    theApp.m_windowHooks.promptProjectFileName = [&](std::string& p, bool open) {
+        EXPECT_TRUE(open);
+        proposed.push_back(p);
+        p = answer;
+        return !answer.empty();
+    };
+    theApp.m_bTestAreasDone = true;
+    theApp.m_prjFolder = "/elsewhere/";
+    theApp.OnProjectOpen(); // cancelled
+    EXPECT_EQ(theApp.m_prjFolder, "/elsewhere/");
+    EXPECT_TRUE(theApp.m_bTestAreasDone);
+    EXPECT_TRUE(theApp.m_project->GetNotes().empty());
+
+    answer = path;
+    Boxes boxes;
+    theApp.OnProjectOpen();
+    EXPECT_EQ(proposed, (std::vector<std::string>{"/elsewhere/", "/elsewhere/"}));
+    EXPECT_EQ(theApp.m_project->GetNotes(), "roof");
+    EXPECT_EQ(theApp.m_prjFolder, dir.string() + "/");
+    EXPECT_EQ(theApp.m_lastProject, path);
+    EXPECT_FALSE(theApp.m_bTestAreasDone);
+    EXPECT_EQ(m_template.RecentFiles().Entries(), std::vector<std::string>{path});
+}
+
+TEST_F(ProjectFlow, ArchiveRowsFollowTheProjectIdOnLoadAndOnSave) {
+    auto db = std::make_shared<RecordingDB>();
+    theApp.DBmem = db;
+    theApp.m_bOrxDB = true;
+    theApp.m_project->AddFile(Touch("a.jpg"));
+    const std::string first = Path("one.prj");
+    ASSERT_TRUE(theApp.DoSaveProject(first));
+    const std::string id = theApp.m_project->GetId();
+    EXPECT_EQ(db->calls, (std::vector<std::string>{"WriteProgetto " + id, "WriteTecnico",
+                                                   "WritePareti " + id, "WriteFinestre " + id}));
+    db->calls.clear();
+    Boxes boxes;
+    theApp.LoadProject(first);
+    EXPECT_EQ(db->calls, (std::vector<std::string>{"ReadProgetto " + id, "WriteProgetto " + id,
+                                                   "ReadPareti " + id, "ReadFinestre " + id}));
+    // A write that fails touches no row.
+    db->calls.clear();
+    EXPECT_FALSE(theApp.DoSaveProject(Path("gone/x.prj")));
+    EXPECT_TRUE(db->calls.empty());
+}
+
+TEST_F(ProjectFlow, TestAreasPairByNameAcrossInsideAndOutsideImages) {
+    using K = TestAreaLink::Kind;
+    struct Expected {
+        std::string name;
+        int kind;
+        int insideFile, insideArea, outsideFile, outsideArea;
+    };
+    struct Image {
+        std::string file;
+        int side;
+        std::vector<std::string> areas;
+    };
+    const struct {
+        const char* what;
+        std::vector<Image> images;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"pair",
+         {{"in.sit", 1, {"north"}}, {"out.sit", 2, {"north"}}},
+         {{"north", K::Pair, 0, 0, 1, 0}}},
+        {"inside only, unnamed inside areas skipped",
+         {{"in.sit", 1, {"", "north"}}, {"out.sit", 2, {}}},
+         {{"north", K::InsideOnly, 0, 1, -1, -1}}},
+        {"outside only: no list at all", {{"in.sit", 1, {}}, {"out.sit", 2, {"north"}}}, {}},
+        {"outside area named like no inside area",
+         {{"in.sit", 1, {"north"}}, {"out.sit", 2, {"south", "north"}}},
+         {{"north", K::Pair, 0, 0, 1, 1}, {"south", K::OutsideOnly, -1, -1, 1, 0}}},
+        {"duplicate inside names: one outside area pairs with both",
+         {{"a.sit", 1, {"north"}}, {"b.sit", 1, {"north"}}, {"out.sit", 2, {"north"}}},
+         {{"north", K::Pair, 0, 0, 2, 0}, {"north", K::Pair, 1, 0, 2, 0}}},
+        {"duplicate outside names: the second outside-only area stays on its own",
+         {{"in.sit", 1, {"north"}}, {"o1.sit", 2, {"east"}}, {"o2.sit", 2, {"east"}}},
+         {{"north", K::InsideOnly, 0, 0, -1, -1},
+          {"east", K::OutsideOnly, -1, -1, 1, 0},
+          {"east", K::OutsideOnly, -1, -1, 2, 0}}},
+        {"unmarked images and other files are skipped",
+         {{"plain.jpg", 0, {}}, {"none.sit", 0, {"north"}}, {"in.sit", 1, {"north"}}},
+         {{"north", K::InsideOnly, 2, 0, -1, -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        theApp.m_project->New();
+        for (const Image& im : c.images) {
+            if (im.file.ends_with(".jpg"))
+                ASSERT_TRUE(theApp.m_project->AddFile(Touch(im.file)));
+            else
+                AddThermal(im.file, im.side, im.areas);
+        }
+        theApp.BuildTestAreaList();
+        const auto& links = theApp.m_TestAreaLinks;
+        ASSERT_EQ(links.size(), c.expected.size());
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Expected& e = c.expected[i];
+            EXPECT_EQ(links[i].name, e.name);
+            EXPECT_EQ(links[i].kind, e.kind);
+            EXPECT_EQ(links[i].insideFileIndex, e.insideFile);
+            EXPECT_EQ(links[i].insideAreaIndex, e.insideArea);
+            EXPECT_EQ(links[i].outsideFileIndex, e.outsideFile);
+            EXPECT_EQ(links[i].outsideAreaIndex, e.outsideArea);
+            EXPECT_EQ(links[i].insideFile.empty(), e.insideFile < 0);
+            EXPECT_EQ(links[i].outsideFile.empty(), e.outsideFile < 0);
+        }
+    }
+}
+
+TEST_F(ProjectFlow, TestAreaRecordsCarryRectanglesScalesAndFileNames) {
+    AddThermal("in.sit", 1, {"north"}, 40.0);
+    AddThermal("out.sit", 2, {"x", "north", "west"}, 25.0);
+    theApp.BuildTestAreaList();
+    const auto& links = theApp.m_TestAreaLinks;
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0].insideFile, "in.sit");
+    EXPECT_EQ(links[0].outsideFile, "out.sit");
+    EXPECT_EQ(links[0].insideRect.left, 0);
+    EXPECT_EQ(links[0].outsideRect.left, 10);
+    EXPECT_EQ(links[0].outsideRect.bottom, 6);
+    EXPECT_DOUBLE_EQ(links[0].insideScale, 40.0);
+    EXPECT_DOUBLE_EQ(links[0].outsideScale, 25.0);
+    // An outside-only record keeps its area in the inside fields.
+    EXPECT_EQ(links[1].name, "x");
+    EXPECT_EQ(links[1].kind, TestAreaLink::OutsideOnly);
+    EXPECT_EQ(links[1].insideRect.left, 0);
+    EXPECT_DOUBLE_EQ(links[1].insideScale, 25.0);
+    EXPECT_EQ(links[2].insideRect.left, 20);
+    // The list is rebuilt, not appended to.
+    theApp.BuildTestAreaList();
+    EXPECT_EQ(theApp.m_TestAreaLinks.size(), 3u);
+}
+
+} // namespace
