@@ -650,21 +650,14 @@ bool CxImage::ThermalUpSampling2(const CxImage& src) {
             out.m_temps[static_cast<std::size_t>(Y) * w + X] = v;
         }
     }
-    out.m_quva = std::make_unique<QUVA_DATA>(*src.m_quva);
-    out.m_tsetup = std::make_unique<TSETUP_DATA>(*src.m_tsetup);
-    if (src.m_exif) {
-        out.m_exif = std::make_unique<tag_ExifInfo>(*src.m_exif);
-    }
-    if (src.m_voice) {
-        out.m_voice = std::make_unique<TVOICE_DATA>(*src.m_voice);
-    }
-    out.m_visibleJpeg = src.m_visibleJpeg;
+    // The records and companions follow; the camera's raw blocks stay with
+    // the image at its own size.
+    std::vector<float> doubled = std::move(out.m_temps);
+    out.CopyThermal(src);
+    out.m_temps = std::move(doubled);
+    out.m_fff.reset();
+    out.m_nec.reset();
     out.m_thermPal = src.m_thermPal;
-    out.m_signal = src.m_signal;
-    out.m_calcEmissivity = src.m_calcEmissivity;
-    out.m_calcBackground = src.m_calcBackground;
-    out.m_thermalKind = src.m_thermalKind;
-    out.m_typeFile = src.m_typeFile;
     out.m_xDpi = src.m_xDpi;
     out.m_yDpi = src.m_yDpi;
     const int mode = src.m_quva->GetGainMode();
