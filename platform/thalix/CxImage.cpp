@@ -101,7 +101,7 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     }
     const std::uint64_t eff = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     try {
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(eff * height), 0);
+        decltype(m_bits) bits(static_cast<std::size_t>(eff * height), 0);
         m_bits.swap(bits);
         m_palette.assign(bpp <= 8 ? (1u << bpp) : 0, RGBQUAD{});
     } catch (const std::bad_alloc&) {

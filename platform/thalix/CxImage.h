@@ -6,6 +6,7 @@
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/UninitAllocator.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
 #include "platform/thalix/records/TVOICE_DATA.h"
@@ -449,9 +450,11 @@ public:
 
 private:
     void CopyHeader(const CxImage& src);
-    // Settings and records of src with new, zeroed pixels (and a thermal
-    // layer of kNoValue when src has one).
-    bool PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp);
+    // Settings and records of src with new pixels (and a thermal layer of
+    // kNoValue when src has one). Without zeroPixels only the row padding is
+    // cleared: for callers that write every pixel anyway.
+    bool PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp,
+                     bool zeroPixels = true);
     bool Commit(CxImage& result, CxImage* dst);
     void CopyThermal(const CxImage& src);
     void ClearThermal();
@@ -468,7 +471,7 @@ private:
     std::uint32_t m_height = 0;
     std::uint32_t m_bpp = 0;
     std::uint32_t m_effWidth = 0;
-    std::vector<std::uint8_t> m_bits;
+    std::vector<std::uint8_t, UninitAllocator<std::uint8_t>> m_bits;
     std::vector<RGBQUAD> m_palette;
     long m_transIndex = -1;
     RGBQUAD m_transColor;

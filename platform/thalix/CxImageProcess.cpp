@@ -3,6 +3,7 @@
 #include "platform/thalix/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -274,14 +275,24 @@ std::vector<RGBQUAD> StandardPalette(std::uint32_t nbit, bool grey) {
 
 } // namespace
 
-bool CxImage::PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp) {
+bool CxImage::PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp,
+                          bool zeroPixels) {
     if (!CheckSize(w, h, "image"))
         return false;
     const std::uint64_t eff = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
     try {
         CopyHeader(src);
         CopyThermal(src);
-        m_bits.assign(static_cast<std::size_t>(eff * h), 0);
+        if (zeroPixels) {
+            m_bits.assign(static_cast<std::size_t>(eff * h), 0);
+        } else {
+            m_bits.clear();
+            m_bits.resize(static_cast<std::size_t>(eff * h));
+            const std::size_t used = (std::size_t(w) * bpp + 7) / 8;
+            if (used < eff)
+                for (std::uint32_t y = 0; y < h; ++y)
+                    std::memset(m_bits.data() + std::size_t(y) * eff + used, 0, eff - used);
+        }
         if (bpp <= 8)
             m_palette.resize(1u << bpp);
         else
@@ -309,22 +320,38 @@ bool CxImage::Commit(CxImage& result, CxImage* dst) {
 
 namespace {
 
-// Runs fn over the destination rows in bands, stepping progress between bands;
-// false when a stop was asked.
+// Runs fn over the destination rows on the worker bands, each band taking
+// kRowsPerStep rows at a time and reporting progress after each; false when a
+// stop was asked. One pass over all rows keeps the bands long, which matters
+// to functions that cache source rows across the rows of a band.
 bool RowsWithProgress(CxImage& owner, std::uint32_t rows, std::uint64_t workPerRow,
                       const std::function<void(std::uint32_t, std::uint32_t)>& fn,
-                      std::uint32_t* rowsDone = nullptr) {
-    // About twenty steps: each one waits for the slowest band.
-    const std::uint32_t perStep = std::max(kRowsPerStep, rows / 20 + 1);
-    for (std::uint32_t first = 0; first < rows; first += perStep) {
-        if (rowsDone != nullptr)
-            *rowsDone = first;
-        if (!owner.Step(first, rows))
-            return false;
-        const std::uint32_t n = std::min(perStep, rows - first);
-        ParallelRows(n, workPerRow * n,
-                     [&](std::uint32_t a, std::uint32_t b) { fn(first + a, first + b); });
-    }
+                      std::vector<std::uint8_t>* rowsDone = nullptr) {
+    // rowsDone marks the rows finished, for callers that undo in-place work
+    // after a stop: bands finish out of order.
+    if (rowsDone != nullptr)
+        rowsDone->assign(rows, 0);
+    if (!owner.Step(0, rows))
+        return false;
+    std::atomic<std::uint32_t> done{0};
+    std::atomic<bool> stop{false};
+    ParallelRows(rows, workPerRow * rows, [&](std::uint32_t a, std::uint32_t b) {
+        for (std::uint32_t first = a; first < b; first += kRowsPerStep) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            const std::uint32_t last = std::min(b, first + kRowsPerStep);
+            fn(first, last);
+            if (rowsDone != nullptr)
+                std::fill(rowsDone->begin() + first, rowsDone->begin() + last, 1);
+            const std::uint32_t d = done.fetch_add(last - first) + (last - first);
+            if (owner.GetEscape() != 0)
+                stop.store(true, std::memory_order_relaxed);
+            else
+                owner.SetProgress(long(std::min<std::uint64_t>(std::uint64_t(d) * 100 / rows, 99)));
+        }
+    });
+    if (stop.load())
+        return owner.Fail("operation cancelled");
     return owner.Step(rows, rows);
 }
 
@@ -450,7 +477,7 @@ bool CxImage::Negative() {
         return Step(1, 1);
     }
     const std::uint32_t bytes = m_bpp / 8;
-    std::uint32_t done = 0;
+    std::vector<std::uint8_t> done;
     const bool ok = RowsWithProgress(
         *this, m_height, m_width,
         [&](std::uint32_t y0, std::uint32_t y1) {
@@ -464,7 +491,9 @@ bool CxImage::Negative() {
         &done);
     if (!ok) {
         // Undo the bands already inverted: a stop leaves the image as it was.
-        for (std::uint32_t y = 0; y < done; ++y) {
+        for (std::uint32_t y = 0; y < m_height; ++y) {
+            if (!done[y])
+                continue;
             std::uint8_t* p = GetBits(y);
             for (std::uint32_t x = 0; x < m_width; ++x, p += bytes)
                 for (int c = 0; c < 3; ++c)
@@ -648,26 +677,40 @@ void BilinearRow(const Sampler& sampler, const CxImage& src, double sx, double s
     }
 }
 
+// The columns of an axis-aligned bilinear map, worked out once per image:
+// source offset and weight of each output column, and the columns whose
+// pair of source pixels is not wholly inside (those take the general sample).
+struct AxisColumns {
+    std::vector<std::uint32_t> offs;
+    std::vector<std::uint16_t> weights;
+    std::vector<std::uint32_t> border;
+
+    AxisColumns(std::uint32_t n, int ch, std::int64_t w1, double sx0, double dx)
+        : offs(n), weights(n) {
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const double px = sx0 + dx * x;
+            const double fl = std::floor(px);
+            if (!(fl >= 0 && fl < double(w1))) {
+                border.push_back(x);
+                continue;
+            }
+            offs[x] = std::uint32_t(fl) * std::uint32_t(ch);
+            weights[x] =
+                static_cast<std::uint16_t>(std::min(256.0, std::floor((px - fl) * 256.0 + 0.5)));
+        }
+    }
+};
+
 // Bilinear rows of an axis-aligned map (resampling): each source row is
 // interpolated across once per band into a buffer, then rows are blended.
 template <int CH>
-void BilinearAxisRows(const Sampler& sampler, const CxImage& src, CxImage& out, double sx0,
-                      double dx, const double* syOfRow, std::uint32_t y0, std::uint32_t y1) {
+void BilinearAxisRows(const Sampler& sampler, const CxImage& src, CxImage& out,
+                      const AxisColumns& cols, double sx0, double dx, const double* syOfRow,
+                      std::uint32_t y0, std::uint32_t y1) {
     const std::uint32_t n = out.GetWidth();
-    const std::int64_t w1 = std::int64_t(src.GetWidth()) - 1,
-                       h1 = std::int64_t(src.GetHeight()) - 1;
-    std::vector<std::uint32_t> offs(n);
-    std::vector<std::uint16_t> wxs(n);
-    std::vector<std::uint8_t> inside(n);
-    for (std::uint32_t x = 0; x < n; ++x) {
-        const double px = sx0 + dx * x;
-        const double fl = std::floor(px);
-        inside[x] = fl >= 0 && fl < double(w1);
-        offs[x] = inside[x] ? std::uint32_t(fl) * CH : 0;
-        wxs[x] = static_cast<std::uint16_t>(std::lround((px - fl) * 256.0) & 511);
-        if (wxs[x] > 256)
-            wxs[x] = 256;
-    }
+    const std::int64_t h1 = std::int64_t(src.GetHeight()) - 1;
+    const std::uint32_t* offs = cols.offs.data();
+    const std::uint16_t* wxs = cols.weights.data();
     std::vector<std::uint16_t> rows[2] = {std::vector<std::uint16_t>(std::size_t(n) * CH),
                                           std::vector<std::uint16_t>(std::size_t(n) * CH)};
     std::int64_t rowOf[2] = {-1, -1};
@@ -676,11 +719,11 @@ void BilinearAxisRows(const Sampler& sampler, const CxImage& src, CxImage& out, 
             return;
         const std::uint8_t* r = src.GetBits(std::uint32_t(sy));
         std::uint16_t* o = rows[slot].data();
-        for (std::uint32_t x = 0; x < n; ++x) {
-            const std::uint8_t* a = r + offs[x];
-            const unsigned w = wxs[x];
+        for (std::uint32_t x = 0; x < n; ++x, o += CH) {
+            const std::uint8_t* p = r + offs[x];
+            const unsigned w = wxs[x], iw = 256u - w;
             for (int k = 0; k < CH; ++k)
-                o[x * CH + k] = static_cast<std::uint16_t>(a[k] * (256u - w) + a[k + CH] * w);
+                o[k] = static_cast<std::uint16_t>(p[k] * iw + p[k + CH] * w);
         }
         rowOf[slot] = sy;
     };
@@ -700,13 +743,13 @@ void BilinearAxisRows(const Sampler& sampler, const CxImage& src, CxImage& out, 
         across(top + 1, 1 - tSlot);
         const std::uint16_t* t = rows[tSlot].data();
         const std::uint16_t* b = rows[1 - tSlot].data();
-        const unsigned wy = std::min(256u, unsigned(std::lround((py - fl) * 256.0)));
-        for (std::size_t i = 0; i < std::size_t(n) * CH; ++i)
-            d[i] = static_cast<std::uint8_t>((t[i] * (256u - wy) + b[i] * wy + 32768u) >> 16);
-        // Columns at the border take the general sample.
-        for (std::uint32_t x = 0; x < n; ++x)
-            if (!inside[x])
-                sampler.Sample(sx0 + dx * x, py, d + std::size_t(x) * CH);
+        const unsigned wy = unsigned(std::min(256.0, std::floor((py - fl) * 256.0 + 0.5)));
+        const unsigned iwy = 256u - wy;
+        const std::size_t count = std::size_t(n) * CH;
+        for (std::size_t i = 0; i < count; ++i)
+            d[i] = static_cast<std::uint8_t>((t[i] * iwy + b[i] * wy + 32768u) >> 16);
+        for (const std::uint32_t x : cols.border)
+            sampler.Sample(sx0 + dx * x, py, d + std::size_t(x) * CH);
     }
 }
 
@@ -728,21 +771,25 @@ bool Remap(CxImage& owner, const CxImage& src, CxImage& out, CxImage::Interpolat
     map(0.0, 1.0, yx, yy);
     const bool axis = bilinear && xy == oy && yx == ox && !(st && dt);
     if (axis) {
+        const AxisColumns cols(dw, ch, sw - 1, ox, xx - ox);
         std::vector<double> syOfRow(out.GetHeight());
         for (std::uint32_t y = 0; y < out.GetHeight(); ++y) {
             double sx, sy;
             map(0.0, double(y), sx, sy);
             syOfRow[y] = sy;
         }
-        return RowsWithProgress(
-            owner, out.GetHeight(), std::uint64_t(dw) * 4, [&](std::uint32_t y0, std::uint32_t y1) {
-                if (ch == 1)
-                    BilinearAxisRows<1>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
-                else if (ch == 3)
-                    BilinearAxisRows<3>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
-                else
-                    BilinearAxisRows<4>(sampler, src, out, ox, xx - ox, syOfRow.data(), y0, y1);
-            });
+        return RowsWithProgress(owner, out.GetHeight(), std::uint64_t(dw) * 4,
+                                [&](std::uint32_t y0, std::uint32_t y1) {
+                                    if (ch == 1)
+                                        BilinearAxisRows<1>(sampler, src, out, cols, ox, xx - ox,
+                                                            syOfRow.data(), y0, y1);
+                                    else if (ch == 3)
+                                        BilinearAxisRows<3>(sampler, src, out, cols, ox, xx - ox,
+                                                            syOfRow.data(), y0, y1);
+                                    else
+                                        BilinearAxisRows<4>(sampler, src, out, cols, ox, xx - ox,
+                                                            syOfRow.data(), y0, y1);
+                                });
     }
     return RowsWithProgress(
         owner, out.GetHeight(), std::uint64_t(dw) * 8, [&](std::uint32_t y0, std::uint32_t y1) {
@@ -812,7 +859,8 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* dst) {
     if (!SourceForSampling(*this, IM_BILINEAR, scratch, src))
         return Fail(scratch.m_lastError);
     CxImage out;
-    if (!out.PrepareLike(*src, std::uint32_t(newx), std::uint32_t(newy), src->m_bpp))
+    // Remap writes every pixel.
+    if (!out.PrepareLike(*src, std::uint32_t(newx), std::uint32_t(newy), src->m_bpp, false))
         return Fail(out.m_lastError);
     const double fx = newx > 1 ? double(m_width - 1) / double(newx - 1) : 0.0;
     const double fy = newy > 1 ? double(m_height - 1) / double(newy - 1) : 0.0;
@@ -861,7 +909,8 @@ bool CxImage::Resample2(long newx, long newy, InterpolationMethod im, OverflowMe
     }
     const CxImage* from = averaged.IsValid() ? &averaged : src;
     CxImage out;
-    if (!out.PrepareLike(*src, std::uint32_t(newx), std::uint32_t(newy), src->m_bpp))
+    // Remap writes every pixel.
+    if (!out.PrepareLike(*src, std::uint32_t(newx), std::uint32_t(newy), src->m_bpp, false))
         return Fail(out.m_lastError);
     const double gx = double(from->m_width) / double(newx),
                  gy = double(from->m_height) / double(newy);
@@ -934,7 +983,7 @@ bool CxImage::Rotate2(float angle, CxImage* dst, InterpolationMethod im, Overflo
         src = &alpha;
     }
     CxImage out;
-    if (!out.PrepareLike(*src, w, h, src->m_bpp))
+    if (!out.PrepareLike(*src, w, h, src->m_bpp, false))
         return Fail(out.m_lastError);
     const double scx = (double(m_width) - 1) / 2, scy = (double(m_height) - 1) / 2;
     const double dcx = (double(w) - 1) / 2, dcy = (double(h) - 1) / 2;

@@ -15,7 +15,7 @@ class Pool {
 public:
     Pool() {
         const unsigned hw = std::thread::hardware_concurrency();
-        const unsigned n = std::clamp(hw, 1u, 4u) - 1;
+        const unsigned n = std::clamp(hw, 1u, 8u) - 1;
         for (unsigned i = 0; i < n; ++i) {
             m_threads.emplace_back([this] { Work(); });
         }
