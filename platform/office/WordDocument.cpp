@@ -261,6 +261,14 @@ bool WordDocument::Open(const std::string& path, std::string& error) {
     return true;
 }
 
+void WordDocument::Close() {
+    m_open = false;
+    m_pkg = ZipPackage();
+    m_doc->reset();
+    m_rels->reset();
+    m_types->reset();
+}
+
 bool WordDocument::FindFirst(const std::string& find, Match& where) const {
     if (!m_open || find.empty())
         return false;

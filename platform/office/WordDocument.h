@@ -22,6 +22,7 @@ public:
 
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return m_open; }
+    void Close();
     bool Save(const std::string& path, std::string& error);
 
     // Searches ignore case and see through the runs Word splits a typed text into.
