@@ -28,6 +28,13 @@ mkdir -p "$palette_folder"
 for pal in resources/palettes/*.pal; do
     [ -e "$palette_folder/$(basename "$pal")" ] || cp "$pal" "$palette_folder/"
 done
+# The default Word report templates go into the export folder when missing,
+# named so that each report section's template list finds its own.
+export_folder="$(documents_folder)/ORX/Export"
+mkdir -p "$export_folder"
+for dot in resources/templates/*.dotx; do
+    [ -e "$export_folder/$(basename "$dot")" ] || cp "$dot" "$export_folder/"
+done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "There is no display. Start Orx under a virtual X server instead:"
     echo "    xvfb-run -a ./run.sh ${*:-}"

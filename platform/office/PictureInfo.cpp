@@ -1,0 +1,190 @@
+#include "platform/office/PictureInfo.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int kMaxSide = 1 << 16;
+constexpr double kDefaultDpi = 96.0;
+
+std::uint32_t Le16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
+}
+std::uint32_t Le32(std::string_view b, std::size_t at) {
+    return Le16(b, at) | Le16(b, at + 2) << 16;
+}
+std::uint32_t Be16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at])) << 8 |
+           static_cast<std::uint8_t>(b[at + 1]);
+}
+std::uint32_t Be32(std::string_view b, std::size_t at) {
+    return Be16(b, at) << 16 | Be16(b, at + 2);
+}
+
+bool ReadBmp(std::string_view b, PictureInfo& info) {
+    if (b.size() < 54)
+        return false;
+    const auto w = static_cast<std::int32_t>(Le32(b, 18));
+    const auto h = static_cast<std::int32_t>(Le32(b, 22));
+    info.width = w;
+    info.height = h < 0 ? -h : h;
+    // Pixels per metre to dots per inch; our resolutions are whole numbers.
+    info.xDpi = std::round(Le32(b, 38) * 0.0254);
+    info.yDpi = std::round(Le32(b, 42) * 0.0254);
+    info.format = PictureInfo::Format::Bmp;
+    return true;
+}
+
+bool ReadPng(std::string_view b, PictureInfo& info) {
+    if (b.size() < 33 || b.substr(12, 4) != "IHDR")
+        return false;
+    info.width = static_cast<int>(Be32(b, 16));
+    info.height = static_cast<int>(Be32(b, 20));
+    info.format = PictureInfo::Format::Png;
+    std::size_t at = 8;
+    while (at + 12 <= b.size()) {
+        const std::uint32_t len = Be32(b, at);
+        const std::string_view type = b.substr(at + 4, 4);
+        if (len > b.size() - at - 12)
+            break;
+        if (type == "pHYs" && len >= 9 && static_cast<std::uint8_t>(b[at + 16]) == 1) {
+            info.xDpi = Be32(b, at + 8) * 0.0254;
+            info.yDpi = Be32(b, at + 12) * 0.0254;
+        }
+        if (type == "IDAT" || type == "IEND")
+            break;
+        at += 12 + len;
+    }
+    return true;
+}
+
+bool ReadJpeg(std::string_view b, PictureInfo& info) {
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<std::uint8_t>(b[at]) != 0xFF)
+            return false;
+        const std::uint8_t marker = static_cast<std::uint8_t>(b[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint32_t len = Be16(b, at + 2);
+        if (len < 2 || at + 2 + len > b.size())
+            return false;
+        const std::string_view seg = b.substr(at + 4, len - 2);
+        if (marker == 0xE0 && seg.size() >= 12 &&
+            seg.substr(0, 5) == std::string_view("JFIF\0", 5)) {
+            const int unit = static_cast<std::uint8_t>(seg[7]);
+            const double x = Be16(seg, 8), y = Be16(seg, 10);
+            if (unit == 1) {
+                info.xDpi = x;
+                info.yDpi = y;
+            } else if (unit == 2) {
+                info.xDpi = x * 2.54;
+                info.yDpi = y * 2.54;
+            }
+        }
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof && seg.size() >= 5) {
+            info.height = static_cast<int>(Be16(seg, 1));
+            info.width = static_cast<int>(Be16(seg, 3));
+            info.format = PictureInfo::Format::Jpeg;
+            return true;
+        }
+        at += 2 + len;
+    }
+    return false;
+}
+
+bool ReadGif(std::string_view b, PictureInfo& info) {
+    if (b.size() < 10)
+        return false;
+    info.width = static_cast<int>(Le16(b, 6));
+    info.height = static_cast<int>(Le16(b, 8));
+    info.format = PictureInfo::Format::Gif;
+    return true;
+}
+
+} // namespace
+
+const char* PictureInfo::Extension() const {
+    switch (format) {
+    case Format::Bmp:
+        return "bmp";
+    case Format::Png:
+        return "png";
+    case Format::Jpeg:
+        return "jpeg";
+    case Format::Gif:
+        return "gif";
+    case Format::None:
+        break;
+    }
+    return "";
+}
+
+const char* PictureInfo::ContentType() const {
+    switch (format) {
+    case Format::Bmp:
+        return "image/bmp";
+    case Format::Png:
+        return "image/png";
+    case Format::Jpeg:
+        return "image/jpeg";
+    case Format::Gif:
+        return "image/gif";
+    case Format::None:
+        break;
+    }
+    return "";
+}
+
+double PictureInfo::WidthPoints() const {
+    return width * 72.0 / (xDpi > 0 ? xDpi : kDefaultDpi);
+}
+
+double PictureInfo::HeightPoints() const {
+    return height * 72.0 / (yDpi > 0 ? yDpi : kDefaultDpi);
+}
+
+bool ReadPictureInfo(std::string_view b, PictureInfo& info, std::string& error) {
+    info = PictureInfo{};
+    bool ok = false;
+    if (b.size() >= 2 && b.substr(0, 2) == "BM")
+        ok = ReadBmp(b, info);
+    else if (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n")
+        ok = ReadPng(b, info);
+    else if (b.size() >= 3 && b.substr(0, 3) == "\xFF\xD8\xFF")
+        ok = ReadJpeg(b, info);
+    else if (b.size() >= 6 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+        ok = ReadGif(b, info);
+    if (!ok) {
+        error = "not a BMP, PNG, JPEG or GIF picture";
+        info = PictureInfo{};
+        return false;
+    }
+    if (info.width <= 0 || info.height <= 0 || info.width > kMaxSide || info.height > kMaxSide) {
+        error = "picture size out of range";
+        info = PictureInfo{};
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}

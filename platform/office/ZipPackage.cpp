@@ -1,0 +1,146 @@
+#include "platform/office/ZipPackage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+// A package part larger than this is refused: reports hold pictures, not video.
+constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
+constexpr zip_int64_t kMaxParts = 10000;
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+} // namespace
+
+std::string MakeTempBeside(const std::string& path) {
+    std::string name = path + ".~XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return {};
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    return name;
+}
+
+bool ZipPackage::Load(const std::string& path, std::string& error) {
+    m_parts.clear();
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        error = "cannot open " + path + ": " + zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return false;
+    }
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n < 0 || n > kMaxParts) {
+        error = "too many parts in " + path;
+        return false;
+    }
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
+            error = "unreadable entry in " + path;
+            return false;
+        }
+        std::string name = st.name;
+        if (!name.empty() && name.back() == '/')
+            continue;
+        if (st.size > kMaxPartSize) {
+            error = "part " + name + " too large";
+            return false;
+        }
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!f) {
+            error = "cannot read part " + name;
+            return false;
+        }
+        const zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+        zip_fclose(f);
+        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+            error = "short part " + name;
+            return false;
+        }
+        m_parts.emplace_back(std::move(name), std::move(bytes));
+    }
+    return true;
+}
+
+bool ZipPackage::Save(const std::string& path, std::string& error) const {
+    const std::string tmp = MakeTempBeside(path);
+    if (tmp.empty()) {
+        error = "cannot create a temporary file beside " + path;
+        return false;
+    }
+    int code = 0;
+    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z) {
+        std::remove(tmp.c_str());
+        error = "cannot write " + tmp;
+        return false;
+    }
+    bool ok = true;
+    // The content-types part goes first, as readers of the format expect.
+    auto add = [&](const std::string& name, const std::string& bytes) {
+        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            ok = false;
+        }
+    };
+    if (const std::string* ct = Find("[Content_Types].xml"))
+        add("[Content_Types].xml", *ct);
+    for (const auto& [name, bytes] : m_parts)
+        if (name != "[Content_Types].xml")
+            add(name, bytes);
+    if (!ok) {
+        zip_discard(z);
+        std::remove(tmp.c_str());
+        error = "cannot add parts to " + path;
+        return false;
+    }
+    if (zip_close(z) != 0) {
+        error = std::string("cannot write ") + path + ": " + zip_strerror(z);
+        zip_discard(z);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        error = "cannot replace " + path;
+        return false;
+    }
+    return true;
+}
+
+bool ZipPackage::Has(const std::string& name) const {
+    return Find(name) != nullptr;
+}
+
+const std::string* ZipPackage::Find(const std::string& name) const {
+    for (const auto& [n, b] : m_parts)
+        if (n == name)
+            return &b;
+    return nullptr;
+}
+
+void ZipPackage::Put(const std::string& name, std::string bytes) {
+    for (auto& [n, b] : m_parts)
+        if (n == name) {
+            b = std::move(bytes);
+            return;
+        }
+    m_parts.emplace_back(name, std::move(bytes));
+}
