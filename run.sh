@@ -35,6 +35,19 @@ mkdir -p "$export_folder"
 for dot in resources/templates/*.dotx; do
     [ -e "$export_folder/$(basename "$dot")" ] || cp "$dot" "$export_folder/"
 done
+# The energy-audit databases go into the data folder when missing, built from
+# their SQL; the program opens them but never creates them. The data folder
+# is Qt's generic data location: XDG_DATA_HOME, else ~/.local/share.
+data_folder="${XDG_DATA_HOME:-$HOME/.local/share}/ORX"
+mkdir -p "$data_folder"
+for db in archive data; do
+    target="$data_folder/$db.mdb"
+    [ -e "$target" ] && continue
+    tmp="$data_folder/.$db.mdb.new"
+    rm -f "$tmp"
+    sqlite3 -bail "$tmp" < "resources/db/$db.sql" || { rm -f "$tmp"; exit 1; }
+    mv "$tmp" "$target"
+done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "There is no display. Start Orx under a virtual X server instead:"
     echo "    xvfb-run -a ./run.sh ${*:-}"

@@ -60,8 +60,8 @@ void CBaseApp::LoadProject(const std::string& path) {
         m_Progetto.id = prj.GetId();
         if (!DBmem->ReadProgetto(m_Progetto))
             DBmem->WriteProgetto(m_Progetto);
-        DBmem->ReadPareti(m_Progetto, m_Pareti);
-        DBmem->ReadFinestre(m_Progetto, m_Finestre);
+        DBmem->ReadPareti(m_Progetto.id, m_Pareti);
+        DBmem->ReadFinestre(m_Progetto.id, m_Finestre);
     }
     const int removed = prj.RemoveMissingFiles();
     m_lastProject = path;
@@ -108,8 +108,8 @@ bool CBaseApp::DoSaveProject(std::string path) {
         if (m_bOrxDB && DBmem) {
             DBmem->WriteProgetto(m_Progetto);
             DBmem->WriteTecnico(m_Tecnico);
-            DBmem->WritePareti(m_Progetto, m_Pareti);
-            DBmem->WriteFinestre(m_Progetto, m_Finestre);
+            DBmem->WritePareti(m_Progetto.id, m_Pareti);
+            DBmem->WriteFinestre(m_Progetto.id, m_Finestre);
         }
         return true;
     }

@@ -150,13 +150,6 @@ void CBaseApp::RefreshTitle() {
         m_windowHooks.applyTitle(m_strTitle);
 }
 
-bool CBaseApp::OpenMDB() {
-    // The energy-audit databases come with their own layer; until then the
-    // audit stays off and start-up says so.
-    m_bOrxDB = false;
-    return m_bOrxDB;
-}
-
 void CBaseApp::CheckUpdates(bool /*notify*/) {
     // The updater comes with its own layer; this step only marks its place.
 }

@@ -5,6 +5,7 @@
 #include "app/core/MatrixFile.h"
 #include "app/core/StartupRules.h"
 #include "app/core/TestAreaLink.h"
+#include "app/core/orxGrid.h"
 #include "app/imaging/ImagingTypes.h"
 #include "resources/EmbeddedStrings.h"
 
@@ -136,6 +137,9 @@ public:
     void RefreshTitle();
     // The energy-audit databases; m_bOrxDB tells whether both are open.
     bool OpenMDB();
+    // At close, while both are open: the archive compacted, the reference
+    // data as they are.
+    void CloseMDB();
     // Program updates; a connected start-up asks with notify set.
     void CheckUpdates(bool notify);
 
@@ -269,8 +273,8 @@ public:
     // Members in the order the application has always declared them.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pLogFile{nullptr, &std::fclose};
     bool m_bTestAreasDone = false;
-    std::shared_ptr<CDBmemory> DBmem;
-    std::shared_ptr<CDBmemory> DBtab;
+    std::shared_ptr<CDBmemory> DBmem = std::make_shared<CDBmemory>();
+    std::shared_ptr<CDBmemory> DBtab = std::make_shared<CDBmemory>();
     bool m_bOrxDB = false;
     MatrixFile m_matrixFile;
     std::shared_ptr<CUpdater> m_updater;
@@ -345,6 +349,10 @@ public:
     Tecnico m_Tecnico;
     std::vector<ParetiRecord> m_Pareti;
     std::vector<FinestreRecord> m_Finestre;
+    // Test-area pairs of the last processing run, and whether it gave a wall
+    // a computed transmittance.
+    std::vector<orxGrid> m_orxGrids;
+    bool m_bOrxResults = false;
     std::vector<TestAreaLink> m_TestAreaLinks;
 
 private:

@@ -1,34 +1,99 @@
 #pragma once
 
+#include "app/core/ConfiniRecord.h"
+#include "app/core/FinestreRecord.h"
+#include "app/core/FinestreTab.h"
+#include "app/core/ParetiRecord.h"
+#include "app/core/Progetto.h"
+#include "app/core/Tecnico.h"
+#include "app/core/U_parete.h"
+#include "app/core/tipi_Parete.h"
+#include "platform/db/SqliteDatabase.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
-// Rows of the energy audit's archive that the project commands carry.
-struct Progetto {
-    std::string id; // the project's id
-};
-struct Tecnico {
-    std::string id;
-};
-struct ParetiRecord {
-    int id_parete = 0;
-};
-struct FinestreRecord {
-    int id_finestra = 0;
-};
-
-// The energy audit's archive database. Until the audit's own database layer
-// is built, this one keeps nothing: reads find no row, writes store nothing,
-// and every call says so in the log.
+// One energy-audit database file: the project archive (archive.mdb) or the
+// reference data (data.mdb), both SQLite files supplied with the program.
+// Every operation gives 1 on success and 0 on failure or when nothing was
+// found; a database error is shown in a message box.
 class CDBmemory {
 public:
-    virtual ~CDBmemory() = default;
-    // Non-zero when the row of the record's id was found and read.
+    // File steps of the compaction; tests put failing ones in.
+    struct FileOps {
+        // True when the file is gone afterwards (a missing file included).
+        std::function<bool(const std::string& path)> remove;
+        // Replaces to when it exists.
+        std::function<bool(const std::string& from, const std::string& to)> rename;
+        // Makes to a second name (or a copy) of from; to must not exist.
+        std::function<bool(const std::string& from, const std::string& to)> keep;
+    };
+    static FileOps DefaultFileOps();
+
+    static const std::vector<std::string> kArchiveTables;
+    static const std::vector<std::string> kDataTables;
+
+    CDBmemory();
+    virtual ~CDBmemory();
+    CDBmemory(const CDBmemory&) = delete;
+    CDBmemory& operator=(const CDBmemory&) = delete;
+
+    // Opens an existing database file holding the given tables; never
+    // creates one.
+    int OpenDBFile(const std::string& path, const std::vector<std::string>& tables = {});
+    // Closes the file; with compact set writes a compacted copy, keeps the
+    // previous file as <base>_old.mdb and puts the copy in its place. 0 when
+    // the compaction failed; the database file is then as it was.
+    int CloseDBFile(int compact);
+    bool IsOpen() const { return m_db.IsOpen(); }
+    const std::string& GetPath() const { return m_path; }
+    const std::string& GetLastError() const { return m_db.LastError(); }
+    void SetFileOps(FileOps ops) { m_fileOps = std::move(ops); }
+
+    // Project archive. Readers of one record keep the values of the last
+    // matching row; list readers empty the list first.
     virtual int ReadProgetto(Progetto& record);
-    virtual bool WriteProgetto(const Progetto& record);
-    virtual bool WriteTecnico(const Tecnico& record);
-    virtual bool ReadPareti(const Progetto& project, std::vector<ParetiRecord>& walls);
-    virtual bool ReadFinestre(const Progetto& project, std::vector<FinestreRecord>& windows);
-    virtual bool WritePareti(const Progetto& project, const std::vector<ParetiRecord>& walls);
-    virtual bool WriteFinestre(const Progetto& project, const std::vector<FinestreRecord>& windows);
+    int ReadTecnico(Tecnico& record);
+    int ReadTecnico(const std::string& id, Tecnico& record);
+    virtual int ReadPareti(const std::string& projectId, std::vector<ParetiRecord>& walls);
+    virtual int ReadFinestre(const std::string& projectId, std::vector<FinestreRecord>& windows);
+    // Writers update the row of the key or add it; texts are cut to their
+    // column widths. A list writer stops at the first element that fails,
+    // the ones before it stay stored.
+    virtual int WriteProgetto(const Progetto& record);
+    virtual int WriteTecnico(const Tecnico& record);
+    virtual int WritePareti(const std::string& projectId, const std::vector<ParetiRecord>& walls);
+    virtual int WriteFinestre(const std::string& projectId,
+                              const std::vector<FinestreRecord>& windows);
+    int DeletePareti(const std::string& projectId);
+    int DeleteFinestre(const std::string& projectId);
+
+    // Reference data.
+    int ReadConfini(std::vector<ConfiniRecord>& list, int boundaryType);
+    int ReadFinestreTab(std::vector<FinestreTab>& list);
+    int ReadTipiParete(std::vector<tipi_Parete>& list);
+    int ReadParetiTab(std::vector<tipi_Parete>& list, int wallType);
+    int ReadUParete(std::vector<U_parete>& list, int wall);
+
+    using Value = std::variant<std::string, double, std::int64_t>;
+    struct Field {
+        const char* column;
+        Value value;
+    };
+
+private:
+    int Upsert(const char* table, const std::string& where, const std::vector<Value>& keys,
+               const std::vector<Field>& fields);
+    int Delete(const char* table, const std::string& projectId);
+    void WriteFailed();
+
+    std::string m_path;
+    FileOps m_fileOps;
+    SqliteDatabase m_db;
 };
+
+// The left part of text, at most chars characters (not bytes) long.
+std::string CutText(const std::string& text, std::size_t chars);

@@ -137,8 +137,7 @@ void OrxApplication::ConnectFrame() {
         m_docTemplate->RecentFiles().WriteList();
         theApp.SaveConfig(m_frame->GetFrameState());
     };
-    // The databases are never open until their layer exists (OpenMDB).
-    h.closeDatabases = [] {};
+    h.closeDatabases = [] { theApp.CloseMDB(); };
     h.openDocument = [this](const std::string& path) { OpenDocumentFile(path); };
     frame.Commands().SetHandler(kWindowCloseAll, [this] { OnCloseAll(); });
 

@@ -1,3 +1,4 @@
+#include "app/core/AuditDatabaseFixture.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "document/CMultiDocTemplate.h"
@@ -32,28 +33,28 @@ struct RecordingDB : CDBmemory {
         calls.push_back("ReadProgetto " + r.id);
         return 0;
     }
-    bool WriteProgetto(const Progetto& r) override {
+    int WriteProgetto(const Progetto& r) override {
         calls.push_back("WriteProgetto " + r.id);
         return true;
     }
-    bool WriteTecnico(const Tecnico&) override {
+    int WriteTecnico(const Tecnico&) override {
         calls.push_back("WriteTecnico");
         return true;
     }
-    bool ReadPareti(const Progetto& p, std::vector<ParetiRecord>&) override {
-        calls.push_back("ReadPareti " + p.id);
+    int ReadPareti(const std::string& id, std::vector<ParetiRecord>&) override {
+        calls.push_back("ReadPareti " + id);
         return true;
     }
-    bool ReadFinestre(const Progetto& p, std::vector<FinestreRecord>&) override {
-        calls.push_back("ReadFinestre " + p.id);
+    int ReadFinestre(const std::string& id, std::vector<FinestreRecord>&) override {
+        calls.push_back("ReadFinestre " + id);
         return true;
     }
-    bool WritePareti(const Progetto& p, const std::vector<ParetiRecord>&) override {
-        calls.push_back("WritePareti " + p.id);
+    int WritePareti(const std::string& id, const std::vector<ParetiRecord>&) override {
+        calls.push_back("WritePareti " + id);
         return true;
     }
-    bool WriteFinestre(const Progetto& p, const std::vector<FinestreRecord>&) override {
-        calls.push_back("WriteFinestre " + p.id);
+    int WriteFinestre(const std::string& id, const std::vector<FinestreRecord>&) override {
+        calls.push_back("WriteFinestre " + id);
         return true;
     }
     std::vector<std::string> calls;
@@ -222,6 +223,53 @@ TEST_F(ProjectFlow, ArchiveRowsFollowTheProjectIdOnLoadAndOnSave) {
     db->calls.clear();
     EXPECT_FALSE(theApp.DoSaveProject(Path("gone/x.prj")));
     EXPECT_TRUE(db->calls.empty());
+}
+
+TEST_F(ProjectFlow, AuditRecordsTravelWithTheProjectThroughTheArchive) {
+    audit_test::MakeShipped(dir / "archive.mdb", "archive");
+    theApp.DBmem = std::make_shared<CDBmemory>();
+    ASSERT_EQ(theApp.DBmem->OpenDBFile(Path("archive.mdb"), CDBmemory::kArchiveTables), 1);
+    theApp.m_bOrxDB = true;
+    theApp.m_project->AddFile(Touch("a.jpg"));
+    theApp.m_Progetto = {};
+    theApp.m_Progetto.nome = "Casa Rossi";
+    theApp.m_Tecnico = {};
+    theApp.m_Tecnico.id = "1";
+    theApp.m_Tecnico.tec_nominativo = "Ing. Bianchi";
+    theApp.m_Pareti.assign(2, ParetiRecord{});
+    theApp.m_Pareti[0].id_parete = 1;
+    theApp.m_Pareti[1].id_parete = 2;
+    theApp.m_Pareti[1].descrizione = "Parete nord";
+    theApp.m_Finestre.assign(1, FinestreRecord{7, "Legno", "Bagno", 2.6, 0.8});
+    ASSERT_TRUE(theApp.DoSaveProject(Path("one.prj")));
+    const std::string id = theApp.m_project->GetId();
+    EXPECT_EQ(theApp.m_Progetto.id, id);
+
+    theApp.m_Progetto = {};
+    theApp.m_Pareti.clear();
+    theApp.m_Finestre.clear();
+    Boxes boxes;
+    theApp.LoadProject(Path("one.prj"));
+    EXPECT_EQ(theApp.m_Progetto.id, id);
+    EXPECT_EQ(theApp.m_Progetto.nome, "Casa Rossi");
+    ASSERT_EQ(theApp.m_Pareti.size(), 2u);
+    EXPECT_EQ(theApp.m_Pareti[1].descrizione, "Parete nord");
+    ASSERT_EQ(theApp.m_Finestre.size(), 1u);
+    EXPECT_EQ(theApp.m_Finestre[0].id_finestra, 7);
+    Tecnico t;
+    ASSERT_EQ(theApp.DBmem->ReadTecnico("1", t), 1);
+    EXPECT_EQ(t.tec_nominativo, "Ing. Bianchi");
+
+    // A project the archive has never seen gets its row when opened.
+    Project other;
+    other.New();
+    other.AddFile(Path("a.jpg"));
+    ASSERT_TRUE(other.Save(Path("two.prj")));
+    theApp.LoadProject(Path("two.prj"));
+    EXPECT_EQ(theApp.m_Progetto.id, other.GetId());
+    EXPECT_TRUE(theApp.m_Pareti.empty());
+    EXPECT_EQ(audit_test::Query(dir / "archive.mdb", "SELECT count(*) FROM Progetto;"), "2");
+    theApp.DBmem->CloseDBFile(0);
 }
 
 TEST_F(ProjectFlow, TestAreasPairByNameAcrossInsideAndOutsideImages) {

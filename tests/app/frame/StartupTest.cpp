@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "app/core/AuditDatabaseFixture.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
@@ -254,6 +255,31 @@ TEST_F(Startup, CleanShutdownSavesTheProjectWritesTheProfileAndEndsTheLog) {
     const auto log = LogLines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "CBaseApp::ExitInstance() ");
+}
+
+TEST_F(Startup, WithBothDatabasesTheAuditIsOnAndClosingCompactsTheArchive) {
+    QDir().mkpath(Home() + "/data/ORX");
+    audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
+    audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(theApp.m_bOrxDB);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    std::ofstream(Path("wall.jpg")) << "jpeg";
+    ASSERT_TRUE(theApp.m_project->AddFile(Path("wall.jpg")));
+    theApp.m_Progetto.nome = "Scuola";
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
+        return FileDialogAnswer{true, Path("audit"), 1};
+    });
+    EXPECT_TRUE(frame.close());
+    SetFileDialogRunner(previous);
+    EXPECT_FALSE(theApp.m_bOrxDB);
+    EXPECT_FALSE(theApp.DBmem->IsOpen());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("data/ORX/archive_old.mdb"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("data/ORX/archive_back.mdb"))));
+    EXPECT_EQ(audit_test::Query(Path("data/ORX/archive.mdb"), "SELECT nome FROM Progetto;"),
+              "Scuola");
 }
 
 TEST_F(Startup, ClosingAnEmptyUnnamedProjectAsksNothingAndANamedOneIsWrittenBack) {
