@@ -9,20 +9,9 @@
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 constexpr unsigned kVisibleSuffix = 415;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool EndsWithLower(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == tail;
-}
 
 // The full name of an existing candidate, empty otherwise.
 std::string Existing(const std::string& candidate) {
@@ -74,46 +63,9 @@ std::string CQuvaDoc::GetTextNoteFile() const {
 }
 
 std::string CQuvaDoc::GetVisibleFile() const {
-    const CxFileName name(m_strPathName);
-    if (m_strPathName.size() <= 4 || !name.IsThermalExt())
+    if (m_strPathName.size() <= 4)
         return {};
-    std::string result;
-    if (name.IsFlirExt()) {
-        const std::string file = Lower(name.GetFileName());
-        if (file.rfind("ir", 0) == 0)
-            result = Existing(thermal::GetFLIR_VisibleWOExt(m_strPathName) + ".jpg");
-        if (file.rfind("flir", 0) == 0) {
-            const std::string second =
-                Existing(thermal::GetFLIR2_VisibleWOExt(m_strPathName) + ".jpg");
-            if (!second.empty())
-                result = second;
-        }
-        return result;
-    }
-    const std::string base = name.GetPathName_WOExt();
-    bool found = false;
-    auto takeIfFirst = [&](const std::string& candidate) {
-        if (found)
-            return;
-        const std::string hit = Existing(candidate);
-        if (!hit.empty()) {
-            result = hit;
-            found = true;
-        }
-    };
-    if (EndsWithLower(base, "ir"))
-        takeIfFirst(base.substr(0, base.size() - 2) + "VB.jpg");
-    takeIfFirst(base + ".jpg");
-    takeIfFirst(base + ".bmp");
-    if (EndsWithLower(base, "i")) {
-        const std::string hit = Existing(base.substr(0, base.size() - 1) + "V.jpg");
-        if (!hit.empty()) {
-            result = hit;
-            found = true;
-        }
-    }
-    takeIfFirst(base + ".VIS.jpeg");
-    return result;
+    return CxFileName(m_strPathName).GetVisibleCompanion();
 }
 
 void CQuvaDoc::OnExtractVisible() {

@@ -15,6 +15,7 @@ def put(name, type_id, data):
 
 put("seed-thermal.eir", 1, (corpus / "ir_container/thermal_4x3.eir").read_bytes())
 put("seed-records.six", 1, (corpus / "ir_container/records.six").read_bytes())
+put("seed-mosaic.sit", 1, (corpus / "ir_container/mosaic_2x1.sit").read_bytes())
 put("seed-le.fff", 3, (corpus / "flir_fff/le_header_raw.fff").read_bytes())
 put("seed-png.fff", 3, (corpus / "flir_fff/png_payload.fff").read_bytes())
 put("seed-flir.jpg", 6, (corpus / "flir_app1/three_chunks.jpg").read_bytes())

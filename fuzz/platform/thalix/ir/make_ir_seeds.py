@@ -36,6 +36,13 @@ seeds = {
         chunk(b"QUVA", bytes(1680)) + chunk(b"TSET", bytes(1024)) +
         chunk(b"TPAL", bytes(3072)) + chunk(b"VOIC", struct.pack("<Ihh", 2, 1, -1)) +
         chunk(b"VISJ", b"\xff\xd8\xff\xd9") + chunk(b"XTRA", b"later block")),
+    # A mosaic of two tiles (mosaic block layout in ir-file.md).
+    "mosaic_2x1.sit": ir_file(
+        2, 1, 8, grey[:2], b"\x00\x01", [1.5, 2.5],
+        chunk(b"MOSA", struct.pack("<HBBI", 1, 1, 0, 2) + b"".join(
+            struct.pack("<H", len(n)) + n + struct.pack("<H", len(n)) + n +
+            struct.pack("<2i16i10iif2i", i, 0, *range(16), *([0] * 10), i, 1.0, 0, 0)
+            for i, n in enumerate([b"/m/a.sit", b"/m/b.sit"])))),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
