@@ -19,6 +19,7 @@
 #include "app/frame/FrameStartup.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
+#include "app/frame/ToolWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -153,6 +154,7 @@ void OrxApplication::ConnectFrame() {
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
     ConnectPaletteBar(frame);
+    ConnectToolWindow(frame);
     ConnectDocuments();
 }
 
