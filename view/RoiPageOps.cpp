@@ -16,6 +16,18 @@ void ApplyStyle(CxImage& image, long index, const NewRoiStyle& style) {
     image.SetROITextAttr(index, &style.attributes);
 }
 
+// The box the rectangle, ellipse and test-area tools drew; documents whose
+// selection came from elsewhere (a crop, a script) carry only its bounds.
+RECT SelectionBox(const CQuvaDoc& doc) {
+    const RECT& b = doc.m_rcBox;
+    const bool none = b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0;
+    return none ? doc.m_selRect : b;
+}
+
+std::string LinkedName(const CQuvaDoc& doc) {
+    return doc.m_strLinkTA.empty() ? doc.m_roiNote : doc.m_strLinkTA;
+}
+
 std::string NotePrefix(const std::string& note) {
     const auto colon = note.find(':');
     return colon == std::string::npos ? std::string() : note.substr(0, colon + 1);
@@ -56,11 +68,11 @@ int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
     const int n = std::min<int>(doc.m_nPoints, static_cast<int>(doc.m_points.size()));
     std::vector<long> added;
     switch (doc.m_selTool) {
-    case kSelClosedLine:
-    case kSelOpenLine:
+    case SEL_CLOSED_LINE:
+    case SEL_OPEN_LINE:
         added.push_back(image.AddROI(n, doc.m_points.data()));
         break;
-    case kSelPoint:
+    case SEL_POINT:
         for (int k = 0; k < n; ++k) {
             const long i = image.AddROI(1, &doc.m_points[std::size_t(k)]);
             added.push_back(i);
@@ -69,30 +81,30 @@ int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
                                  roigrid::PointNoteText("", image.GetROI(i)->m_max, units).c_str());
         }
         break;
-    case kSelEllipse:
-        added.push_back(image.AddROI(doc.m_selRect, true, -1.0));
+    case SEL_ELLIPSE:
+        added.push_back(image.AddROI(SelectionBox(doc), true, -1.0));
         break;
-    case kSelRect:
-        added.push_back(image.AddROI(doc.m_selRect, false, -1.0));
+    case SEL_RECT:
+        added.push_back(image.AddROI(SelectionBox(doc), false, -1.0));
         break;
-    case kSelTestArea: {
-        const long i = image.AddROI(doc.m_selRect, false, int(ROI_TAREA), -1.0);
+    case SEL_TEST_AREA: {
+        const long i = image.AddROI(SelectionBox(doc), false, int(ROI_TAREA), -1.0);
         added.push_back(i);
         if (testAreas.buildList)
             testAreas.buildList();
         const int count = testAreas.count ? testAreas.count() : 0;
         if (i >= 0)
             image.SetROINote(i, ("TA_" + std::to_string(count + 1)).c_str());
-        doc.m_selTool = kSelNone;
+        doc.m_selTool = SEL_NONE;
         break;
     }
-    case kSelTestAreaLinked: {
-        doc.m_selTool = kSelTestArea;
-        const long i = image.AddROI(doc.m_selRect, false, int(ROI_TAREA), -1.0);
+    case SEL_TEST_AREA_LINKED: {
+        doc.m_selTool = SEL_TEST_AREA;
+        const long i = image.AddROI(SelectionBox(doc), false, int(ROI_TAREA), -1.0);
         added.push_back(i);
         if (i >= 0)
-            image.SetROINote(i, doc.m_roiNote.c_str());
-        doc.m_selTool = kSelNone;
+            image.SetROINote(i, LinkedName(doc).c_str());
+        doc.m_selTool = SEL_NONE;
         break;
     }
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/imaging/ImagingTypes.h"
+#include "document/SelTool.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "view/RoiRowFormat.h"
 
@@ -15,21 +16,6 @@ class CxImage;
 // What the ROI page does to the active document and image, apart from the
 // grid that shows the result.
 namespace roipage {
-
-// The document's selection tools the page turns into ROIs.
-enum SelTool {
-    kSelDone = -1,
-    kSelNone = 0,
-    kSelClosedLine = 1,
-    kSelOpenLine = 5,
-    kSelPoint = 6,
-    kSelEllipse = 7,
-    kSelRect = 8,
-    kSelMeterScale = 13,
-    kSelTestArea = 14,
-    kSelTestAreaLinked = 15,
-    kSelCorners = 24
-};
 
 // Colour and label attributes every new ROI takes (the configured ones).
 struct NewRoiStyle {

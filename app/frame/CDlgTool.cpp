@@ -480,7 +480,7 @@ void CDlgTool::EnterPerspectiveMode() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     if (!doc || !doc->GetImage())
         return;
-    doc->m_selTool = roipage::kSelCorners;
+    doc->m_selTool = SEL_CORNERS;
     m_flags.perspectiveOn = 1;
     PushFlags();
     theApp.UpdateAllDocViews();
@@ -490,8 +490,8 @@ void CDlgTool::LeavePerspectiveMode() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     if (!doc || !doc->GetImage())
         return;
-    if (doc->m_selTool == roipage::kSelCorners)
-        doc->m_selTool = roipage::kSelDone;
+    if (doc->m_selTool == SEL_CORNERS)
+        doc->m_selTool = SEL_DONE;
     if (m_flags.perspectiveOn) {
         m_flags.perspectiveOn = 0;
         PushFlags();

@@ -132,12 +132,12 @@ TEST(RoiPage, AddBySelectionTool) {
         const char* note;
         int toolAfter;
     } cases[] = {
-        {roipage::kSelRect, 1, ROI_RECT, "", roipage::kSelRect},
-        {roipage::kSelEllipse, 1, ROI_ELLIPSE, "", roipage::kSelEllipse},
-        {roipage::kSelOpenLine, 1, ROI_LINE, "", roipage::kSelOpenLine},
-        {roipage::kSelPoint, 3, ROI_POINT, "20.00", roipage::kSelPoint},
-        {roipage::kSelTestArea, 1, ROI_TAREA, "TA_5", roipage::kSelNone},
-        {roipage::kSelTestAreaLinked, 1, ROI_TAREA, "north wall", roipage::kSelNone},
+        {SEL_RECT, 1, ROI_RECT, "", SEL_RECT},
+        {SEL_ELLIPSE, 1, ROI_ELLIPSE, "", SEL_ELLIPSE},
+        {SEL_OPEN_LINE, 1, ROI_LINE, "", SEL_OPEN_LINE},
+        {SEL_POINT, 3, ROI_POINT, "20.00", SEL_POINT},
+        {SEL_TEST_AREA, 1, ROI_TAREA, "TA_5", SEL_NONE},
+        {SEL_TEST_AREA_LINKED, 1, ROI_TAREA, "north wall", SEL_NONE},
         {2, 0, 0, "", 2},
     };
     for (const Case& c : cases) {
@@ -148,8 +148,8 @@ TEST(RoiPage, AddBySelectionTool) {
         doc.m_points[1] = {5, 2};
         doc.m_points[2] = {6, 8};
         doc.m_nPoints = 3;
-        doc.m_selRect = RECT{2, 2, 9, 7};
-        doc.m_roiNote = "north wall";
+        doc.m_rcBox = RECT{9, 7, 2, 2}; // dragged up and left
+        doc.m_strLinkTA = "north wall";
         image->SelectionAddPixel(1, 1);
         int built = 0;
         roipage::TestAreaHooks ta{[&built] { ++built; }, [] { return 4; }};
@@ -161,12 +161,16 @@ TEST(RoiPage, AddBySelectionTool) {
         EXPECT_EQ(doc.m_nPoints, 0) << c.tool;
         EXPECT_FALSE(image->SelectionIsValid()) << c.tool;
         EXPECT_EQ(doc.m_selTool, c.toolAfter) << c.tool;
-        EXPECT_EQ(built, c.tool == roipage::kSelTestArea ? 1 : 0);
+        EXPECT_EQ(built, c.tool == SEL_TEST_AREA ? 1 : 0);
         for (long i = 0; i < c.added; ++i) {
             const ROI_ELEM* r = image->GetROI(i);
             EXPECT_EQ(r->m_kind, c.kind) << c.tool;
             EXPECT_EQ(r->m_color, 0x00FF00u);
             EXPECT_EQ(r->GetName(), c.note) << c.tool;
+            if (c.kind == ROI_RECT || c.kind == ROI_TAREA) {
+                EXPECT_EQ(r->m_rect.left, 2);
+                EXPECT_EQ(r->m_rect.bottom, 7);
+            }
         }
     }
 }

@@ -119,7 +119,7 @@ TEST(ToolWindow, RowsShowEveryRoiAndButtonsFollowTheirState) {
     EXPECT_TRUE(tool.RoiGrid()->item(2, kColNumber)->isSelected());
 
     // The meter-scale tool leaves only the scale button.
-    active.doc->m_selTool = roipage::kSelMeterScale;
+    active.doc->m_selTool = SEL_METER_SCALE;
     tool.UpdateButtons();
     EXPECT_EQ(Enabled(tool), "----5-");
 }
@@ -201,13 +201,13 @@ TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
     EXPECT_EQ(tool.Page(), tool::kPageRad);
     EXPECT_EQ(tool.Flags().roiToolOn, 0);
     EXPECT_EQ(tool.Flags().perspectiveOn, 1);
-    EXPECT_EQ(active.doc->m_selTool, roipage::kSelCorners);
+    EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
     EXPECT_TRUE(tool.StandInPage()->isVisibleTo(&tool));
 
     tool.OnTabClick(tool::kPageRoi);
     EXPECT_EQ(tool.Flags().roiToolOn, 1);
     EXPECT_EQ(tool.Flags().perspectiveOn, 0);
-    EXPECT_EQ(active.doc->m_selTool, roipage::kSelDone);
+    EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
     EXPECT_TRUE(tool.RoiGrid()->isVisibleTo(&tool));
 
     tool.OnTabClick(tool::kPageProfiles);
@@ -270,8 +270,8 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
 
     // What the view's rectangle tool leaves in the document.
-    doc.m_selTool = roipage::kSelRect;
-    doc.m_selRect = RECT{10, 10, 40, 30};
+    doc.m_selTool = SEL_RECT;
+    doc.m_rcBox = RECT{10, 10, 40, 30};
     const POINT corners[] = {{10, 10}, {40, 10}, {40, 30}, {10, 30}, {10, 10}};
     for (int i = 0; i < 5; ++i)
         doc.m_points[std::size_t(i)] = corners[i];
