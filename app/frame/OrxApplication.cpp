@@ -1,6 +1,7 @@
 #include "app/frame/OrxApplication.h"
 
 #include "app/frame/ProcessCommands.h"
+#include "app/frame/SelectCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -297,6 +298,7 @@ void OrxApplication::ConnectDocuments() {
         });
     }
     RegisterProcessCommands(r, &frame);
+    RegisterSelectCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();

@@ -4,6 +4,7 @@
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInWindow.h"
+#include "view/SelectionController.h"
 
 #include <QPointer>
 
@@ -71,6 +72,14 @@ void ConnectToolWindow(CMainFrame& frame) {
     h.toolCurrentPage = [](QWidget* w) {
         auto* tool = qobject_cast<CDlgTool*>(w);
         return tool ? tool->Page() : 0;
+    };
+
+    // The view's ROI pick selects the grid rows while the window is shown.
+    SelectionController::ToolWindowLink& link = SelectionController::ToolWindow();
+    link.shown = [guard] { return guard && guard->ShownFlag(CMainFrame::Wnd::Tool) != 0; };
+    link.syncRoiSelection = [guard] {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->SyncRoiSelection();
     };
 
     AppWindowHooks& app = theApp.m_windowHooks;

@@ -8,6 +8,7 @@
 #include "platform/thalix/IrLib.h"
 #include "view/CGraphCtrl.h"
 #include "view/RoiRowFormat.h"
+#include "view/SelectionController.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -269,13 +270,19 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     auto saved = theApp.m_windowHooks.activeDocument;
     theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
 
-    // What the view's rectangle tool leaves in the document.
+    // A rectangle dragged with the view's tool from (10, 10) to (40, 30).
     doc.m_selTool = SEL_RECT;
-    doc.m_rcBox = RECT{10, 10, 40, 30};
-    const POINT corners[] = {{10, 10}, {40, 10}, {40, 30}, {10, 30}, {10, 10}};
-    for (int i = 0; i < 5; ++i)
-        doc.m_points[std::size_t(i)] = corners[i];
-    doc.m_nPoints = 5;
+    SelectionController view(&doc);
+    SelectionController::Event e;
+    e.leftHeld = true;
+    e.image = POINT{10, 10};
+    view.LButtonDown(e);
+    view.MouseMove(e);
+    e.image = POINT{40, 30};
+    view.MouseMove(e);
+    e.leftHeld = false;
+    view.LButtonUp(e);
+    ASSERT_EQ(doc.m_nPoints, 5);
 
     CDlgTool tool;
     tool.UpdateButtons();
