@@ -1,6 +1,7 @@
 #include "app/frame/OrxApplication.h"
 
 #include "app/frame/ProcessCommands.h"
+#include "app/frame/SelectCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -19,6 +20,7 @@
 #include "app/frame/FrameStartup.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
+#include "app/frame/ToolWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -152,6 +154,7 @@ void OrxApplication::ConnectFrame() {
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
     ConnectPaletteBar(frame);
+    ConnectToolWindow(frame);
     ConnectDocuments();
 }
 
@@ -294,6 +297,7 @@ void OrxApplication::ConnectDocuments() {
         });
     }
     RegisterProcessCommands(r, &frame);
+    RegisterSelectCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();

@@ -1,0 +1,756 @@
+#include "app/frame/CDlgTool.h"
+
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/frame/CMainFrame.h"
+#include "document/CQuvaDoc.h"
+#include "platform/thalix/CxImage.h"
+#include "view/CGraphCtrl.h"
+#include "view/RoiRowFormat.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <cstdlib>
+
+namespace {
+using roigrid::Column;
+
+// Template positions are dialog units; this window's font gives about
+// 1.5 x 1.75 pixels for one.
+QRect Dlu(int x, int y, int w, int h) {
+    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
+}
+
+QString Text(int id) {
+    return QString::fromStdString(theApp.LoadResString(unsigned(id)));
+}
+
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+std::uint32_t ToColorRef(const QColor& c) {
+    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) |
+           (std::uint32_t(c.blue()) << 16);
+}
+
+// Header clicks sort rows by their texts read as whole numbers.
+class NumberItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        return std::atoi(text().toUtf8().constData()) <
+               std::atoi(other.text().toUtf8().constData());
+    }
+};
+
+// Notes are edited within the size of the field that keeps them.
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setMaxLength(int(ROI_TEXT::kTextSize) - 1);
+        return w;
+    }
+};
+// Adds a row to the selection, keeping the rows already selected.
+void SelectRow(QTableWidget* grid, int row) {
+    const QModelIndex index = grid->model()->index(row, 0);
+    grid->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+} // namespace
+
+CDlgTool::CDlgTool(CMainFrame* frame, QWidget* parent)
+    : CResizeDlg(kTemplateId, parent), m_frame(frame) {
+    setModal(false);
+    setWindowFlag(Qt::Tool);
+    setObjectName(QStringLiteral("window%1").arg(kTemplateId));
+    if (frame)
+        m_flags = {frame->m_bRoiToolOn, frame->m_nProfileMode, frame->m_nProfileIndex,
+                   frame->m_bMosaicEdit, frame->m_bFourCorner};
+    m_roiText.fcolor = 0x000000;
+    m_roiText.bcolor = 0xFFFFFF;
+    BuildControls();
+}
+
+CDlgTool::~CDlgTool() = default;
+
+QWidget* CDlgTool::StandInPage() const {
+    return m_standIn;
+}
+
+const tool::FrameFlags& CDlgTool::Flags() const {
+    return m_flags;
+}
+
+void CDlgTool::PushFlags() {
+    if (!m_frame)
+        return;
+    m_frame->m_bRoiToolOn = m_flags.roiToolOn;
+    m_frame->m_nProfileMode = m_flags.profileMode;
+    m_frame->m_nProfileIndex = m_flags.profileIndex;
+    m_frame->m_bMosaicEdit = m_flags.mosaicEditOn;
+    m_frame->m_bFourCorner = m_flags.perspectiveOn;
+}
+
+void CDlgTool::BuildControls() {
+    resize(Dlu(0, 0, 395, 130).size());
+    setWindowTitle(Text(360));
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setGeometry(Dlu(2, 115, 340, 14));
+    for (int id : {361, 362, 363, 365, 366, 367, 375})
+        m_tabs->addTab(Text(id).trimmed());
+
+    m_grid = new QTableWidget(this);
+    m_grid->setGeometry(Dlu(2, 2, 340, 110));
+    m_profileGraph = new CGraphCtrl(this);
+    m_profileGraph->setGeometry(Dlu(2, 2, 340, 110));
+    m_histogramGraph = new CGraphCtrl(this);
+    m_histogramGraph->setGeometry(Dlu(2, 2, 340, 110));
+    m_standIn = new QLabel(this);
+    m_standIn->setGeometry(Dlu(2, 2, 340, 110));
+    m_standIn->setAlignment(Qt::AlignCenter);
+    m_standIn->setFrameShape(QFrame::StyledPanel);
+
+    const QRect buttonRects[tool::kButtonCount] = {Dlu(344, 2, 24, 24),  Dlu(370, 2, 24, 24),
+                                                   Dlu(344, 27, 24, 24), Dlu(370, 27, 24, 24),
+                                                   Dlu(344, 53, 24, 24), Dlu(369, 53, 24, 24)};
+    for (int b = 0; b < tool::kButtonCount; ++b) {
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setGeometry(buttonRects[b]);
+        button->setObjectName(QStringLiteral("button%1").arg(kButtonIds[std::size_t(b)]));
+        connect(button, &QToolButton::clicked, this, [this, b] { OnButton(b + 1); });
+        m_buttons[std::size_t(b)] = button;
+    }
+    m_logCheck = new QCheckBox(QStringLiteral("log"), this);
+    m_logCheck->setGeometry(Dlu(348, 99, 40, 10));
+    m_logCheck->setChecked(true);
+    connect(m_logCheck, &QCheckBox::clicked, this, [this] {
+        if (theApp.GetActiveDoc())
+            InvalidateHistogram();
+    });
+    m_pageText = new QLabel(this);
+    m_pageText->setGeometry(Dlu(344, 78, 48, 33));
+    m_pageText->setWordWrap(true);
+
+    OnInitDialog();
+    AddControl(1120, m_grid, 1, 1, 1, 1);
+    AddControl(1366, m_profileGraph, 1, 1, 1, 1);
+    AddControl(1359, m_histogramGraph, 1, 1, 1, 1);
+    // The pages still to come stand where the information text goes.
+    AddControl(1162, m_standIn, 1, 1, 1, 1);
+    AddControl(1346, m_tabs, 1, 1, 2, 2);
+    for (int b = 0; b < tool::kButtonCount; ++b)
+        AddControl(kButtonIds[std::size_t(b)], m_buttons[std::size_t(b)], 2, 2, 0, 0);
+    AddControl(1466, m_logCheck, 2, 2, 0, 0);
+    AddControl(1320, m_pageText, 2, 2, 0, 0);
+
+    m_histogramGraph->SetCount(256);
+    for (int i = 0; i < 256; ++i)
+        m_histogramGraph->SetValue(i, 0);
+    m_profileGraph->SetCount(256);
+    m_profileGraph->SetMode(GraphModel::kCurve);
+
+    InitRoiGrid();
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int tab) {
+        if (tab >= 0)
+            OnTabClick(tab);
+    });
+    OnTabClick(0);
+    EnableRoiTools();
+    HideSizeGrip();
+}
+
+void CDlgTool::InitRoiGrid() {
+    m_grid->setColumnCount(roigrid::kColumnCount);
+    QStringList headers;
+    for (int c = 0; c < roigrid::kColumnCount; ++c) {
+        const roigrid::ColumnSpec& spec = roigrid::ColumnAt(c);
+        headers << (spec.textId ? Text(spec.textId) : QString::fromLatin1(spec.literal));
+    }
+    m_grid->setHorizontalHeaderLabels(headers);
+    for (int c = 0; c < roigrid::kColumnCount; ++c)
+        m_grid->setColumnWidth(c, roigrid::ColumnAt(c).width * 3 / 2);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setMinimumSectionSize(8);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setDragEnabled(false);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_grid->setItemDelegateForColumn(roigrid::kColNote, new NoteDelegate(m_grid));
+    m_grid->setSortingEnabled(false);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_sortColumn = column;
+        m_grid->sortItems(column, m_grid->horizontalHeader()->sortIndicatorOrder());
+    });
+    connect(m_grid, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { OnGridItemChanged(item); });
+    connect(m_grid, &QTableWidget::itemSelectionChanged, this,
+            [this] { OnGridSelectionChanged(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { OnGridDblClick(row, column); });
+    SetRoiRowCount(1);
+}
+
+void CDlgTool::SetRoiRowCount(int rows) {
+    // Rows as the grid counts them, the header included: at least one data row.
+    const int dataRows = std::max(rows, 2) - 1;
+    const bool was = m_filling;
+    m_filling = true;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(dataRows);
+    m_grid->setUpdatesEnabled(true);
+    m_filling = was;
+    UpdateButtons();
+}
+
+long CDlgTool::RoiOfRow(int row) const {
+    const QTableWidgetItem* item = m_grid->item(row, roigrid::kColNumber);
+    return item ? roigrid::RoiIndexFromNumberText(item->text().toStdString()) : -1;
+}
+
+CxImage* CDlgTool::ActiveThermal() const {
+    return theApp.GetActiveDoc() ? theApp.GetActiveThermalImage() : nullptr;
+}
+
+roipage::NewRoiStyle CDlgTool::Style() const {
+    roipage::NewRoiStyle s;
+    s.colour = theApp.ROIcolor;
+    s.attributes = m_roiText;
+    return s;
+}
+
+void CDlgTool::FillRoiList() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    const long n = image ? image->GetNumROI() : 0;
+    if (!image || n == 0) {
+        m_filling = true;
+        m_grid->clearContents();
+        m_filling = false;
+        SetRoiRowCount(1);
+        return;
+    }
+    m_filling = true;
+    m_grid->clearContents();
+    SetRoiRowCount(int(n) + 1);
+    m_grid->clearSelection();
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    const bool georef = image->IsGeorefOn();
+    const double emissivity = image->GetEmissivity();
+    for (long i = 0; i < n; ++i) {
+        const ROI_ELEM* roi = image->GetROI(i);
+        if (!roi)
+            break;
+        const roigrid::RowTexts row =
+            roigrid::FormatRoiRow(*roi, int(i + 1), units, georef, emissivity);
+        for (int c = 0; c < roigrid::kColumnCount; ++c) {
+            const roigrid::RowCell& cell = row.cells[std::size_t(c)];
+            auto* item = new NumberItem(QString::fromStdString(cell.text));
+            item->setBackground(FromColorRef(cell.background));
+            item->setForeground(FromColorRef(cell.foreground));
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (c == roigrid::kColEmiss || c == roigrid::kColNote)
+                flags |= Qt::ItemIsEditable;
+            if (c == roigrid::kColActive) {
+                flags |= Qt::ItemIsUserCheckable;
+                item->setCheckState(row.active ? Qt::Checked : Qt::Unchecked);
+            }
+            item->setFlags(flags);
+            m_grid->setItem(int(i), c, item);
+        }
+        if (row.captured)
+            SelectRow(m_grid, int(i));
+    }
+    // Rows are found through their numbers, so a refill may keep the user's order.
+    if (m_sortColumn >= 0)
+        m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
+    m_filling = false;
+}
+
+void CDlgTool::SyncRoiSelection() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    if (!image)
+        return;
+    m_syncing = true;
+    m_grid->clearSelection();
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const long i = RoiOfRow(row);
+        if (i < 0 || !image->GetROI(i))
+            break;
+        if (image->GetROICaptured(i))
+            SelectRow(m_grid, row);
+    }
+    m_syncing = false;
+    m_grid->viewport()->update();
+}
+
+void CDlgTool::OnGridSelectionChanged() {
+    if (m_filling || m_syncing)
+        return;
+    CxImage* image = ActiveThermal();
+    if (!image)
+        return;
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const long i = RoiOfRow(row);
+        if (i < 0)
+            continue;
+        const QTableWidgetItem* item = m_grid->item(row, roigrid::kColActive);
+        image->SetRoiCaptured(i, item && item->isSelected() ? 1 : 0);
+    }
+    image->ROICaptured2Select(false);
+    theApp.RedrawActiveFrame();
+    UpdateButtons();
+}
+
+void CDlgTool::OnGridItemChanged(QTableWidgetItem* item) {
+    if (m_filling || !item)
+        return;
+    CxImage* image = ActiveThermal();
+    const long i = RoiOfRow(item->row());
+    if (!image || i < 0 || !image->GetROI(i))
+        return;
+    switch (item->column()) {
+    case roigrid::kColActive:
+        image->SetROIActive(i, item->checkState() == Qt::Checked ? 1 : 0);
+        theApp.RedrawActiveFrame();
+        break;
+    case roigrid::kColNote:
+        image->SetROINote(i, item->text().toUtf8().constData());
+        theApp.RedrawActiveFrame();
+        // The cell shows what the field kept.
+        m_filling = true;
+        item->setText(QString::fromStdString(image->GetROI(i)->GetName()));
+        m_filling = false;
+        break;
+    case roigrid::kColEmiss:
+        if (roipage::EditEmissivity(*image, i, item->text().toStdString(), roigrid::CurrentUnits()))
+            theApp.RedrawActiveFrame();
+        // A refused value goes back to the one the ROI has.
+        FillRoiList();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgTool::OnGridDblClick(int row, int column) {
+    CxImage* image = ActiveThermal();
+    const long i = RoiOfRow(row);
+    ROI_ELEM* roi = image && i >= 0 ? image->GetROI(i) : nullptr;
+    if (!roi)
+        return;
+    if (column == roigrid::kColColour) {
+        const QColor old = FromColorRef(roi->m_color);
+        const std::optional<QColor> picked =
+            pickColour ? pickColour(old) : [&]() -> std::optional<QColor> {
+            const QColor c = QColorDialog::getColor(old, this);
+            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+        }();
+        if (!picked)
+            return;
+        const std::uint32_t colour = ToColorRef(*picked);
+        image->SetROIColor(i, colour);
+        theApp.ROIcolor = colour;
+        if (QTableWidgetItem* item = m_grid->item(row, column)) {
+            m_filling = true;
+            item->setBackground(*picked);
+            item->setForeground(*picked);
+            item->setText(QStringLiteral(" "));
+            m_filling = false;
+        }
+        theApp.RedrawActiveFrame();
+    } else if (column == roigrid::kColLabel) {
+        ROI_TEXT text = roi->m_text;
+        if (editRoiText && editRoiText(text)) {
+            image->SetROIText(i, &text);
+            m_roiText = text;
+            if (QTableWidgetItem* item = m_grid->item(row, column)) {
+                m_filling = true;
+                item->setForeground(FromColorRef(text.fcolor));
+                item->setBackground(FromColorRef(text.bcolor));
+                item->setText(QStringLiteral("txt"));
+                m_filling = false;
+            }
+        }
+        theApp.RedrawActiveFrame();
+    }
+}
+
+void CDlgTool::AddRoiFromSelection() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = ActiveThermal();
+    if (!doc || !image || doc->m_nPoints <= 0)
+        return;
+    roipage::TestAreaHooks ta;
+    ta.buildList = [] { theApp.BuildTestAreaList(); };
+    ta.count = [] { return int(theApp.m_TestAreaLinks.size()); };
+    roipage::AddRoiFromSelection(*doc, *image, Style(), roigrid::CurrentUnits(), ta);
+    theApp.RedrawActiveFrame();
+    FillRoiList();
+}
+
+void CDlgTool::DeleteSelectedRois() {
+    CxImage* image = ActiveThermal();
+    if (!image)
+        return;
+    if (roipage::DeleteCapturedRois(*image) > 0) {
+        theApp.RedrawActiveFrame();
+        FillRoiList();
+        UpdateButtons();
+    }
+}
+
+void CDlgTool::AddMaxPoints() {
+    CxImage* image = ActiveThermal();
+    if (!image)
+        return;
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    roipage::AddMaxPoint(*image, Style(), units);
+    theApp.RedrawActiveFrame();
+    FillRoiList();
+    if (roipage::AddSelectionMaxPoint(*image, Style(), units) ==
+        roipage::SelectionPoint::NoSelection) {
+        ShowMessageBox("Nessuna Selezione attiva");
+        return;
+    }
+    theApp.RedrawActiveFrame();
+    FillRoiList();
+}
+
+void CDlgTool::AddMinPoints() {
+    CxImage* image = ActiveThermal();
+    if (!image)
+        return;
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    const auto sel = roipage::AddSelectionMinPoint(*image, Style(), units);
+    if (sel == roipage::SelectionPoint::NoSelection)
+        ShowMessageBox("Nessuna Selezione attiva");
+    roipage::AddMinPoint(*image, Style(), units);
+    theApp.RedrawActiveFrame();
+    FillRoiList();
+}
+
+void CDlgTool::EnableRoiTools() {
+    m_flags.roiToolOn = 1;
+    m_flags.profileMode = -1;
+    m_flags.profileIndex = -1;
+    PushFlags();
+    theApp.UpdateAllDocViews();
+}
+
+void CDlgTool::EnableProfileTools() {
+    m_flags.roiToolOn = 1;
+    m_flags.profileMode = 2;
+    PushFlags();
+    theApp.UpdateAllDocViews();
+}
+
+void CDlgTool::DisableRoiTools() {
+    m_flags.roiToolOn = 0;
+    m_flags.profileMode = -1;
+    m_flags.profileIndex = -1;
+    PushFlags();
+    theApp.UpdateAllDocViews();
+}
+
+void CDlgTool::EnterPerspectiveMode() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    if (!doc || !doc->GetImage())
+        return;
+    doc->m_selTool = SEL_CORNERS;
+    m_flags.perspectiveOn = 1;
+    PushFlags();
+    theApp.UpdateAllDocViews();
+}
+
+void CDlgTool::LeavePerspectiveMode() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    if (!doc || !doc->GetImage())
+        return;
+    if (doc->m_selTool == SEL_CORNERS)
+        doc->m_selTool = SEL_DONE;
+    if (m_flags.perspectiveOn) {
+        m_flags.perspectiveOn = 0;
+        PushFlags();
+        theApp.UpdateAllDocViews();
+    }
+}
+
+int CDlgTool::GetMosaicToolMode() const {
+    if (!m_flags.mosaicEditOn)
+        return -1;
+    return m_nMosaicMode == tool::kMosaicInsert || m_nMosaicMode == tool::kMosaicMove
+               ? m_nMosaicMode
+               : tool::kMosaicRefPoint;
+}
+
+void CDlgTool::OnTabClick(int tab) {
+    if (m_tabs->currentIndex() != tab)
+        m_tabs->setCurrentIndex(tab);
+    ShowPage();
+    UpdateButtons();
+}
+
+void CDlgTool::ShowPage() {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_grid, m_profileGraph, m_histogramGraph,
+                                                      m_standIn, m_logCheck, m_pageText})
+        w->hide();
+    for (QToolButton* b : m_buttons)
+        b->hide();
+    m_nPage = tool::PageFromTab(m_tabs->currentIndex());
+    for (tool::EntryAction a : tool::PageEntryActions(m_nPage)) {
+        switch (a) {
+        case tool::EntryAction::EndMosaicEdit:
+            // Mosaic editing comes with the mosaic page; nothing is being edited.
+            m_flags.mosaicEditOn = 0;
+            PushFlags();
+            break;
+        case tool::EntryAction::LeavePerspectiveMode:
+            LeavePerspectiveMode();
+            break;
+        case tool::EntryAction::EnableRoiTools:
+            EnableRoiTools();
+            break;
+        case tool::EntryAction::CountProfiles:
+            m_nProfileCount = 0;
+            if (CxImage* image = theApp.GetActiveImage())
+                m_nProfileCount = int(image->GetNumROI(ROI_LINE));
+            break;
+        case tool::EntryAction::SetProfileIndex:
+            m_flags.profileIndex = m_nProfileIndex;
+            PushFlags();
+            break;
+        case tool::EntryAction::EnableProfileTools:
+            EnableProfileTools();
+            break;
+        case tool::EntryAction::DisableRoiTools:
+            DisableRoiTools();
+            break;
+        case tool::EntryAction::BeginMosaicEdit:
+        case tool::EntryAction::ShowRatioText:
+            break;
+        case tool::EntryAction::EnterPerspectiveMode:
+            EnterPerspectiveMode();
+            break;
+        }
+    }
+    switch (m_nPage) {
+    case tool::kPageRoi:
+        m_grid->show();
+        break;
+    case tool::kPageProfiles:
+        m_profileGraph->show();
+        m_pageText->show();
+        break;
+    case tool::kPageHistogram:
+        m_histogramGraph->SetMode(GraphModel::kBars);
+        m_histogramGraph->show();
+        m_logCheck->show();
+        break;
+    case tool::kPageFov:
+        m_histogramGraph->SetMode(GraphModel::kDiagram);
+        m_histogramGraph->show();
+        break;
+    default:
+        // Information, mosaic and perspective pages come with their own work.
+        m_standIn->setText(m_tabs->tabText(m_nPage));
+        m_standIn->show();
+        break;
+    }
+    ApplyButtonFaces();
+    update();
+}
+
+void CDlgTool::SetButtonFace(int button, const tool::ButtonFace& face) {
+    QToolButton* b = m_buttons[std::size_t(button - 1)];
+    if (!face.Shown()) {
+        b->hide();
+        return;
+    }
+    const QString tip = face.literal ? QString::fromUtf8(face.literal) : Text(face.textId);
+    b->setToolTip(tip);
+    b->setText(QStringLiteral("B%1").arg(button));
+    b->setProperty("iconId", face.icon);
+    b->show();
+}
+
+void CDlgTool::ApplyButtonFaces() {
+    for (int b = 1; b <= tool::kButtonCount; ++b)
+        SetButtonFace(b, tool::PageButtonFace(m_nPage, b, m_nMosaicMode, true));
+}
+
+void CDlgTool::UpdateButtons() {
+    tool::ButtonState s;
+    s.page = m_nPage;
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    s.hasDoc = doc != nullptr;
+    s.hasImage = image != nullptr;
+    if (doc) {
+        s.selTool = doc->m_selTool;
+        s.selectionPoints = doc->m_nPoints;
+    }
+    if (image) {
+        s.thermal = image->IsThermalImage();
+        s.roiCount = image->GetNumROI();
+        s.roiCaptured = image->GetNumROICaptured();
+        s.withVisible = !image->GetVisibleJpeg().empty();
+        s.withAudio = image->GetVoiceData() && image->GetVoiceData()->GetCount() > 0;
+    }
+    s.voiceNoteFile = !theApp.GetActiveVoiceNoteFile().empty();
+    s.profileCount = m_nProfileCount;
+    s.profileIndex = m_nProfileIndex;
+    s.mosaicMode = m_nMosaicMode;
+    const tool::ButtonEnable e = tool::ComputeButtonEnable(s);
+    for (int b = 0; b < tool::kButtonCount; ++b)
+        m_buttons[std::size_t(b)]->setEnabled(e.button[std::size_t(b)]);
+}
+
+void CDlgTool::OnButton(int button) {
+    using A = tool::ButtonAction;
+    const A action = tool::PageButtonAction(m_nPage, button, m_nMosaicMode);
+    switch (action) {
+    case A::None:
+        return;
+    case A::DeleteSelectedRois:
+        DeleteSelectedRois();
+        return;
+    case A::AddRoiFromSelection:
+        AddRoiFromSelection();
+        return;
+    case A::AddMaxPoints:
+        AddMaxPoints();
+        return;
+    case A::AddMinPoints:
+        AddMinPoints();
+        return;
+    case A::Repaint:
+        update();
+        return;
+    case A::PrevProfile:
+    case A::NextProfile:
+        m_nProfileIndex = tool::StepProfileIndex(m_nProfileIndex, m_nProfileCount,
+                                                 action == A::PrevProfile ? -1 : 1);
+        m_flags.profileIndex = m_nProfileIndex;
+        EnableProfileTools();
+        UpdateButtons();
+        update();
+        return;
+    case A::ExtractVisible:
+        if (theApp.GetActiveDoc())
+            CQuvaDoc::OnExtractVisible();
+        return;
+    case A::PlayVoiceNote:
+        theApp.PlayVoiceNote();
+        return;
+    default:
+        // Windows of other layers, and the commands of later pages.
+        if (theApp.GetActiveDoc() && runElsewhere)
+            runElsewhere(action);
+        return;
+    }
+}
+
+void CDlgTool::InvalidateHistogram() {
+    update();
+}
+
+void CDlgTool::RefreshPage() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    if ((!doc || !image) && m_nPage != tool::kPageFov) {
+        m_profileGraph->Clear();
+        if (m_nPage == tool::kPageProfiles)
+            m_pageText->setText(Text(413));
+        m_histogramGraph->Clear();
+        if (m_grid->rowCount() != 1 || m_grid->item(0, 0)) {
+            m_filling = true;
+            m_grid->clearContents();
+            m_filling = false;
+            SetRoiRowCount(1);
+        }
+        return;
+    }
+    switch (m_nPage) {
+    case tool::kPageRoi:
+        FillRoiList();
+        break;
+    case tool::kPageMosaic:
+        if (image && image->GetSerial() != m_lastMosaicSerial)
+            m_lastMosaicSerial = image->GetSerial();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgTool::RefreshLiveView() {
+    CxImage* image = ActiveThermal();
+    if (!image)
+        return;
+    try {
+        if (m_nPage == tool::kPageRoi) {
+            roipage::UpdatePointNotes(*image, roigrid::CurrentUnits());
+            FillRoiList();
+            m_grid->viewport()->update();
+        } else if (m_nPage == tool::kPageHistogram) {
+            roipage::UpdatePointNotes(*image, roigrid::CurrentUnits());
+            m_histogramGraph->update();
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox("Exception error in RefreshLiveView");
+    }
+}
+
+void CDlgTool::paintEvent(QPaintEvent* event) {
+    CResizeDlg::paintEvent(event);
+    // Fill from the paint only when the grid is not being edited, so that a
+    // repaint never pulls the cell editor away from under the user.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editing = focus && focus != m_grid && m_grid->isAncestorOf(focus);
+    if (!editing)
+        RefreshPage();
+}
+
+void CDlgTool::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (m_frame)
+        m_frame->SetShownFlag(CMainFrame::Wnd::Tool, 0);
+    theApp.RedrawActiveFrame();
+    DisableRoiTools();
+    hide();
+    emit closed();
+}
+
+void CDlgTool::keyPressEvent(QKeyEvent* event) {
+    // Enter and Esc belong to the grid's cell editor; they never close the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    CResizeDlg::keyPressEvent(event);
+}

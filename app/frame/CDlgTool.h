@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/frame/CResizeDlg.h"
+#include "view/RoiPageOps.h"
+#include "view/ToolWindowModel.h"
+
+#include <QColor>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class CGraphCtrl;
+class CMainFrame;
+class CxImage;
+class QCheckBox;
+class QLabel;
+class QTabBar;
+class QTableWidget;
+class QTableWidgetItem;
+class QToolButton;
+
+// The modeless "Tools" window: one page at a time chosen on a tab strip (the
+// ROI list of the active image with its statistics, profiles, histogram,
+// information, mosaic, field of view and perspective), and six page buttons
+// whose face and command follow the page. It keeps no image of its own: each
+// paint and each button reads the active document and image.
+class CDlgTool : public CResizeDlg {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 2306;
+    // Control ids of the page buttons B1..B6.
+    static constexpr std::array<int, tool::kButtonCount> kButtonIds = {1523, 1505, 1510,
+                                                                       1495, 1513, 1515};
+
+    // frame holds the flags the pages switch; without one (tests) the window
+    // keeps its own.
+    explicit CDlgTool(CMainFrame* frame = nullptr, QWidget* parent = nullptr);
+    ~CDlgTool() override;
+
+    int Page() const { return m_nPage; }
+    // Selects a tab, as a click on it does: the page, then the buttons.
+    void OnTabClick(int tab);
+    void ShowPage();
+    void UpdateButtons();
+    void OnButton(int button); // 1..6
+    void RefreshPage();
+    void RefreshLiveView();
+    void InvalidateHistogram();
+    void SyncRoiSelection();
+    int GetMosaicToolMode() const;
+
+    void EnableRoiTools();
+    void EnableProfileTools();
+    void DisableRoiTools();
+    void EnterPerspectiveMode();
+    void LeavePerspectiveMode();
+
+    // ROI page.
+    void InitRoiGrid();
+    void FillRoiList();
+    void SetRoiRowCount(int rows);
+    void AddRoiFromSelection();
+    void DeleteSelectedRois();
+    void AddMaxPoints();
+    void AddMinPoints();
+    // The ROI index a grid row shows: the number in its first column less one.
+    long RoiOfRow(int row) const;
+    // Double-click and edit-end actions of a grid cell (row counts data rows
+    // from 0).
+    void OnGridDblClick(int row, int column);
+
+    // Commands of other windows and later pages; unset, nothing happens.
+    std::function<void(tool::ButtonAction action)> runElsewhere;
+    // The ROI label dialog: true when the record was edited and confirmed.
+    std::function<bool(ROI_TEXT& text)> editRoiText;
+    // The colour dialog: the picked colour, nothing when cancelled.
+    std::function<std::optional<QColor>(const QColor& initial)> pickColour;
+
+    QTabBar* Tabs() const { return m_tabs; }
+    QTableWidget* RoiGrid() const { return m_grid; }
+    QToolButton* PageButton(int button) const { return m_buttons[std::size_t(button - 1)]; }
+    CGraphCtrl* ProfileGraph() const { return m_profileGraph; }
+    CGraphCtrl* HistogramGraph() const { return m_histogramGraph; }
+    QWidget* StandInPage() const;
+    const tool::FrameFlags& Flags() const;
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void ApplyButtonFaces();
+    void SetButtonFace(int button, const tool::ButtonFace& face);
+    void PushFlags();
+    void OnGridItemChanged(QTableWidgetItem* item);
+    void OnGridSelectionChanged();
+    roipage::NewRoiStyle Style() const;
+    CxImage* ActiveThermal() const;
+
+    CMainFrame* m_frame;
+    tool::FrameFlags m_flags;
+    int m_nPage = tool::kPageRoi;
+    int m_nMosaicMode = tool::kMosaicInsert;
+    int m_nProfileIndex = 0;
+    int m_nProfileCount = 0;
+    double m_dRatio = 1.0;
+    // Serial of the image the mosaic page saw last: a new image at a reused
+    // address is still a new image.
+    std::uint64_t m_lastMosaicSerial = 0;
+    bool m_filling = false;
+    bool m_syncing = false;
+    // The column the user sorted by, kept over refills; -1 none.
+    int m_sortColumn = -1;
+    ROI_TEXT m_roiText; // label attributes of new ROIs
+
+    QTabBar* m_tabs = nullptr;
+    QTableWidget* m_grid = nullptr;
+    CGraphCtrl* m_profileGraph = nullptr;
+    CGraphCtrl* m_histogramGraph = nullptr;
+    QCheckBox* m_logCheck = nullptr;
+    QLabel* m_pageText = nullptr;
+    QLabel* m_standIn = nullptr;
+    std::array<QToolButton*, tool::kButtonCount> m_buttons{};
+};

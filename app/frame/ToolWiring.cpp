@@ -1,0 +1,102 @@
+#include "app/frame/ToolWiring.h"
+
+#include "app/core/BaseApp.h"
+#include "app/frame/CDlgTool.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStandInWindow.h"
+#include "view/SelectionController.h"
+
+#include <QPointer>
+
+namespace {
+// Windows the tool window's buttons open that come with other work.
+void OpenStandIn(CMainFrame& frame, int templateId, const QString& title) {
+    auto* w = new CStandInWindow(templateId, title, &frame);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
+    using A = tool::ButtonAction;
+    switch (action) {
+    case A::ConvertScaleRoi:
+        OpenStandIn(frame, 0, QStringLiteral("Image with thermal scale and ROIs"));
+        break;
+    case A::EditAxis:
+        OpenStandIn(frame, 4312, QStringLiteral("Coordinate system"));
+        break;
+    case A::SetupGridAndBeginMosaic:
+        OpenStandIn(frame, 2141, QStringLiteral("Grid size"));
+        break;
+    case A::ExportMatLab:
+        OpenStandIn(frame, 0, QStringLiteral("Export to MatLab"));
+        break;
+    case A::ExportExcel:
+        OpenStandIn(frame, 0, QStringLiteral("Export to Excel"));
+        break;
+    case A::ExportWord:
+        OpenStandIn(frame, 0, QStringLiteral("Export to Word"));
+        break;
+    default:
+        // Profile, histogram, field-of-view, mosaic and perspective commands
+        // come with their pages.
+        break;
+    }
+}
+} // namespace
+
+CDlgTool* ToolWindowOf(const CMainFrame& frame) {
+    return qobject_cast<CDlgTool*>(frame.Window(CMainFrame::Wnd::Tool));
+}
+
+void ConnectToolWindow(CMainFrame& frame) {
+    QPointer<CMainFrame> guard(&frame);
+    frame.SetWindowFactory(CMainFrame::Wnd::Tool, [guard](QWidget* parent) -> QWidget* {
+        auto* tool = new CDlgTool(guard.data(), parent);
+        tool->runElsewhere = [guard](tool::ButtonAction action) {
+            if (guard)
+                RunElsewhere(*guard, action);
+        };
+        tool->editRoiText = [guard](ROI_TEXT&) {
+            if (guard)
+                OpenStandIn(*guard, 0, QStringLiteral("ROI text"));
+            return false;
+        };
+        return tool;
+    });
+    MainFrameHooks& h = frame.Hooks();
+    h.enableRoiTools = [](QWidget* w) {
+        if (auto* tool = qobject_cast<CDlgTool*>(w))
+            tool->EnableRoiTools();
+    };
+    h.toolCurrentPage = [](QWidget* w) {
+        auto* tool = qobject_cast<CDlgTool*>(w);
+        return tool ? tool->Page() : 0;
+    };
+
+    // The view's ROI pick selects the grid rows while the window is shown.
+    SelectionController::ToolWindowLink& link = SelectionController::ToolWindow();
+    link.shown = [guard] { return guard && guard->ShownFlag(CMainFrame::Wnd::Tool) != 0; };
+    link.syncRoiSelection = [guard] {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->SyncRoiSelection();
+    };
+
+    AppWindowHooks& app = theApp.m_windowHooks;
+    app.mosaicToolMode = [guard] {
+        CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
+        return tool ? tool->GetMosaicToolMode() : -1;
+    };
+    auto previous = app.paneAction;
+    app.paneAction = [previous, guard](AppPane pane, PaneAction action,
+                                       const std::vector<double>& v) {
+        if (pane == AppPane::ToolPane) {
+            CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
+            if (tool && action == PaneAction::RefreshLiveView)
+                tool->RefreshLiveView();
+            return;
+        }
+        if (previous)
+            previous(pane, action, v);
+    };
+}

@@ -1,0 +1,307 @@
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/frame/CDlgTool.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/ToolWiring.h"
+#include "document/CQuvaDoc.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+#include "view/CGraphCtrl.h"
+#include "view/RoiRowFormat.h"
+#include "view/SelectionController.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using roigrid::kColColour;
+using roigrid::kColEmiss;
+using roigrid::kColMax;
+using roigrid::kColNote;
+using roigrid::kColNumber;
+
+// An active document with a 32 x 24 thermal image whose ROI n (from 1) is a
+// point at (n, n) reading 10 n degrees.
+struct ActiveDoc {
+    explicit ActiveDoc(int rois = 0, bool thermal = true) {
+        TestApp();
+        doc = std::make_unique<CQuvaDoc>();
+        auto image = std::make_unique<CxImage>();
+        image->Create(32, 24, 8);
+        if (thermal) {
+            image->CreateThermalLayer();
+            for (long y = 0; y < 24; ++y)
+                for (long x = 0; x < 32; ++x)
+                    image->SetThermalValue(x, y, 5.0);
+        }
+        doc->m_image = std::move(image);
+        for (int n = 1; n <= rois; ++n) {
+            Image().SetThermalValue(n, long(Image().GetYFlip(std::uint32_t(n))), 10.0 * n);
+            POINT p{n, n};
+            Image().AddROI(1, &p);
+        }
+        saved = theApp.m_windowHooks.activeDocument;
+        theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };
+        savedUnit = dllVar.unit;
+        savedDecimals = dllVar.decimals;
+        dllVar.unit = 0;
+        dllVar.decimals = 2;
+    }
+    ~ActiveDoc() {
+        theApp.m_windowHooks.activeDocument = saved;
+        dllVar.unit = savedUnit;
+        dllVar.decimals = savedDecimals;
+    }
+    CxImage& Image() { return *doc->GetImage(); }
+    std::unique_ptr<CQuvaDoc> doc;
+    std::function<CQuvaDoc*()> saved;
+    int savedUnit, savedDecimals;
+};
+
+QString Cell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+std::string Enabled(const CDlgTool& tool) {
+    std::string s;
+    for (int b = 1; b <= tool::kButtonCount; ++b)
+        s += tool.PageButton(b)->isEnabled() ? char('0' + b) : '-';
+    return s;
+}
+
+} // namespace
+
+TEST(ToolWindow, WithoutImageTheGridShowsOneEmptyRow) {
+    TestApp();
+    CDlgTool tool;
+    tool.RefreshPage();
+    EXPECT_EQ(tool.RoiGrid()->rowCount(), 1);
+    EXPECT_EQ(tool.RoiGrid()->columnCount(), roigrid::kColumnCount);
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColNumber), QString());
+    tool.UpdateButtons();
+    EXPECT_FALSE(tool.PageButton(1)->isEnabled());
+    EXPECT_EQ(tool.Tabs()->count(), 7);
+    EXPECT_EQ(tool.Flags().roiToolOn, 1);
+}
+
+TEST(ToolWindow, RowsShowEveryRoiAndButtonsFollowTheirState) {
+    ActiveDoc active(3);
+    CDlgTool tool;
+    tool.FillRoiList();
+    ASSERT_EQ(tool.RoiGrid()->rowCount(), 3);
+    EXPECT_EQ(Cell(tool.RoiGrid(), 2, kColNumber), QStringLiteral("   3"));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 2, kColMax), QStringLiteral("30.00"));
+    tool.UpdateButtons();
+    EXPECT_EQ(Enabled(tool), "--34-6");
+
+    // Selecting a row captures its ROI and enables Delete.
+    tool.RoiGrid()->selectRow(1);
+    EXPECT_EQ(active.Image().GetROICaptured(1), 1);
+    EXPECT_EQ(active.Image().GetROICaptured(0), 0);
+    EXPECT_EQ(Enabled(tool), "1-34-6");
+
+    // A ROI picked in the view selects its row.
+    active.Image().SetROICaptOff();
+    active.Image().SetRoiCaptured(0, 1);
+    active.Image().SetRoiCaptured(2, 1);
+    tool.SyncRoiSelection();
+    EXPECT_TRUE(tool.RoiGrid()->item(0, kColNumber)->isSelected());
+    EXPECT_FALSE(tool.RoiGrid()->item(1, kColNumber)->isSelected());
+    EXPECT_TRUE(tool.RoiGrid()->item(2, kColNumber)->isSelected());
+
+    // The meter-scale tool leaves only the scale button.
+    active.doc->m_selTool = SEL_METER_SCALE;
+    tool.UpdateButtons();
+    EXPECT_EQ(Enabled(tool), "----5-");
+}
+
+TEST(ToolWindow, EditsAfterSortingReachTheRoiOfTheRow) {
+    ActiveDoc active(3);
+    CDlgTool tool;
+    tool.FillRoiList();
+    // A click on the Max header, descending: 30 comes first, also after a refill.
+    QHeaderView* header = tool.RoiGrid()->horizontalHeader();
+    header->setSortIndicator(kColMax, Qt::DescendingOrder);
+    emit header->sectionClicked(kColMax);
+    tool.FillRoiList();
+    ASSERT_EQ(Cell(tool.RoiGrid(), 0, kColNumber), QStringLiteral("   3"));
+    EXPECT_EQ(tool.RoiOfRow(0), 2);
+
+    tool.pickColour = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
+    tool.OnGridDblClick(0, kColColour);
+    EXPECT_EQ(active.Image().GetROI(2)->m_color, 0xFF0000u); // blue as COLORREF
+    EXPECT_NE(active.Image().GetROI(0)->m_color, 0xFF0000u);
+    EXPECT_EQ(theApp.ROIcolor, 0xFF0000u);
+
+    tool.RoiGrid()->item(0, kColNote)->setText(QStringLiteral("chimney"));
+    EXPECT_EQ(active.Image().GetROI(2)->GetName(), "chimney");
+    EXPECT_NE(active.Image().GetROI(0)->GetName(), "chimney");
+
+    // A note longer than its field is cut, and the cell shows what was kept.
+    tool.RoiGrid()->item(0, kColNote)->setText(QString(300, QLatin1Char('n')));
+    EXPECT_EQ(active.Image().GetROI(2)->GetName().size(), ROI_TEXT::kTextSize - 1);
+}
+
+TEST(ToolWindow, EmissivityEditsAreCheckedAndRemeasure) {
+    ActiveDoc active(2);
+    CDlgTool tool;
+    tool.FillRoiList();
+    tool.RoiGrid()->item(1, kColEmiss)->setText(QStringLiteral("7"));
+    EXPECT_LT(active.Image().GetROI(1)->m_emiss, 0.0);
+    EXPECT_EQ(Cell(tool.RoiGrid(), 1, kColEmiss), QStringLiteral("1.00"));
+    tool.RoiGrid()->item(1, kColEmiss)->setText(QStringLiteral("0.5"));
+    EXPECT_DOUBLE_EQ(active.Image().GetROI(1)->m_emiss, 0.5);
+    EXPECT_EQ(Cell(tool.RoiGrid(), 1, kColEmiss), QStringLiteral("0.50"));
+}
+
+TEST(ToolWindow, DeleteRemovesTheCapturedRoisAndMaxMinButtonsAddPoints) {
+    ActiveDoc active(5);
+    MessageBoxRecorder boxes;
+    CDlgTool tool;
+    tool.FillRoiList();
+    active.Image().SetRoiCaptured(1, 1);
+    active.Image().SetRoiCaptured(3, 1);
+    tool.OnButton(1);
+    ASSERT_EQ(tool.RoiGrid()->rowCount(), 3);
+    EXPECT_EQ(Cell(tool.RoiGrid(), 1, kColMax), QStringLiteral("30.00"));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 2, kColNumber), QStringLiteral("   3"));
+
+    // B4 with nothing captured: the image maximum, then a complaint.
+    tool.OnButton(4);
+    ASSERT_EQ(active.Image().GetNumROI(), 4);
+    EXPECT_EQ(active.Image().GetROI(3)->GetName(), "Max:50.00");
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Nessuna Selezione attiva");
+    // B6 with nothing captured: only the image minimum, silently.
+    tool.OnButton(6);
+    EXPECT_EQ(active.Image().GetNumROI(), 5);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(tool.RoiGrid()->rowCount(), 5);
+
+    // The live refresh writes the display unit.
+    dllVar.unit = 1;
+    tool.RefreshLiveView();
+    EXPECT_EQ(active.Image().GetROI(3)->GetName(), "Max:122.00");
+    EXPECT_EQ(Cell(tool.RoiGrid(), 3, kColMax), QStringLiteral("122.00"));
+}
+
+TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
+    ActiveDoc active(1);
+    CDlgTool tool;
+    tool.OnTabClick(tool::kPageRad);
+    EXPECT_EQ(tool.Page(), tool::kPageRad);
+    EXPECT_EQ(tool.Flags().roiToolOn, 0);
+    EXPECT_EQ(tool.Flags().perspectiveOn, 1);
+    EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
+    EXPECT_TRUE(tool.StandInPage()->isVisibleTo(&tool));
+
+    tool.OnTabClick(tool::kPageRoi);
+    EXPECT_EQ(tool.Flags().roiToolOn, 1);
+    EXPECT_EQ(tool.Flags().perspectiveOn, 0);
+    EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
+    EXPECT_TRUE(tool.RoiGrid()->isVisibleTo(&tool));
+
+    tool.OnTabClick(tool::kPageProfiles);
+    EXPECT_EQ(tool.Flags().profileMode, 2);
+    EXPECT_TRUE(tool.ProfileGraph()->isVisibleTo(&tool));
+    EXPECT_FALSE(tool.PageButton(5)->isVisibleTo(&tool));
+    EXPECT_EQ(tool.PageButton(4)->toolTip(), QStringLiteral("Next profile"));
+
+    tool.OnTabClick(tool::kPageFov);
+    EXPECT_TRUE(tool.HistogramGraph()->isVisibleTo(&tool));
+    EXPECT_EQ(tool.Flags().profileMode, -1);
+
+    // Enter and Esc never close the window; closing switches the ROI tools off.
+    tool.OnTabClick(tool::kPageRoi);
+    tool.show();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&tool, &press);
+        EXPECT_TRUE(tool.isVisible());
+    }
+    tool.close();
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_EQ(tool.Flags().roiToolOn, 0);
+}
+
+TEST(ToolWindow, FrameOpensTheToolWindowAndOtherWindowsAsStandIns) {
+    ActiveDoc active(1);
+    theApp.m_wLangId = kLangEnglish;
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+    frame->ToggleWindow(CMainFrame::Wnd::Tool);
+    CDlgTool* tool = ToolWindowOf(*frame);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(frame->m_bRoiToolOn, 1);
+    EXPECT_EQ(tool->windowTitle(), QStringLiteral("Tools"));
+    tool->OnTabClick(tool::kPageInfo);
+    EXPECT_EQ(frame->m_bRoiToolOn, 0);
+    tool->OnTabClick(tool::kPageRoi);
+    const int before = frame->findChildren<QDialog*>().size();
+    tool->OnButton(5); // the metre-scale dialog comes later: a stand-in opens
+    EXPECT_EQ(frame->findChildren<QDialog*>().size(), before + 1);
+    tool->close();
+    EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Tool), 0);
+    EXPECT_EQ(frame->m_bRoiToolOn, 0);
+    theApp.m_windowHooks.paneAction = {};
+    theApp.m_windowHooks.mosaicToolMode = {};
+}
+
+TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
+    TestApp();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("cam.fff")).toStdString();
+    std::filesystem::copy_file(ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff", path);
+    MessageBoxRecorder boxes;
+    CQuvaDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CxImage* image = doc.GetImage();
+    ASSERT_TRUE(image && image->IsThermalImage());
+    auto saved = theApp.m_windowHooks.activeDocument;
+    theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+
+    // A rectangle dragged with the view's tool from (10, 10) to (40, 30).
+    doc.m_selTool = SEL_RECT;
+    SelectionController view(&doc);
+    SelectionController::Event e;
+    e.leftHeld = true;
+    e.image = POINT{10, 10};
+    view.LButtonDown(e);
+    view.MouseMove(e);
+    e.image = POINT{40, 30};
+    view.MouseMove(e);
+    e.leftHeld = false;
+    view.LButtonUp(e);
+    ASSERT_EQ(doc.m_nPoints, 5);
+
+    CDlgTool tool;
+    tool.UpdateButtons();
+    ASSERT_TRUE(tool.PageButton(2)->isEnabled());
+    tool.OnButton(2);
+    ASSERT_EQ(image->GetNumROI(), 1);
+    EXPECT_EQ(doc.m_nPoints, 0);
+    double max = 0, min = 0, mean = 0, dev = 0;
+    std::vector<POINT> pixels;
+    for (long y = 10; y <= 30; ++y)
+        for (long x = 10; x <= 40; ++x)
+            pixels.push_back({x, long(image->GetYFlip(std::uint32_t(y)))});
+    ASSERT_TRUE(image->GetThermalStat(pixels, &max, &min, &mean, &dev));
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, roigrid::kColType), QStringLiteral("RECT"));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColMax).toStdString(), roigrid::TemperatureText(max, units));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, roigrid::kColMin).toStdString(),
+              roigrid::TemperatureText(min, units));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, roigrid::kColMean).toStdString(),
+              roigrid::TemperatureText(mean, units));
+    theApp.m_windowHooks.activeDocument = saved;
+}
