@@ -4,9 +4,9 @@
 #include "app/core/CFileName.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/DlgURL.h"
-#include "app/frame/FileDialogs.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/ProjectInfoDialog.h"
+#include "browser/DlgGetFile.h"
 #include "document/Project.h"
 
 namespace {
@@ -14,18 +14,19 @@ constexpr int kNewProject = 30960, kCloseProject = 30961, kOpenProject = 30935,
               kSaveProject = 30936, kProjectInfo = 31007, kAddFileFromDir = 30966,
               kCreateFromArray = 30910, kDownloadFromUrl = 30862;
 
-// The image dialog in the image folder; on OK the folder is remembered at once.
-bool AskImageFile(std::string& folder, std::string& name) {
-    std::string path;
-    // No type: an opened name is taken as chosen, never given the filter's
-    // extension.
-    if (!PromptImageFileName(path, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, nullptr))
+// The file browser in the image folder; on OK the folder is remembered at once
+// and the checked files come back with their folder.
+bool BrowseImageFiles(bool addToProject, std::vector<std::string>& paths, bool& add) {
+    DlgGetFile dlg;
+    dlg.m_strFolder = theApp.m_imgFolder;
+    dlg.m_bShowAddOption = true;
+    dlg.m_bAddToProject = addToProject;
+    if (dlg.DoModal() != QDialog::Accepted)
         return false;
-    const CFileName chosen(path);
-    folder = chosen.GetRoot();
-    name = chosen.GetFileName();
-    theApp.m_imgFolder = folder;
+    theApp.m_imgFolder = dlg.m_strFolder;
     theApp.WriteProfileString("ConfigDir", "imgFolder", theApp.m_imgFolder);
+    paths = dlg.CheckedPaths();
+    add = dlg.m_bAddToProject;
     return true;
 }
 } // namespace
@@ -37,25 +38,30 @@ std::string JoinFolderAndName(const std::string& folder, const std::string& name
 }
 
 void OrxApplication::OnFileOpen() {
-    std::string folder, name;
-    if (!AskImageFile(folder, name))
+    std::vector<std::string> paths;
+    bool add = false;
+    if (!BrowseImageFiles(false, paths, add))
         return;
-    const std::string path = JoinFolderAndName(folder, name);
-    OpenDocumentFile(path);
-    if (theApp.AutoPrjAdd != 0 && theApp.m_project) {
-        theApp.m_project->AddFile(path);
-        theApp.SaveProject();
-        theApp.RefreshProjectPane();
+    for (const std::string& path : paths) {
+        OpenDocumentFile(path);
+        if ((theApp.AutoPrjAdd != 0 || add) && theApp.m_project) {
+            theApp.m_project->AddFile(path);
+            theApp.SaveProject();
+            theApp.RefreshProjectPane();
+        }
     }
 }
 
 void OrxApplication::OnAddFileFromDir() {
-    std::string folder, name;
-    if (!AskImageFile(folder, name))
+    std::vector<std::string> paths;
+    bool add = true;
+    if (!BrowseImageFiles(true, paths, add))
         return;
-    if (theApp.m_project)
-        theApp.m_project->AddFile(JoinFolderAndName(folder, name));
-    theApp.SaveProject();
+    for (const std::string& path : paths) {
+        if (theApp.m_project)
+            theApp.m_project->AddFile(path);
+        theApp.SaveProject();
+    }
     theApp.RefreshProjectPane();
 }
 
@@ -69,6 +75,12 @@ void OrxApplication::ConnectAppCommands() {
     r.SetHandler(kAddFileFromDir, [this] { OnAddFileFromDir(); });
     r.SetHandler(kCreateFromArray, [] { theApp.OnCreateFromArray(); });
     r.SetHandler(kDownloadFromUrl, [] { theApp.OnDownloadFromUrl(); });
+
+    // The browser gives radiometric JPEGs their thermal companion.
+    DlgGetFile::SetCompanionExtractor([](const std::string& source, int kind) {
+        return kind == 1 ? CMainFrame::ExtractRadiometricFFF(source, "", false)
+                         : CMainFrame::ExtractRadiometricNEC(source, "", false);
+    });
 
     AppWindowHooks& app = theApp.m_windowHooks;
     app.editProjectInfo = [] { return theApp.m_project && EditProjectInfo(*theApp.m_project); };

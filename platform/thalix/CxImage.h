@@ -522,6 +522,19 @@ public:
     // Checks a header's size against the limits before allocating.
     bool CheckSize(std::uint64_t width, std::uint64_t height, const char* format);
 
+    // Thumbnails (CxImageThumb.cpp).
+    // Turns the picture into a newx x newy 24-bit thumbnail: mode 1 fits the
+    // whole picture with its aspect kept, centred on white; mode 0 stretches
+    // it. Shrinking averages the covered pixels. An empty picture gives a
+    // white thumbnail and false.
+    bool ThumbSmart(long newx, long newy, int mode = 1, CxImage* dst = nullptr);
+    // The size a w x h picture takes inside a newx x newy thumbnail of mode 1.
+    static void ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity);
+    // Reads a file for a newx x newy thumbnail of mode 1: a plain JPEG at the
+    // smallest DCT scale that still covers the thumbnail, anything else (a
+    // radiometric JPEG included) as Load does.
+    bool LoadForThumb(const std::string& path, int imageType, long newx, long newy);
+
 private:
     void CopyHeader(const CxImage& src);
     // Settings and records of src with new pixels (and a thermal layer of

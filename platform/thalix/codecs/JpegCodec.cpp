@@ -57,7 +57,7 @@ bool Prepare(CxImage& image, const jpeg_decompress_struct& info) {
         return false;
     }
     const bool gray = info.out_color_space == JCS_GRAYSCALE;
-    if (!image.Create(info.image_width, info.image_height, gray ? 8 : 24, kFormatJpg)) {
+    if (!image.Create(info.output_width, info.output_height, gray ? 8 : 24, kFormatJpg)) {
         return false;
     }
     image.SetXDPI(DpiFrom(info.density_unit, info.X_density));
@@ -65,9 +65,33 @@ bool Prepare(CxImage& image, const jpeg_decompress_struct& info) {
     return true;
 }
 
+// The largest DCT reduction (1/2, 1/4, 1/8) that still gives at least
+// minWidth x minHeight; 1 when none does or none is asked.
+unsigned ScaleDenominator(const jpeg_decompress_struct& info, long minWidth, long minHeight) {
+    unsigned denom = 1;
+    if (minWidth <= 0 || minHeight <= 0) {
+        return denom;
+    }
+    for (unsigned d = 2; d <= 8; d *= 2) {
+        // libjpeg rounds the reduced size up.
+        const long w = static_cast<long>((info.image_width + d - 1) / d);
+        const long h = static_cast<long>((info.image_height + d - 1) / d);
+        if (w < minWidth || h < minHeight) {
+            break;
+        }
+        denom = d;
+    }
+    return denom;
+}
+
 } // namespace
 
 bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    return DecodeJpegReduced(image, data, size, 0, 0);
+}
+
+bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                       long minHeight) {
     jpeg_decompress_struct info;
     ErrorManager err;
     info.err = jpeg_std_error(&err.pub);
@@ -98,6 +122,15 @@ bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size) {
         info.out_color_space = JCS_EXT_BGR;
         break;
     }
+    info.scale_num = 1;
+    info.scale_denom = ScaleDenominator(info, minWidth, minHeight);
+    if (info.scale_denom > 1) {
+        // A reduced picture is shrunk further by the caller: the cheap
+        // colour upsampling does not show.
+        info.do_fancy_upsampling = FALSE;
+        info.dct_method = JDCT_IFAST;
+    }
+    jpeg_calc_output_dimensions(&info);
     if (!Prepare(image, info)) {
         jpeg_destroy_decompress(&info);
         return false;

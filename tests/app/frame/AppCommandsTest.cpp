@@ -7,21 +7,26 @@
 #include "app/frame/OrxApplication.h"
 #include "app/frame/ProjectInfoDialog.h"
 #include "app/imaging/CxMemFile.h"
+#include "browser/DlgGetFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -66,6 +71,14 @@ QByteArray PngBytes() {
     return QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), file.Size());
 }
 
+// What the file browser is to answer: OK with the named files checked (and
+// the add box ticked when asked), or cancel.
+struct BrowseAnswer {
+    bool ok = false;
+    std::vector<std::string> names;
+    bool tick = false;
+};
+
 class AppCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +105,26 @@ protected:
             a.filterIndex = r.filterIndex; // the filter the dialog came up with
             return a;
         });
+        m_previousBrowser = DlgGetFile::SetModalRunner([this](DlgGetFile& dlg) {
+            if (browse.empty())
+                return int(QDialog::Rejected);
+            const BrowseAnswer a = browse.front();
+            browse.pop_front();
+            if (!a.ok)
+                return int(QDialog::Rejected);
+            dlg.SetTypeTab(0); // every known type
+            for (const std::string& name : a.names) {
+                const auto at = std::find(dlg.m_fileNames.begin(), dlg.m_fileNames.end(), name);
+                EXPECT_NE(at, dlg.m_fileNames.end()) << name;
+                if (at != dlg.m_fileNames.end())
+                    dlg.m_grid->item(int(at - dlg.m_fileNames.begin()), 1)
+                        ->setCheckState(Qt::Checked);
+            }
+            if (a.tick)
+                dlg.m_addBox->click();
+            dlg.m_ok->click();
+            return dlg.result();
+        });
         m_orx = std::make_unique<OrxApplication>();
         StartupOptions options;
         options.splashMs = 10;
@@ -104,6 +137,7 @@ protected:
         m_orx->MainFrame()->close();
         m_orx.reset();
         SetFileDialogRunner(m_previousRunner);
+        DlgGetFile::SetModalRunner(m_previousBrowser);
         theApp.CloseLog();
         theApp.EnableLog(false);
         theApp.SetProfilePath({});
@@ -134,7 +168,9 @@ protected:
     std::map<std::string, QByteArray> m_savedEnv;
     std::unique_ptr<OrxApplication> m_orx;
     FileDialogRunner m_previousRunner;
+    DlgGetFile::ModalRunner m_previousBrowser;
     std::deque<FileDialogAnswer> answers;
+    std::deque<BrowseAnswer> browse;
     std::vector<FileDialogRequest> requests;
 };
 
@@ -192,13 +228,17 @@ TEST_F(AppCommands, ProjectCommandsSaveOpenEditAndClose) {
 }
 
 TEST_F(AppCommands, FileOpenAddsToTheProjectOnlyWhenAsked) {
-    const std::string a = Image("a.png"), b = Image("b.png");
-    answers.push_back({false, {}, 1});
+    Image("a.png");
+    Image("b.png");
+    Image("c.png");
+    Image("d.png");
+    theApp.m_imgFolder = Home().toStdString();
+    browse.push_back({false, {}, false});
     ASSERT_TRUE(Run(57601)); // cancelled: folder not stored
     EXPECT_TRUE(Titles().empty());
     EXPECT_EQ(theApp.GetProfileString("ConfigDir", "imgFolder", "none"), "none");
 
-    answers.push_back({true, a, 1});
+    browse.push_back({true, {"a.png"}, false});
     ASSERT_TRUE(Run(57601));
     EXPECT_EQ(Titles().size(), 1u);
     EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
@@ -208,22 +248,33 @@ TEST_F(AppCommands, FileOpenAddsToTheProjectOnlyWhenAsked) {
     // With AutoPrjAdd each file joins the named project, which is saved at once.
     ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
     theApp.AutoPrjAdd = 1;
-    answers.push_back({true, b, 1});
+    browse.push_back({true, {"b.png"}, false});
     ASSERT_TRUE(Run(57601));
     EXPECT_EQ(Titles().size(), 2u);
     Project saved;
     ASSERT_TRUE(saved.Load(Path("p.prj")));
     EXPECT_EQ(saved.GetFileCount(), 1);
+
+    // Without it, the ticked box adds every checked file.
+    theApp.AutoPrjAdd = 0;
+    browse.push_back({true, {"c.png", "d.png"}, true});
+    ASSERT_TRUE(Run(57601));
+    EXPECT_EQ(Titles().size(), 4u);
+    ASSERT_TRUE(saved.Load(Path("p.prj")));
+    EXPECT_EQ(saved.GetFileCount(), 3);
 }
 
 TEST_F(AppCommands, AddFileFromDirectoryAddsAndSavesWithoutOpening) {
     ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
-    answers.push_back({true, Image("c.png"), 1});
+    Image("c.png");
+    Image("d.png");
+    theApp.m_imgFolder = Home().toStdString();
+    browse.push_back({true, {"c.png", "d.png"}, false});
     ASSERT_TRUE(Run(30966));
     EXPECT_TRUE(Titles().empty());
     Project saved;
     ASSERT_TRUE(saved.Load(Path("p.prj")));
-    EXPECT_EQ(saved.GetFileCount(), 1);
+    EXPECT_EQ(saved.GetFileCount(), 2);
 }
 
 TEST_F(AppCommands, PictureSourcesOpenNewDocuments) {

@@ -1,0 +1,213 @@
+#include "browser/FolderListing.h"
+
+#include "app/imaging/CxFileName.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Editors' back-ups and hidden files are nobody's pictures.
+bool Listable(const std::string& name) {
+    return !name.empty() && name.front() != '.' && name.back() != '~';
+}
+
+std::vector<std::string> MatchingFiles(const std::string& folder, std::string_view pattern) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeEc;
+        if (it->is_regular_file(typeEc) && Listable(name) && MatchPattern(pattern, name))
+            found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The analysis file is named after the title, so every thermal file of the
+// same title shares it.
+bool HasAnalysisFile(const CxFileName& name) {
+    return name.IsThermalExt() || name.IsThermalSeqExt();
+}
+
+} // namespace
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string AcceptCompanion(const std::string& path, const CompanionExtractor& extract) {
+    const CxFileName name(path);
+    if (!extract || name.GetTypeFromExt() != 6)
+        return {};
+    const int kind = name.IsWithIR_Exif();
+    if (kind != 1 && kind != 2)
+        return {};
+    // The extractor refuses to overwrite, so a companion from an earlier
+    // listing makes this fail and the JPEG is not listed twice.
+    if (!extract(path, kind))
+        return {};
+    return name.GetFileTitle() + (kind == 1 ? ".flr" : ".eir");
+}
+
+bool ListFolderFiles(const std::string& folderIn, int filter, const CompanionExtractor& extract,
+                     std::vector<std::string>& names, std::string& error) {
+    names.clear();
+    error.clear();
+    const std::string folder = WithSlash(folderIn);
+    std::vector<std::string> kept;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc) || !Listable(name))
+            continue;
+        if (CxFileName(name).GetTypeFromExt() != 0)
+            kept.push_back(name);
+    }
+    if (ec) {
+        error = folder + ": " + ec.message();
+        return false;
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const std::string& name : kept) {
+        const CxFileName file(folder + name);
+        bool list = false;
+        switch (filter) {
+        case kFilterAll:
+            list = true;
+            break;
+        case kFilterThermal:
+            list = file.IsThermalExt();
+            break;
+        case kFilterSequence:
+            list = file.IsThermalSeqExt();
+            break;
+        case kFilterVisible:
+            list = !file.IsThermalSeqExt() && !file.IsThermalExt() && !file.IsVideoExt();
+            break;
+        default:
+            list = file.GetTypeFromExt() == filter;
+            break;
+        }
+        if (list)
+            names.push_back(name);
+        if (filter == kFilterThermal) {
+            if (std::string companion = AcceptCompanion(folder + name, extract); !companion.empty())
+                names.push_back(std::move(companion));
+        }
+    }
+    return !names.empty();
+}
+
+const std::array<ConverterRun, 5>& ConverterRuns() {
+    static const std::array<ConverterRun, 5> runs{{
+        {"Fluke", "*.is2", "BALSTRO", "BALSTRO/FLUKEDIR", ConverterRun::kNeedsEir},
+        {"Testo", "*.bmt", "KELDRAN", "KELDRAN/TESTODIR", ConverterRun::kNeedsEir},
+        {"Avio", "*.IRI", "GRISTEL", "GRISTEL/AVIODIR", ConverterRun::kNeedsEir},
+        {"DJI", "DJI*.jpg", "PENWARD", "PENWARD/DJIDIR", ConverterRun::kDji},
+        {"HIK", "*.jpeg", "MORVESK", "MORVESK/HIKDIR", ConverterRun::kHik},
+    }};
+    return runs;
+}
+
+bool NeedsConversion(const ConverterRun& run, const std::string& folderIn) {
+    const std::string folder = WithSlash(folderIn);
+    for (const std::string& name : MatchingFiles(folder, run.pattern)) {
+        const CxFileName file(folder + name);
+        const std::string base = file.GetPathName_WOExt();
+        switch (run.rule) {
+        case ConverterRun::kNeedsEir:
+            if (!Exists(base + ".eir"))
+                return true;
+            break;
+        case ConverterRun::kDji:
+            // A FLIR-kind JPEG gets its companion from the browser itself.
+            if (!Exists(base + ".eir") && !Exists(base + ".flr"))
+                return file.IsWithIR_Exif() != 1;
+            break;
+        case ConverterRun::kHik:
+            // The converter leaves a marker beside the files it cannot convert.
+            if (!Exists(base + ".eir") && !Exists(base + ".hk2orx.txt"))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> DeleteFilesWithCompanions(const std::string& folderIn,
+                                                   const std::vector<std::string>& names) {
+    const std::string folder = WithSlash(folderIn);
+    std::vector<std::string> failed;
+    std::set<std::string> analysisFiles;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (!fs::remove(folder + name, ec) || ec) {
+            failed.push_back(name);
+            continue;
+        }
+        const CxFileName file(folder + name);
+        if (HasAnalysisFile(file))
+            analysisFiles.insert(file.GetPathName_WOExt() + ".zyk");
+    }
+    if (analysisFiles.empty())
+        return failed;
+    // Twins are looked for once every checked file is gone, so deleting
+    // x.eir and x.flr together takes x.zyk along.
+    std::set<std::string> shared;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const CxFileName file(folder + it->path().filename().string());
+        if (HasAnalysisFile(file))
+            shared.insert(file.GetPathName_WOExt() + ".zyk");
+    }
+    if (ec)
+        return failed; // without knowing the twins, keep the analysis files
+    for (const std::string& zyk : analysisFiles) {
+        if (!shared.contains(zyk)) {
+            std::error_code removeEc;
+            fs::remove(zyk, removeEc);
+        }
+    }
+    return failed;
+}

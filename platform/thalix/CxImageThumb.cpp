@@ -1,0 +1,180 @@
+#include "app/imaging/IrExif.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// The source pixels one target pixel takes along one axis, with their shares.
+struct Taps {
+    long first = 0;
+    std::vector<float> weights;
+};
+
+// Shrinking: every source pixel the target pixel covers, by the covered
+// length. Enlarging: the two nearest, linearly.
+std::vector<Taps> AxisTaps(long from, long to) {
+    std::vector<Taps> taps(static_cast<std::size_t>(to));
+    const double scale = static_cast<double>(from) / static_cast<double>(to);
+    for (long d = 0; d < to; ++d) {
+        Taps& t = taps[static_cast<std::size_t>(d)];
+        if (scale >= 1.0) {
+            const double a = d * scale;
+            const double b = std::min(static_cast<double>(from), (d + 1) * scale);
+            const long i0 = static_cast<long>(std::floor(a));
+            const long i1 = std::min(from, static_cast<long>(std::ceil(b)));
+            t.first = i0;
+            for (long i = i0; i < i1; ++i) {
+                const double cover = std::min(b, i + 1.0) - std::max(a, static_cast<double>(i));
+                t.weights.push_back(static_cast<float>(cover / scale));
+            }
+        } else {
+            const double c = std::clamp((d + 0.5) * scale - 0.5, 0.0, from - 1.0);
+            const long i0 = static_cast<long>(std::floor(c));
+            const double f = c - i0;
+            t.first = i0;
+            t.weights.push_back(static_cast<float>(1.0 - f));
+            if (i0 + 1 < from)
+                t.weights.push_back(static_cast<float>(f));
+        }
+    }
+    return taps;
+}
+
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
+
+} // namespace
+
+void CxImage::ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity) {
+    fitx = newx;
+    fity = newy;
+    if (w <= 0 || h <= 0 || newx <= 0 || newy <= 0)
+        return;
+    // Compare w/h with newx/newy without rounding.
+    if (w * newy >= h * newx)
+        fity = std::max(1L, std::lround(static_cast<double>(newx) * h / w));
+    else
+        fitx = std::max(1L, std::lround(static_cast<double>(newy) * w / h));
+}
+
+bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
+    if (newx <= 0 || newy <= 0 || newx > kMaxDimension || newy > kMaxDimension)
+        return Fail("ThumbSmart: bad thumbnail size");
+    CxImage thumb(m_type);
+    if (!thumb.Create(static_cast<std::uint32_t>(newx), static_cast<std::uint32_t>(newy), 24,
+                      m_type))
+        return Fail(thumb.GetLastError());
+    std::fill(thumb.m_bits.begin(), thumb.m_bits.end(), std::uint8_t{255});
+    const bool hadPicture = IsValid();
+    if (hadPicture) {
+        const long w = static_cast<long>(m_width), h = static_cast<long>(m_height);
+        long fitx = newx, fity = newy;
+        if (mode != 0)
+            ThumbFit(w, h, newx, newy, fitx, fity);
+        const std::vector<Taps> xs = AxisTaps(w, fitx);
+        const std::vector<Taps> ys = AxisTaps(h, fity);
+
+        // Rows from the top, scaled across, as blue, green, red.
+        std::vector<float> across(static_cast<std::size_t>(h * fitx * 3));
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(w * 3));
+        for (long y = 0; y < h; ++y) {
+            const std::uint32_t row = GetYFlip(static_cast<std::uint32_t>(y));
+            const std::uint8_t* src = GetBits(row);
+            if (m_bpp == 24 || m_bpp == 32) {
+                const std::uint32_t step = m_bpp / 8;
+                for (long x = 0; x < w; ++x)
+                    std::memcpy(&line[static_cast<std::size_t>(3 * x)], src + x * step, 3);
+            } else {
+                for (long x = 0; x < w; ++x) {
+                    const RGBQUAD c = GetPaletteColor(GetPixelIndex(x, static_cast<long>(row)));
+                    line[static_cast<std::size_t>(3 * x)] = c.rgbBlue;
+                    line[static_cast<std::size_t>(3 * x + 1)] = c.rgbGreen;
+                    line[static_cast<std::size_t>(3 * x + 2)] = c.rgbRed;
+                }
+            }
+            float* out = &across[static_cast<std::size_t>(y * fitx * 3)];
+            for (long x = 0; x < fitx; ++x) {
+                const Taps& t = xs[static_cast<std::size_t>(x)];
+                float b = 0, g = 0, r = 0;
+                const std::uint8_t* p = &line[static_cast<std::size_t>(3 * t.first)];
+                for (const float wgt : t.weights) {
+                    b += wgt * p[0];
+                    g += wgt * p[1];
+                    r += wgt * p[2];
+                    p += 3;
+                }
+                out[3 * x] = b;
+                out[3 * x + 1] = g;
+                out[3 * x + 2] = r;
+            }
+        }
+        const long left = (newx - fitx) / 2, top = (newy - fity) / 2;
+        for (long y = 0; y < fity; ++y) {
+            const Taps& t = ys[static_cast<std::size_t>(y)];
+            std::uint8_t* dstRow =
+                thumb.GetBits(thumb.GetYFlip(static_cast<std::uint32_t>(top + y))) + 3 * left;
+            for (long x = 0; x < fitx; ++x) {
+                float b = 0, g = 0, r = 0;
+                long sy = t.first;
+                for (const float wgt : t.weights) {
+                    const float* p = &across[static_cast<std::size_t>((sy * fitx + x) * 3)];
+                    b += wgt * p[0];
+                    g += wgt * p[1];
+                    r += wgt * p[2];
+                    ++sy;
+                }
+                dstRow[3 * x] = ToByte(b);
+                dstRow[3 * x + 1] = ToByte(g);
+                dstRow[3 * x + 2] = ToByte(r);
+            }
+        }
+    }
+    CxImage* target = dst ? dst : this;
+    target->m_serial = NextSerial();
+    target->Transfer(thumb);
+    if (!hadPicture)
+        return Fail("ThumbSmart: no picture");
+    return true;
+}
+
+bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, long newy) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        Destroy();
+        return Fail("cannot open " + path + ": " + std::strerror(errno));
+    }
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
+        Destroy();
+        return Fail("cannot read " + path);
+    }
+    const codecs::Codec* codec = codecs::FindByMagic(bytes.data(), bytes.size());
+    if (codec == nullptr || codec->type != kFormatJpg || irexif::Detect(bytes) != irexif::kPlain)
+        return Decode(bytes.data(), bytes.size(), imageType);
+
+    m_serial = NextSerial();
+    CxImage decoded(kFormatJpg);
+    decoded.m_maxPixels = m_maxPixels;
+    decoded.m_xDpi = decoded.m_yDpi = 0;
+    // Covering the whole box, not only the fitted part, keeps at least one
+    // source pixel per thumbnail pixel whatever the aspect: the averages then
+    // match those of the full picture within a few levels.
+    if (!codecs::DecodeJpegReduced(decoded, bytes.data(), bytes.size(), newx, newy)) {
+        Destroy();
+        return Fail(decoded.m_lastError.empty() ? "JPEG: cannot decode" : decoded.m_lastError);
+    }
+    decoded.m_type = kFormatJpg;
+    Transfer(decoded);
+    m_lastError.clear();
+    return true;
+}

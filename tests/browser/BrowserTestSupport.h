@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/thalix/CxImage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace browsertest {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kFlir = fs::path(ORX_TESTDATA_DIR) / "thermal/flir";
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = fs::temp_directory_path() / ("orx_browser_" + std::to_string(::getpid()) + "_" +
+                                              info->test_suite_name() + "_" + info->name());
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+    std::string Folder() const { return m_path.string() + "/"; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    bool Has(const std::string& name) const { return fs::exists(m_path / name); }
+
+    void Touch(const std::string& name, const std::string& bytes = "x") const {
+        std::ofstream(m_path / name, std::ios::binary) << bytes;
+    }
+    // A small picture, smooth enough that shrinking it is well defined.
+    void Picture(const std::string& name, int type, std::uint32_t w = 64,
+                 std::uint32_t h = 48) const {
+        CxImage image;
+        ASSERT_TRUE(image.Create(w, h, 24));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            std::uint8_t* row = image.GetBits(y);
+            for (std::uint32_t x = 0; x < w; ++x) {
+                row[3 * x] = static_cast<std::uint8_t>(x * 255 / w);
+                row[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / h);
+                row[3 * x + 2] = static_cast<std::uint8_t>(128);
+            }
+        }
+        ASSERT_TRUE(image.Save(*this / name, type)) << image.GetLastError();
+    }
+    void CopyFlir(const std::string& sample, const std::string& name) const {
+        fs::copy_file(kFlir / sample, m_path / name);
+    }
+
+private:
+    fs::path m_path;
+};
+
+} // namespace browsertest

@@ -1,0 +1,220 @@
+#include "browser/DlgGetFile.h"
+#include "BrowserTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/frame/CMainFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+// Never destroyed: Qt's clean-up at exit runs after other static objects are gone.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "orx_browser_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Serves events until the condition holds; false after ten seconds.
+template <class Condition> bool WaitUntil(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Check(DlgGetFile& dlg, int row, bool on = true) {
+    dlg.m_grid->item(row, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+class Browser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return answer;
+        });
+        m_previousExtract =
+            DlgGetFile::SetCompanionExtractor([](const std::string& source, int kind) {
+                return kind == 1 && CMainFrame::ExtractRadiometricFFF(source, "", false);
+            });
+        theApp.m_imgFolder = dir.Folder();
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previousBox);
+        DlgGetFile::SetCompanionExtractor(m_previousExtract);
+        DlgGetFile::SetConverterStarter({});
+    }
+
+    TempFolder dir;
+    std::vector<std::string> boxes;
+    int answer = IDOK;
+    MessageBoxHandler m_previousBox;
+    CompanionExtractor m_previousExtract;
+};
+
+} // namespace
+
+TEST_F(Browser, ReturnsTheCheckedFilesOfTheFolder) {
+    dir.Picture("a.jpg", kFormatJpg);
+    dir.Picture("b.png", kFormatPng);
+    dir.Picture("c.bmp", kFormatBmp);
+    dir.CopyFlir("FLIR_E40.jpg", "ir.jpg");
+    dir.Touch("readme.txt");
+
+    DlgGetFile dlg;
+    dlg.m_bShowAddOption = true;
+    // Played inside the dialog's own modal loop, as a user would.
+    const auto interact = [&] {
+        // The thermal tab comes first, with the companion it made.
+        EXPECT_EQ(dlg.m_fileNames, (std::vector<std::string>{"ir.flr"}));
+        EXPECT_FALSE(dlg.m_ok->isEnabled());
+        dlg.SetTypeTab(0);
+        ASSERT_EQ(dlg.m_fileNames,
+                  (std::vector<std::string>{"a.jpg", "b.png", "c.bmp", "ir.flr", "ir.jpg"}));
+        ASSERT_EQ(dlg.m_grid->rowCount(), 5);
+        Check(dlg, 0);
+        Check(dlg, 2);
+        EXPECT_EQ(dlg.m_selectionEdit->text().toStdString(), "a.jpg; c.bmp; ");
+        EXPECT_TRUE(dlg.m_ok->isEnabled());
+        // The thumbnails arrive and show the same selection.
+        EXPECT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 5 && !dlg.ThumbsRunning(); }));
+        EXPECT_TRUE(WaitUntil([&] { return dlg.m_status->text() == "Directory with 5 images"; }));
+        EXPECT_TRUE(dlg.m_list->item(0)->isSelected());
+        EXPECT_FALSE(dlg.m_list->item(1)->isSelected());
+        EXPECT_TRUE(dlg.m_list->item(2)->isSelected());
+        // Selecting a thumbnail checks its file.
+        dlg.m_list->item(4)->setSelected(true);
+        EXPECT_EQ(dlg.m_grid->item(4, 1)->checkState(), Qt::Checked);
+        dlg.m_addBox->click();
+        dlg.m_ok->click();
+    };
+    QTimer::singleShot(0, &dlg, [&] {
+        interact();
+        if (dlg.isVisible())
+            dlg.reject(); // a failed step must not leave the loop running
+    });
+    ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(dlg.CountChecked(), 3);
+    EXPECT_EQ(dlg.m_strFolder, dir.Folder());
+    EXPECT_EQ(dlg.CheckedPaths(),
+              (std::vector<std::string>{dir / "a.jpg", dir / "c.bmp", dir / "ir.jpg"}));
+    EXPECT_TRUE(dlg.m_bAddToProject);
+    EXPECT_FALSE(dlg.ThumbsRunning());
+}
+
+TEST_F(Browser, VisibleModeListsPhotographsAndReturnsOne) {
+    TempFolder seq;
+    theApp.m_svtFolder = seq.Folder();
+    seq.Picture("photo.jpg", kFormatJpg);
+    seq.Picture("shot.tif", kFormatTif);
+    for (const char* name : {"t.eir", "v.svt", "clip.avi"})
+        seq.Touch(name);
+
+    DlgGetFile dlg;
+    dlg.m_bVisibleMode = true;
+    dlg.m_bShowAddOption = true;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.m_strFolder, seq.Folder());
+    EXPECT_EQ(dlg.m_fileNames, (std::vector<std::string>{"photo.jpg", "shot.tif"}));
+    EXPECT_EQ(dlg.m_typeTabs->count(), 4);
+    EXPECT_EQ(dlg.m_typeTabs->tabText(0), "IMG");
+    EXPECT_EQ(dlg.m_viewTabs->count(), 1); // no grid page
+    EXPECT_FALSE(dlg.m_addBox->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.windowTitle(), "Open File");
+    ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 2; }));
+    dlg.m_list->item(0)->setSelected(true);
+    dlg.m_ok->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.CheckedPaths(), (std::vector<std::string>{seq / "photo.jpg"}));
+}
+
+TEST_F(Browser, AddingFromAFolderKeepsTheBoxTicked) {
+    DlgGetFile dlg;
+    dlg.m_bShowAddOption = true;
+    dlg.m_bAddToProject = true;
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.m_addBox->isChecked());
+    EXPECT_FALSE(dlg.m_addBox->isEnabled());
+    EXPECT_EQ(dlg.windowTitle(), "Add File to Project");
+}
+
+TEST_F(Browser, AFolderWithNothingToListShowsTheEmptyState) {
+    dir.Picture("a.jpg", kFormatJpg);
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    dlg.SetTypeTab(0);
+    ASSERT_EQ(dlg.m_nFiles, 1);
+    Check(dlg, 0);
+    dlg.SetTypeTab(1); // thermal: nothing here
+    EXPECT_EQ(dlg.m_nFiles, 0);
+    EXPECT_TRUE(dlg.m_fileNames.empty());
+    EXPECT_EQ(dlg.m_strFolder, "");
+    EXPECT_EQ(dlg.m_status->text(), "No image file in directory");
+    EXPECT_EQ(dlg.m_grid->rowCount(), 1);
+    EXPECT_EQ(dlg.m_grid->item(0, 2)->text(), "");
+    EXPECT_FALSE(dlg.m_ok->isEnabled());
+    EXPECT_EQ(dlg.CountChecked(), 0);
+    EXPECT_TRUE(dlg.CheckedPaths().empty());
+
+    dlg.m_folderEdit->setText(QString::fromStdString(dir / "missing"));
+    dlg.OnRefresh();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Directory [" + (dir / "missing") + "] not found");
+}
+
+TEST_F(Browser, DeletingCheckedFilesAsksThenRemovesThemWithTheirAnalysisFiles) {
+    for (const char* name : {"x.eir", "x.zyk", "y.eir", "y.sit", "y.zyk"})
+        dir.Touch(name);
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    ASSERT_EQ(dlg.m_fileNames, (std::vector<std::string>{"x.eir", "y.eir", "y.sit"}));
+    Check(dlg, 0);
+    Check(dlg, 1);
+
+    answer = IDCANCEL;
+    dlg.OnDeleteFiles();
+    ASSERT_EQ(boxes, (std::vector<std::string>{"Confermi la cancellazione di 2 file ?"}));
+    EXPECT_TRUE(dir.Has("x.eir"));
+
+    answer = IDOK;
+    dlg.OnDeleteFiles();
+    EXPECT_FALSE(dir.Has("x.eir"));
+    EXPECT_FALSE(dir.Has("x.zyk"));
+    EXPECT_FALSE(dir.Has("y.eir"));
+    EXPECT_TRUE(dir.Has("y.zyk")); // y.sit still uses it
+    EXPECT_EQ(dlg.m_fileNames, (std::vector<std::string>{"y.sit"}));
+    EXPECT_EQ(dlg.CountChecked(), 0);
+}
+
+TEST_F(Browser, ConvertersAreCalledForInOrderBeforeListing) {
+    for (const char* name : {"h.jpeg", "DJI_0001.jpg", "v.IRI", "t.bmt", "f.is2", "g.is2", "g.eir"})
+        dir.Touch(name);
+    std::vector<std::string> started;
+    DlgGetFile::SetConverterStarter([&](const ConverterRun& run, const std::string& folder) {
+        EXPECT_EQ(folder, dir.Folder());
+        started.emplace_back(run.camera);
+    });
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(started, (std::vector<std::string>{"Fluke", "Testo", "Avio", "DJI", "HIK"}));
+}
