@@ -7,9 +7,9 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
+#include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "reports/OfficeServers.h"
-#include "reports/PictureMakers.h"
 #include "reports/WorksheetWriter.h"
 
 #include <algorithm>

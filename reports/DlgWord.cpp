@@ -7,8 +7,8 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
+#include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
-#include "reports/PictureMakers.h"
 
 #include <cstdio>
 #include <fstream>

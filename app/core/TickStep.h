@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/thalix/export/ScaleDraw.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -13,8 +15,8 @@ double NiceStep(double start, double end);
 inline double TickStep(double min, double max) {
     return NiceStep(min, max);
 }
-// The first multiple of step above value less 0.001.
-double RoundUpToStep(double value, double step);
+// RoundUpToStep (the first multiple of step above value less 0.001) is the
+// imaging library's, which draws the same ticks on exported scales.
 // Multiples of step from RoundUpToStep(start) while below end + 0.001. Empty
 // for a step that is not positive; never more than kMaxTicks values, so a
 // tiny step against a wide range cannot hang a paint.

@@ -226,9 +226,21 @@ WordDocument::WordDocument()
 WordDocument::~WordDocument() = default;
 
 bool WordDocument::Open(const std::string& path, std::string& error) {
-    m_open = false;
-    if (!m_pkg.Load(path, error))
+    ZipPackage package;
+    if (!package.Load(path, error)) {
+        m_open = false;
         return false;
+    }
+    if (!Open(std::move(package), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool WordDocument::Open(ZipPackage package, std::string& error) {
+    Close();
+    m_pkg = std::move(package);
     pugi::xml_document root;
     m_mainPart = "word/document.xml";
     if (m_pkg.Has("_rels/.rels") && ParsePart(m_pkg, "_rels/.rels", root, error)) {
@@ -240,7 +252,7 @@ bool WordDocument::Open(const std::string& path, std::string& error) {
         !ParsePart(m_pkg, "[Content_Types].xml", *m_types, error))
         return false;
     if (!m_doc->child("w:document").child("w:body")) {
-        error = path + " holds no document body";
+        error = "no document body";
         return false;
     }
     m_relsPart = RelsOf(m_mainPart);

@@ -21,6 +21,8 @@ public:
     WordDocument& operator=(const WordDocument&) = delete;
 
     bool Open(const std::string& path, std::string& error);
+    // Takes the parts of a package already read.
+    bool Open(ZipPackage package, std::string& error);
     bool IsOpen() const { return m_open; }
     void Close();
     bool Save(const std::string& path, std::string& error);
