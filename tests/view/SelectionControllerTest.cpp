@@ -125,6 +125,18 @@ TEST_F(SelectionTools, ClosedLineSecondClickOnTheFirstPointAddsNothing) {
     EXPECT_EQ(doc.m_nPoints, 2);
 }
 
+// A single leftover point (from another tool or the tool window) has no
+// previous corner to compare with: the click starts the line anew.
+TEST_F(SelectionTools, PolylineClickAfterASingleLeftoverPointStartsAnew) {
+    for (int tool : {SEL_CLOSED_LINE, SEL_OPEN_LINE}) {
+        SCOPED_TRACE(tool);
+        doc.m_selTool = tool;
+        Fill(1);
+        Down(20, 30);
+        EXPECT_EQ(Points(doc), (PointList{{20, 30}, {20, 30}}));
+    }
+}
+
 TEST_F(SelectionTools, FreehandClosedLineFollowsTheDrag) {
     doc.m_selTool = SEL_CLOSED_LINE;
     Drag(10, 10);
