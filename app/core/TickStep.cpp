@@ -20,10 +20,6 @@ double NiceStep(double start, double end) {
     return 5.0 * unit;
 }
 
-double RoundUpToStep(double value, double step) {
-    return std::floor((value - 0.001) / step) * step + step;
-}
-
 std::vector<double> TickValues(double start, double end, double step) {
     std::vector<double> out;
     if (!(step > 0.0) || !std::isfinite(start) || !std::isfinite(end))

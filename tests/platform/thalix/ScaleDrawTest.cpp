@@ -1,0 +1,308 @@
+#include "platform/thalix/export/ScaleDraw.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+#include "platform/thalix/roi/RoiElem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A thermal image with a grey-to-red palette and the display range tmin..tmax.
+CxImage MakeThermal(std::uint32_t w, std::uint32_t h, double tmin = 20.0, double tmax = 35.0) {
+    CxImage img;
+    EXPECT_TRUE(img.Create(w, h, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.SetThermalValue(x, y, tmin + (tmax - tmin) * double(x) / double(w));
+    for (int i = 0; i < 256; ++i)
+        img.SetPaletteColor(std::uint8_t(i), RGBQUAD{std::uint8_t(255 - i), std::uint8_t(i / 2),
+                                                     std::uint8_t(i), 0});
+    img.GetQUVAData()->SetRangeMin(tmin);
+    img.GetQUVAData()->SetRangeMax(tmax);
+    return img;
+}
+
+bool IsColour(const CxImage& p, long x, long row, int r, int g, int b) {
+    const RGBQUAD c = p.GetPixelColor(x, row);
+    return c.rgbRed == r && c.rgbGreen == g && c.rgbBlue == b;
+}
+
+bool SameRgb(RGBQUAD a, RGBQUAD b) {
+    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+}
+
+bool IsRed(const CxImage& p, long x, long row) {
+    return IsColour(p, x, row, 255, 0, 0);
+}
+
+std::uint64_t Hash(const CxImage& p, long x0) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (long row = 0; row < long(p.GetHeight()); ++row)
+        for (long x = x0; x < long(p.GetWidth()); ++x) {
+            const RGBQUAD c = p.GetPixelColor(x, row);
+            for (std::uint8_t v : {c.rgbRed, c.rgbGreen, c.rgbBlue})
+                h = (h ^ v) * 1099511628211ull;
+        }
+    return h;
+}
+
+class DisplaySettings : public ::testing::Test {
+protected:
+    void SetUp() override { saved = dllVar; }
+    void TearDown() override { dllVar = saved; }
+    tag_IRLIB saved;
+};
+
+} // namespace
+
+TEST(ScaleBarWidth, FollowsTheScaledSize) {
+    struct Case {
+        std::uint32_t w, h;
+        double f;
+        int width;
+    } cases[] = {
+        {320, 240, 1.0, 80},   {320, 240, 2.0, 120},   {320, 240, 2.5, 160},
+        {1024, 768, 1.0, 160}, {1280, 960, 1.0, 240},  {601, 401, 1.0, 120},
+        {600, 401, 1.0, 80},   {800, 600, 1.0, 160},   {799, 600, 1.0, 120},
+        {1001, 801, 1.0, 200}, {1701, 1201, 1.0, 280}, {2001, 1401, 1.0, 320},
+    };
+    for (const Case& c : cases) {
+        const CxImage img = MakeThermal(c.w, c.h);
+        EXPECT_EQ(GetScaleBarWidth(&img, c.f), c.width) << c.w << "x" << c.h << " at " << c.f;
+    }
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(320, 240, 24));
+    EXPECT_EQ(GetScaleBarWidth(&picture, 1.0), 0);
+    EXPECT_EQ(GetScaleBarWidth(nullptr, 1.0), 0);
+}
+
+TEST(ScaleStep, NiceStepsAndRoundingUp) {
+    struct Case {
+        double min, max, step;
+    } cases[] = {
+        {0, 100, 5}, {20, 35, 0.5}, {0, 1, 0.05}, {0, 2000, 100}, {0, 0.2, 0.005}, {-10, 10, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CalcScaleStep(c.min, c.max), c.step, c.step * 1e-9) << c.min << ".." << c.max;
+    // Ranges without width give no step rather than a logarithm of zero.
+    EXPECT_EQ(CalcScaleStep(5, 5), 0.0);
+    EXPECT_EQ(CalcScaleStep(10, 0), 0.0);
+    EXPECT_EQ(CalcScaleStep(0, std::nan("")), 0.0);
+
+    EXPECT_DOUBLE_EQ(RoundUpToStep(20, 5), 20);
+    EXPECT_DOUBLE_EQ(RoundUpToStep(20.5, 5), 25);
+    EXPECT_DOUBLE_EQ(RoundUpToStep(-3, 2), -2);
+}
+
+TEST_F(DisplaySettings, NarrowStripHasSingleTicksAndATwoPixelAxis) {
+    dllVar.decimals = 1;
+    const CxImage img = MakeThermal(40, 30);
+    CxImage pic;
+    ASSERT_TRUE(pic.Create(160, 240, 32));
+    DrawThermalScale(&img, &pic, 80);
+    // k = 1: x0 = 80, bar 84..103, frame at 83 and 104, axis at 111 and 112,
+    // bar rows 25..214.
+    const int x0 = 80, r0 = 25, hB = 190, xT = x0 + 24 + 4;
+    // Row r0 carries the frame; the bar's colours run from index 1 above it to 255.
+    EXPECT_TRUE(SameRgb(pic.GetPixelColor(90, r0 + 1), img.GetPaletteColor(1)));
+    EXPECT_TRUE(SameRgb(pic.GetPixelColor(90, r0 + hB - 1), img.GetPaletteColor(255)));
+    EXPECT_TRUE(IsColour(pic, x0 + 3, r0 + 10, 0, 0, 0));
+    EXPECT_TRUE(IsColour(pic, x0 + 24, r0 + 10, 0, 0, 0));
+    EXPECT_TRUE(IsRed(pic, xT - 1, r0 + 7));
+    EXPECT_TRUE(IsRed(pic, xT, r0 + 7));
+    EXPECT_FALSE(IsRed(pic, xT + 1, r0 + 7));
+    // Minor tick at 20.5: row trunc(0.5 / (15 / 190)) + 25 = 31, six pixels long.
+    for (int x = xT; x < xT + 6; ++x)
+        EXPECT_TRUE(IsRed(pic, x, 31)) << x;
+    EXPECT_FALSE(IsRed(pic, xT + 6, 31));
+    EXPECT_FALSE(IsRed(pic, xT + 2, 32));
+    // The picture left of the strip is untouched.
+    EXPECT_TRUE(IsColour(pic, x0 - 1, 100, 0, 0, 0));
+}
+
+TEST_F(DisplaySettings, WideStripDoublesTicksAndWidensTheAxis) {
+    const CxImage img = MakeThermal(40, 30);
+    CxImage pic;
+    ASSERT_TRUE(pic.Create(400, 480, 32));
+    DrawThermalScale(&img, &pic, 160);
+    // k = 2: x0 = 240, xT = 240 + 48 + 8, r0 = 50, hB = 380.
+    const int xT = 296, r0 = 50;
+    for (int x : {xT - 1, xT, xT + 1})
+        EXPECT_TRUE(IsRed(pic, x, r0 + 100)) << x;
+    // Minor tick at 20.5: row trunc(0.5 / (15 / 380)) + 50 = 62, and row 63 too.
+    for (int row : {62, 63})
+        for (int x = xT; x < xT + 12; ++x)
+            EXPECT_TRUE(IsRed(pic, x, row)) << x << "," << row;
+}
+
+TEST_F(DisplaySettings, ReferenceStrip) {
+    dllVar.decimals = 1;
+    dllVar.unit = 0;
+    const CxImage img = MakeThermal(40, 30);
+    CxImage pic;
+    ASSERT_TRUE(pic.Create(200, 240, 32));
+    DrawThermalScale(&img, &pic, 120);
+    if (const char* out = std::getenv("ORX_STRIP_DUMP"))
+        pic.Save(out, kFormatBmp);
+    EXPECT_EQ(Hash(pic, 80), 3970312480678216193ull) << "strip hash changed";
+}
+
+TEST_F(DisplaySettings, FlatRangeAndTinyPicturesDrawNoTicks) {
+    const CxImage flat = MakeThermal(40, 30, 25.0, 25.0);
+    CxImage pic;
+    ASSERT_TRUE(pic.Create(160, 240, 32));
+    DrawThermalScale(&flat, &pic, 80);
+    const int xT = 108;
+    // The axis is there; no tick reaches beyond it, the end labels are drawn.
+    EXPECT_TRUE(IsRed(pic, xT, 100));
+    for (int row = 0; row < 240; ++row)
+        EXPECT_FALSE(IsRed(pic, xT + 3, row)) << row;
+    bool ink = false;
+    for (int row = 0; row < 20 && !ink; ++row)
+        for (int x = 84; x < 160 && !ink; ++x)
+            ink = !IsColour(pic, x, row, 255, 255, 255);
+    EXPECT_TRUE(ink) << "bottom label";
+
+    const CxImage img = MakeThermal(40, 30);
+    for (std::uint32_t h : {1u, 30u, 50u, 51u}) {
+        CxImage tiny;
+        ASSERT_TRUE(tiny.Create(100, h, 32));
+        DrawThermalScale(&img, &tiny, 80);
+        EXPECT_TRUE(tiny.IsValid());
+    }
+    // A strip wider than the picture is not drawn at all.
+    CxImage narrow;
+    ASSERT_TRUE(narrow.Create(50, 100, 32));
+    DrawThermalScale(&img, &narrow, 80);
+    EXPECT_TRUE(IsColour(narrow, 49, 50, 0, 0, 0));
+}
+
+TEST(PaletteScale, WholeNumberScaleFactorAndGivenColours) {
+    RGBQUAD colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = RGBQUAD{0, std::uint8_t(i), 0, 0};
+    CxImage pic;
+    ASSERT_TRUE(pic.Create(400, 240, 32));
+    // 159 columns still draw at k = 1: a two-pixel axis.
+    DrawPaletteScale(0.0, 100.0, colours, &pic, 159);
+    const int x0 = 400 - 159, xT = x0 + 28;
+    EXPECT_TRUE(IsRed(pic, xT, 100));
+    EXPECT_FALSE(IsRed(pic, xT + 1, 100));
+    EXPECT_EQ(pic.GetPixelColor(x0 + 10, 25).rgbGreen, 0);
+    EXPECT_EQ(pic.GetPixelColor(x0 + 10, 25 + 189).rgbGreen, 255);
+    DrawPaletteScale(0.0, 100.0, colours, nullptr, 80);
+}
+
+TEST(ScaledPicture, ResamplesIntoACopyAndLeavesTheImageAlone) {
+    CxImage img = MakeThermal(64, 48);
+    img.SetTransIndex(7);
+    tag_ExifInfo exif;
+    img.SetEXIFData(exif);
+    const std::vector<std::uint8_t> before(img.GetBits(), img.GetBits() + img.GetSize());
+
+    CxImage pic;
+    ASSERT_TRUE(MakeScaledPicture(&img, &pic, 1.5));
+    EXPECT_EQ(pic.GetWidth(), 96u);
+    EXPECT_EQ(pic.GetHeight(), 72u);
+    EXPECT_EQ(pic.GetBpp(), 32u);
+    EXPECT_NE(pic.GetEXIFData(), nullptr);
+
+    CxImage withScale;
+    ASSERT_TRUE(MakeScaledPictureWithScale(&img, &withScale, 1.0));
+    EXPECT_EQ(withScale.GetWidth(), 64u + 80u);
+    EXPECT_TRUE(SameRgb(withScale.GetPixelColor(10, 10), img.GetPixelColor(10, 10)));
+
+    EXPECT_EQ(img.GetTransIndex(), 7);
+    EXPECT_EQ(std::vector<std::uint8_t>(img.GetBits(), img.GetBits() + img.GetSize()), before);
+    EXPECT_FALSE(MakeScaledPicture(&img, &pic, 0.0));
+    EXPECT_FALSE(MakeScaledPicture(nullptr, &pic, 1.0));
+}
+
+namespace {
+ROI_ELEM LineRoi(std::vector<std::vector<float>> segments, double min, double max) {
+    ROI_ELEM roi;
+    roi.m_kind = ROI_LINE;
+    roi.m_points = {{0, 0}, {10, 0}};
+    roi.m_profile.segments = std::move(segments);
+    roi.m_min = min;
+    roi.m_max = max;
+    return roi;
+}
+
+bool ColumnHas(const CxImage& p, int x, int r, int g, int b) {
+    for (int row = 25; row <= 215; ++row)
+        if (IsColour(p, x, row, r, g, b))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(ProfileGraph, StretchesMarksSegmentsAndJoinsTheLastSample) {
+    std::vector<float> a(50), b(50);
+    for (int i = 0; i < 50; ++i) {
+        a[std::size_t(i)] = 20.0f + float(i) * 0.1f;
+        b[std::size_t(i)] = 25.0f - float(i) * 0.1f;
+    }
+    const ROI_ELEM roi = LineRoi({a, b}, 20.0, 25.0);
+    CxImage pic;
+    DrawProfileGraph(&roi, &pic);
+    ASSERT_EQ(pic.GetWidth(), 600u);
+    ASSERT_EQ(pic.GetHeight(), 240u);
+    // Sample 50 starts the second segment: column trunc(50 * 5.3 + 60) = 325.
+    EXPECT_TRUE(IsRed(pic, 325, 120));
+    EXPECT_FALSE(IsRed(pic, 320, 120));
+    // The last sample (99) sits at column trunc(99 * 5.3 + 60) = 584.
+    EXPECT_TRUE(ColumnHas(pic, 584, 0, 0, 255));
+    EXPECT_TRUE(IsColour(pic, 0, 100, 0, 0, 0));
+    EXPECT_TRUE(IsColour(pic, 300, 5, 224, 231, 240));
+}
+
+TEST(ProfileGraph, DecimatesLongProfilesToTheLastColumn) {
+    std::vector<float> a(3000, 30.0f);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = 20.0f + float(i % 100) * 0.05f;
+    const ROI_ELEM roi = LineRoi({a}, 20.0, 25.0);
+    CxImage pic;
+    DrawProfileGraph(&roi, &pic);
+    EXPECT_TRUE(ColumnHas(pic, 589, 0, 0, 255));
+}
+
+TEST(ProfileGraph, MissingOrFlatProfilesGiveAPlainOrTicklessGraph) {
+    CxImage pic;
+    DrawProfileGraph(nullptr, &pic);
+    ASSERT_TRUE(pic.IsValid());
+    for (int x : {0, 60, 300, 599})
+        EXPECT_TRUE(IsColour(pic, x, 120, 224, 231, 240));
+    const ROI_ELEM flat = LineRoi({std::vector<float>(20, 22.0f)}, 22.0, 22.0);
+    DrawProfileGraph(&flat, &pic);
+    EXPECT_TRUE(ColumnHas(pic, 200, 0, 0, 255));
+    DrawProfileGraph(&flat, nullptr);
+}
+
+TEST(RoiDrawing, CrossesKeepTheirSizeAndTheFlagWordGatesDrawing) {
+    CxImage img = MakeThermal(64, 48);
+    ROI_ELEM point;
+    point.m_kind = ROI_POINT;
+    point.m_points = {{10, 10}};
+    point.m_color = 0x0000FF; // red
+    ASSERT_GE(img.AddROI(point), 0);
+
+    CxImage pic;
+    ASSERT_TRUE(MakeScaledPicture(&img, &pic, 2.0));
+    img.GetQUVAData()->SetRoiFlag(0);
+    DrawROIs(&img, &pic, 2.0, false, true);
+    const long row = long(pic.GetHeight()) - 1 - 20;
+    EXPECT_FALSE(IsRed(pic, 30, row));
+
+    img.GetQUVAData()->SetRoiFlag(1);
+    DrawROIs(&img, &pic, 2.0, false, true);
+    EXPECT_TRUE(IsRed(pic, 20 + 10, row));
+    EXPECT_TRUE(IsRed(pic, 20 - 10, row));
+    EXPECT_FALSE(IsRed(pic, 20 + 11, row));
+    EXPECT_TRUE(IsRed(pic, 20, row + 10));
+}
