@@ -1,5 +1,6 @@
 #include "app/frame/OrxApplication.h"
 
+#include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
 
 #include "app/core/BaseApp.h"
@@ -295,6 +296,7 @@ void OrxApplication::ConnectDocuments() {
         });
     }
     RegisterProcessCommands(r, &frame);
+    RegisterExportCommands(r, frame);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();
