@@ -142,13 +142,21 @@ void ThermalText(const CxImage& image, std::string& t) {
         if (flir)
             t += "Standard Flir\n";
     } else if (thermal::IsMosaic(image)) {
-        // The tiles are listed once the library's mosaic offers them.
         Mosaic mosaic;
         thermal::SaveMOSAIC_DATA(image, mosaic);
         if (thermal::CheckIsValid(mosaic))
             t += S(444) + "\n";
         else
             t += S(444) + S(445) + "\n" + S(446) + "\n";
+        for (long i = 0; i < mosaic.GetNumFile(); ++i) {
+            std::string path, name;
+            mosaic.GetFile(i, path, name);
+            const POS_DATA* pos = mosaic.GetFilePOSData(i);
+            t += Fmt("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
+                     static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
+                     path.c_str()) +
+                 "\n";
+        }
     } else if (thermal::IsDOFile(image)) {
         t += "File Disomogenetà termiche\n";
     } else if (thermal::IsMIRFile(image)) {
@@ -215,8 +223,8 @@ void ThermalText(const CxImage& image, std::string& t) {
         t += F(473, setup.GetFocalPoint()) + "\n";
     }
 
-    t += S(226) + Fmt(" %s ", setup.GetShotDate().c_str());
-    t += S(227) + Fmt(" %s\n", setup.GetShotTime().c_str());
+    t += S(226) + Fmt(" %s ", image.GetDateLog().c_str());
+    t += S(227) + Fmt(" %s\n", image.GetTimeLog().c_str());
     t += "\n";
 
     if (flir) {

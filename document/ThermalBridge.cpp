@@ -1,11 +1,10 @@
 #include "document/ThermalBridge.h"
 
 #include "app/core/BaseApp.h"
+#include "app/imaging/CxFileName.h"
 #include "platform/thalix/CxImage.h"
 
-// Forwards to CxImage. The bodies that answer "nothing" stand for members the
-// library does not have yet (analysis file, ROIs, mosaic, mix layer, file-name
-// rules); each becomes a plain forward to the member of the same name.
+// Forwards to CxImage, its Mosaic and CxFileName.
 namespace thermal {
 
 bool IsThermalImage(const CxImage& image) {
@@ -29,11 +28,11 @@ bool IsWithNEC_DATA(const CxImage& image) {
 bool IsMosaic(const CxImage& image) {
     return image.IsMosaic();
 }
-bool IsDOFile(const CxImage&) {
-    return false;
+bool IsDOFile(const CxImage& image) {
+    return image.IsDOFile();
 }
-bool IsMIRFile(const CxImage&) {
-    return false;
+bool IsMIRFile(const CxImage& image) {
+    return image.IsMIRFile();
 }
 
 bool ZykSupported() {
@@ -52,25 +51,29 @@ void ReCalcROI(CxImage& image) {
     image.ReCalcROI();
 }
 
-void RefreshLayerCMap(CxImage&) {}
-bool IsWithBackGround(const CxImage&) {
-    return false;
+void RefreshLayerCMap(CxImage& image) {
+    image.RefreshLayerCMap();
 }
-bool SetExtMixFile(CxImage&, const std::string&) {
-    return false;
+bool IsWithBackGround(const CxImage& image) {
+    return image.IsWithBackGround();
 }
-bool AddMixFile(CxImage&, const std::string&) {
-    return false;
+bool SetExtMixFile(CxImage& image, const std::string& path) {
+    return image.SetExtMixFile(path);
 }
-void SetMixDisplayOn(CxImage&, bool) {}
-bool IsWithMixBase(const CxImage&) {
-    return false;
+bool AddMixFile(CxImage& image, const std::string& path) {
+    return image.AddMixFile(path);
 }
-bool GetImgMixBase(const CxImage&, CxImage&) {
-    return false;
+void SetMixDisplayOn(CxImage& image, bool on) {
+    image.SetMixDisplayOn(on);
 }
-bool GetVisible(CxImage&, const std::string&, CxImage&) {
-    return false;
+bool IsWithMixBase(const CxImage& image) {
+    return image.IsWithMixBase();
+}
+bool GetImgMixBase(const CxImage& image, CxImage& target) {
+    return image.GetImgMixBase(target);
+}
+bool GetVisible(CxImage& image, const std::string& documentPath, CxImage& target) {
+    return image.GetVisible(documentPath, target);
 }
 
 void SetThermalUnit(CxImage& image, int unit) {
@@ -85,24 +88,34 @@ bool MakeThermalGain(CxImage& image, int mode, bool keep) {
 void SetThermalPalette(CxImage& image) {
     theApp.SetThermalPalette(&image);
 }
-void SetDateTime(CxImage&) {}
-
-void SaveMOSAIC_DATA(const CxImage&, Mosaic&) {}
-void RestoreMOSAIC_DATA(CxImage&, const Mosaic&) {}
-void SetMosaicValid(CxImage&, bool) {}
-void SetValid(Mosaic&, bool) {}
-bool CheckIsValid(const Mosaic&) {
-    return false;
+void SetDateTime(CxImage& image) {
+    image.SetDateTime();
 }
 
-std::string GetLegacyVisible(const std::string&) {
-    return {};
+void SaveMOSAIC_DATA(const CxImage& image, Mosaic& copy) {
+    image.SaveMOSAIC_DATA(&copy);
 }
-std::string GetFLIR_VisibleWOExt(const std::string&) {
-    return {};
+void RestoreMOSAIC_DATA(CxImage& image, const Mosaic& copy) {
+    image.RestoreMOSAIC_DATA(&copy);
 }
-std::string GetFLIR2_VisibleWOExt(const std::string&) {
-    return {};
+void SetMosaicValid(CxImage& image, bool valid) {
+    image.GetMOSAICData()->SetValid(valid);
+}
+void SetValid(Mosaic& mosaic, bool valid) {
+    mosaic.SetValid(valid);
+}
+bool CheckIsValid(Mosaic& mosaic) {
+    return mosaic.CheckIsValid();
+}
+
+std::string GetLegacyVisible(const std::string& eirPath) {
+    return CxFileName(eirPath).GetLegacyVisible();
+}
+std::string GetFLIR_VisibleWOExt(const std::string& path) {
+    return CxFileName(path).GetFLIR_VisibleWOExt();
+}
+std::string GetFLIR2_VisibleWOExt(const std::string& path) {
+    return CxFileName(path).GetFLIR2_VisibleWOExt();
 }
 
 } // namespace thermal

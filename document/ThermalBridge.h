@@ -6,9 +6,7 @@ class CxImage;
 class Mosaic;
 
 // The thermal, analysis-file, mosaic and mix-layer calls the document makes
-// on the imaging library, in one place. Calls the library does not offer yet
-// answer as for an ordinary picture (no thermal data, nothing to read or
-// write) so that pictures open and save in full meanwhile.
+// on the imaging library, in one place.
 namespace thermal {
 
 bool IsThermalImage(const CxImage& image);
@@ -50,7 +48,8 @@ void SaveMOSAIC_DATA(const CxImage& image, Mosaic& copy);
 void RestoreMOSAIC_DATA(CxImage& image, const Mosaic& copy);
 void SetMosaicValid(CxImage& image, bool valid);
 void SetValid(Mosaic& mosaic, bool valid);
-bool CheckIsValid(const Mosaic& mosaic);
+// Checks the components' files; the mosaic's flag takes the result.
+bool CheckIsValid(Mosaic& mosaic);
 
 // Names the file-name rules of the library give.
 std::string GetLegacyVisible(const std::string& eirPath);

@@ -100,3 +100,118 @@ int CxFileName::IsWithIR_Exif() const {
     head.resize(static_cast<std::size_t>(in.gcount()));
     return irexif::Detect(head);
 }
+
+namespace {
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
+}
+
+bool StartsWithLower(const std::string& s, std::string_view prefix) {
+    return s.size() >= prefix.size() && LowerAscii(s.substr(0, prefix.size())) == prefix;
+}
+
+bool EndsWithLower(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && LowerAscii(s.substr(s.size() - suffix.size())) == suffix;
+}
+
+bool IsUpperAscii(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+std::string IfExists(const std::string& path) {
+    return CxFileName(path).Exist() ? path : std::string();
+}
+
+} // namespace
+
+std::string CxFileName::GetFLIR_VisibleWOExt() const {
+    if (!StartsWithLower(m_name, "ir")) {
+        return {};
+    }
+    const std::string prefix = IsUpperAscii(m_name[0]) ? "DC" : "dc";
+    return m_drive + m_dir + prefix + m_name.substr(2);
+}
+
+std::string CxFileName::GetFLIR2_VisibleWOExt() const {
+    if (!StartsWithLower(m_name, "flir")) {
+        return {};
+    }
+    std::string digits = m_name.substr(4);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return {};
+    }
+    // Decimal increment on the text, so any number of digits works.
+    std::size_t i = digits.size();
+    while (i > 0) {
+        --i;
+        if (digits[i] != '9') {
+            ++digits[i];
+            break;
+        }
+        digits[i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+        }
+    }
+    return m_drive + m_dir + m_name.substr(0, 4) + digits;
+}
+
+std::string CxFileName::GetLegacyVisible() const {
+    if (GetExtensionLower() != "eir") {
+        return {};
+    }
+    const std::string base = GetPathName_WOExt();
+    if (EndsWithLower(m_name, "i")) {
+        std::string hit = IfExists(base.substr(0, base.size() - 1) + "V.jpg");
+        if (!hit.empty()) {
+            return hit;
+        }
+    }
+    return IfExists(base + ".jpg");
+}
+
+std::string CxFileName::GetVisibleCompanion() const {
+    if (!IsThermalExt()) {
+        return {};
+    }
+    std::string result;
+    if (IsFlirExt()) {
+        if (StartsWithLower(m_name, "ir")) {
+            result = IfExists(GetFLIR_VisibleWOExt() + ".jpg");
+        }
+        if (StartsWithLower(m_name, "flir")) {
+            const std::string flir2 = GetFLIR2_VisibleWOExt();
+            std::string second = flir2.empty() ? std::string() : IfExists(flir2 + ".jpg");
+            if (!second.empty()) {
+                result = std::move(second);
+            }
+        }
+        return result;
+    }
+    const std::string base = GetPathName_WOExt();
+    auto firstOf = [&](const std::string& candidate) {
+        if (result.empty()) {
+            result = IfExists(candidate);
+        }
+    };
+    if (EndsWithLower(base, "ir")) {
+        firstOf(base.substr(0, base.size() - 2) + "VB.jpg");
+    }
+    firstOf(base + ".jpg");
+    firstOf(base + ".bmp");
+    // The "xV" photograph of an "xI" shot wins over the plain names.
+    if (EndsWithLower(base, "i")) {
+        std::string hit = IfExists(base.substr(0, base.size() - 1) + "V.jpg");
+        if (!hit.empty()) {
+            result = std::move(hit);
+        }
+    }
+    firstOf(base + ".VIS.jpeg");
+    return result;
+}

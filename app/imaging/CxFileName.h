@@ -29,6 +29,22 @@ public:
     // The file is a JPEG carrying radiometric data: 0 none, 1 FFF kind, 2 NEC kind.
     int IsWithIR_Exif() const;
 
+    // Names of the visible photograph that belongs to a thermal file.
+    // FLIR cameras that name the thermal shot "IR_nnnn" name its photograph
+    // "DC_nnnn"; the ones that name it "FLIRnnnn" give the photograph the
+    // next number, of the same width. Folder kept, no extension; empty when
+    // the name does not follow the scheme.
+    std::string GetFLIR_VisibleWOExt() const;
+    std::string GetFLIR2_VisibleWOExt() const;
+    // Older .eir files keep their photograph beside them: "nnnnV.jpg" for a
+    // shot named "nnnnI.eir", else the same name with ".jpg". The existing
+    // one, empty when none exists (or the file is not an .eir).
+    std::string GetLegacyVisible() const;
+    // The visible companion of a thermal file by the program's naming rules
+    // (FLIR schemes for FLIR files; "xxVB.jpg" for "xxIR", ".jpg", ".bmp",
+    // "xV.jpg" for "xI", ".VIS.jpeg" for the others); empty when none exists.
+    std::string GetVisibleCompanion() const;
+
 private:
     std::string m_path;
     std::string m_drive;

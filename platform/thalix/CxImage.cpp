@@ -417,7 +417,10 @@ bool CxImage::Decode(CxFile* file, int imageType) {
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size, int imageType) {
-    // A failed load leaves no image: callers test IsValid() after Load.
+    // A failed load leaves no image: callers test IsValid() after Load. The
+    // visible layer and mosaic of a former picture go with it.
+    m_fusion.Clear();
+    m_mosaic.Clear();
     if (!DecodeInto(data, size, imageType)) {
         Destroy();
         return false;

@@ -389,8 +389,82 @@ public:
     // Temperature text exports: 2 matrix, 4 table, 5 parameters.
     bool ExportThermo(const std::string& path, int mode);
 
-    // Mosaic data come with the mosaic work; until then no image is one.
-    bool IsMosaic() const { return false; }
+    // Visible layer and mixing, in CxImageMix.cpp. The mix base is a visible
+    // picture linked to a thermal image; the background is that picture laid
+    // over the image's grid. With the mixed display on, the thermal picture
+    // is drawn over the background and its transparent index lets it through.
+    // Attach the picture of path as the mix base; AddMixFile starts a new
+    // layer (display off), SetExtMixFile only swaps the picture. A file that
+    // cannot be read leaves the layer as it was and gives false.
+    bool SetExtMixFile(const std::string& path);
+    bool AddMixFile(const std::string& path);
+    const std::string& GetMixFilename() const { return m_fusion.GetMixFile(); }
+    // Remakes the background from the mix base for the image's current size;
+    // false when there is no base.
+    bool RefreshLayerCMap();
+    bool IsWithMixBase() const { return m_fusion.IsWithBase(); }
+    bool IsWithBackGround() const { return IsValid() && m_fusion.IsWithBase(); }
+    void SetMixDisplayOn(bool on) { m_fusion.SetDisplayOn(on); }
+    bool IsMixDisplayOn() const { return m_fusion.IsDisplayOn(); }
+    // target becomes a 24-bit picture of the mix base, or of the background
+    // at the image's size; false, target untouched, when there is none.
+    bool GetImgMixBase(CxImage& target) const;
+    bool GetImgBackGround(CxImage& target) const;
+    // The visible photograph of the image into target: the one stored in the
+    // image, else the mix base, else (given the image's path) the companion
+    // file by the naming rules of CxFileName::GetVisibleCompanion. False with
+    // the reason in GetLastError when there is none.
+    bool GetVisible(CxImage& target);
+    bool GetVisible(const std::string& path, CxImage& target);
+    Fusion* GetFusionData() { return &m_fusion; }
+    const Fusion* GetFusionData() const { return &m_fusion; }
+
+    // Pixel combination; rows count from the bottom. Mix combines every
+    // pixel (x, y) of this image with the source pixel (x + xOffset,
+    // y + yOffset), where the source has one. Operation kMixDstCopy (6) puts
+    // the source pixel in; mixAlpha takes its alpha too on 32-bit pictures.
+    // Other operation codes are refused.
+    enum MixOperation { kMixDstCopy = 6 };
+    bool Mix(const CxImage& src, int operation, long xOffset, long yOffset, bool mixAlpha = false);
+    // Lays src with its bottom-left pixel at (x, y) of this image; pixels of
+    // src's transparent index are left out.
+    bool MixOver(const CxImage& src, long x, long y);
+    // The same, with the background's pixel where src is transparent
+    // (background and src share their grid).
+    bool MixOverWithBackGround(const CxImage& src, const CxImage& background, long x, long y);
+    // This image takes src's EXIF record; false when src has none.
+    bool CopyEXIFINFO(const CxImage& src);
+    // The profile scale (pixels per degree) for a display range of delta
+    // degrees; 0 for an empty or unusable range.
+    static float Delta2Fatt(double delta);
+    // Draws a line ROI's temperature profile into this picture, each sample
+    // lifted off the line by (temperature - ROI minimum) x fatt x f pixels
+    // towards the top; ROI points are scaled by f. False without a profile.
+    bool DrawProfile(const ROI_ELEM* roi, float fatt, std::uint32_t colour, double f);
+
+    // Mosaic data: an image whose mosaic has tiles is a mosaic.
+    bool IsMosaic() const { return m_mosaic.GetNumFile() > 0; }
+    Mosaic* GetMOSAICData() { return &m_mosaic; }
+    const Mosaic* GetMOSAICData() const { return &m_mosaic; }
+    void SaveMOSAIC_DATA(Mosaic* copy) const {
+        if (copy)
+            *copy = m_mosaic;
+    }
+    void RestoreMOSAIC_DATA(const Mosaic* copy) {
+        if (copy)
+            m_mosaic = *copy;
+    }
+    // Results the program made: dishomogeneity (file kind 2) and mirror (3).
+    bool IsDOFile() const { return m_typeFile == 2; }
+    bool IsMIRFile() const { return m_typeFile == 3; }
+
+    // Shot date and time of a thermal image: SetDateTime stamps the current
+    // local time into its set-up record; GetDateLog ("dd/mm/yyyy") and
+    // GetTimeLog ("hh:mm:ss") read the set-up record, else the EXIF record,
+    // and give an empty text when neither holds a date.
+    bool SetDateTime();
+    std::string GetDateLog() const;
+    std::string GetTimeLog() const;
 
     // Processing, in CxImageProcess.cpp. Each works in place, or into dst
     // when one is given; the thermal layer follows every change of geometry.

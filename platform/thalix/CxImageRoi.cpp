@@ -260,6 +260,8 @@ bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalet
     target.palette = &palette;
     target.rois = &rois;
     target.thermalFileType = &typeFile;
+    std::string mixFile;
+    target.mixFile = &mixFile;
     std::string error;
     if (!::LoadZYK(path, analysisOnly, keepPalette, target, error)) {
         return Fail(error);
@@ -282,6 +284,14 @@ bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalet
         std::swap(m_quva, quva);
         return Fail(why);
     }
+    // The linked visible picture may have moved away: the analysis data
+    // stand without it, and the link is kept for the next save.
+    if (!mixFile.empty() && mixFile != m_fusion.GetMixFile()) {
+        if (!AddMixFile(mixFile)) {
+            m_fusion.Clear();
+            m_fusion.SetMixFile(mixFile);
+        }
+    }
     return true;
 }
 
@@ -294,6 +304,8 @@ bool CxImage::SaveZYK(const std::string& path) {
     target.palette = &m_thermPal;
     target.rois = &m_rois;
     target.thermalFileType = &typeFile;
+    std::string mixFile = m_fusion.GetMixFile();
+    target.mixFile = &mixFile;
     std::string error;
     return ::SaveZYK(path, target, error) || Fail(error);
 }

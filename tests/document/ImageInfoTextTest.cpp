@@ -260,3 +260,37 @@ TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
     std::snprintf(expected, sizeof expected, "dev:%6.2f\n", dev * 1.8);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
+
+namespace {
+
+TEST_F(InfoText, MosaicListsItsTilesAndTellsWhetherAllAreThere) {
+    CxImage img = OurIrFile();
+    const std::string a = (m_dir / "a.sit").string(), b = (m_dir / "b.sit").string();
+    std::ofstream(a) << "x";
+    Mosaic m;
+    m.AddFile(a, 0);
+    m.AddFile(b, 1);
+    img.RestoreMOSAIC_DATA(&m);
+
+    const std::string tiles = "File(1) Pos(0,0) [" + a + "]\nFile(2) Pos(0,1) [" + b + "]\n";
+    std::string text = GetImageInfoText(&img);
+    EXPECT_NE(text.find("Extended IR format(READ ONLY)\nCOMPONENT FILES NOT FOUND IN LINK "
+                        "DIRECTORY\n" +
+                        tiles),
+              std::string::npos)
+        << text;
+
+    std::ofstream(b) << "x";
+    text = GetImageInfoText(&img);
+    EXPECT_NE(text.find("Extended IR format\n" + tiles), std::string::npos) << text;
+}
+
+TEST_F(InfoText, ShotDateAndTimeAreTheLibrarysTexts) {
+    CxImage img = OurIrFile();
+    EXPECT_NE(GetImageInfoText(&img).find("Date 07/03/2011 Time 14:05:09\n\n"), std::string::npos);
+    img.GetTSETUPData()->SetShotDate("");
+    img.GetTSETUPData()->SetShotTime("");
+    EXPECT_NE(GetImageInfoText(&img).find("Date  Time \n\n"), std::string::npos);
+}
+
+} // namespace

@@ -556,4 +556,58 @@ TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
     theApp.EnableLog(false);
 }
 
+TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
+    CxImage thermal;
+    ASSERT_TRUE(thermal.Create(8, 6, 8, kFormatIr));
+    const std::string eir = Fixture("shot0001I.eir", 1, thermal);
+    Fixture("shot0001V.jpg", 6, Picture(16, 12));
+    Fixture("tile.sit", 1, thermal);
+
+    Boxes boxes;
+    theApp.MixLoadON = 1;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(eir);
+    theApp.MixLoadON = 0;
+    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    ASSERT_TRUE(doc->GetImage()->IsThermalImage());
+    EXPECT_TRUE(doc->GetImage()->IsWithBackGround());
+    EXPECT_EQ(doc->GetImage()->GetMixFilename(), Dir("shot0001V.jpg"));
+    EXPECT_TRUE(doc->GetImage()->IsMixDisplayOn());
+    EXPECT_FALSE(doc->GetImage()->IsMosaic());
+    EXPECT_FALSE(doc->m_mosaic.IsValid());
+
+    // The linked photograph serves both new-document commands.
+    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    CQuvaDoc::OnExtractVisible();
+    CQuvaDoc::NewMixBaseDoc();
+    theApp.m_windowHooks.activeDocument = {};
+    const auto made = m_template.GetDocuments();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[1]->GetTitle(), "shot0001I_Visible.jpg");
+    EXPECT_EQ(made[2]->GetTitle(), "shot0001I_Mix.jpg");
+    for (CQuvaDoc* d : {made[1], made[2]}) {
+        ASSERT_NE(d->GetImage(), nullptr);
+        EXPECT_EQ(d->GetImage()->GetWidth(), 16u);
+        EXPECT_EQ(d->GetImage()->GetHeight(), 12u);
+    }
+
+    // A mosaic whose components are all found opens valid; one that misses
+    // a component opens marked not valid.
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete);
+        Mosaic m;
+        m.AddFile(Dir("tile.sit"), 0);
+        if (!complete)
+            m.AddFile(Dir("gone.sit"), 0);
+        CxImage mosaic(thermal);
+        mosaic.RestoreMOSAIC_DATA(&m);
+        const std::string path = Fixture(complete ? "m1.sit" : "m2.sit", 1, mosaic);
+        CQuvaDoc* mdoc = m_template.OpenDocumentFile(path);
+        ASSERT_NE(mdoc, nullptr);
+        ASSERT_TRUE(mdoc->GetImage()->IsMosaic());
+        EXPECT_EQ(mdoc->m_mosaic.GetNumFile(), complete ? 1 : 2);
+        EXPECT_EQ(mdoc->m_mosaic.IsValid(), complete);
+        EXPECT_EQ(mdoc->GetImage()->GetMOSAICData()->IsValid(), complete);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "platform/thalix/ir/IrContainer.h"
+#include "platform/thalix/ir/MosaicBlock.h"
 
 #include <cmath>
 #include <cstring>
@@ -137,6 +138,14 @@ bool DecodeIr(CxImage& image, const std::uint8_t* data, std::size_t size) {
         image.SetVoiceData(*c.voice);
     }
     image.SetVisibleJpeg(std::move(c.visibleJpeg));
+    if (!c.mosaic.empty()) {
+        Mosaic mosaic;
+        std::string error;
+        if (!ParseMosaic(c.mosaic, mosaic, error)) {
+            return image.Fail("IR file: " + error);
+        }
+        image.RestoreMOSAIC_DATA(&mosaic);
+    }
     return true;
 }
 
@@ -188,6 +197,9 @@ bool EncodeIr(CxImage& image, Bytes& out) {
         c.voice = *image.GetVoiceData();
     }
     c.visibleJpeg = image.GetVisibleJpeg();
+    if (image.IsMosaic()) {
+        c.mosaic = SerializeMosaic(*image.GetMOSAICData());
+    }
     const IrResult r = WriteIrContainer(c, out);
     if (!r.ok()) {
         return image.Fail("IR file: " + r.message);
