@@ -190,8 +190,7 @@ bool MakePicture(Kind kind, CxImage& source, const std::string& sourcePath, doub
         return false;
     LayOverAt(picture, thermalPart, 0);
     LayOverAt(picture, visible, long(thermalPart.GetWidth()));
-    if (const tag_ExifInfo* exif = source.GetEXIFData())
-        picture.SetEXIFData(*exif);
+    picture.CopyEXIFINFO(source);
     return true;
 }
 
@@ -229,8 +228,8 @@ CQuvaDoc* NewImageDoc(Kind kind, CxImage* source, const std::string& sourcePath,
         return nullptr;
     const int type = ExportType();
     picture->SetType(type);
-    if (type == kTypeJpg && source->GetEXIFData())
-        picture->SetEXIFData(*source->GetEXIFData());
+    if (type == kTypeJpg)
+        picture->CopyEXIFINFO(*source);
     return OpenAndSave(std::move(picture), type, OutputName(kind, sourcePath, f, type), sourcePath);
 }
 

@@ -533,3 +533,32 @@ TEST_F(Exports, GrabWithoutAFolderGoesToTheExportFolder) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetImage()->GetWidth(), 601u + 160u);
 }
+
+TEST_F(Exports, VisiblePhotographBesideTheThermalPicture) {
+    Boxes boxes;
+    auto image = Thermal(64, 48);
+    ASSERT_TRUE(image->Save(Dir("v.sit"), kFormatIr)) << image->GetLastError();
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(100, 120, 24));
+    ASSERT_TRUE(photo.Save(Dir("v.jpg"), 6));
+    CxImage* source = DocWith(std::move(image), Dir("v.sit"))->GetImage();
+
+    // At 1:1 the photograph is halved and, taller than the thermal picture,
+    // sets the height.
+    CQuvaDoc* doc = picture_export::NewImageDoc(Kind::WithScaleVisible, source, Dir("v.sit"), 1.0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), Dir("v_SV.jpg"));
+    EXPECT_EQ(doc->GetImage()->GetWidth(), 64u + 80u + 50u);
+    EXPECT_EQ(doc->GetImage()->GetHeight(), 60u);
+    doc = picture_export::NewImageDoc(Kind::WithScaleRoiVisible, source, Dir("v.sit"), 2.0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetImage()->GetWidth(), 128u + 80u + 100u);
+    EXPECT_EQ(doc->GetImage()->GetHeight(), 120u);
+
+    ASSERT_TRUE(picture_export::BatchExtractVisible(Dir("v.sit"), Dir("v_Vis.jpg"), 0.5));
+    CxImage back;
+    ASSERT_TRUE(back.Load(Dir("v_Vis.jpg")));
+    EXPECT_EQ(back.GetWidth(), 50u);
+    EXPECT_FALSE(picture_export::BatchExtractVisible(Dir("v.jpg"), Dir("w_Vis.jpg"), 1.0));
+    EXPECT_TRUE(boxes.texts.empty());
+}
