@@ -167,6 +167,21 @@ public:
     // The library call of a worker command, on image in place.
     static bool RunOperation(CxImage& image, int cmdId, const std::array<int, 4>& p);
 
+    // Temperature-matrix text and DXF drawing of the ROIs (CQuvaDocExports.cpp).
+    // The commands ask for the file in the export folder through the
+    // application's dialog hooks; each gives true when the file was written.
+    void OnExportMatLab() { ExportMatLab({}); }
+    bool ExportMatLab(const std::string& unused);
+    bool WriteMatLabText(const std::string& path);
+    bool IsExportMatLabEnabled() const;
+    bool OnExportDxf();
+    bool WriteRoiDxf(const std::string& path);
+    bool IsExportDxfEnabled() const;
+    // The file name an export proposes: the file title, or for a document
+    // without a file its title ("Export" when that holds a character unfit
+    // for a file name), with ext added.
+    std::string ExportFileName(const std::string& ext) const;
+
     // Members in declaration order.
     int m_imgType = 0;
     std::unique_ptr<CxImage> m_image;

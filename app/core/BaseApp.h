@@ -101,6 +101,9 @@ struct AppWindowHooks {
     // The web-address dialog: the address and its downloaded bytes; false
     // when cancelled or nothing came (the dialog reports its own errors).
     std::function<bool(std::string& url, std::vector<std::uint8_t>& bytes)> downloadFromUrl;
+    // The text and DXF file dialogs: path in and out, false on cancel.
+    std::function<bool(std::string& path, unsigned flags, bool open)> promptTxtFileName;
+    std::function<bool(std::string& path, unsigned flags, bool open)> promptDxfFileName;
 };
 
 // The application object: what belongs to no image. Parts owned by the

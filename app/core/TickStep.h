@@ -15,8 +15,9 @@ double NiceStep(double start, double end);
 inline double TickStep(double min, double max) {
     return NiceStep(min, max);
 }
-// RoundUpToStep (the first multiple of step above value less 0.001) is the
-// imaging library's, which draws the same ticks on exported scales.
+// The first multiple of step above value less 0.001; the imaging library's,
+// which draws the same scale into exported pictures.
+double RoundUpToStep(double value, double step);
 // Multiples of step from RoundUpToStep(start) while below end + 0.001. Empty
 // for a step that is not positive; never more than kMaxTicks values, so a
 // tiny step against a wide range cannot hang a paint.

@@ -52,6 +52,10 @@ struct MainFrameHooks {
 // status bar, the docked palette bar and project pane, and every modeless
 // window, each with its own shown flag.
 struct FFFfile;
+class CQuvaDoc;
+class CxImage;
+class QUVA_DATA;
+struct RGBQUAD;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -130,6 +134,33 @@ public:
     // record's read position past the entries looked at.
     static bool CheckFFFIndex(FFFfile* fff);
     static void SwapBytes(std::uint8_t* bytes, std::size_t n);
+
+    // Picture exports (PictureExports.cpp): the Convert commands of the
+    // active image, their makers, the 3-D and window-grab pictures and the
+    // project batch's file tasks.
+    void ConvertImage(double f);
+    void ConvertScale(double f);
+    void ConvertScaleROI(double f);
+    void ConvertScaleVisible(double f);
+    void ConvertScaleROIVisible(double f);
+    void NewImageScaled(CxImage* source, std::string sourcePath, double f);
+    void NewImageWithScale(CxImage* source, std::string sourcePath, double f);
+    void NewImageWithScaleROI(CxImage* source, std::string sourcePath, double f);
+    void NewImageWithScaleVisible(CxImage* source, std::string sourcePath, double f);
+    void NewImageWithScaleROIVisible(CxImage* source, std::string sourcePath, double f);
+    void New3DPictureDoc(CxImage* view, std::string sourcePath, double tMin, double tMax,
+                         const RGBQUAD* colours);
+    void NewGrabDoc(QWidget* window, std::string namePath);
+    // The window's pixels as they are on screen; the image stays empty for a
+    // window that has none.
+    static void GrabWindow(QWidget* window, CxImage* into);
+    static bool SaveNewDoc(CQuvaDoc* doc, std::string path);
+    static bool BatchExtractVisible(std::string source, std::string target, double f);
+    static bool BatchExportMatLab(std::string source, std::string targetBase);
+    static bool BatchApplyPalette(std::string source, std::string target, const RGBQUAD* palette,
+                                  const QUVA_DATA* display, double f);
+    static bool BatchApplyPaletteScale(std::string source, std::string target,
+                                       const RGBQUAD* palette, const QUVA_DATA* display, double f);
 
     bool m_bFullScreen = false;
     int m_bRealTimeOn = 0;

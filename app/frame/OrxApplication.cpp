@@ -1,5 +1,6 @@
 #include "app/frame/OrxApplication.h"
 
+#include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
 #include "app/frame/SelectCommands.h"
 
@@ -298,6 +299,7 @@ void OrxApplication::ConnectDocuments() {
     }
     RegisterProcessCommands(r, &frame);
     RegisterSelectCommands(r);
+    RegisterExportCommands(r, frame);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();

@@ -6,6 +6,7 @@
 #include "platform/thalix/text/TextDraw.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,14 +71,17 @@ int LabelDecimals(const std::vector<double>& values) {
     return decimals;
 }
 
+// "%4.0f", "%4.1f" or "%4.2f" (and the unit after a blank), with a decimal
+// point whatever the process locale says.
 std::string Format(double v, int decimals, bool withUnit) {
-    char text[128];
-    static const char* const kPlain[] = {"%4.0f", "%4.1f", "%4.2f"};
-    static const char* const kUnit[] = {"%4.0f %s", "%4.1f %s", "%4.2f %s"};
+    char digits[400];
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
+    std::string text(digits, r.ec == std::errc() ? r.ptr : digits);
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), ' ');
     if (withUnit)
-        std::snprintf(text, sizeof text, kUnit[decimals], v, UnitText());
-    else
-        std::snprintf(text, sizeof text, kPlain[decimals], v);
+        text += std::string(" ") + UnitText();
     return text;
 }
 
@@ -213,16 +217,13 @@ bool StripFits(const CxImage* picture, int wS) {
     return picture && picture->IsValid() && wS > 0 && std::uint32_t(wS) <= picture->GetWidth();
 }
 
-// Copies src's pixels into picture at the origin (rows from the bottom).
-void LayOver(CxImage& picture, const CxImage& src) {
-    const long w = std::min<long>(picture.GetWidth(), src.GetWidth());
-    const long h = std::min<long>(picture.GetHeight(), src.GetHeight());
-    for (long y = 0; y < h; ++y)
-        for (long x = 0; x < w; ++x) {
-            RGBQUAD c = src.GetPixelColor(x, y);
-            c.rgbReserved = 255;
-            picture.SetPixelColor(x, y, c);
-        }
+// A new picture is opaque black: formats that keep alpha show what was not drawn.
+void MakeOpaque(CxImage& picture) {
+    for (std::uint32_t row = 0; row < picture.GetHeight(); ++row) {
+        std::uint8_t* p = picture.GetBits(row);
+        for (std::uint32_t x = 0; x < picture.GetWidth(); ++x)
+            p[x * 4 + 3] = 255;
+    }
 }
 
 bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
@@ -235,18 +236,24 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
     const long w = long(wf), h = long(hf);
     if (!picture->Create(std::uint32_t(w + strip), std::uint32_t(h), 32, 4))
         return false;
-    // The image is only read: resampling and the transparency the mix needs
-    // happen on a copy.
-    if (f == 1.0) {
-        LayOver(*picture, *image);
-    } else {
-        CxImage copy(*image, true, false, false);
-        if (!copy.Resample(w, h, 0))
+    MakeOpaque(*picture);
+    // The image is only read: the transparency the blend needs and the
+    // resampling are done on a copy.
+    CxImage copy(*image, true, false, false);
+    if (image->IsWithBackGround() && image->IsMixDisplayOn()) {
+        CxImage background;
+        if (!image->GetImgBackGround(background))
             return false;
-        LayOver(*picture, copy);
+        copy.SetTransIndex(0);
+        if (f != 1.0 && !(copy.Resample(w, h, 0) && background.Resample(w, h, 0)))
+            return false;
+        picture->MixOverWithBackGround(copy, background, 0, 0);
+    } else {
+        if (f != 1.0 && !copy.Resample(w, h, 0))
+            return false;
+        picture->MixOver(copy, 0, 0);
     }
-    if (const tag_ExifInfo* exif = image->GetEXIFData())
-        picture->SetEXIFData(*exif);
+    picture->CopyEXIFINFO(*image);
     return picture->IsValid();
 }
 
@@ -288,6 +295,10 @@ bool RoisDrawable(const CxImage* image, const CxImage* picture) {
         return false;
     const QUVA_DATA* q = image->GetQUVAData();
     return q && q->GetRoiFlag() != 0;
+}
+float ProfileScale(const CxImage& image) {
+    const QUVA_DATA* q = image.GetQUVAData();
+    return CxImage::Delta2Fatt(std::fabs(q->GetRangeMax() - q->GetRangeMin()));
 }
 } // namespace
 
@@ -358,9 +369,9 @@ double RoundUpToStep(double v, double step) {
 }
 
 void DrawROIs(CxImage* image, CxImage* picture, double f, bool withProfile, bool numbered) {
-    (void)withProfile;
     if (!RoisDrawable(image, picture))
         return;
+    const float pf = ProfileScale(*image);
     long i = 0;
     for (ROI_ELEM* roi = image->GetROINext(nullptr); roi; roi = image->GetROINext(roi), ++i) {
         const auto& pts = roi->m_points;
@@ -373,6 +384,10 @@ void DrawROIs(CxImage* image, CxImage* picture, double f, bool withProfile, bool
             }
             break;
         case ROI_LINE:
+            if (withProfile)
+                picture->DrawProfile(roi, pf, roi->m_color, f);
+            DrawPolyline(*picture, *roi, f);
+            break;
         case ROI_PLINE:
         case ROI_RECT:
         case ROI_TAREA:
@@ -394,12 +409,13 @@ void DrawROIs(CxImage* image, CxImage* picture, double f, bool withProfile, bool
 }
 
 void DrawROI(CxImage* image, CxImage* picture, long index, double f, bool withProfile) {
-    (void)withProfile;
     if (!RoisDrawable(image, picture))
         return;
     const ROI_ELEM* roi = image->GetROI(index, ROI_LINE, true);
     if (!roi)
         return;
+    if (withProfile)
+        picture->DrawProfile(roi, ProfileScale(*image), roi->m_color, f);
     DrawPolyline(*picture, *roi, f);
     DrawRoiLabel(*picture, *roi, roi->GetName(), f);
 }

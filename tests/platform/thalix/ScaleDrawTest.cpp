@@ -219,6 +219,19 @@ TEST(ScaledPicture, ResamplesIntoACopyAndLeavesTheImageAlone) {
 
     EXPECT_EQ(img.GetTransIndex(), 7);
     EXPECT_EQ(std::vector<std::uint8_t>(img.GetBits(), img.GetBits() + img.GetSize()), before);
+
+    // Blended over the visible background, the image still keeps its own
+    // transparency.
+    const std::string photo = ::testing::TempDir() + "scale_draw_photo.bmp";
+    CxImage visible;
+    ASSERT_TRUE(visible.Create(64, 48, 24));
+    ASSERT_TRUE(visible.Save(photo, kFormatBmp));
+    ASSERT_TRUE(img.AddMixFile(photo));
+    img.SetMixDisplayOn(true);
+    ASSERT_TRUE(MakeScaledPicture(&img, &pic, 2.0));
+    EXPECT_EQ(pic.GetWidth(), 128u);
+    EXPECT_EQ(img.GetTransIndex(), 7);
+    std::remove(photo.c_str());
     EXPECT_FALSE(MakeScaledPicture(&img, &pic, 0.0));
     EXPECT_FALSE(MakeScaledPicture(nullptr, &pic, 1.0));
 }
