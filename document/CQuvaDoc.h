@@ -164,6 +164,18 @@ public:
     // The library call of a worker command, on image in place.
     static bool RunOperation(CxImage& image, int cmdId, const std::array<int, 4>& p);
 
+    // Zoom and view commands (CQuvaDocZoom.cpp); ids in document/ZoomSteps.h.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomNormal();
+    void OnZoomDouble();
+    void OnDynamicZoom();
+    void OnSmoothImage();
+    // Shows a georeferenced image at the toolbar's drawing scale.
+    void OnZoomScale();
+    bool IsViewCommandEnabled(int id) const;
+    bool IsViewCommandChecked(int id) const;
+
     // Members in declaration order.
     int m_imgType = 0;
     std::unique_ptr<CxImage> m_image;

@@ -100,6 +100,12 @@ struct AppWindowHooks {
     // The web-address dialog: the address and its downloaded bytes; false
     // when cancelled or nothing came (the dialog reports its own errors).
     std::function<bool(std::string& url, std::vector<std::uint8_t>& bytes)> downloadFromUrl;
+    // The image view's reach into the frame: a command run later from the
+    // event loop, the full-screen state, and the view's context menu at a
+    // screen point.
+    std::function<void(int id)> postCommand;
+    std::function<bool()> isFullScreen;
+    std::function<void(int menuId, int screenX, int screenY)> showContextMenu;
 };
 
 // The application object: what belongs to no image. Parts owned by the

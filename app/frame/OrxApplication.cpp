@@ -1,6 +1,7 @@
 #include "app/frame/OrxApplication.h"
 
 #include "app/frame/ProcessCommands.h"
+#include "app/frame/ViewCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -251,6 +252,9 @@ void OrxApplication::ConnectDocuments() {
             w->move(int(r.left), int(r.top));
     };
     app.roiToolOn = [this] { return m_frame->m_bRoiToolOn; };
+    app.postCommand = [this](int id) { m_frame->Commands().Post(id); };
+    app.isFullScreen = [this] { return m_frame->m_bFullScreen; };
+    app.showContextMenu = [this](int, int x, int y) { m_frame->ShowViewContextMenu(QPoint(x, y)); };
     app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
     app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
         return PromptImageFileName(path, flags, open, type);
@@ -295,6 +299,7 @@ void OrxApplication::ConnectDocuments() {
         });
     }
     RegisterProcessCommands(r, &frame);
+    RegisterViewCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();
