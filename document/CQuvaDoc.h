@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/imaging/DPoint.h"
 #include "app/imaging/ImagingTypes.h"
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/POS_DATA.h"
 #include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
+#include "document/SelTool.h"
+#include "platform/thalix/roi/RoiElem.h"
 
 #include <array>
 #include <chrono>
@@ -218,6 +221,24 @@ public:
     float m_elapsed = 0.0f;
     std::int64_t m_freq = 0;
     std::int64_t m_tStart = 0, m_tStop = 0;
+
+    static constexpr int kMaxToolPoints = 7998;
+
+    // Selection tools of the view: the points in metres, the box of a
+    // rectangle or ellipse (first corner to opposite corner, not normalised),
+    // whether the five points form a box a right drag may turn, the dragged
+    // meter-scale handle (0 none, 1 origin, 2 segment start, 3 segment end,
+    // 4 whole segment), the last drag position (rows from the bottom), the
+    // linked test area's name, the last picked ROI and the perspective record
+    // whose corner handles are m_corners.
+    std::vector<DPoint> m_PosPoints = std::vector<DPoint>(kMaxPoints);
+    RECT m_rcBox;
+    int m_bBoxShape = 0;
+    int m_nAxisHandle = 0;
+    POINT m_ptLast;
+    std::string m_strLinkTA;
+    int m_nSelROI = -1;
+    ASF m_Perspective;
 
 private:
     void ThermalSetup(const std::string& sidecarPath, bool replacing);
