@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int kToolMeterScale = 13;
-constexpr int kToolCorners = 24;
-
 QPoint ToQ(const POINT& p) {
     return {int(p.x), int(p.y)};
 }
@@ -221,7 +218,7 @@ void CquvaView::FillScene(ViewScene& s) const {
     s.zoom = m_doc->GetZoom();
     s.smooth = m_doc->m_smooth != 0;
     s.tool = m_doc->m_selTool;
-    if (theApp.IsRoiToolOn() && s.tool != kToolMeterScale)
+    if (theApp.IsRoiToolOn() && s.tool != SEL_METER_SCALE)
         s.rois = image;
     const int n = std::clamp(m_doc->m_nPoints, 0, int(m_doc->m_points.size()));
     s.points = std::span<const POINT>(m_doc->m_points.data(), std::size_t(n));
@@ -230,18 +227,30 @@ void CquvaView::FillScene(ViewScene& s) const {
     // The axis is kept with rows from the bottom.
     const long h = long(image->GetHeight());
     auto flip = [h](const POINT& p) { return QPoint(int(p.x), int(h - 1 - p.y)); };
-    if (s.tool == kToolMeterScale) {
+    if (s.tool == SEL_METER_SCALE) {
         s.axis = true;
         s.axisPoints = {flip(m_doc->m_axisOrigin), flip(m_doc->m_axisPoint1),
                         flip(m_doc->m_axisPoint2), flip(m_doc->m_axisEnd1),
                         flip(m_doc->m_axisEnd2)};
     }
-    if (s.tool == kToolCorners) {
+    if (s.tool == SEL_CORNERS) {
         s.corners = true;
         for (std::size_t i = 0; i < 4; ++i)
             s.cornerPoints[i] = ToQ(m_doc->m_corners[i]);
         s.selCorner = m_doc->m_cornerDrag;
         s.cornerColor = FromColorRef(theApp.m_crToolColor);
+        // The perspective record keeps its rows from the bottom.
+        const ASF& asf = m_doc->m_Perspective;
+        if (asf.flags[7] == '1') {
+            s.outline = true;
+            for (std::size_t i = 0; i < 4; ++i)
+                s.outlinePoints[i] = flip(asf.outline[i]);
+        }
+        if (theApp.m_bVanishLines)
+            for (const ASF::LineSet* set : {&asf.horizontal, &asf.vertical})
+                for (int i = 0; i < std::clamp(set->count, 0, ASF::kMaxLines); ++i)
+                    s.beams.emplace_back(flip(set->start[std::size_t(i)]),
+                                         flip(set->end[std::size_t(i)]));
     }
 }
 
@@ -260,7 +269,7 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
         if (image->GetSerial() != m_pictureSerial)
             RebuildPicture();
         ApplyTitleMarks();
-        if (m_doc->m_selTool == kToolMeterScale && m_bInitAxis) {
+        if (m_doc->m_selTool == SEL_METER_SCALE && m_bInitAxis) {
             InitAxis();
             m_bInitAxis = false;
         }

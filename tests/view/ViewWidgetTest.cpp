@@ -209,6 +209,23 @@ TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     for (int x = 10; x <= 30; ++x)
         blue += Near(shot.pixel(x, 25), qRgb(0, 0, 255));
     EXPECT_GT(blue, 5);
+
+    // Corner handles: the quadrilateral 0-1-3-2 in the corner colour, the
+    // record's own outline (rows from the bottom) dotted blue when flagged.
+    m_doc->m_selTool = 24;
+    m_doc->m_corners = {POINT{10, 10}, POINT{50, 10}, POINT{10, 40}, POINT{50, 40}};
+    m_doc->m_Perspective.flags[7] = '1';
+    m_doc->m_Perspective.outline = {POINT{5, 54}, POINT{70, 54}, POINT{70, 5}, POINT{5, 5}};
+    theApp.m_crToolColor = 0x00FFFF; // yellow
+    shot = Paint(v);
+    EXPECT_TRUE(Near(shot.pixel(30, 10), qRgb(255, 255, 0)));  // 0 to 1
+    EXPECT_TRUE(Near(shot.pixel(50, 25), qRgb(255, 255, 0)));  // 1 to 3
+    EXPECT_FALSE(Near(shot.pixel(30, 25), qRgb(255, 255, 0))); // no diagonal
+    blue = 0;
+    for (int x = 5; x <= 70; ++x)
+        blue += Near(shot.pixel(x, 5), qRgb(0, 0, 255)); // row 54 from the bottom
+    EXPECT_GT(blue, 15);
+    theApp.m_crToolColor = 0xFFFFFF;
 }
 
 TEST_F(ViewTest, MouseMovesUpdateTheReadoutWithoutRepaintingTheImage) {
