@@ -224,6 +224,89 @@ public:
 
     static constexpr int kMaxToolPoints = 7998;
 
+    // Select, zoom-tool, text, grid and ellipse-transform commands, the
+    // meter-scale axis, the selected mosaic tile and the corner handles
+    // (CQuvaDocSelect.cpp).
+    enum SelectCommand {
+        kCmdSelectPoint = 30940,
+        kCmdSelectOpenLine = 30941,
+        kCmdSelectClosedLine = 30871,
+        kCmdSelectEllipse = 30959,
+        kCmdSelectRect = 30916,
+        kCmdSelectRoiMove = 31352,
+        kCmdSelectRoi = 31048,
+        kCmdSelectMeterScale = 31062,
+        kCmdSelectTestArea = 31082,
+        kCmdSelectNone = 30869,
+        kCmdZoomTool = 30874,
+        kCmdTextLabel = 30886,
+        kCmdZoomIn = 30786,
+        kCmdZoomOut = 30787,
+        kCmdZoomNormal = 30788,
+        kCmdZoomDouble = 30925,
+        kCmdDynamicZoom = 30671,
+        kCmdSmoothImage = 30919,
+        kCmdZoomScale = 31076,
+        kCmdSetupGrid = 31056,
+        kCmdEllipseTransform = 30672
+    };
+    // The tool a Select command sets, -1 for another id.
+    static int SelToolOfCommand(int id);
+    // A Select command: the tool, and (except ROI Move) an empty point list.
+    void OnSelectTool(int id);
+    // View > Zoom: the zoom tool on, or off when it was on; the points stay.
+    void OnZoomTool();
+    // Text: the text-label dialog on the application's text record; OK
+    // arms the text tool.
+    void OnTextLabel();
+    void OnSetupGrid();
+    void EditAxis();
+    // Maps the whole image onto the ellipse inscribed in it; one undo step.
+    void OnEllipseTransform();
+    // State of the commands above (and the zoom commands) in menus.
+    struct CommandState {
+        bool enabled = true;
+        bool checked = false;
+        bool checkSet = false;
+    };
+    CommandState SelectCommandState(int id) const;
+
+    // Outside-wall (audit side 2) and inside-wall (side 1) images.
+    static bool IsOutsideWallImage(const CxImage& image);
+    static bool IsInsideWallImage(const CxImage& image);
+
+    // The selected mosaic tile: a copy of its position record moved by the
+    // tile's offset; nothing for a null record.
+    void SelectTile(const POS_DATA* data, POINT offset);
+    // A tile drag step: its rectangle and outline move.
+    void MoveSelectedTile(long dx, long dy);
+    // The corner handles (rows from the top) into the perspective record and
+    // the tile record (rows from the bottom), and back from the perspective
+    // record; nothing without an image.
+    void CornersToPosData();
+    void PosDataToCorners();
+
+    // The dialogs of these commands; unset, a stand-in answers OK with the
+    // values it was given (the axis one computing its derived values).
+    struct AxisDialogData {
+        double axisValue = 0.0;
+        POINT origin, end1, end2;
+        double metres = 1.0;
+        int scaleFlag = 0;
+        double pixelsPerMetre = 0.0;
+        double pixels = 0.0;
+    };
+    using AxisDialog = std::function<bool(AxisDialogData&)>;
+    using TextDialog = std::function<bool(tagCxTextInfo&)>;
+    using GridDialog = std::function<bool(int& size, std::int16_t& on)>;
+    static void SetAxisDialog(AxisDialog dialog);
+    static void SetTextDialog(TextDialog dialog);
+    static void SetGridDialog(GridDialog dialog);
+    // What the coordinate-system dialog computes on OK: the segment's pixel
+    // length, pixels per metre, the unit's flag (metres when the reference
+    // is at least 1 cm) and an axis value of 0.
+    static void ComputeAxisDialog(AxisDialogData& data);
+
     // Selection tools of the view: the points in metres, the box of a
     // rectangle or ellipse (first corner to opposite corner, not normalised),
     // whether the five points form a box a right drag may turn, the dragged

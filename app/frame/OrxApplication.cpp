@@ -2,6 +2,7 @@
 
 #include "app/frame/ProcessCommands.h"
 #include "app/frame/ViewCommands.h"
+#include "app/frame/SelectCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -300,6 +301,7 @@ void OrxApplication::ConnectDocuments() {
     }
     RegisterProcessCommands(r, &frame);
     RegisterViewCommands(r);
+    RegisterSelectCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();

@@ -1,0 +1,333 @@
+#include "app/core/BaseApp.h"
+#include "document/CQuvaDoc.h"
+#include "platform/thalix/CxImage.h"
+
+#include <cmath>
+
+namespace {
+enum WallSide { kInsideWall = 1, kOutsideWall = 2 };
+
+CQuvaDoc::AxisDialog& AxisDialogSlot() {
+    static CQuvaDoc::AxisDialog dialog;
+    return dialog;
+}
+CQuvaDoc::TextDialog& TextDialogSlot() {
+    static CQuvaDoc::TextDialog dialog;
+    return dialog;
+}
+CQuvaDoc::GridDialog& GridDialogSlot() {
+    static CQuvaDoc::GridDialog dialog;
+    return dialog;
+}
+
+int WallSideOf(const CxImage& image) {
+    const QUVA_DATA* q = image.GetQUVAData();
+    return q ? q->GetWallSide() : 0;
+}
+
+RecordPoint ToRecord(POINT p) {
+    return RecordPoint{static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
+}
+
+void Offset(RECT& r, long dx, long dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+
+// Sample of the image at (x, y), rows from the bottom, bilinear between the
+// four neighbours; outside the image the background (black) takes part.
+RGBQUAD SampleBilinear(const CxImage& image, double x, double y) {
+    const long x0 = static_cast<long>(std::floor(x)), y0 = static_cast<long>(std::floor(y));
+    const double fx = x - double(x0), fy = y - double(y0);
+    auto at = [&](long px, long py) {
+        return image.IsInside(px, py) ? image.GetPixelColor(px, py) : RGBQUAD{};
+    };
+    const RGBQUAD a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+    auto mix = [&](std::uint8_t va, std::uint8_t vb, std::uint8_t vc, std::uint8_t vd) {
+        const double top = va + (vb - va) * fx;
+        const double bottom = vc + (vd - vc) * fx;
+        return static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+    };
+    RGBQUAD out;
+    out.rgbBlue = mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, d.rgbBlue);
+    out.rgbGreen = mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, d.rgbGreen);
+    out.rgbRed = mix(a.rgbRed, b.rgbRed, c.rgbRed, d.rgbRed);
+    out.rgbReserved = mix(a.rgbReserved, b.rgbReserved, c.rgbReserved, d.rgbReserved);
+    return out;
+}
+} // namespace
+
+void CQuvaDoc::SetAxisDialog(AxisDialog dialog) {
+    AxisDialogSlot() = std::move(dialog);
+}
+void CQuvaDoc::SetTextDialog(TextDialog dialog) {
+    TextDialogSlot() = std::move(dialog);
+}
+void CQuvaDoc::SetGridDialog(GridDialog dialog) {
+    GridDialogSlot() = std::move(dialog);
+}
+
+bool CQuvaDoc::IsOutsideWallImage(const CxImage& image) {
+    return WallSideOf(image) == kOutsideWall;
+}
+
+bool CQuvaDoc::IsInsideWallImage(const CxImage& image) {
+    return WallSideOf(image) == kInsideWall;
+}
+
+int CQuvaDoc::SelToolOfCommand(int id) {
+    switch (id) {
+    case kCmdSelectPoint:
+        return SEL_POINT;
+    case kCmdSelectOpenLine:
+        return SEL_OPEN_LINE;
+    case kCmdSelectClosedLine:
+        return SEL_CLOSED_LINE;
+    case kCmdSelectEllipse:
+        return SEL_ELLIPSE;
+    case kCmdSelectRect:
+        return SEL_RECT;
+    case kCmdSelectRoiMove:
+        return SEL_ROI_MOVE;
+    case kCmdSelectRoi:
+        return SEL_ROI_SELECT;
+    case kCmdSelectMeterScale:
+        return SEL_METER_SCALE;
+    case kCmdSelectTestArea:
+        return SEL_TEST_AREA;
+    case kCmdSelectNone:
+        return SEL_NONE;
+    default:
+        return -1;
+    }
+}
+
+void CQuvaDoc::OnSelectTool(int id) {
+    const int tool = SelToolOfCommand(id);
+    if (tool < 0)
+        return;
+    // Moving ROIs keeps the shape being drawn.
+    if (id != kCmdSelectRoiMove)
+        m_nPoints = 0;
+    m_selTool = tool;
+    theApp.RedrawActiveFrame();
+}
+
+void CQuvaDoc::OnZoomTool() {
+    m_selTool = m_selTool == SEL_ZOOM ? SEL_NONE : SEL_ZOOM;
+    theApp.RedrawActiveFrame();
+}
+
+void CQuvaDoc::OnTextLabel() {
+    if (!m_image)
+        return;
+    tagCxTextInfo copy = theApp.m_TextInfo;
+    const TextDialog& dialog = TextDialogSlot();
+    if (dialog && !dialog(copy))
+        return;
+    theApp.m_TextInfo = copy;
+    m_selTool = SEL_TEXT;
+}
+
+void CQuvaDoc::OnSetupGrid() {
+    int size = m_gridSize;
+    std::int16_t on = static_cast<std::int16_t>(m_gridOn);
+    const GridDialog& dialog = GridDialogSlot();
+    if (!dialog || dialog(size, on)) {
+        m_gridSize = size;
+        m_gridOn = on;
+    }
+    theApp.RedrawActiveFrame();
+}
+
+void CQuvaDoc::ComputeAxisDialog(AxisDialogData& data) {
+    data.pixels = std::hypot(double(data.end2.x - data.end1.x), double(data.end2.y - data.end1.y));
+    const bool metres = data.metres >= 0.01;
+    data.pixelsPerMetre = metres ? data.pixels / data.metres : 0.0;
+    data.scaleFlag = metres && data.pixels > 0.0 ? 1 : 0;
+    data.axisValue = 0.0;
+}
+
+void CQuvaDoc::EditAxis() {
+    if (!m_image)
+        return;
+    QUVA_DATA* q = m_image->GetQUVAData();
+    if (!q)
+        return;
+    AxisDialogData data;
+    data.axisValue = m_axisLength;
+    data.origin = m_axisOrigin;
+    data.end1 = m_axisEnd1;
+    data.end2 = m_axisEnd2;
+    data.metres = q->GetRefLengthMetres();
+    data.scaleFlag = q->GetMeterScale();
+    data.pixelsPerMetre = q->GetPixelsPerMetre();
+    const AxisDialog& dialog = AxisDialogSlot();
+    if (dialog) {
+        if (!dialog(data))
+            return;
+    } else {
+        ComputeAxisDialog(data);
+    }
+    q->SetMeterScale(data.scaleFlag);
+    m_axisOrigin = data.origin;
+    q->SetAxisOrigin(ToRecord(m_axisOrigin));
+    m_axisLength = data.axisValue;
+    q->SetAxisValue(m_axisLength);
+    q->SetRefPoint1(ToRecord(m_axisEnd1));
+    q->SetRefPoint2(ToRecord(m_axisEnd2));
+    if (data.scaleFlag) {
+        q->SetRefLengthMetres(data.metres);
+        q->SetRefLengthPixels(data.pixels);
+        q->SetPixelsPerMetre(data.pixelsPerMetre);
+    }
+    for (long i = 0; i < m_image->GetNumROI(); ++i)
+        m_image->CalcROI_LenArea(i);
+    theApp.RedrawActiveFrame();
+}
+
+void CQuvaDoc::OnEllipseTransform() {
+    if (!m_image || !m_image->IsValid())
+        return;
+    SaveUndo();
+    auto out = std::make_unique<CxImage>(*m_image, false, false, true);
+    const long w = long(m_image->GetWidth()), h = long(m_image->GetHeight());
+    const double cx = double(w) / 2.0, cy = double(h) / 2.0;
+    const float k = static_cast<float>(double(h) / double(w));
+    for (long i = 0; i < h; ++i) {
+        for (long j = 0; j < w; ++j) {
+            const float u = static_cast<float>((double(j) - cx) * k);
+            const float v = static_cast<float>(double(i) - cy);
+            float su = 0.0f, sv = 0.0f;
+            CircleToSquare(u, v, &su, &sv);
+            const double x = double(su) / k + cx;
+            const double y = double(sv) + cy;
+            out->SetPixelColor(j, i, SampleBilinear(*m_image, x, y));
+        }
+    }
+    m_image = std::move(out);
+    UpdateAllViews(nullptr, 0);
+}
+
+CQuvaDoc::CommandState CQuvaDoc::SelectCommandState(int id) const {
+    CommandState s;
+    const bool roiTools = !theApp.IsMosaicEditOn() && theApp.IsRoiToolOn();
+    auto check = [&s](bool on) {
+        s.checked = on;
+        s.checkSet = true;
+    };
+    switch (id) {
+    case kCmdSelectPoint:
+    case kCmdSelectOpenLine:
+    case kCmdSelectClosedLine:
+    case kCmdSelectEllipse:
+    case kCmdSelectRect:
+    case kCmdSelectRoiMove:
+    case kCmdSelectRoi:
+    case kCmdSelectMeterScale:
+        s.enabled = roiTools;
+        check(m_selTool == SelToolOfCommand(id));
+        break;
+    case kCmdSelectNone:
+        s.enabled = !theApp.IsMosaicEditOn();
+        check(m_selTool == SEL_NONE);
+        break;
+    case kCmdSelectTestArea:
+        s.enabled = m_image && theApp.IsRoiToolOn() && m_image->IsGeorefOn() &&
+                    (IsOutsideWallImage(*m_image) || IsInsideWallImage(*m_image));
+        check(m_selTool == SEL_TEST_AREA);
+        break;
+    case kCmdTextLabel:
+        check(m_selTool == SEL_TEXT);
+        break;
+    case kCmdZoomTool:
+        check(m_selTool == SEL_ZOOM);
+        break;
+    case kCmdZoomIn:
+        s.enabled = m_zoom < 16.0;
+        break;
+    case kCmdZoomOut:
+        s.enabled = m_zoom > 0.125;
+        break;
+    case kCmdZoomNormal:
+        s.enabled = m_zoom != 1.0;
+        break;
+    case kCmdZoomDouble:
+        s.enabled = m_zoom != 2.0;
+        break;
+    case kCmdDynamicZoom:
+        check(m_dynamicZoom != 0);
+        break;
+    case kCmdSmoothImage:
+        check(m_smooth != 0);
+        break;
+    case kCmdZoomScale:
+        s.enabled = m_image && m_image->IsGeorefOn();
+        break;
+    case kCmdSetupGrid:
+        s.enabled = m_image && (m_image->IsMosaic() || m_image->IsStandard());
+        break;
+    case kCmdEllipseTransform:
+        s.enabled = m_image != nullptr;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+void CQuvaDoc::SelectTile(const POS_DATA* data, POINT offset) {
+    if (!data)
+        return;
+    m_tilePos = *data;
+    MoveSelectedTile(offset.x, offset.y);
+}
+
+void CQuvaDoc::MoveSelectedTile(long dx, long dy) {
+    // The tile's own rectangle is the third one of the record.
+    Offset(m_tilePos.rcRect[2], dx, dy);
+    for (POINT& p : m_tilePos.ptCorner) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
+void CQuvaDoc::CornersToPosData() {
+    if (!m_image)
+        return;
+    std::array<POINT, 4> c = m_corners;
+    for (POINT& p : c)
+        p.y = long(m_image->GetHeight()) - 1 - p.y;
+    // Two reference lines each way: c0-c1 and c2-c3 across, c0-c2 and c1-c3 down.
+    auto& across = m_tilePos.cornerSet[0];
+    auto& down = m_tilePos.cornerSet[1];
+    across.mode = down.mode = 2;
+    across.a[0] = c[0];
+    across.a[1] = c[2];
+    across.b[0] = c[1];
+    across.b[1] = c[3];
+    down.a[0] = c[0];
+    down.a[1] = c[1];
+    down.b[0] = c[2];
+    down.b[1] = c[3];
+    auto copy = [](const POS_DATA::CornerSet& from, ASF::LineSet& to) {
+        to.count = from.mode;
+        for (std::size_t i = 0; i < 2; ++i) {
+            to.start[i] = from.a[i];
+            to.end[i] = from.b[i];
+        }
+    };
+    copy(across, m_Perspective.horizontal);
+    copy(down, m_Perspective.vertical);
+}
+
+void CQuvaDoc::PosDataToCorners() {
+    if (!m_image)
+        return;
+    const ASF::LineSet& down = m_Perspective.vertical;
+    const POINT c[4] = {down.start[0], down.start[1], down.end[0], down.end[1]};
+    for (std::size_t i = 0; i < 4; ++i)
+        m_corners[i] = {c[i].x, long(m_image->GetHeight()) - 1 - c[i].y};
+}
