@@ -7,6 +7,7 @@
 #include "document/ZoomSteps.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
+#include "view/SelectionController.h"
 #include "view/ViewPainter.h"
 
 #include <QContextMenuEvent>
@@ -30,7 +31,8 @@ QPoint ToQ(const POINT& p) {
 
 } // namespace
 
-CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc) {
+CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_doc(doc), m_tools(std::make_unique<SelectionController>(doc)) {
     ++theApp.m_nViewCount;
     // Every pixel is painted by the view: nothing is erased first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -54,6 +56,7 @@ void CquvaView::DetachDocument() {
     if (m_doc)
         m_doc->RemoveView(this);
     m_doc = nullptr;
+    m_tools->SetDocument(nullptr);
 }
 
 QSize CquvaView::ZoomedSize() const {
@@ -347,49 +350,112 @@ void CquvaView::UpdateReadout(QPoint client) {
     }
 }
 
-void CquvaView::mousePressEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    if (m_doc && m_doc->GetImage()) {
-        const int tool = m_doc->m_selTool;
-        if (event->button() == Qt::LeftButton) {
-            m_ptPress = pos;
-            m_ptPressScroll = ScrollPosition();
-            if (tool == 2 && !m_doc->m_pickTransparency && theApp.m_windowHooks.postCommand)
-                theApp.m_windowHooks.postCommand(ViewCmd::kZoomIn);
-        } else if (event->button() == Qt::RightButton) {
-            if (tool == 2) {
-                if (!m_doc->m_pickTransparency && theApp.m_windowHooks.postCommand)
-                    theApp.m_windowHooks.postCommand(ViewCmd::kZoomOut);
-                return;
-            }
-            m_bNoContextMenu = m_doc->m_nPoints > 0;
-        }
+void CquvaView::ToTools(QMouseEvent* event, int kind) {
+    CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    if (!image)
+        return;
+    const QPoint client = event->position().toPoint();
+    const QPoint scroll = ScrollPosition();
+    const ViewReadout::Point px = ViewReadout::ViewToImage(
+        {client.x(), client.y()}, {scroll.x(), scroll.y()}, m_doc->GetZoom());
+    SelectionController::Event e;
+    e.image = {px.x, px.y};
+    e.ctrl = event->modifiers() & Qt::ControlModifier;
+    e.leftHeld = event->buttons() & Qt::LeftButton;
+    e.rightHeld = event->buttons() & Qt::RightButton;
+    e.client = {client.x(), client.y()};
+    e.scroll = {scroll.x(), scroll.y()};
+    e.total = {m_total.width(), m_total.height()};
+    e.clientSize = {viewport()->width(), viewport()->height()};
+    SelectionController::Outcome out;
+    switch (kind) {
+    case 0:
+        out = m_tools->LButtonDown(e);
+        break;
+    case 1:
+        out = m_tools->LButtonUp(e);
+        break;
+    case 2:
+        out = m_tools->RButtonDown(e);
+        break;
+    default:
+        out = m_tools->MouseMove(e);
     }
-    QAbstractScrollArea::mousePressEvent(event);
+    using C = SelectionController::Cursor;
+    switch (out.cursor) {
+    case C::Arrow:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    case C::Cross:
+        viewport()->setCursor(Qt::CrossCursor);
+        break;
+    case C::SizeAll:
+        viewport()->setCursor(Qt::SizeAllCursor);
+        break;
+    case C::Zoom:
+    case C::ZoomOut:
+        viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case C::Unchanged:
+        break;
+    }
+    if (out.scroll)
+        SetScrollPosition({int(out.scrollTo.x), int(out.scrollTo.y)});
+    if (out.imageChanged) {
+        RebuildPicture();
+        viewport()->update();
+    }
+    if (out.redraw)
+        RedrawFrame();
+    if (out.postCommand && theApp.m_windowHooks.postCommand)
+        theApp.m_windowHooks.postCommand(out.postCommand);
+    // Nothing else takes the view's mouse messages.
+    event->accept();
+}
+
+void CquvaView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        ToTools(event, 0);
+    else if (event->button() == Qt::RightButton)
+        ToTools(event, 2);
+}
+
+void CquvaView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is a second press to the tools.
+    mousePressEvent(event);
 }
 
 void CquvaView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    UpdateReadout(pos);
-    CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    if (image && (event->buttons() & Qt::LeftButton) && m_doc->m_selTool == 0) {
-        // Panning: the image follows the mouse from where the button went down.
-        viewport()->setCursor(Qt::SizeAllCursor);
-        const QSize client = viewport()->size();
-        SetScrollPosition(
-            {m_total.width() > client.width() ? m_ptPressScroll.x() + m_ptPress.x() - pos.x() : 0,
-             m_total.height() > client.height() ? m_ptPressScroll.y() + m_ptPress.y() - pos.y()
-                                                : 0});
-    }
-    QAbstractScrollArea::mouseMoveEvent(event);
+    UpdateReadout(event->position().toPoint());
+    ToTools(event, 3);
 }
 
 void CquvaView::mouseReleaseEvent(QMouseEvent* event) {
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        ToTools(event, 1);
 }
 
 void CquvaView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    const int key = event->key();
+    if (m_doc && m_doc->GetImage()) {
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            const SelectionController::Outcome out = m_tools->DeleteLast();
+            if (out.redraw || out.imageChanged)
+                RedrawFrame();
+        } else if (m_doc->m_selTool == SEL_ROI_MOVE &&
+                   (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                    key == Qt::Key_Down)) {
+            // Rows count from the top: up is -1.
+            m_tools->MoveCapturedROIs(key == Qt::Key_Left    ? -1
+                                      : key == Qt::Key_Right ? 1
+                                                             : 0,
+                                      key == Qt::Key_Up     ? -1
+                                      : key == Qt::Key_Down ? 1
+                                                            : 0);
+            viewport()->update();
+        }
+    }
+    if (key == Qt::Key_Escape) {
         if (theApp.m_windowHooks.isFullScreen && theApp.m_windowHooks.isFullScreen() &&
             theApp.m_windowHooks.postCommand)
             theApp.m_windowHooks.postCommand(30872);
@@ -399,8 +465,7 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CquvaView::contextMenuEvent(QContextMenuEvent* event) {
-    const bool suppressed = m_bNoContextMenu || (m_doc && m_doc->m_selTool == 2);
-    m_bNoContextMenu = false;
+    const bool suppressed = m_tools->NoContextMenu() || (m_doc && m_doc->m_selTool == SEL_ZOOM);
     if (suppressed || !theApp.m_windowHooks.showContextMenu)
         return;
     theApp.m_windowHooks.showContextMenu(2196, event->globalPos().x(), event->globalPos().y());

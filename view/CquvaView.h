@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CQuvaDoc;
+class SelectionController;
+class QMouseEvent;
 class QPainter;
 struct ViewScene;
 
@@ -75,6 +78,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -88,6 +92,10 @@ private:
     void InitAxis();
     void FillScene(ViewScene& scene) const;
     void ApplyTitleMarks();
+    // The selection tools see each mouse message as an image point.
+    void ToTools(QMouseEvent* event, int kind);
+
+    std::unique_ptr<SelectionController> m_tools;
 
     CQuvaDoc* m_doc;
     QImage m_picture;
@@ -99,10 +107,7 @@ private:
     std::string m_status;
     QString m_strTip;
     ViewReadout::TipThrottle m_tipThrottle;
-    QPoint m_ptPress, m_ptPressScroll;
     bool m_bInitAxis = true;
-    bool m_bInitCorners = true;
-    bool m_bNoContextMenu = false;
     // Held while the frame is being fitted: the resize that causes does not fit again.
     bool m_fitting = false;
 };

@@ -101,6 +101,9 @@ void PaintRois(QPainter& p, const ViewScene& s, const QRect& clip) {
     const CxImage& image = *s.rois;
     const long n = image.GetNumROI();
     int lineIndex = -1;
+    const QFont base = p.font();
+    bool fontSet = false, fontBold = false, fontItalic = false;
+    int fontPx = 0;
     for (long i = 0; i < n; ++i) {
         const ROI_ELEM* roi = image.GetROI(i);
         if (!roi || roi->m_active != 1 || roi->m_points.empty())
@@ -139,12 +142,21 @@ void PaintRois(QPainter& p, const ViewScene& s, const QRect& clip) {
         const std::string name = roi->GetName();
         if (!name.empty()) {
             const ROI_TEXT& t = roi->m_text;
-            QFont font = p.font();
-            if (t.lfont.lfHeight != 0)
-                font.setPixelSize(std::max(6, std::abs(int(t.lfont.lfHeight))));
-            font.setBold(t.lfont.lfWeight >= 700);
-            font.setItalic(t.lfont.lfItalic != 0);
-            p.setFont(font);
+            // Labels mostly share one font: it is only rebuilt when it changes.
+            const int px = t.lfont.lfHeight != 0 ? std::max(6, std::abs(int(t.lfont.lfHeight))) : 0;
+            const bool bold = t.lfont.lfWeight >= 700, italic = t.lfont.lfItalic != 0;
+            if (!fontSet || px != fontPx || bold != fontBold || italic != fontItalic) {
+                QFont font = base;
+                if (px)
+                    font.setPixelSize(px);
+                font.setBold(bold);
+                font.setItalic(italic);
+                p.setFont(font);
+                fontSet = true;
+                fontPx = px;
+                fontBold = bold;
+                fontItalic = italic;
+            }
             p.setPen(FromColorRef(t.fcolor));
             p.drawText(Z(double(t.x), double(t.y), s.zoom), QString::fromStdString(name));
         }

@@ -330,4 +330,41 @@ TEST_F(ViewTest, ZoomToolPostsZoomCommandsAndEscEmptiesThePoints) {
     EXPECT_EQ(m_doc->m_nPoints, 0);
 }
 
+TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
+    CquvaView& v = Open(Gradient(80, 60), {200, 160});
+    m_doc->m_zoom = 2.0;
+    m_doc->SetZoom(2.0);
+    m_doc->m_selTool = 8; // rectangle
+    Mouse(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+    // The first move of the drag anchors the box, the next ones size it.
+    Mouse(QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
+    // Client points are image pixels at the zoom.
+    ASSERT_EQ(m_doc->m_nPoints, 5);
+    EXPECT_EQ(m_doc->m_points[0].x, 10);
+    EXPECT_EQ(m_doc->m_points[2].x, 30);
+    EXPECT_EQ(m_doc->m_points[2].y, 25);
+    EXPECT_TRUE(m_doc->GetImage()->SelectionIsValid());
+
+    // A right click on a shape opens no menu.
+    Mouse(QEvent::MouseButtonPress, {60, 50}, Qt::RightButton, Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(60, 50));
+    QApplication::sendEvent(v.viewport(), &menu);
+    EXPECT_TRUE(m_hooks.menus.empty());
+
+    // Delete takes the open line's last point back.
+    m_doc->m_selTool = 5;
+    m_doc->m_nPoints = 0;
+    for (QPoint p : {QPoint(10, 10), QPoint(40, 10), QPoint(40, 40)}) {
+        Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    const int n = m_doc->m_nPoints;
+    ASSERT_GT(n, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&v, &del);
+    EXPECT_EQ(m_doc->m_nPoints, n - 1);
+}
+
 } // namespace
