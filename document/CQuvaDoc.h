@@ -182,6 +182,18 @@ public:
     // for a file name), with ext added.
     std::string ExportFileName(const std::string& ext) const;
 
+    // Zoom and view commands (CQuvaDocZoom.cpp); ids in document/ZoomSteps.h.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomNormal();
+    void OnZoomDouble();
+    void OnDynamicZoom();
+    void OnSmoothImage();
+    // Shows a georeferenced image at the toolbar's drawing scale.
+    void OnZoomScale();
+    bool IsViewCommandEnabled(int id) const;
+    bool IsViewCommandChecked(int id) const;
+
     // Members in declaration order.
     int m_imgType = 0;
     std::unique_ptr<CxImage> m_image;

@@ -1,56 +1,62 @@
 #include "view/CquvaView.h"
 
+#include "app/core/BaseApp.h"
+#include "app/core/CursorTemperature.h"
 #include "document/CQuvaDoc.h"
 #include "document/ImageToQImage.h"
+#include "document/ZoomSteps.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+#include "view/SelectionController.h"
+#include "view/ViewPainter.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
 
-class CquvaView::Canvas : public QWidget {
-public:
-    explicit Canvas(CquvaView* view) : QWidget(view), m_view(view) {}
+#include <algorithm>
+#include <cmath>
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        if (!m_view->m_picture.isNull()) {
-            const bool smooth = m_view->m_doc && m_view->m_doc->m_smooth != 0;
-            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            p.drawImage(QRect(QPoint(0, 0), size()), m_view->m_picture);
-        }
-        if (!m_view->m_progress.isEmpty()) {
-            const QRect box =
-                p.fontMetrics().boundingRect(m_view->m_progress).adjusted(-4, -2, 4, 2);
-            const QRect placed = box.translated(6 - box.left(), 6 - box.top());
-            p.fillRect(placed, QColor(255, 255, 225));
-            p.setPen(Qt::black);
-            p.drawText(placed, Qt::AlignCenter, m_view->m_progress);
-        }
-    }
+namespace {
 
-private:
-    CquvaView* m_view;
-};
+QPoint ToQ(const POINT& p) {
+    return {int(p.x), int(p.y)};
+}
+
+} // namespace
 
 CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
-    : QScrollArea(parent), m_doc(doc), m_canvas(new Canvas(this)) {
-    setWidget(m_canvas);
-    setWidgetResizable(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    : QAbstractScrollArea(parent), m_doc(doc), m_tools(std::make_unique<SelectionController>(doc)) {
+    ++theApp.m_nViewCount;
+    // Every pixel is painted by the view: nothing is erased first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &CquvaView::processDone, this, &CquvaView::OnProcessDone, Qt::QueuedConnection);
+    connect(this, &CquvaView::processProgress, this, &CquvaView::OnProcessProgress,
+            Qt::QueuedConnection);
     if (m_doc)
         m_doc->AddView(this);
-    Rebuild();
+    RebuildPicture();
+    SetScrollSizes(m_doc && !m_doc->m_dynamicZoom ? ZoomedSize() : QSize(0, 0));
 }
 
 CquvaView::~CquvaView() {
     DetachDocument();
+    --theApp.m_nViewCount;
 }
 
 void CquvaView::DetachDocument() {
     if (m_doc)
         m_doc->RemoveView(this);
     m_doc = nullptr;
+    m_tools->SetDocument(nullptr);
 }
 
 QSize CquvaView::ZoomedSize() const {
@@ -60,18 +66,428 @@ QSize CquvaView::ZoomedSize() const {
     return {static_cast<int>(s.cx), static_cast<int>(s.cy)};
 }
 
-void CquvaView::Rebuild() {
-    const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    m_picture = image ? ImageToQImage(*image) : QImage();
-    m_canvas->resize(ZoomedSize().expandedTo(QSize(1, 1)));
-    m_canvas->update();
+QPoint CquvaView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
-void CquvaView::OnUpdate(CDocView*, int) {
-    Rebuild();
+void CquvaView::SetScrollPosition(QPoint pos) {
+    horizontalScrollBar()->setValue(pos.x());
+    verticalScrollBar()->setValue(pos.y());
+}
+
+void CquvaView::RebuildPicture() {
+    const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    m_picture = image ? ImageToQImage(*image) : QImage();
+    m_pictureSerial = image ? image->GetSerial() : 0;
+    ++m_pictureBuilds;
+}
+
+void CquvaView::SetScrollSizes(QSize total) {
+    m_total = total;
+    UpdateScrollBars();
+}
+
+void CquvaView::UpdateScrollBars() {
+    const QSize page = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, m_total.width() - page.width()));
+    v->setRange(0, std::max(0, m_total.height() - page.height()));
+    h->setPageStep(std::max(1, page.width()));
+    v->setPageStep(std::max(1, page.height()));
+    h->setSingleStep(std::max(1, page.width() / 10));
+    v->setSingleStep(std::max(1, page.height() / 10));
+}
+
+void CquvaView::OnUpdate(CDocView*, int hint) {
+    RebuildPicture();
+    if (!m_doc || !m_doc->GetImage()) {
+        SetScrollSizes(QSize(0, 0));
+        viewport()->update();
+        return;
+    }
+    const QSize zoomed = ZoomedSize();
+    const QSize total = m_doc->m_dynamicZoom ? QSize(0, 0) : zoomed;
+    if (hint != kHintImageReplaced) {
+        SetScrollSizes(total);
+        viewport()->update();
+        return;
+    }
+    const QPoint oldPos = ScrollPosition();
+    const QSize oldTotal = m_total;
+    SetScrollSizes(total);
+    if (oldTotal.width() != 0 && oldTotal.height() != 0) {
+        const QSize client = viewport()->size();
+        SetScrollPosition(
+            {ViewReadout::ProportionalScroll(oldPos.x(), oldTotal.width(), total.width(),
+                                             zoomed.width(), client.width()),
+             ViewReadout::ProportionalScroll(oldPos.y(), oldTotal.height(), total.height(),
+                                             zoomed.height(), client.height())});
+    }
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame && !frame->isMinimized() && !frame->isMaximized())
+        FitFrameToImage(zoomed.width(), zoomed.height());
+    m_doc->GetImage()->SetJpegQuality(
+        static_cast<std::uint8_t>(std::clamp(theApp.JpegQuality, 0, 255)));
+    viewport()->update();
 }
 
 void CquvaView::ShowProgressMessage(const std::string& text) {
     m_progress = QString::fromStdString(text);
-    m_canvas->update();
+    viewport()->update();
+}
+
+void CquvaView::FitFrameToImage(int cx, int cy) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* mdi = frame ? frame->mdiArea() : nullptr;
+    if (!mdi)
+        return;
+    const QRect main = mdi->viewport()->rect();
+    const QRect win = frame->geometry();
+    const ViewReadout::Size s = ViewReadout::FitFrameSize(
+        {cx, cy}, {main.left(), main.top(), main.left() + main.width(), main.top() + main.height()},
+        {win.left(), win.top(), win.left() + win.width(), win.top() + win.height()},
+        {width(), height()});
+    m_fitting = true;
+    frame->resize(std::max(1, s.cx), std::max(1, s.cy));
+    m_fitting = false;
+}
+
+void CquvaView::RedrawFrame() {
+    viewport()->repaint();
+}
+
+void CquvaView::ClearPoints() {
+    if (m_doc)
+        m_doc->m_nPoints = 0;
+    RedrawFrame();
+}
+
+void CquvaView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    if (!image || !m_doc->m_dynamicZoom || m_fitting)
+        return;
+    const double z = ViewReadout::DynamicZoom(int(image->GetWidth()), int(image->GetHeight()),
+                                              viewport()->width(), viewport()->height());
+    m_doc->SetZoomFactor(z);
+    const QSize zoomed = ZoomedSize();
+    FitFrameToImage(zoomed.width(), zoomed.height());
+    viewport()->update();
+}
+
+void CquvaView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void CquvaView::InitAxis() {
+    CxImage* image = m_doc->GetImage();
+    const QUVA_DATA* q = image->GetQUVAData();
+    if (!q)
+        return;
+    POINT p0;
+    if (q->GetMeterScale()) {
+        m_doc->m_axisLength = q->GetAxisValue();
+        p0 = {q->GetAxisOrigin().x, q->GetAxisOrigin().y};
+        m_doc->m_axisEnd1 = {q->GetRefPoint1().x, q->GetRefPoint1().y};
+        m_doc->m_axisEnd2 = {q->GetRefPoint2().x, q->GetRefPoint2().y};
+    } else {
+        m_doc->m_axisLength = 0;
+        p0 = {long(image->GetWidth() / 2), long(image->GetHeight() / 2)};
+        m_doc->m_axisEnd1 = {p0.x + 10, p0.y + 10};
+        m_doc->m_axisEnd2 = {p0.x + 60, p0.y + 10};
+    }
+    m_doc->m_axisOrigin = p0;
+    m_doc->m_axisPoint1 = {p0.x + 50, p0.y};
+    m_doc->m_axisPoint2 = {p0.x, p0.y + 50};
+}
+
+void CquvaView::ApplyTitleMarks() {
+    const CxImage* image = m_doc->GetImage();
+    const QUVA_DATA* q = image->GetQUVAData();
+    const int side = q ? q->GetWallSide() : 0;
+    const std::string marks = ViewReadout::TitleMarks(image->IsGeorefOn(), side == 2, side == 1);
+    if (marks.empty())
+        return;
+    const std::string title = "[" + marks + "] - " + m_doc->GetFileName();
+    if (m_doc->GetTitle() != title)
+        m_doc->SetTitle(title);
+}
+
+void CquvaView::FillScene(ViewScene& s) const {
+    const CxImage* image = m_doc->GetImage();
+    s.picture = &m_picture;
+    s.zoom = m_doc->GetZoom();
+    s.smooth = m_doc->m_smooth != 0;
+    s.tool = m_doc->m_selTool;
+    if (theApp.IsRoiToolOn() && s.tool != SEL_METER_SCALE)
+        s.rois = image;
+    const int n = std::clamp(m_doc->m_nPoints, 0, int(m_doc->m_points.size()));
+    s.points = std::span<const POINT>(m_doc->m_points.data(), std::size_t(n));
+    s.grid = m_doc->m_gridOn != 0;
+    s.gridStep = m_doc->m_gridSize;
+    // The axis is kept with rows from the bottom.
+    const long h = long(image->GetHeight());
+    auto flip = [h](const POINT& p) { return QPoint(int(p.x), int(h - 1 - p.y)); };
+    if (s.tool == SEL_METER_SCALE) {
+        s.axis = true;
+        s.axisPoints = {flip(m_doc->m_axisOrigin), flip(m_doc->m_axisPoint1),
+                        flip(m_doc->m_axisPoint2), flip(m_doc->m_axisEnd1),
+                        flip(m_doc->m_axisEnd2)};
+    }
+    if (s.tool == SEL_CORNERS) {
+        s.corners = true;
+        for (std::size_t i = 0; i < 4; ++i)
+            s.cornerPoints[i] = ToQ(m_doc->m_corners[i]);
+        s.selCorner = m_doc->m_cornerDrag;
+        s.cornerColor = FromColorRef(theApp.m_crToolColor);
+        // The perspective record keeps its rows from the bottom.
+        const ASF& asf = m_doc->m_Perspective;
+        if (asf.flags[7] == '1') {
+            s.outline = true;
+            for (std::size_t i = 0; i < 4; ++i)
+                s.outlinePoints[i] = flip(asf.outline[i]);
+        }
+        if (theApp.m_bVanishLines)
+            for (const ASF::LineSet* set : {&asf.horizontal, &asf.vertical})
+                for (int i = 0; i < std::clamp(set->count, 0, ASF::kMaxLines); ++i)
+                    s.beams.emplace_back(flip(set->start[std::size_t(i)]),
+                                         flip(set->end[std::size_t(i)]));
+    }
+}
+
+void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
+    CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    // A video is shown by its player; without one nothing but the title shows here.
+    if (image && m_doc->IsAVI()) {
+        const std::string title = m_doc->GetFileName() + " - [VIDEO]";
+        if (m_doc->GetTitle() != title)
+            m_doc->SetTitle(title);
+        painter.fillRect(clip, Qt::black);
+        return;
+    }
+    ViewScene scene;
+    if (image) {
+        if (image->GetSerial() != m_pictureSerial)
+            RebuildPicture();
+        ApplyTitleMarks();
+        if (m_doc->m_selTool == SEL_METER_SCALE && m_bInitAxis) {
+            InitAxis();
+            m_bInitAxis = false;
+        }
+        FillScene(scene);
+    }
+    PaintView(painter, scene, ScrollPosition(), clip, viewport()->rect());
+    if (!m_progress.isEmpty()) {
+        const QRect box = painter.fontMetrics().boundingRect(m_progress).adjusted(-4, -2, 4, 2);
+        const QRect placed = box.translated(6 - box.left(), 6 - box.top());
+        painter.fillRect(placed, QColor(255, 255, 225));
+        painter.setPen(Qt::black);
+        painter.drawText(placed, Qt::AlignCenter, m_progress);
+    }
+}
+
+void CquvaView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    PaintTo(painter, event->rect());
+}
+
+void CquvaView::UpdateReadout(QPoint client) {
+    CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    if (!image)
+        return;
+    const QPoint scroll = ScrollPosition();
+    const ViewReadout::Point px = ViewReadout::ViewToImage(
+        {client.x(), client.y()}, {scroll.x(), scroll.y()}, m_doc->GetZoom());
+    ViewReadout::Readout r;
+    r.pixel = px;
+    const long yb = long(image->GetHeight()) - 1 - px.y;
+    r.inside = client.x() >= 0 && client.y() >= 0 && image->IsInside(px.x, yb);
+    double celsius = 0;
+    if (r.inside) {
+        r.index = image->GetPixelIndex(px.x, yb);
+        const RGBQUAD c = image->GetPixelColor(px.x, yb);
+        r.red = c.rgbRed;
+        r.green = c.rgbGreen;
+        r.blue = c.rgbBlue;
+        r.thermal = image->IsThermalImage();
+    }
+    if (r.thermal) {
+        celsius = image->GetLayerThermalValue(px.x, yb);
+        r.temperature = theApp.CelsiusToUnit(celsius);
+        r.unit = dllVar.unitText;
+        r.georef = image->IsGeorefOn();
+        r.tool = m_doc->m_selTool;
+        r.length = m_doc->m_perimeter;
+        r.area = m_doc->m_area;
+        image->Pix2Pos(px.x, px.y, r.posX, r.posY);
+        r.axisOrigin = {int(m_doc->m_axisOrigin.x), int(m_doc->m_axisOrigin.y)};
+        r.segmentPixels = std::hypot(double(m_doc->m_axisEnd2.x - m_doc->m_axisEnd1.x),
+                                     double(m_doc->m_axisEnd2.y - m_doc->m_axisEnd1.y));
+        r.capturedRois = image->GetStrROICaptured();
+        r.points = m_doc->m_nPoints;
+        // The palette bar marks this temperature on its scale.
+        g_cursorTemperature = celsius;
+        g_cursorMoved = true;
+    }
+    m_status = ViewReadout::StatusText(r);
+    if (theApp.m_windowHooks.setPaneText)
+        theApp.m_windowHooks.setPaneText(0, m_status);
+    if (!r.inside)
+        viewport()->unsetCursor();
+
+    const QString tip = QString::fromStdString(ViewReadout::TipText(
+        theApp.bToolTipTemperature, r.thermal, r.temperature, dllVar.decimals, r.unit));
+    if (m_tipThrottle.ShouldUpdate(tip != m_strTip)) {
+        m_strTip = tip;
+        if (isVisible()) {
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(viewport()->mapToGlobal(client), tip, viewport());
+        }
+    }
+}
+
+void CquvaView::ToTools(QMouseEvent* event, int kind) {
+    CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    if (!image)
+        return;
+    const QPoint client = event->position().toPoint();
+    const QPoint scroll = ScrollPosition();
+    const ViewReadout::Point px = ViewReadout::ViewToImage(
+        {client.x(), client.y()}, {scroll.x(), scroll.y()}, m_doc->GetZoom());
+    SelectionController::Event e;
+    e.image = {px.x, px.y};
+    e.ctrl = event->modifiers() & Qt::ControlModifier;
+    e.leftHeld = event->buttons() & Qt::LeftButton;
+    e.rightHeld = event->buttons() & Qt::RightButton;
+    e.client = {client.x(), client.y()};
+    e.scroll = {scroll.x(), scroll.y()};
+    e.total = {m_total.width(), m_total.height()};
+    e.clientSize = {viewport()->width(), viewport()->height()};
+    SelectionController::Outcome out;
+    switch (kind) {
+    case 0:
+        out = m_tools->LButtonDown(e);
+        break;
+    case 1:
+        out = m_tools->LButtonUp(e);
+        break;
+    case 2:
+        out = m_tools->RButtonDown(e);
+        break;
+    default:
+        out = m_tools->MouseMove(e);
+    }
+    using C = SelectionController::Cursor;
+    switch (out.cursor) {
+    case C::Arrow:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    case C::Cross:
+        viewport()->setCursor(Qt::CrossCursor);
+        break;
+    case C::SizeAll:
+        viewport()->setCursor(Qt::SizeAllCursor);
+        break;
+    case C::Zoom:
+    case C::ZoomOut:
+        viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case C::Unchanged:
+        break;
+    }
+    if (out.scroll)
+        SetScrollPosition({int(out.scrollTo.x), int(out.scrollTo.y)});
+    if (out.imageChanged) {
+        RebuildPicture();
+        viewport()->update();
+    }
+    if (out.redraw)
+        RedrawFrame();
+    if (out.postCommand && theApp.m_windowHooks.postCommand)
+        theApp.m_windowHooks.postCommand(out.postCommand);
+    // Nothing else takes the view's mouse messages.
+    event->accept();
+}
+
+void CquvaView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        ToTools(event, 0);
+    else if (event->button() == Qt::RightButton)
+        ToTools(event, 2);
+}
+
+void CquvaView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is a second press to the tools.
+    mousePressEvent(event);
+}
+
+void CquvaView::mouseMoveEvent(QMouseEvent* event) {
+    UpdateReadout(event->position().toPoint());
+    ToTools(event, 3);
+}
+
+void CquvaView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        ToTools(event, 1);
+}
+
+void CquvaView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_doc && m_doc->GetImage()) {
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            const SelectionController::Outcome out = m_tools->DeleteLast();
+            if (out.redraw || out.imageChanged)
+                RedrawFrame();
+        } else if (m_doc->m_selTool == SEL_ROI_MOVE &&
+                   (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                    key == Qt::Key_Down)) {
+            // Rows count from the top: up is -1.
+            m_tools->MoveCapturedROIs(key == Qt::Key_Left    ? -1
+                                      : key == Qt::Key_Right ? 1
+                                                             : 0,
+                                      key == Qt::Key_Up     ? -1
+                                      : key == Qt::Key_Down ? 1
+                                                            : 0);
+            viewport()->update();
+        }
+    }
+    if (key == Qt::Key_Escape) {
+        if (theApp.m_windowHooks.isFullScreen && theApp.m_windowHooks.isFullScreen() &&
+            theApp.m_windowHooks.postCommand)
+            theApp.m_windowHooks.postCommand(30872);
+        ClearPoints();
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CquvaView::contextMenuEvent(QContextMenuEvent* event) {
+    const bool suppressed = m_tools->NoContextMenu() || (m_doc && m_doc->m_selTool == SEL_ZOOM);
+    if (suppressed || !theApp.m_windowHooks.showContextMenu)
+        return;
+    theApp.m_windowHooks.showContextMenu(2196, event->globalPos().x(), event->globalPos().y());
+}
+
+void CquvaView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_doc)
+        m_doc->UpdateStatusBar();
+}
+
+void CquvaView::OnProcessDone() {
+    if (!m_doc)
+        return;
+    m_doc->UpdateAllViews(nullptr, kHintImageReplaced);
+    m_doc->UpdateStatusBar();
+}
+
+void CquvaView::OnProcessProgress(int percent) {
+    if (!theApp.m_windowHooks.setPaneText)
+        return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d %%", percent);
+    theApp.m_windowHooks.setPaneText(2, text);
 }

@@ -1,16 +1,28 @@
 #pragma once
 
 #include "document/CDocView.h"
+#include "view/ViewReadout.h"
 
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QScrollArea>
 #include <QString>
 
-class CQuvaDoc;
+#include <cstdint>
+#include <memory>
+#include <string>
 
-// The plain image view: the document's picture at its zoom, with the running
-// operation's progress text over it.
-class CquvaView : public QScrollArea, public CDocView {
+class CQuvaDoc;
+class SelectionController;
+class QMouseEvent;
+class QPainter;
+struct ViewScene;
+
+// The view of one image document: the image at the document's zoom over a
+// hatched background, its ROIs and the tools' marks, the pixel read-out in
+// the status bar and a temperature tool tip, panning and the keys. The
+// document's processing thread reaches it through processDone and
+// processProgress, which are always delivered on the view's thread.
+class CquvaView : public QAbstractScrollArea, public CDocView {
     Q_OBJECT
 public:
     explicit CquvaView(CQuvaDoc* doc, QWidget* parent = nullptr);
@@ -28,13 +40,74 @@ public:
     QString ProgressText() const { return m_progress; }
     // Size the child window needs to show the whole zoomed image.
     QSize ZoomedSize() const;
+    // The scroll size (empty while the zoom follows the window) and position.
+    QSize ScrollSize() const { return m_total; }
+    QPoint ScrollPosition() const;
+    void SetScrollPosition(QPoint pos);
+
+    // Resizes the parent child frame to show a cx x cy image area, within
+    // the main window's client area.
+    void FitFrameToImage(int cx, int cy);
+    // Repaints the whole view now.
+    void RedrawFrame();
+    // Empties the document's point list and repaints.
+    void ClearPoints();
+
+    // What a mouse move at the client point shows: status text and tool tip.
+    void UpdateReadout(QPoint client);
+    const std::string& StatusText() const { return m_status; }
+    const QString& TipText() const { return m_strTip; }
+    // Paints what the viewport shows, limited to clip, as a paint event does.
+    void PaintTo(QPainter& painter, const QRect& clip);
+    // How often the picture was rebuilt from the document's image.
+    int PictureBuilds() const { return m_pictureBuilds; }
+
+    // Safe from any thread: the end and the progress of the document's
+    // processing, handled later on the view's thread.
+    void PostProcessDone() { emit processDone(); }
+    void PostProgress(int percent) { emit processProgress(percent); }
+
+signals:
+    void processDone();
+    void processProgress(int percent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    class Canvas;
-    void Rebuild();
+    void RebuildPicture();
+    void SetScrollSizes(QSize total);
+    void UpdateScrollBars();
+    void OnProcessDone();
+    void OnProcessProgress(int percent);
+    void InitAxis();
+    void FillScene(ViewScene& scene) const;
+    void ApplyTitleMarks();
+    // The selection tools see each mouse message as an image point.
+    void ToTools(QMouseEvent* event, int kind);
+
+    std::unique_ptr<SelectionController> m_tools;
 
     CQuvaDoc* m_doc;
-    Canvas* m_canvas;
     QImage m_picture;
+    // The image the picture was made from, to tell a new image apart.
+    std::uint64_t m_pictureSerial = 0;
+    int m_pictureBuilds = 0;
     QString m_progress;
+    QSize m_total;
+    std::string m_status;
+    QString m_strTip;
+    ViewReadout::TipThrottle m_tipThrottle;
+    bool m_bInitAxis = true;
+    // Held while the frame is being fitted: the resize that causes does not fit again.
+    bool m_fitting = false;
 };

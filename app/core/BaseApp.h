@@ -104,6 +104,12 @@ struct AppWindowHooks {
     // The text and DXF file dialogs: path in and out, false on cancel.
     std::function<bool(std::string& path, unsigned flags, bool open)> promptTxtFileName;
     std::function<bool(std::string& path, unsigned flags, bool open)> promptDxfFileName;
+    // The image view's reach into the frame: a command run later from the
+    // event loop, the full-screen state, and the view's context menu at a
+    // screen point.
+    std::function<void(int id)> postCommand;
+    std::function<bool()> isFullScreen;
+    std::function<void(int menuId, int screenX, int screenY)> showContextMenu;
 };
 
 // The application object: what belongs to no image. Parts owned by the

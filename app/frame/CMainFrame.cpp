@@ -283,6 +283,13 @@ QString CMainFrame::ToolTipFor(int id) const {
     return FindText(m_tipMenu, id, text) ? PlainMenuText(text) : QString();
 }
 
+void CMainFrame::ShowViewContextMenu(QPoint global) {
+    const QList<QMenu*> menus = BuildMenus("context");
+    if (!menus.isEmpty())
+        menus.first()->exec(global);
+    qDeleteAll(menus);
+}
+
 QList<QMenu*> CMainFrame::BuildMenus(const char* name) {
     QList<QMenu*> menus;
     for (const MenuEntry& popup : LoadMenu(QString::fromLatin1(name))) {

@@ -170,6 +170,9 @@ public:
     short m_nProfileMode = -1;
     int m_nProfileIndex = -1;
 
+    // The image view's context menu at a screen point.
+    void ShowViewContextMenu(QPoint global);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

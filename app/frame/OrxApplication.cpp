@@ -2,6 +2,7 @@
 
 #include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
+#include "app/frame/ViewCommands.h"
 #include "app/frame/SelectCommands.h"
 
 #include "app/core/BaseApp.h"
@@ -254,6 +255,9 @@ void OrxApplication::ConnectDocuments() {
             w->move(int(r.left), int(r.top));
     };
     app.roiToolOn = [this] { return m_frame->m_bRoiToolOn; };
+    app.postCommand = [this](int id) { m_frame->Commands().Post(id); };
+    app.isFullScreen = [this] { return m_frame->m_bFullScreen; };
+    app.showContextMenu = [this](int, int x, int y) { m_frame->ShowViewContextMenu(QPoint(x, y)); };
     app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
     app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
         return PromptImageFileName(path, flags, open, type);
@@ -298,6 +302,7 @@ void OrxApplication::ConnectDocuments() {
         });
     }
     RegisterProcessCommands(r, &frame);
+    RegisterViewCommands(r);
     RegisterSelectCommands(r);
     RegisterExportCommands(r, frame);
     m_recentMenu = std::make_unique<QMenu>();

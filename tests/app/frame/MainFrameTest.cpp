@@ -141,10 +141,12 @@ TEST(MainFrameMenus, ItalianMenusAsTheyStand) {
 TEST(MainFrameMenus, EveryMenuToolbarAndKeyCommandHasAHandlerOrAStandIn) {
     FrameIn f;
     std::set<int> ids;
-    for (const char* name : {"main", "document"})
+    for (const char* name : {"main", "document", "context"})
         for (const char* lang : {"en", "it"})
             for (int id : MenuIds(name, lang))
                 ids.insert(id);
+    // Both languages of the view's context menu offer the same commands.
+    EXPECT_EQ(MenuIds("context", "en"), MenuIds("context", "it"));
     for (int id : kMainToolbar)
         if (id != 0 && id != cmd::ZoomCombo)
             ids.insert(id);

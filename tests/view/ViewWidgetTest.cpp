@@ -1,0 +1,370 @@
+#include "app/core/BaseApp.h"
+#include "app/core/CursorTemperature.h"
+#include "document/CQuvaDoc.h"
+#include "platform/thalix/CxImage.h"
+#include "view/CquvaView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "orx_view_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: windows of the process (tool tips) may outlive the tests.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A picture with a colour per pixel that no mark uses.
+std::unique_ptr<CxImage> Gradient(int w, int h, int type = 4) {
+    auto image = std::make_unique<CxImage>();
+    image->Create(std::uint32_t(w), std::uint32_t(h), 24, type);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->SetPixelColor(x, y, RGBQUAD{std::uint8_t(x * 3), std::uint8_t(y * 3), 90, 0});
+    return image;
+}
+
+// Catches what the view writes into the status bar and the commands it posts.
+struct Hooks {
+    Hooks() {
+        auto& h = theApp.m_windowHooks;
+        h.setPaneText = [this](int pane, const std::string& text) { panes[pane] = text; };
+        h.postCommand = [this](int id) { posted.push_back(id); };
+        h.roiToolOn = [this] { return roiTool; };
+        h.showContextMenu = [this](int id, int, int) { menus.push_back(id); };
+    }
+    ~Hooks() { theApp.m_windowHooks = AppWindowHooks{}; }
+    std::map<int, std::string> panes;
+    std::vector<int> posted;
+    std::vector<int> menus;
+    int roiTool = 1;
+};
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        m_doc = std::make_unique<CQuvaDoc>();
+        m_doc->m_dynamicZoom = 0;
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_doc.reset();
+    }
+    CquvaView& Open(std::unique_ptr<CxImage> image, QSize size, int type = 4) {
+        m_doc->ReplaceImage(std::move(image), type);
+        m_view = std::make_unique<CquvaView>(m_doc.get());
+        m_view->resize(size);
+        m_view->show();
+        m_view->OnUpdate(nullptr, CDocView::kHintImageReplaced);
+        QApplication::processEvents();
+        return *m_view;
+    }
+    QImage Paint(CquvaView& v) {
+        QImage out(v.viewport()->size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        v.PaintTo(p, out.rect());
+        return out;
+    }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), m_view->viewport()->mapToGlobal(QPointF(at)), button, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &e);
+    }
+
+    Hooks m_hooks;
+    std::unique_ptr<CQuvaDoc> m_doc;
+    std::unique_ptr<CquvaView> m_view;
+};
+
+bool Near(QRgb a, QRgb b, int tol = 2) {
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
+           std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+// The fixture is painted at zoom 2 and compared with a reference made here
+// from the pixels: every pixel away from the ROI strokes shows its source
+// pixel, the strokes show the ROI colours, and the area beyond the image is
+// the grey-on-white hatch.
+TEST_F(ViewTest, PaintsTheImageWithItsRoisAtTheZoom) {
+    auto image = Gradient(60, 40);
+    RECT box{10, 8, 30, 20};
+    const long rect = image->AddROI(box, false, -1.0);
+    POINT pt{45, 30};
+    const long point = image->AddROI(1, &pt);
+    ASSERT_GE(rect, 0);
+    ASSERT_GE(point, 0);
+    image->SetROIColor(rect, 0x0000FF); // red
+    image->SetROIColor(point, 0x00FF00);
+    for (long i : {rect, point})
+        image->GetROI(i)->m_text.SetText("");
+    const CxImage source(*image);
+    m_doc->m_zoom = 2.0;
+    CquvaView& v = Open(std::move(image), {200, 120});
+    const QImage shot = Paint(v);
+    ASSERT_GE(shot.width(), 140);
+    ASSERT_GE(shot.height(), 90);
+
+    auto strokeNear = [](int x, int y) {
+        const bool onRect = (std::abs(x - 20) <= 2 || std::abs(x - 60) <= 2) && y >= 14 && y <= 42;
+        const bool onRectH = (std::abs(y - 16) <= 2 || std::abs(y - 40) <= 2) && x >= 18 && x <= 62;
+        const bool onCross = (std::abs(x - 90) <= 1 && std::abs(y - 60) <= 11) ||
+                             (std::abs(y - 60) <= 1 && std::abs(x - 90) <= 11);
+        return onRect || onRectH || onCross;
+    };
+    int compared = 0, wrong = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            if (strokeNear(x, y))
+                continue;
+            const RGBQUAD c = source.GetPixelColor(x / 2, 39 - y / 2);
+            ++compared;
+            wrong += !Near(shot.pixel(x, y), qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+        }
+    EXPECT_LE(wrong, compared / 200) << wrong << " of " << compared;
+
+    // The strokes: the rectangle's edges are red, the point's cross green.
+    for (QPoint p : {QPoint(40, 16), QPoint(20, 30), QPoint(60, 30), QPoint(40, 40)})
+        EXPECT_TRUE(Near(shot.pixel(p), qRgb(255, 0, 0))) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(84, 60), QPoint(96, 60), QPoint(90, 54), QPoint(90, 66)})
+        EXPECT_TRUE(Near(shot.pixel(p), qRgb(0, 255, 0))) << p.x() << "," << p.y();
+
+    // Beyond the image: only the hatch's two colours, both present.
+    int white = 0, grey = 0, other = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 130; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            white += c == qRgb(255, 255, 255);
+            grey += c == qRgb(191, 191, 191);
+            other += c != qRgb(255, 255, 255) && c != qRgb(191, 191, 191);
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(grey, 0);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(ViewTest, RoisAreLeftOutWithoutTheRoiToolsAndWithTheMeterScale) {
+    auto image = Gradient(40, 30);
+    RECT box{5, 5, 20, 20};
+    image->SetROIColor(image->AddROI(box, false, -1.0), 0x0000FF);
+    CquvaView& v = Open(std::move(image), {100, 80});
+    auto redAt = [&] { return Near(Paint(v).pixel(12, 5), qRgb(255, 0, 0)); };
+    EXPECT_TRUE(redAt());
+    m_hooks.roiTool = 0;
+    EXPECT_FALSE(redAt());
+    m_hooks.roiTool = 1;
+    m_doc->m_selTool = 13;
+    EXPECT_FALSE(redAt());
+}
+
+TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
+    // Thermal: the meter scale is initialised from the thermal record.
+    CquvaView& v = Open(Gradient(80, 60, 1), {120, 100}, 1);
+    // Grid every 20 pixels, dotted green; a step of 0 draws nothing and ends.
+    m_doc->m_gridOn = 1;
+    m_doc->m_gridSize = 20;
+    QImage shot = Paint(v);
+    int green = 0;
+    for (int y = 0; y < 60; ++y)
+        green += Near(shot.pixel(20, y), qRgb(0, 255, 0));
+    EXPECT_GT(green, 15);
+    m_doc->m_gridSize = 0;
+    shot = Paint(v);
+    EXPECT_FALSE(Near(shot.pixel(20, 1), qRgb(0, 255, 0)) &&
+                 Near(shot.pixel(20, 3), qRgb(0, 255, 0)));
+    m_doc->m_gridOn = 0;
+
+    // The meter scale starts centred on an image with no stored axis.
+    m_doc->m_selTool = 13;
+    shot = Paint(v);
+    EXPECT_EQ(m_doc->m_axisOrigin.x, 40);
+    EXPECT_EQ(m_doc->m_axisOrigin.y, 30);
+    EXPECT_EQ(m_doc->m_axisEnd2.x, 100);
+    EXPECT_EQ(m_doc->m_axisEnd2.y, 40);
+    const QRgb axis = qRgb(128, 255, 255);
+    EXPECT_TRUE(Near(shot.pixel(60, 29), axis)); // x axis, rows turned top-down
+    EXPECT_TRUE(Near(shot.pixel(40, 10), axis)); // y axis points up
+
+    // A rectangle's point list: dotted blue through its five points.
+    m_doc->m_selTool = 8;
+    const POINT box[] = {{10, 10}, {30, 10}, {30, 25}, {10, 25}, {10, 10}};
+    std::copy(std::begin(box), std::end(box), m_doc->m_points.begin());
+    m_doc->m_nPoints = 5;
+    shot = Paint(v);
+    EXPECT_TRUE(Near(shot.pixel(10, 10), qRgb(0, 0, 255)));
+    int blue = 0;
+    for (int x = 10; x <= 30; ++x)
+        blue += Near(shot.pixel(x, 25), qRgb(0, 0, 255));
+    EXPECT_GT(blue, 5);
+
+    // Corner handles: the quadrilateral 0-1-3-2 in the corner colour, the
+    // record's own outline (rows from the bottom) dotted blue when flagged.
+    m_doc->m_selTool = 24;
+    m_doc->m_corners = {POINT{10, 10}, POINT{50, 10}, POINT{10, 40}, POINT{50, 40}};
+    m_doc->m_Perspective.flags[7] = '1';
+    m_doc->m_Perspective.outline = {POINT{5, 54}, POINT{70, 54}, POINT{70, 5}, POINT{5, 5}};
+    theApp.m_crToolColor = 0x00FFFF; // yellow
+    shot = Paint(v);
+    EXPECT_TRUE(Near(shot.pixel(30, 10), qRgb(255, 255, 0)));  // 0 to 1
+    EXPECT_TRUE(Near(shot.pixel(50, 25), qRgb(255, 255, 0)));  // 1 to 3
+    EXPECT_FALSE(Near(shot.pixel(30, 25), qRgb(255, 255, 0))); // no diagonal
+    blue = 0;
+    for (int x = 5; x <= 70; ++x)
+        blue += Near(shot.pixel(x, 5), qRgb(0, 0, 255)); // row 54 from the bottom
+    EXPECT_GT(blue, 15);
+    theApp.m_crToolColor = 0xFFFFFF;
+}
+
+TEST_F(ViewTest, MouseMovesUpdateTheReadoutWithoutRepaintingTheImage) {
+    auto image = Gradient(50, 40, 1); // thermal
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            image->SetThermalValue(x, y, 20.0 + x * 0.5);
+    CquvaView& v = Open(std::move(image), {120, 100});
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    v.viewport()->installEventFilter(&counter);
+    const int builds = v.PictureBuilds();
+    g_cursorMoved = false;
+    for (int x = 10; x < 20; ++x)
+        Mouse(QEvent::MouseMove, {x, 12}, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(v.PictureBuilds(), builds);
+    EXPECT_TRUE(g_cursorMoved);
+    EXPECT_NEAR(g_cursorTemperature, 20.0 + 19 * 0.5, 1e-4);
+    // A thermal image shows its palette index and colour too.
+    const std::string& pane = m_hooks.panes[0];
+    EXPECT_EQ(pane.rfind("x: 19 y: 12  idx:", 0), 0u) << pane;
+    EXPECT_NE(pane.find(" RGB: ("), std::string::npos) << pane;
+    EXPECT_NE(pane.find(" T:(29.50 °C) ROI SEL[]  Pt SEL[ 0] Tool[ 0]"), std::string::npos) << pane;
+    EXPECT_FALSE(v.TipText().isEmpty());
+
+    Mouse(QEvent::MouseMove, {110, 90}, Qt::NoButton, Qt::NoButton); // beyond the image
+    EXPECT_EQ(m_hooks.panes[0], " ");
+    v.viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(ViewTest, ZoomChangeKeepsTheScrollInProportion) {
+    CquvaView& v = Open(Gradient(400, 300), {200, 150});
+    const QSize client = v.viewport()->size();
+    v.SetScrollPosition({100, 75});
+    m_doc->SetZoom(2.0);
+    EXPECT_EQ(v.ScrollSize(), QSize(800, 600));
+    EXPECT_EQ(v.ScrollPosition(), QPoint(800 * 100 / 400, 600 * 75 / 300));
+    m_doc->SetZoom(0.25); // fits: back to the origin
+    EXPECT_EQ(v.ScrollPosition(), QPoint(0, 0));
+    EXPECT_LE(v.ScrollSize().width(), client.width());
+}
+
+TEST_F(ViewTest, DynamicZoomFollowsTheWindowWithoutScrollBars) {
+    CquvaView& v = Open(Gradient(400, 200), {300, 300});
+    m_doc->OnDynamicZoom();
+    EXPECT_EQ(v.ScrollSize().width(), 0);
+    EXPECT_EQ(v.ScrollSize().height(), 0);
+    v.resize(250, 250);
+    QApplication::processEvents();
+    EXPECT_NEAR(m_doc->GetZoom(), double(v.viewport()->width()) / 400, 1e-9);
+    v.resize(2000, 2000); // would be 16 or more: the zoom stays
+    const double before = m_doc->GetZoom();
+    v.resize(7000, 7000);
+    QApplication::processEvents();
+    EXPECT_LT(m_doc->GetZoom(), 16.0);
+    EXPECT_GE(m_doc->GetZoom(), before);
+}
+
+TEST_F(ViewTest, ProgressArrivesOnTheViewThreadOnly) {
+    CquvaView& v = Open(Gradient(20, 20), {60, 60});
+    m_hooks.panes.clear();
+    std::thread worker([&v] {
+        v.PostProgress(42);
+        v.PostProcessDone();
+    });
+    worker.join();
+    EXPECT_EQ(m_hooks.panes.count(2), 0u);
+    const int builds = v.PictureBuilds();
+    QApplication::processEvents();
+    // The done notice updates the views after the progress line.
+    EXPECT_GT(v.PictureBuilds(), builds);
+    EXPECT_FALSE(m_hooks.panes[2].empty());
+}
+
+TEST_F(ViewTest, ZoomToolPostsZoomCommandsAndEscEmptiesThePoints) {
+    CquvaView& v = Open(Gradient(40, 30), {100, 80});
+    m_doc->m_selTool = 2;
+    Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(m_hooks.posted, (std::vector<int>{30786, 30787}));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(v.viewport(), &menu);
+    EXPECT_TRUE(m_hooks.menus.empty()); // no menu in zoom mode
+    m_doc->m_pickTransparency = 1;
+    Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(m_hooks.posted.size(), 2u);
+
+    m_doc->m_selTool = 0;
+    QApplication::sendEvent(v.viewport(), &menu);
+    EXPECT_EQ(m_hooks.menus, (std::vector<int>{2196}));
+    m_doc->m_nPoints = 3;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&v, &esc);
+    EXPECT_EQ(m_doc->m_nPoints, 0);
+}
+
+TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
+    CquvaView& v = Open(Gradient(80, 60), {200, 160});
+    m_doc->m_zoom = 2.0;
+    m_doc->SetZoom(2.0);
+    m_doc->m_selTool = 8; // rectangle
+    Mouse(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+    // The first move of the drag anchors the box, the next ones size it.
+    Mouse(QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
+    // Client points are image pixels at the zoom.
+    ASSERT_EQ(m_doc->m_nPoints, 5);
+    EXPECT_EQ(m_doc->m_points[0].x, 10);
+    EXPECT_EQ(m_doc->m_points[2].x, 30);
+    EXPECT_EQ(m_doc->m_points[2].y, 25);
+    EXPECT_TRUE(m_doc->GetImage()->SelectionIsValid());
+
+    // A right click on a shape opens no menu.
+    Mouse(QEvent::MouseButtonPress, {60, 50}, Qt::RightButton, Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(60, 50));
+    QApplication::sendEvent(v.viewport(), &menu);
+    EXPECT_TRUE(m_hooks.menus.empty());
+
+    // Delete takes the open line's last point back.
+    m_doc->m_selTool = 5;
+    m_doc->m_nPoints = 0;
+    for (QPoint p : {QPoint(10, 10), QPoint(40, 10), QPoint(40, 40)}) {
+        Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    const int n = m_doc->m_nPoints;
+    ASSERT_GT(n, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&v, &del);
+    EXPECT_EQ(m_doc->m_nPoints, n - 1);
+}
+
+} // namespace
