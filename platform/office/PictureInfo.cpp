@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,10 @@ bool ReadBmp(std::string_view b, PictureInfo& info) {
         return false;
     const auto w = static_cast<std::int32_t>(Le32(b, 18));
     const auto h = static_cast<std::int32_t>(Le32(b, 22));
+    // A negative height means top-down rows; no width or height is ever
+    // negative beyond that, and the most negative height has no magnitude.
+    if (w <= 0 || h == 0 || h == std::numeric_limits<std::int32_t>::min())
+        return false;
     info.width = w;
     info.height = h < 0 ? -h : h;
     // Pixels per metre to dots per inch; our resolutions are whole numbers.

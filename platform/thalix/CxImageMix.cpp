@@ -215,23 +215,31 @@ bool CxImage::Mix(const CxImage& src, int operation, long xOffset, long yOffset,
     return true;
 }
 
+namespace {
+
+// src over dst with its bottom-left pixel at (x, y), clipped to dst; where src
+// is transparent the background's pixel is put when there is one.
+void PutOver(CxImage& dst, const CxImage& src, const CxImage* background, long x, long y) {
+    const long dw = static_cast<long>(dst.GetWidth()), dh = static_cast<long>(dst.GetHeight());
+    for (long sy = std::max(0L, -y); sy < static_cast<long>(src.GetHeight()) && y + sy < dh; ++sy) {
+        for (long sx = std::max(0L, -x); sx < static_cast<long>(src.GetWidth()) && x + sx < dw;
+             ++sx) {
+            if (!IsTransparent(src, sx, sy)) {
+                Put(dst, x + sx, y + sy, src.GetPixelColor(sx, sy), false);
+            } else if (background != nullptr && background->IsInside(sx, sy)) {
+                Put(dst, x + sx, y + sy, background->GetPixelColor(sx, sy), false);
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool CxImage::MixOver(const CxImage& src, long x, long y) {
     if (!IsValid() || !src.IsValid()) {
         return Fail("mixing needs two pictures");
     }
-    for (long sy = std::max(0L, -y); sy < static_cast<long>(src.m_height); ++sy) {
-        if (y + sy >= static_cast<long>(m_height)) {
-            break;
-        }
-        for (long sx = std::max(0L, -x); sx < static_cast<long>(src.m_width); ++sx) {
-            if (x + sx >= static_cast<long>(m_width)) {
-                break;
-            }
-            if (!IsTransparent(src, sx, sy)) {
-                Put(*this, x + sx, y + sy, src.GetPixelColor(sx, sy), false);
-            }
-        }
-    }
+    PutOver(*this, src, nullptr, x, y);
     return true;
 }
 
@@ -239,21 +247,7 @@ bool CxImage::MixOverWithBackGround(const CxImage& src, const CxImage& backgroun
     if (!IsValid() || !src.IsValid() || !background.IsValid()) {
         return Fail("mixing needs a picture, an image and its background");
     }
-    for (long sy = std::max(0L, -y); sy < static_cast<long>(src.m_height); ++sy) {
-        if (y + sy >= static_cast<long>(m_height)) {
-            break;
-        }
-        for (long sx = std::max(0L, -x); sx < static_cast<long>(src.m_width); ++sx) {
-            if (x + sx >= static_cast<long>(m_width)) {
-                break;
-            }
-            if (!IsTransparent(src, sx, sy)) {
-                Put(*this, x + sx, y + sy, src.GetPixelColor(sx, sy), false);
-            } else if (background.IsInside(sx, sy)) {
-                Put(*this, x + sx, y + sy, background.GetPixelColor(sx, sy), false);
-            }
-        }
-    }
+    PutOver(*this, src, &background, x, y);
     return true;
 }
 
