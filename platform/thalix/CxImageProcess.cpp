@@ -168,6 +168,13 @@ public:
     }
 
     int Channels() const { return m_channels; }
+    // The colour of a sample whose neighbours all lie outside the image, when
+    // the overflow method gives one colour there; null when it reads pixels.
+    const std::uint8_t* OutsideColour() const {
+        const bool oneColour =
+            m_om != CxImage::OM_WRAP && m_om != CxImage::OM_REPEAT && m_om != CxImage::OM_MIRROR;
+        return oneColour ? m_bg : nullptr;
+    }
 
 private:
     const std::uint8_t* At(long x, long y) const {
@@ -660,10 +667,15 @@ void BilinearRow(const Sampler& sampler, const CxImage& src, double sx, double s
     std::int64_t fx64 = static_cast<std::int64_t>(std::floor(sx * kOne));
     std::int64_t fy64 = static_cast<std::int64_t>(std::floor(sy * kOne));
     const std::int64_t stepX = std::llround(dx * kOne), stepY = std::llround(dy * kOne);
+    const std::uint8_t* outside = sampler.OutsideColour();
     for (std::uint32_t x = 0; x < n; ++x, d += CH, fx64 += stepX, fy64 += stepY) {
         const std::int64_t x0 = fx64 >> 32, y0 = fy64 >> 32;
         if (x0 < 0 || y0 < 0 || x0 >= w1 || y0 >= h1) {
-            sampler.Sample(sx + dx * x, sy + dy * x, d);
+            // Far outside, all four neighbours give the overflow colour.
+            if (outside != nullptr && (x0 < -1 || y0 < -1 || x0 > w1 || y0 > h1))
+                std::memcpy(d, outside, CH);
+            else
+                sampler.Sample(sx + dx * x, sy + dy * x, d);
             continue;
         }
         const unsigned wx = unsigned(fx64 >> 24) & 255u, wy = unsigned(fy64 >> 24) & 255u;
