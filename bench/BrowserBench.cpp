@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -70,21 +71,31 @@ std::vector<std::string> ListJpegs(benchmark::State& state) {
     return names;
 }
 
-// Listing the folder and making every thumbnail as the browser does.
+// Listing the folder and making every thumbnail as the browser does: the
+// thumbnail thread with its helpers, until the last one is handed over.
 void BrowserThumbnails_Routine(benchmark::State& state) {
     Photos(); // made before the clock runs
-    const ThumbSettings settings;
+    ThumbnailThread thread;
     for (auto _ : state) {
-        for (const std::string& name : ListJpegs(state)) {
-            const QImage thumb = MakeThumbnail(Photos().Folder() + name, settings);
-            benchmark::DoNotOptimize(thumb.constBits());
-        }
+        std::promise<bool> done;
+        std::size_t delivered = 0;
+        thread.Start(
+            Photos().Folder(), ListJpegs(state), ThumbSettings{},
+            [&delivered](int, const QImage& thumb) {
+                benchmark::DoNotOptimize(thumb.constBits());
+                ++delivered; // only the worker thread hands over
+            },
+            [&done](bool completed) { done.set_value(completed); });
+        if (!done.get_future().get() || delivered != kFiles)
+            state.SkipWithError("the thumbnails did not all arrive");
+        thread.Stop(); // joins the finished run
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["decoders"] = ThumbDecoderCount();
 }
-BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Reference: every file decoded in full, then shrunk.
+// Reference: every file decoded in full, then shrunk, one after the other.
 void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
     Photos();
     for (auto _ : state) {
@@ -98,6 +109,9 @@ void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BrowserThumbnails_FullDecodeReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BrowserThumbnails_FullDecodeReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 } // namespace
