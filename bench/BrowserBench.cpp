@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -76,14 +77,20 @@ std::vector<std::string> ListJpegs(benchmark::State& state) {
 void BrowserThumbnails_Routine(benchmark::State& state) {
     Photos(); // made before the clock runs
     ThumbnailThread thread;
+    double firstMs = 0;
     for (auto _ : state) {
         std::promise<bool> done;
         std::size_t delivered = 0;
+        const auto start = std::chrono::steady_clock::now();
         thread.Start(
             Photos().Folder(), ListJpegs(state), ThumbSettings{},
-            [&delivered](int, const QImage& thumb) {
+            [&](int, const QImage& thumb) {
                 benchmark::DoNotOptimize(thumb.constBits());
-                ++delivered; // only the worker thread hands over
+                // Only the worker thread hands over.
+                if (delivered++ == 0)
+                    firstMs += std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
             },
             [&done](bool completed) { done.set_value(completed); });
         if (!done.get_future().get() || delivered != kFiles)
@@ -92,6 +99,8 @@ void BrowserThumbnails_Routine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.counters["decoders"] = ThumbDecoderCount();
+    // How long the list waits for its first thumbnail, listing included.
+    state.counters["first_ms"] = benchmark::Counter(firstMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
