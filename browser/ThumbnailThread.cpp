@@ -105,6 +105,7 @@ void ThumbnailThread::Decode(Batch& batch) {
             return;
         const std::size_t j = batch.next++;
         lock.unlock();
+        // Every file gets its own readers; helpers share only the batch.
         QImage thumb = MakeThumbnail(batch.folder + batch.names[j], batch.settings);
         lock.lock();
         batch.thumbs[j] = std::move(thumb);
