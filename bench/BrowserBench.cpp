@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -70,21 +72,39 @@ std::vector<std::string> ListJpegs(benchmark::State& state) {
     return names;
 }
 
-// Listing the folder and making every thumbnail as the browser does.
+// Listing the folder and making every thumbnail as the browser does: the
+// thumbnail thread with its helpers, until the last one is handed over.
 void BrowserThumbnails_Routine(benchmark::State& state) {
     Photos(); // made before the clock runs
-    const ThumbSettings settings;
+    ThumbnailThread thread;
+    double firstMs = 0;
     for (auto _ : state) {
-        for (const std::string& name : ListJpegs(state)) {
-            const QImage thumb = MakeThumbnail(Photos().Folder() + name, settings);
-            benchmark::DoNotOptimize(thumb.constBits());
-        }
+        std::promise<bool> done;
+        std::size_t delivered = 0;
+        const auto start = std::chrono::steady_clock::now();
+        thread.Start(
+            Photos().Folder(), ListJpegs(state), ThumbSettings{},
+            [&](int, const QImage& thumb) {
+                benchmark::DoNotOptimize(thumb.constBits());
+                // Only the worker thread hands over.
+                if (delivered++ == 0)
+                    firstMs += std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+            },
+            [&done](bool completed) { done.set_value(completed); });
+        if (!done.get_future().get() || delivered != kFiles)
+            state.SkipWithError("the thumbnails did not all arrive");
+        thread.Stop(); // joins the finished run
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["decoders"] = ThumbDecoderCount();
+    // How long the list waits for its first thumbnail, listing included.
+    state.counters["first_ms"] = benchmark::Counter(firstMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Reference: every file decoded in full, then shrunk.
+// Reference: every file decoded in full, then shrunk, one after the other.
 void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
     Photos();
     for (auto _ : state) {
@@ -98,6 +118,9 @@ void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BrowserThumbnails_FullDecodeReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BrowserThumbnails_FullDecodeReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 } // namespace

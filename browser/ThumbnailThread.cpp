@@ -4,6 +4,9 @@
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 
+#include <algorithm>
+#include <system_error>
+
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings) {
     CxImage image;
     const int type = CxFileName(path).GetTypeFromExt();
@@ -32,6 +35,27 @@ bool ThumbRedrawOn(int index, int files) {
     return index < 25 || index >= files || index % ThumbRedrawStep(files) == 0;
 }
 
+int ThumbDecoderCount() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+struct ThumbnailThread::Batch {
+    Batch(const std::string& folder_, const std::vector<std::string>& names_,
+          const ThumbSettings& settings_)
+        : folder(folder_), names(names_), settings(settings_), thumbs(names_.size()),
+          ready(names_.size(), 0) {}
+
+    const std::string& folder;
+    const std::vector<std::string>& names;
+    const ThumbSettings& settings;
+    std::vector<QImage> thumbs;
+    std::vector<char> ready;
+    std::size_t next = 0;      // the first file nobody has taken yet
+    std::size_t delivered = 0; // files handed over so far
+    std::size_t window = 1;    // how far decoding may run ahead of the hand-over
+    bool over = false;         // the worker is done: helpers leave
+};
+
 ThumbnailThread::~ThumbnailThread() {
     Stop();
 }
@@ -47,30 +71,103 @@ bool ThumbnailThread::Start(std::string folder, std::vector<std::string> names,
     // Running from here, not from the worker's first step: a stop asked
     // before the worker gets going still waits for it.
     m_running = true;
-    m_thread = std::thread(&ThumbnailThread::Run, this, std::move(folder), std::move(names),
-                           std::move(settings), std::move(deliver), std::move(finished));
+    try {
+        m_thread = std::thread(&ThumbnailThread::Run, this, std::move(folder), std::move(names),
+                               std::move(settings), std::move(deliver), std::move(finished));
+    } catch (const std::system_error&) {
+        m_running = false;
+        return false;
+    }
     return true;
 }
 
 void ThumbnailThread::Stop() {
-    m_stop = true;
+    {
+        // Under the lock, so a worker or helper about to wait sees it.
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     m_stop = false;
 }
 
+void ThumbnailThread::Decode(Batch& batch) {
+    const std::size_t count = batch.names.size();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] {
+            return batch.over || m_stop.load() || batch.next >= count ||
+                   batch.next < batch.delivered + batch.window;
+        });
+        if (batch.over || m_stop.load() || batch.next >= count)
+            return;
+        const std::size_t j = batch.next++;
+        lock.unlock();
+        // Every file gets its own readers; helpers share only the batch.
+        QImage thumb = MakeThumbnail(batch.folder + batch.names[j], batch.settings);
+        lock.lock();
+        batch.thumbs[j] = std::move(thumb);
+        batch.ready[j] = 1;
+        m_wake.notify_all();
+    }
+}
+
 void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
                           ThumbSettings settings, Deliver deliver, Finished finished) {
+    const std::size_t count = names.size();
+    Batch batch(folder, names, settings);
+    const std::size_t wanted = std::min(static_cast<std::size_t>(ThumbDecoderCount()), count);
+    batch.window = 4 * std::max<std::size_t>(wanted, 1);
+    std::vector<std::thread> helpers;
+    helpers.reserve(wanted);
+    try {
+        while (helpers.size() < wanted)
+            helpers.emplace_back(&ThumbnailThread::Decode, this, std::ref(batch));
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: the worker then decodes on its own below.
+    }
+
     bool completed = true;
-    for (std::size_t j = 0; j < names.size(); ++j) {
-        if (m_stop.load()) {
-            completed = false;
-            break;
+    for (std::size_t j = 0; j < count; ++j) {
+        QImage thumb;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop.load() || batch.ready[j] || batch.next == j; });
+            if (m_stop.load()) {
+                completed = false;
+                break;
+            }
+            if (batch.ready[j]) {
+                thumb = std::move(batch.thumbs[j]);
+            } else {
+                // No helper has taken the file the list waits for.
+                batch.next = j + 1;
+                lock.unlock();
+                thumb = MakeThumbnail(folder + names[j], settings);
+                if (m_stop.load()) {
+                    completed = false;
+                    break;
+                }
+            }
         }
-        const QImage thumb = MakeThumbnail(folder + names[j], settings);
         if (deliver)
             deliver(static_cast<int>(j), thumb);
+        {
+            std::lock_guard lock(m_mutex);
+            batch.delivered = j + 1;
+        }
+        m_wake.notify_all();
     }
+
+    {
+        std::lock_guard lock(m_mutex);
+        batch.over = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& helper : helpers)
+        helper.join();
     if (finished)
         finished(completed);
     m_running = false;

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,10 +35,16 @@ QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings);
 int ThumbRedrawStep(int files);
 bool ThumbRedrawOn(int index, int files);
 
-// Makes the thumbnails of a folder's files, one after the other, on a worker
-// thread. Each one is handed over as it is made; the receiver passes it to the
+// Decoders a run uses besides its own thread: a few, as entropy decoding
+// keeps one core busy per file and the rest of the machine should stay free.
+int ThumbDecoderCount();
+
+// Makes the thumbnails of a folder's files on a worker thread, with a few
+// helpers decoding the next files at the same time. They are handed over one
+// by one in the order of the names; the receiver passes them to the
 // user-interface thread. A stop is honoured between files and always waited
-// for, even when asked right after the start.
+// for, even when asked right after the start; every helper is joined before
+// the run reports its end.
 class ThumbnailThread {
 public:
     using Deliver = std::function<void(int index, const QImage& thumb)>;
@@ -55,10 +64,16 @@ public:
     bool StopRequested() const { return m_stop.load(); }
 
 private:
+    // What the helpers and the worker share during a run; guarded by m_mutex.
+    struct Batch;
+
     void Run(std::string folder, std::vector<std::string> names, ThumbSettings settings,
              Deliver deliver, Finished finished);
+    void Decode(Batch& batch);
 
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
 };

@@ -83,32 +83,33 @@ bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
 
         // Rows from the top, scaled across, as blue, green, red.
         std::vector<float> across(static_cast<std::size_t>(h * fitx * 3));
-        std::vector<std::uint8_t> line(static_cast<std::size_t>(w * 3));
+        std::vector<std::uint8_t> line(
+            m_bpp == 24 || m_bpp == 32 ? 0 : static_cast<std::size_t>(w * 3));
         for (long y = 0; y < h; ++y) {
             const std::uint32_t row = GetYFlip(static_cast<std::uint32_t>(y));
+            // Colour rows are read in place; indexed ones through the palette.
             const std::uint8_t* src = GetBits(row);
-            if (m_bpp == 24 || m_bpp == 32) {
-                const std::uint32_t step = m_bpp / 8;
-                for (long x = 0; x < w; ++x)
-                    std::memcpy(&line[static_cast<std::size_t>(3 * x)], src + x * step, 3);
-            } else {
+            std::size_t step = m_bpp / 8;
+            if (m_bpp != 24 && m_bpp != 32) {
                 for (long x = 0; x < w; ++x) {
                     const RGBQUAD c = GetPaletteColor(GetPixelIndex(x, static_cast<long>(row)));
                     line[static_cast<std::size_t>(3 * x)] = c.rgbBlue;
                     line[static_cast<std::size_t>(3 * x + 1)] = c.rgbGreen;
                     line[static_cast<std::size_t>(3 * x + 2)] = c.rgbRed;
                 }
+                src = line.data();
+                step = 3;
             }
             float* out = &across[static_cast<std::size_t>(y * fitx * 3)];
             for (long x = 0; x < fitx; ++x) {
                 const Taps& t = xs[static_cast<std::size_t>(x)];
                 float b = 0, g = 0, r = 0;
-                const std::uint8_t* p = &line[static_cast<std::size_t>(3 * t.first)];
+                const std::uint8_t* p = src + step * static_cast<std::size_t>(t.first);
                 for (const float wgt : t.weights) {
                     b += wgt * p[0];
                     g += wgt * p[1];
                     r += wgt * p[2];
-                    p += 3;
+                    p += step;
                 }
                 out[3 * x] = b;
                 out[3 * x + 1] = g;

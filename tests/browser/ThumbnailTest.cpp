@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -231,6 +232,56 @@ TEST(ThumbnailThread, RunsEveryFileInOrderAndReportsCompletion) {
     // A finished run is joined by the next start.
     ASSERT_TRUE(thread.Start(dir.Folder(), {names[0]}, {}, rec.Deliver(), rec.Finished()));
     ASSERT_TRUE(rec.WaitFor(names.size() + 1));
+}
+
+TEST(ThumbnailThread, SeveralDecodersStillHandOverInListingOrder) {
+    // Large and tiny pictures in turn, each of its own colour: with several
+    // decoders the tiny ones are ready first, yet each thumbnail must come at
+    // its own index and show its own file.
+    TempFolder dir;
+    std::vector<std::string> names;
+    std::vector<QRgb> colours;
+    for (int i = 0; i < 12; ++i) {
+        const auto r = static_cast<std::uint8_t>(20 * i),
+                   g = static_cast<std::uint8_t>(250 - 20 * i);
+        CxImage image;
+        const std::uint32_t w = i % 2 == 0 ? 1600 : 32, h = i % 2 == 0 ? 1200 : 24;
+        ASSERT_TRUE(image.Create(w, h, 24));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            std::uint8_t* row = image.GetBits(y);
+            for (std::uint32_t x = 0; x < w; ++x) {
+                row[3 * x] = 128;
+                row[3 * x + 1] = g;
+                row[3 * x + 2] = r;
+            }
+        }
+        names.push_back("c" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(image.Save(dir / names.back(), kFormatBmp)) << image.GetLastError();
+        colours.push_back(Rgb(r, g, 128));
+    }
+    ASSERT_GT(ThumbDecoderCount(), 1) << "a machine with one core cannot show the ordering";
+
+    std::mutex mutex;
+    std::vector<int> indexes;
+    std::vector<QRgb> centres;
+    std::promise<bool> done;
+    ThumbnailThread thread;
+    ASSERT_TRUE(thread.Start(
+        dir.Folder(), names, {},
+        [&](int index, const QImage& thumb) {
+            std::lock_guard lock(mutex);
+            indexes.push_back(index);
+            centres.push_back(thumb.pixel(50, 37));
+        },
+        [&](bool completed) { done.set_value(completed); }));
+    auto finished = done.get_future();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(finished.get());
+    thread.Stop();
+    std::vector<int> expected(names.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(indexes, expected);
+    EXPECT_EQ(centres, colours);
 }
 
 TEST(ThumbnailThread, AStopRightAfterTheStartIsHonouredAndWaitedFor) {
