@@ -259,7 +259,8 @@ TEST(ThumbnailThread, SeveralDecodersStillHandOverInListingOrder) {
         ASSERT_TRUE(image.Save(dir / names.back(), kFormatBmp)) << image.GetLastError();
         colours.push_back(Rgb(r, g, 128));
     }
-    ASSERT_GT(ThumbDecoderCount(), 1) << "a machine with one core cannot show the ordering";
+    if (ThumbDecoderCount() < 2)
+        GTEST_SKIP() << "a machine with one core cannot show the ordering";
 
     std::mutex mutex;
     std::vector<int> indexes;
