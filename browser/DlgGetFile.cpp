@@ -58,20 +58,6 @@ QString TextF(unsigned id, std::initializer_list<std::string_view> args) {
     return QString::fromStdString(FormatUiText(theApp.LoadResString(id), args));
 }
 
-// The shot's date and time as the camera wrote them ("YYYY:MM:DD HH:MM:SS").
-void ShotDateTime(const CxImage& image, std::string& date, std::string& time) {
-    date.clear();
-    time.clear();
-    const tag_ExifInfo* exif = image.GetEXIFData();
-    if (!exif)
-        return;
-    const std::string stamp = exif->GetDateTime();
-    const std::size_t space = stamp.find(' ');
-    date = stamp.substr(0, space);
-    if (space != std::string::npos)
-        time = stamp.substr(space + 1);
-}
-
 constexpr int kGridPage = 2;
 const QColor kCheckedRow(0x80, 0x80, 0xFF);
 
@@ -835,8 +821,8 @@ void DlgGetFile::ShowFileInfo(int) {
     image.Load(path, type);
     const bool thermal = image.IsThermalImage();
     SetViewTabs(thermal ? 4 : 2, type, false);
-    std::string date, time;
-    ShotDateTime(image, date, time);
+    const std::string date = image.GetDateLog();
+    const std::string time = image.GetTimeLog();
 
     QImage display;
     const int page = GetViewTabPage();

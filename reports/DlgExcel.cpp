@@ -188,9 +188,9 @@ int DlgExcel::WritePixelSheet(int row) {
         double max = 0, min = 0, mean = 0, dev = 0;
         const bool stats = image->GetThermalStat(&max, &min, &mean, &dev);
         WW::SetCellText(s, A, R + 3, Res(226));
-        WW::SetCellText(s, B, R + 3, setup ? setup->GetShotDate() : std::string());
+        WW::SetCellText(s, B, R + 3, image->GetDateLog());
         WW::SetCellText(s, A, R + 4, Res(227));
-        WW::SetCellText(s, B, R + 4, setup ? setup->GetShotTime() : std::string());
+        WW::SetCellText(s, B, R + 4, image->GetTimeLog());
         const struct {
             unsigned id;
             double value;

@@ -229,8 +229,8 @@ void DlgWord::ImageTexts(const std::string& name, bool summary) {
         const TSETUP_DATA* setup = image->GetTSETUPData();
         double max = 0, min = 0, mean = 0, dev = 0;
         const bool stats = image->GetThermalStat(&max, &min, &mean, &dev);
-        put("[QUVA_DATE]", setup ? setup->GetShotDate() : std::string());
-        put("[QUVA_TIME]", setup ? setup->GetShotTime() : std::string());
+        put("[QUVA_DATE]", image->GetDateLog());
+        put("[QUVA_TIME]", image->GetTimeLog());
         ReplaceAll("[QUVA_TU]", dllVar.unitText);
         // Without statistics the fields stay empty rather than show zeros.
         put("[QUVA_TMAX]", stats ? Temperature(max) : std::string());

@@ -26,7 +26,6 @@ void OpenStandIn(CMainFrame& frame, int id) {
         title = QStringLiteral("Shot parameters");
         break;
     default:
-        title = QStringLiteral("Image and thermal scale");
         break;
     }
     auto* w = new CStandInWindow(templateId, title, &frame);
@@ -42,7 +41,12 @@ DlgPalette* PaletteBarOf(const CMainFrame& frame) {
 DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
     auto* bar = new DlgPalette(frame.PaletteBar());
     frame.PaletteBar()->setWidget(bar);
-    bar->openWindow = [&frame](int id) { OpenStandIn(frame, id); };
+    bar->openWindow = [&frame](int id) {
+        if (id == DlgPalette::IdWithScale)
+            frame.ConvertScale(1.0);
+        else
+            OpenStandIn(frame, id);
+    };
     frame.SetWindowFactory(CMainFrame::Wnd::SliderLimits,
                            [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
 

@@ -4,6 +4,7 @@
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInWindow.h"
+#include "document/CQuvaDoc.h"
 #include "view/SelectionController.h"
 
 #include <QPointer>
@@ -20,7 +21,7 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
     using A = tool::ButtonAction;
     switch (action) {
     case A::ConvertScaleRoi:
-        OpenStandIn(frame, 0, QStringLiteral("Image with thermal scale and ROIs"));
+        frame.ConvertScaleROI(1.0);
         break;
     case A::EditAxis:
         OpenStandIn(frame, 4312, QStringLiteral("Coordinate system"));
@@ -29,7 +30,9 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
         OpenStandIn(frame, 2141, QStringLiteral("Grid size"));
         break;
     case A::ExportMatLab:
-        OpenStandIn(frame, 0, QStringLiteral("Export to MatLab"));
+        // An empty name: the document proposes one and asks.
+        if (CQuvaDoc* doc = theApp.GetActiveDoc())
+            doc->ExportMatLab({});
         break;
     case A::ExportExcel:
         OpenStandIn(frame, 0, QStringLiteral("Export to Excel"));

@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
+#include "platform/thalix/records/TSETUP_DATA.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,6 +147,47 @@ TEST_F(Browser, VisibleModeListsPhotographsAndReturnsOne) {
     dlg.m_ok->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.CheckedPaths(), (std::vector<std::string>{seq / "photo.jpg"}));
+}
+
+TEST_F(Browser, VisiblePageShowsThePhotographOfTheShot) {
+    // A shot in the program's own format with its photograph beside it.
+    CxImage shot;
+    ASSERT_TRUE(shot.Create(32, 24, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < 24; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x)
+            shot.SetThermalValue(x, y, 20.0 + x);
+    TSETUP_DATA setup;
+    setup.SetShotDate("240229");
+    setup.SetShotTime("081503");
+    shot.SetTSETUPData(setup);
+    ASSERT_TRUE(shot.Save(dir / "t.eir", kFormatIr)) << shot.GetLastError();
+    dir.Picture("t.jpg", kFormatJpg, 40, 30);
+
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    ASSERT_EQ(dlg.m_fileNames, (std::vector<std::string>{"t.eir"}));
+    EXPECT_EQ(dlg.m_preview->Image().size(), QSize(32, 24));
+    EXPECT_EQ(dlg.m_info->text(), "t.eir: 29/02/2024 08:15:03 (32x24) ");
+    dlg.m_viewTabs->setCurrentIndex(1);
+    ASSERT_EQ(dlg.GetViewTabPage(), 1);
+    EXPECT_EQ(dlg.m_preview->Image().size(), QSize(40, 30));
+    EXPECT_EQ(dlg.m_info->text(), "t.eir: 29/02/2024 08:15:03 (40x30) ");
+
+    // Without a photograph the visible page is empty.
+    fs::remove(dir / "t.jpg");
+    dlg.ShowFileInfo(0);
+    EXPECT_TRUE(dlg.m_preview->Image().isNull());
+
+    // A radiometric JPEG shows the photograph it carries.
+    dir.CopyFlir("flir_example.jpg", "u.jpg");
+    dlg.SetTypeTab(0);
+    const auto& names = dlg.m_fileNames;
+    const auto at = std::find(names.begin(), names.end(), "u.jpg");
+    ASSERT_NE(at, names.end());
+    dlg.SetCurrentItem(int(at - names.begin()));
+    dlg.m_viewTabs->setCurrentIndex(1);
+    ASSERT_EQ(dlg.GetViewTabPage(), 1);
+    EXPECT_EQ(dlg.m_preview->Image().size(), QSize(480, 640));
 }
 
 TEST_F(Browser, AddingFromAFolderKeepsTheBoxTicked) {

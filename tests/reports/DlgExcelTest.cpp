@@ -33,6 +33,8 @@ CxImage MakeThermal(std::uint32_t w, std::uint32_t h) {
     TSETUP_DATA setup;
     setup.SetEmissivity(0.95);
     setup.SetMemo("=SUM(A1)");
+    setup.SetShotDate("240229");
+    setup.SetShotTime("235907");
     img.SetTSETUPData(setup);
     return img;
 }
@@ -114,11 +116,13 @@ TEST_F(DlgExcelTest, ImageDataTableAndProjectBlock) {
     m_excel.image = &img;
     m_excel.project = &project;
     EXPECT_EQ(m_excel.WritePixelSheet(2), 6);
-    EXPECT_EQ(Cells({"A3", "B4", "C4", "B8", "C8", "B11", "B12", "B13", "A14", "C14", "G3", "F4",
-                     "J4", "J15"}),
+    EXPECT_EQ(Cells({"A3", "B4", "C4", "B6", "B7", "B8", "C8", "B11", "B12", "B13", "A14", "C14",
+                     "G3", "F4", "J4", "J15"}),
               "A3 'Image data' General medium medium medium None\n"
               "B4 4 General thin medium thin thin\n"
               "C4 'pixel' General thin medium thin medium\n"
+              "B6 '29/02/2024' General thin thin thin thin\n"
+              "B7 '23:59:07' General thin thin thin thin\n"
               "B8 26.5 ####.00 thin thin thin thin\n"
               "C8 '°C' General thin thin thin medium\n"
               "B11 0.56 General thin thin thin thin\n"

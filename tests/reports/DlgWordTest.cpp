@@ -112,7 +112,7 @@ for p in docx.Document(sys.argv[1]).paragraphs:
                   if c.tag in (qn('w:t'), qn('w:br'))))
 )";
     EXPECT_EQ(RunPython(read, {m_word.m_strDocFile}),
-              "IR_0001.bmt  320x 240\n120324 101500\n25.00°C 25.00 25.00  0.00\n"
+              "IR_0001.bmt  320x 240\n24/03/2012 10:15:00\n25.00°C 25.00 25.00  0.00\n"
               "0.950 wall & <roof>\nfirst line|second line|\nVilla.prj Rossi & Figli \n"
               " [QUVA_GFXPROF]\n");
     ASSERT_FALSE(m_word.log.empty());

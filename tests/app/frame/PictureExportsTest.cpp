@@ -2,8 +2,15 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ExportCommands.h"
+#include "app/frame/PaletteWiring.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -44,4 +51,49 @@ TEST(PictureExports, ConvertAndExportCommandsAreDisabledWithoutAThermalImage) {
     EXPECT_TRUE(theApp.m_windowHooks.promptDxfFileName);
     theApp.m_windowHooks.promptTxtFileName = {};
     theApp.m_windowHooks.promptDxfFileName = {};
+}
+
+TEST(PictureExports, PaletteBarButtonOpensTheImageWithItsScale) {
+    TestApp();
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const AppWindowHooks savedHooks = theApp.m_windowHooks;
+    const int savedType = theApp.m_nExportType;
+    theApp.m_nExportType = 6;
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* source = docs.CreateNewDocument();
+    auto image = std::make_unique<CxImage>();
+    ASSERT_TRUE(image->Create(32, 24, 8));
+    image->CreateThermalLayer();
+    for (long y = 0; y < 24; ++y)
+        for (long x = 0; x < 32; ++x)
+            image->SetThermalValue(x, y, 15.0 + x);
+    source->m_image = std::move(image);
+    source->SetPathName(folder + "wall.fff", false);
+    theApp.m_windowHooks.activeDocument = [source] { return source; };
+
+    {
+        CMainFrame frame;
+        DlgPalette* bar = ConnectPaletteBar(frame);
+        auto* button = bar->findChild<QToolButton*>(QStringLiteral("ctl2001"));
+        ASSERT_NE(button, nullptr);
+        bar->RefreshFromActiveDoc();
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        ASSERT_EQ(docs.GetDocuments().size(), 2u);
+        EXPECT_EQ(docs.GetDocuments().back()->GetPathName(), folder + "wall_S.jpg");
+        CxImage back;
+        ASSERT_TRUE(back.Load(folder + "wall_S.jpg"));
+        EXPECT_GT(back.GetWidth(), 32u);
+        EXPECT_TRUE(frame.findChildren<QDialog*>().isEmpty()) << "no stand-in window";
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
+    theApp.m_nExportType = savedType;
+    theApp.m_windowHooks = savedHooks;
 }

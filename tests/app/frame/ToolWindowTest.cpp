@@ -3,6 +3,7 @@
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ToolWiring.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
@@ -253,6 +254,58 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndOtherWindowsAsStandIns) {
     tool->close();
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Tool), 0);
     EXPECT_EQ(frame->m_bRoiToolOn, 0);
+    theApp.m_windowHooks.paneAction = {};
+    theApp.m_windowHooks.mosaicToolMode = {};
+}
+
+TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {
+    ActiveDoc active(1);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    active.doc->SetPathName(folder + "shot.fff", false);
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    const int savedType = theApp.m_nExportType;
+    const std::string savedFolder = theApp.m_expFolder;
+    theApp.m_nExportType = 6;
+    theApp.m_expFolder = folder;
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+    frame->ToggleWindow(CMainFrame::Wnd::Tool);
+    CDlgTool* tool = ToolWindowOf(*frame);
+    ASSERT_NE(tool, nullptr);
+    std::vector<std::string> asked;
+    theApp.m_windowHooks.promptTxtFileName = [&](std::string& path, unsigned, bool) {
+        asked.push_back(path);
+        path = folder + "matrix.txt";
+        return true;
+    };
+    const int dialogs = int(frame->findChildren<QDialog*>().size());
+
+    // ROI page, B3: a new picture with the scale and the ROIs, saved beside the image.
+    tool->OnTabClick(tool::kPageRoi);
+    tool->OnButton(3);
+    ASSERT_EQ(docs.GetDocuments().size(), 1u);
+    EXPECT_EQ(docs.GetDocuments().front()->GetPathName(), folder + "shot_R.jpg");
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(folder + "shot_R.jpg"));
+    EXPECT_GT(picture.GetWidth(), 32u);
+    EXPECT_EQ(picture.GetHeight(), 24u);
+
+    // Information page, B3: the temperature matrix under the name the user gives.
+    tool->OnTabClick(tool::kPageInfo);
+    tool->OnButton(3);
+    EXPECT_EQ(asked, std::vector<std::string>{folder + "shot.txt"});
+    EXPECT_TRUE(std::filesystem::exists(folder + "matrix.txt"));
+    EXPECT_EQ(frame->findChildren<QDialog*>().size(), dialogs);
+
+    tool->close();
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
+    theApp.m_nExportType = savedType;
+    theApp.m_expFolder = savedFolder;
+    theApp.m_windowHooks.promptTxtFileName = {};
     theApp.m_windowHooks.paneAction = {};
     theApp.m_windowHooks.mosaicToolMode = {};
 }
