@@ -10,6 +10,7 @@
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "reports/OfficeServers.h"
+#include "reports/RoiKindWord.h"
 #include "reports/WorksheetWriter.h"
 
 #include <algorithm>
@@ -41,28 +42,6 @@ std::string Ref(int col, int row) {
 
 std::string Res(unsigned id) {
     return theApp.LoadResString(id);
-}
-
-const char* KindWord(int kind) {
-    switch (kind) {
-    case ROI_POINT:
-        return "POINT";
-    case ROI_LINE:
-        return "LINE";
-    case ROI_PLINE:
-        return "PLINE";
-    case ROI_RECT:
-        return "RECT";
-    case ROI_ELLIPSE:
-        return "ELLIPSE";
-    case ROI_CIRCLE:
-        return "CIRCLE";
-    case ROI_TAREA:
-        return "TEST AREA";
-    default:
-        break;
-    }
-    return "??";
 }
 
 enum Col { A, B, C, D, E, F, G, H, I, J };
@@ -262,7 +241,7 @@ int DlgExcel::WriteROISheet(int row) {
         WW::SetCellText(s, B, r, Int4(x));
         WW::SetCellText(s, C, r, Int4(y));
         WW::SetCellText(s, D, r, FormatC("%5.2f", emiss));
-        WW::SetCellText(s, E, r, KindWord(roi->m_kind));
+        WW::SetCellText(s, E, r, RoiKindWord(roi->m_kind, true));
         WW::SetCellText(s, F, r, measured ? Temperature(roi->m_mean) : "");
         WW::SetCellText(s, G, r, measured ? Temperature(roi->m_max) : "");
         WW::SetCellText(s, H, r, measured ? Temperature(roi->m_min) : "");

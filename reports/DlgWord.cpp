@@ -9,6 +9,7 @@
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "reports/RoiKindWord.h"
 
 #include <cstdio>
 #include <fstream>
@@ -40,26 +41,6 @@ std::string Temperature(double celsius) {
 
 std::string Deviation(double dev) {
     return FormatC(dllVar.format.c_str(), dev);
-}
-
-const char* ShapeWord(int kind) {
-    switch (kind) {
-    case ROI_POINT:
-        return "POINT";
-    case ROI_LINE:
-        return "LINE";
-    case ROI_PLINE:
-        return "PLINE";
-    case ROI_RECT:
-        return "RECT";
-    case ROI_ELLIPSE:
-        return "ELLIPSE";
-    case ROI_CIRCLE:
-        return "CIRCLE";
-    default:
-        break;
-    }
-    return "??";
 }
 
 double ImageEmissivity(const CxImage& image) {
@@ -283,7 +264,7 @@ void DlgWord::FillRoiRow(const CxImage& image, const ROI_ELEM& roi, int number) 
     ReplaceOne("[R_X]", Int4(x));
     ReplaceOne("[R_Y]", Int4(y));
     ReplaceOne("[R_EM]", FormatC("%5.2f", emiss));
-    ReplaceOne("[R_T]", ShapeWord(roi.m_kind));
+    ReplaceOne("[R_T]", RoiKindWord(roi.m_kind, false));
     ReplaceOne("[R_TMED]", temp(roi.m_mean));
     ReplaceOne("[R_TMAX]", temp(roi.m_max));
     ReplaceOne("[R_TMIN]", temp(roi.m_min));
