@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,10 @@ bool ReadBmp(std::string_view b, PictureInfo& info) {
         return false;
     const auto w = static_cast<std::int32_t>(Le32(b, 18));
     const auto h = static_cast<std::int32_t>(Le32(b, 22));
+    // A top-down picture has a negative height; the most negative one has no
+    // positive counterpart.
+    if (h == std::numeric_limits<std::int32_t>::min())
+        return false;
     info.width = w;
     info.height = h < 0 ? -h : h;
     // Pixels per metre to dots per inch; our resolutions are whole numbers.
