@@ -293,6 +293,10 @@ public:
     // The selected mosaic tile: a copy of its position record moved by the
     // tile's offset; nothing for a null record.
     void SelectTile(const POS_DATA* data, POINT offset);
+    // Tile index of mosaic (its current tile) becomes the selected tile;
+    // nothing for a null mosaic or a tile that does not exist.
+    void SelectMosaicFile(const Mosaic* mosaic, long index);
+    void SelectCurrentMosaicFile(const Mosaic* mosaic);
     // A tile drag step: its rectangle and outline move.
     void MoveSelectedTile(long dx, long dy);
     // The corner handles (rows from the top) into the perspective record and

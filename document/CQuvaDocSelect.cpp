@@ -285,6 +285,19 @@ void CQuvaDoc::SelectTile(const POS_DATA* data, POINT offset) {
     MoveSelectedTile(offset.x, offset.y);
 }
 
+void CQuvaDoc::SelectMosaicFile(const Mosaic* mosaic, long index) {
+    if (!mosaic || index < 0)
+        return;
+    // Frames and outlines are kept where the tile lies in the mosaic: no
+    // further offset applies.
+    SelectTile(mosaic->GetFilePOSData(index), POINT{0, 0});
+}
+
+void CQuvaDoc::SelectCurrentMosaicFile(const Mosaic* mosaic) {
+    if (mosaic)
+        SelectMosaicFile(mosaic, mosaic->GetCurrentIndex());
+}
+
 void CQuvaDoc::MoveSelectedTile(long dx, long dy) {
     // The tile's own rectangle is the third one of the record.
     Offset(m_tilePos.rcRect[2], dx, dy);

@@ -29,11 +29,36 @@ QPoint ToQ(const POINT& p) {
     return {int(p.x), int(p.y)};
 }
 
+// The mosaic tools work on the image's mosaic data while the document's
+// mosaic is valid and the mosaic page edits it.
+void InstallMosaicLink() {
+    SelectionController::MosaicLink& link = SelectionController::Mosaic();
+    if (link.valid)
+        return;
+    auto data = [](const CQuvaDoc& doc) -> Mosaic* {
+        CxImage* image = doc.GetImage();
+        return image && image->IsMosaic() ? image->GetMOSAICData() : nullptr;
+    };
+    link.valid = [data](const CQuvaDoc& doc) {
+        return doc.m_mosaic.IsValid() && theApp.IsMosaicEditOn() && data(doc);
+    };
+    link.findNear = [data](CQuvaDoc& doc, long x, long y) {
+        const Mosaic* m = data(doc);
+        return m ? int(m->FindNear(x, y)) : -1;
+    };
+    link.setCurrent = [data](CQuvaDoc& doc, int tile) {
+        if (Mosaic* m = data(doc))
+            m->SetCurrentIndex(tile);
+    };
+    link.selectCurrentFile = [data](CQuvaDoc& doc) { doc.SelectCurrentMosaicFile(data(doc)); };
+}
+
 } // namespace
 
 CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
     : QAbstractScrollArea(parent), m_doc(doc), m_tools(std::make_unique<SelectionController>(doc)) {
     ++theApp.m_nViewCount;
+    InstallMosaicLink();
     // Every pixel is painted by the view: nothing is erased first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
@@ -78,8 +103,34 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
     m_picture = image ? ImageToQImage(*image) : QImage();
+    m_background = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
+    m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();
+    m_pictureMix = image ? image->GetMixFilename() : std::string();
     ++m_pictureBuilds;
+    if (!m_pictureBlend)
+        return;
+    CxImage background;
+    if (image->GetImgBackGround(background))
+        m_background = ImageToQImage(background);
+    // Pixels of the transparent palette entry let the background through.
+    if (image->GetBpp() <= 8 && !m_picture.isNull()) {
+        m_picture = m_picture.convertToFormat(QImage::Format_ARGB32);
+        const auto trans = static_cast<std::uint8_t>(image->GetTransIndex());
+        const long h = long(image->GetHeight());
+        for (int y = 0; y < m_picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
+            for (int x = 0; x < m_picture.width(); ++x)
+                if (image->GetPixelIndex(x, h - 1 - y) == trans)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+}
+
+bool CquvaView::UpdateBlend(CxImage& image) {
+    const bool blend = image.IsWithBackGround() && image.IsMixDisplayOn();
+    image.SetTransIndex(blend ? 0 : -1);
+    return blend;
 }
 
 void CquvaView::SetScrollSizes(QSize total) {
@@ -218,6 +269,8 @@ void CquvaView::ApplyTitleMarks() {
 void CquvaView::FillScene(ViewScene& s) const {
     const CxImage* image = m_doc->GetImage();
     s.picture = &m_picture;
+    if (m_pictureBlend && !m_background.isNull())
+        s.background = &m_background;
     s.zoom = m_doc->GetZoom();
     s.smooth = m_doc->m_smooth != 0;
     s.tool = m_doc->m_selTool;
@@ -235,6 +288,29 @@ void CquvaView::FillScene(ViewScene& s) const {
         s.axisPoints = {flip(m_doc->m_axisOrigin), flip(m_doc->m_axisPoint1),
                         flip(m_doc->m_axisPoint2), flip(m_doc->m_axisEnd1),
                         flip(m_doc->m_axisEnd2)};
+    }
+    // Mosaic marks, while the document's mosaic is valid.
+    const Mosaic* mosaic = image->IsMosaic() ? image->GetMOSAICData() : nullptr;
+    if (mosaic && m_doc->m_mosaic.IsValid()) {
+        auto toRect = [](const RECT& r) {
+            return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+        };
+        if (s.tool == SEL_MOSAIC_INSERT) {
+            RECT r;
+            for (long i = 0; mosaic->GetFileRect(i, r); ++i)
+                s.tileFrames.push_back(toRect(r));
+        }
+        if (s.tool == SEL_MOSAIC_PICK) {
+            s.selectedTile = true;
+            s.selectedFrame = toRect(m_doc->m_tilePos.rcRect[2]);
+            for (std::size_t i = 0; i < 5; ++i)
+                s.selectedOutline[i] = ToQ(m_doc->m_tilePos.ptCorner[i]);
+        }
+        if (s.tool == SEL_MOSAIC_PICK || s.tool == SEL_MOSAIC_REF_POINT) {
+            POINT r;
+            for (long i = 0; mosaic->GetRefPoint(i, r); ++i)
+                s.refPoints.push_back(ToQ(r));
+        }
     }
     if (s.tool == SEL_CORNERS) {
         s.corners = true;
@@ -269,16 +345,28 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
     }
     ViewScene scene;
     if (image) {
-        if (image->GetSerial() != m_pictureSerial)
+        const bool blend = UpdateBlend(*image);
+        if (image->GetSerial() != m_pictureSerial || blend != m_pictureBlend ||
+            (blend && image->GetMixFilename() != m_pictureMix))
             RebuildPicture();
         ApplyTitleMarks();
+        // While the mosaic page edits a mosaic, its tool is the document's.
+        if (image->IsMosaic() && theApp.IsMosaicEditOn())
+            m_doc->m_selTool = theApp.GetMosaicToolMode();
         if (m_doc->m_selTool == SEL_METER_SCALE && m_bInitAxis) {
             InitAxis();
             m_bInitAxis = false;
         }
+        if (m_doc->m_selTool == SEL_CORNERS && m_bInitCorners) {
+            image->InitArc(m_doc->m_Perspective);
+            m_doc->PosDataToCorners();
+            m_bInitCorners = false;
+        }
         FillScene(scene);
     }
     PaintView(painter, scene, ScrollPosition(), clip, viewport()->rect());
+    if (image && theApp.m_windowHooks.updateToolButtons)
+        theApp.m_windowHooks.updateToolButtons();
     if (!m_progress.isEmpty()) {
         const QRect box = painter.fontMetrics().boundingRect(m_progress).adjusted(-4, -2, 4, 2);
         const QRect placed = box.translated(6 - box.left(), 6 - box.top());

@@ -12,6 +12,7 @@
 #include <string>
 
 class CQuvaDoc;
+class CxImage;
 class SelectionController;
 class QMouseEvent;
 class QPainter;
@@ -85,6 +86,9 @@ protected:
 
 private:
     void RebuildPicture();
+    // Whether the image is shown over its visible background; sets the
+    // image's transparent index to match.
+    bool UpdateBlend(CxImage& image);
     void SetScrollSizes(QSize total);
     void UpdateScrollBars();
     void OnProcessDone();
@@ -99,8 +103,13 @@ private:
 
     CQuvaDoc* m_doc;
     QImage m_picture;
-    // The image the picture was made from, to tell a new image apart.
+    // The visible photograph under a blended thermal image; null when none.
+    QImage m_background;
+    // The image the picture was made from, to tell a new image apart, and
+    // whether it was made to blend over its background.
     std::uint64_t m_pictureSerial = 0;
+    bool m_pictureBlend = false;
+    std::string m_pictureMix;
     int m_pictureBuilds = 0;
     QString m_progress;
     QSize m_total;
@@ -108,6 +117,9 @@ private:
     QString m_strTip;
     ViewReadout::TipThrottle m_tipThrottle;
     bool m_bInitAxis = true;
+    // The corner handles are loaded from the perspective record once, at the
+    // first paint with the corner tool.
+    bool m_bInitCorners = true;
     // Held while the frame is being fitted: the resize that causes does not fit again.
     bool m_fitting = false;
 };

@@ -228,6 +228,39 @@ void PaintPoints(QPainter& p, const ViewScene& s) {
     }
 }
 
+// A frame from its top-left to its excluded bottom-right corner, zoomed.
+void Frame(QPainter& p, const QRect& r, double z) {
+    const QPoint a = Z(r.topLeft(), z), b = Z(r.left() + r.width(), r.top() + r.height(), z);
+    p.drawRect(QRect(a, QSize(b.x() - a.x() - 1, b.y() - a.y() - 1)));
+}
+
+void PaintMosaic(QPainter& p, const ViewScene& s) {
+    const double z = s.zoom;
+    p.setBrush(Qt::NoBrush);
+    const QPen dashDot = Pen(QColor(255, 128, 255), Qt::DashDotLine);
+    if (s.tool == 9) {
+        p.setPen(dashDot);
+        for (const QRect& r : s.tileFrames)
+            Frame(p, r, z);
+    }
+    if (s.tool == 10 && s.selectedTile) {
+        p.setPen(Pen(Qt::white));
+        Frame(p, s.selectedFrame, z);
+        const QPoint tl = Z(s.selectedFrame.topLeft(), z);
+        p.drawRect(QRect(tl - QPoint(3, 3), QSize(7, 7)));
+        p.setPen(dashDot);
+        QPolygon outline(5);
+        for (int i = 0; i < 5; ++i)
+            outline.setPoint(i, Z(s.selectedOutline[std::size_t(i)], z));
+        p.drawPolygon(outline);
+    }
+    if (s.tool == 10 || s.tool == 11) {
+        p.setPen(Pen(Qt::white));
+        for (const QPoint& r : s.refPoints)
+            Cross(p, Z(r, z), 20);
+    }
+}
+
 void PaintCorners(QPainter& p, const ViewScene& s) {
     const double z = s.zoom;
     p.setBrush(Qt::NoBrush);
@@ -282,6 +315,8 @@ void PaintView(QPainter& p, const ViewScene& s, QPoint scroll, const QRect& clip
         PaintGrid(p, zs, s.picture->size());
     if (!s.points.empty())
         PaintPoints(p, zs);
+    if (!s.tileFrames.empty() || s.selectedTile || !s.refPoints.empty())
+        PaintMosaic(p, zs);
     if (s.corners)
         PaintCorners(p, zs);
     p.restore();

@@ -37,6 +37,14 @@ struct ViewScene {
     bool axis = false; // origin, x end, y end, segment start, segment end
     std::array<QPoint, 5> axisPoints{};
 
+    // Mosaic marks, by tool: 9 every tile's frame; 10 the selected tile's
+    // frame and outline; 10 and 11 the reference points.
+    std::vector<QRect> tileFrames; // from the top-left to the excluded bottom-right
+    bool selectedTile = false;
+    QRect selectedFrame;
+    std::array<QPoint, 5> selectedOutline{};
+    std::vector<QPoint> refPoints;
+
     bool corners = false;
     std::array<QPoint, 4> cornerPoints{};
     int selCorner = -1;

@@ -110,6 +110,9 @@ struct AppWindowHooks {
     std::function<void(int id)> postCommand;
     std::function<bool()> isFullScreen;
     std::function<void(int menuId, int screenX, int screenY)> showContextMenu;
+    // Every paint of an image view: the tool window, while shown, brings
+    // the enabled state of its buttons up to date.
+    std::function<void()> updateToolButtons;
 };
 
 // The application object: what belongs to no image. Parts owned by the

@@ -90,6 +90,12 @@ void ConnectToolWindow(CMainFrame& frame) {
         CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
         return tool ? tool->GetMosaicToolMode() : -1;
     };
+    app.updateToolButtons = [guard] {
+        if (!guard || guard->ShownFlag(CMainFrame::Wnd::Tool) == 0)
+            return;
+        if (CDlgTool* tool = ToolWindowOf(*guard))
+            tool->UpdateButtons();
+    };
     auto previous = app.paneAction;
     app.paneAction = [previous, guard](AppPane pane, PaneAction action,
                                        const std::vector<double>& v) {

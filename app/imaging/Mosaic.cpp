@@ -43,6 +43,11 @@ bool Mosaic::RemoveFile(long index) {
         return false;
     }
     m_tiles.erase(m_tiles.begin() + index);
+    // The current tile keeps pointing at the same component, or at none.
+    if (m_current == index)
+        m_current = -1;
+    else if (m_current > index)
+        --m_current;
     return true;
 }
 
@@ -51,6 +56,7 @@ bool Mosaic::SetTiles(std::vector<Tile> tiles) {
         return false;
     }
     m_tiles = std::move(tiles);
+    m_current = -1;
     return true;
 }
 
@@ -61,4 +67,55 @@ bool Mosaic::CheckIsValid() {
     }
     m_valid = ok;
     return ok;
+}
+
+long Mosaic::GetCurrentIndex() const {
+    return m_current < GetNumFile() ? m_current : -1;
+}
+
+bool Mosaic::SetCurrentIndex(long index) {
+    if (index < -1 || index >= GetNumFile())
+        return false;
+    m_current = index;
+    return true;
+}
+
+long Mosaic::FindNear(long x, long y) const {
+    long best = -1;
+    double bestDist = 0;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const RECT& r = m_tiles[i].pos.rcRect[2];
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return static_cast<long>(i);
+        const double dx = (double(r.left) + double(r.right)) / 2 - double(x);
+        const double dy = (double(r.top) + double(r.bottom)) / 2 - double(y);
+        const double d = dx * dx + dy * dy;
+        if (best < 0 || d < bestDist) {
+            best = static_cast<long>(i);
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+bool Mosaic::GetFileRect(long index, RECT& rect) const {
+    const POS_DATA* pos = GetFilePOSData(index);
+    if (!pos)
+        return false;
+    rect = pos->rcRect[2];
+    return true;
+}
+
+bool Mosaic::GetRefPoint(long index, POINT& p) const {
+    if (index < 0 || index >= GetNumRefPoint())
+        return false;
+    p = m_refPoints[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool Mosaic::AddRefPoint(POINT p) {
+    if (m_refPoints.size() >= kMaxRefPoints)
+        return false;
+    m_refPoints.push_back(p);
+    return true;
 }

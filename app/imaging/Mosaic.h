@@ -45,7 +45,25 @@ public:
 
     void Clear() { *this = Mosaic{}; }
 
+    // The tile being edited, -1 for none; a tile that does not exist is refused.
+    long GetCurrentIndex() const;
+    bool SetCurrentIndex(long index);
+    // The tile whose frame holds (x, y), else the one whose frame centre is
+    // nearest; -1 without tiles. Frames and points have rows from the top.
+    long FindNear(long x, long y) const;
+    // The frame a tile covers in the mosaic (the third rectangle of its
+    // record); false when there is no such tile.
+    bool GetFileRect(long index, RECT& rect) const;
+
+    // Points that tie the tiles together, rows from the top.
+    static constexpr std::size_t kMaxRefPoints = 256;
+    long GetNumRefPoint() const { return static_cast<long>(m_refPoints.size()); }
+    bool GetRefPoint(long index, POINT& p) const;
+    bool AddRefPoint(POINT p);
+
 private:
     std::vector<Tile> m_tiles;
+    std::vector<POINT> m_refPoints;
+    long m_current = -1;
     bool m_valid = false;
 };

@@ -332,6 +332,11 @@ public:
     long GetNumROICaptured() const { return m_rois.GetNumROICaptured(); }
     void SetROICaptOff() { m_rois.SetROICaptOff(); }
     std::string GetStrROICaptured() const { return m_rois.GetStrROICaptured(); }
+    // Readies a perspective record for this image: one without two lines
+    // each way gets the middle half of the image (corners a quarter of the
+    // width and height in from the edges, rows from the bottom) as its two
+    // horizontal and two vertical lines; one with its lines keeps them.
+    void InitArc(ASF& asf) const;
     bool MoveROI_relXY(long index, long dx, long dy) { return m_rois.MoveROI_relXY(index, dx, dy); }
     bool MoveROIPtXY(long index, long x, long y) { return m_rois.MoveROIPtXY(index, x, y); }
     long FindROINear(long x, long y) const { return m_rois.FindROINear(x, y); }

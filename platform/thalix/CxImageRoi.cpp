@@ -317,3 +317,22 @@ bool CxImage::ExportThermo(const std::string& path, int mode) {
     std::string error;
     return ::ExportThermo(path, mode, MakeThermalView(), m_quva.get(), error) || Fail(error);
 }
+
+void CxImage::InitArc(ASF& asf) const {
+    if (!IsValid() || (asf.horizontal.count >= 2 && asf.vertical.count >= 2))
+        return;
+    const long left = long(m_width / 4), right = long(m_width - 1 - m_width / 4);
+    const long bottom = long(m_height / 4), top = long(m_height - 1 - m_height / 4);
+    // Corner order: top-left, top-right, bottom-left, bottom-right.
+    const POINT c[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    asf.horizontal.count = 2;
+    asf.horizontal.start[0] = c[0];
+    asf.horizontal.end[0] = c[1];
+    asf.horizontal.start[1] = c[2];
+    asf.horizontal.end[1] = c[3];
+    asf.vertical.count = 2;
+    asf.vertical.start[0] = c[0];
+    asf.vertical.start[1] = c[1];
+    asf.vertical.end[0] = c[2];
+    asf.vertical.end[1] = c[3];
+}

@@ -257,4 +257,34 @@ TEST_F(SelectCommands, SelectTileMovesTheCopyByTheTileOffset) {
     EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 100);
 }
 
+TEST_F(SelectCommands, MosaicFileSelectionCopiesThatTileOrKeepsTheSelection) {
+    Mosaic m;
+    for (const char* f : {"/m/a.sit", "/m/b.sit"})
+        ASSERT_TRUE(m.AddFile(f, 0));
+    m.GetFilePOSData(0)->rcRect[2] = {0, 0, 50, 40};
+    m.GetFilePOSData(1)->rcRect[2] = {50, 0, 100, 40};
+    m.GetFilePOSData(1)->ptCorner[2] = {100, 40};
+
+    doc.SelectMosaicFile(&m, 1);
+    EXPECT_EQ(doc.m_tilePos.index, 1);
+    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 50);
+    EXPECT_EQ(doc.m_tilePos.ptCorner[2].x, 100);
+    // The copy is the document's own: the mosaic is not moved with it.
+    doc.MoveSelectedTile(5, 5);
+    EXPECT_EQ(m.GetFilePOSData(1)->rcRect[2].left, 50);
+
+    // None of these changes the selection.
+    doc.SelectMosaicFile(nullptr, 0);
+    doc.SelectMosaicFile(&m, -1);
+    doc.SelectMosaicFile(&m, 2);
+    doc.SelectCurrentMosaicFile(&m); // no current tile yet
+    doc.SelectCurrentMosaicFile(nullptr);
+    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 55);
+
+    ASSERT_TRUE(m.SetCurrentIndex(0));
+    doc.SelectCurrentMosaicFile(&m);
+    EXPECT_EQ(doc.m_tilePos.index, 0);
+    EXPECT_EQ(doc.m_tilePos.rcRect[2].right, 50);
+}
+
 } // namespace

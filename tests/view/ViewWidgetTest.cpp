@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <map>
@@ -170,6 +171,127 @@ TEST_F(ViewTest, RoisAreLeftOutWithoutTheRoiToolsAndWithTheMeterScale) {
     EXPECT_FALSE(redAt());
 }
 
+// A thermal picture with its left half at palette entry 0, linked to a
+// visible photograph that is red on the left and blue on the right.
+TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string photo = dir.filePath("vis.bmp").toStdString();
+    {
+        CxImage pic;
+        ASSERT_TRUE(pic.Create(40, 30, 24));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                pic.SetPixelColor(x, y, x < 20 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{255, 0, 0, 0});
+        ASSERT_TRUE(pic.Save(photo, kFormatBmp)) << pic.GetLastError();
+    }
+    auto image = std::make_unique<CxImage>();
+    ASSERT_TRUE(image->Create(20, 10, 8, 1));
+    image->SetGrayPalette();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            image->SetPixelIndex(x, y, x < 10 ? 0 : 200);
+    ASSERT_TRUE(image->AddMixFile(photo)) << image->GetLastError();
+    CquvaView& v = Open(std::move(image), {100, 60}, 1);
+    CxImage& img = *m_doc->GetImage();
+
+    struct Case {
+        bool display;
+        QRgb left, right; // at (2, 5) and (15, 5)
+        long transIndex;
+    };
+    const Case cases[] = {
+        {false, qRgb(0, 0, 0), qRgb(200, 200, 200), -1},
+        {true, qRgb(255, 0, 0), qRgb(200, 200, 200), 0},
+        {false, qRgb(0, 0, 0), qRgb(200, 200, 200), -1}, // and back
+    };
+    for (const Case& c : cases) {
+        img.SetMixDisplayOn(c.display);
+        const QImage shot = Paint(v);
+        EXPECT_TRUE(Near(shot.pixel(2, 5), c.left))
+            << c.display << " " << std::hex << shot.pixel(2, 5);
+        EXPECT_TRUE(Near(shot.pixel(15, 5), c.right)) << c.display;
+        EXPECT_EQ(img.GetTransIndex(), c.transIndex);
+    }
+    // At zoom 2 the background is stretched with the picture.
+    img.SetMixDisplayOn(true);
+    m_doc->m_zoom = 2.0;
+    m_view->OnUpdate(nullptr, CDocView::kHintImageReplaced);
+    const QImage shot = Paint(v);
+    EXPECT_TRUE(Near(shot.pixel(4, 10), qRgb(255, 0, 0)));
+    EXPECT_TRUE(Near(shot.pixel(30, 10), qRgb(200, 200, 200)));
+}
+
+// Two tiles side by side over a 60 x 40 picture and one reference point,
+// edited through the mosaic page's modes.
+TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
+    auto image = Gradient(60, 40);
+    Mosaic& mosaic = *image->GetMOSAICData();
+    for (long i = 0; i < 2; ++i) {
+        ASSERT_TRUE(mosaic.AddFile("/m/t" + std::to_string(i) + ".sit", 0));
+        POS_DATA& pos = *mosaic.GetFilePOSData(i);
+        pos.rcRect[2] = {i * 30, 0, i * 30 + 30, 40};
+        const POINT outline[] = {{i * 30 + 2, 2},
+                                 {i * 30 + 27, 2},
+                                 {i * 30 + 27, 37},
+                                 {i * 30 + 2, 37},
+                                 {i * 30 + 2, 2}};
+        std::copy(std::begin(outline), std::end(outline), pos.ptCorner);
+    }
+    ASSERT_TRUE(mosaic.AddRefPoint(POINT{45, 25}));
+    CquvaView& v = Open(std::move(image), {100, 60});
+    m_doc->m_mosaic.SetValid(true);
+    int mode = 9;
+    theApp.m_windowHooks.mosaicEditOn = [] { return 1; };
+    theApp.m_windowHooks.paneShown = [](AppPane p) { return p == AppPane::ToolPane; };
+    theApp.m_windowHooks.mosaicToolMode = [&mode] { return mode; };
+
+    auto count = [](const QImage& shot, QRgb colour, QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += Near(shot.pixel(x, y), colour);
+        return n;
+    };
+    const QRgb pink = qRgb(255, 128, 255), white = qRgb(255, 255, 255);
+    const QRect tileEdge(30, 0, 1, 40), refCross(45, 8, 1, 14);
+
+    // Every tile's frame; no reference points.
+    QImage shot = Paint(v);
+    EXPECT_EQ(m_doc->m_selTool, 9);
+    EXPECT_GT(count(shot, pink, tileEdge), 15);
+    EXPECT_EQ(count(shot, white, refCross), 0);
+
+    // Picking: a click in the right tile selects it as the document's tile.
+    mode = 10;
+    Paint(v);
+    Mouse(QEvent::MouseButtonPress, {40, 12}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {40, 12}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(m_doc->GetImage()->GetMOSAICData()->GetCurrentIndex(), 1);
+    EXPECT_EQ(m_doc->m_mosaicTile, 1);
+    EXPECT_EQ(m_doc->m_tilePos.rcRect[2].left, 30);
+    shot = Paint(v);
+    EXPECT_GT(count(shot, white, QRect(31, 0, 28, 1)), 20);     // its frame, white
+    EXPECT_GT(count(shot, pink, QRect(57, 2, 1, 36)), 10);      // its outline
+    EXPECT_EQ(count(shot, pink, QRect(0, 10, 29, 20)), 0);      // not the other tile
+    EXPECT_EQ(count(shot, white, refCross), refCross.height()); // the reference cross
+
+    mode = 11;
+    shot = Paint(v);
+    EXPECT_EQ(count(shot, white, refCross), refCross.height());
+    EXPECT_EQ(count(shot, white, QRect(31, 0, 10, 1)), 0);
+
+    // A mosaic whose components are missing shows nothing and picks nothing.
+    m_doc->m_mosaic.SetValid(false);
+    mode = 9;
+    shot = Paint(v);
+    EXPECT_EQ(count(shot, pink, tileEdge), 0);
+    mode = 10;
+    Paint(v);
+    Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(m_doc->GetImage()->GetMOSAICData()->GetCurrentIndex(), 1);
+}
+
 TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     // Thermal: the meter scale is initialised from the thermal record.
     CquvaView& v = Open(Gradient(80, 60, 1), {120, 100}, 1);
@@ -212,7 +334,21 @@ TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
 
     // Corner handles: the quadrilateral 0-1-3-2 in the corner colour, the
     // record's own outline (rows from the bottom) dotted blue when flagged.
+    // The first paint with the corner tool loads the handles from the
+    // perspective record, an empty record giving the middle half of the image.
     m_doc->m_selTool = 24;
+    Paint(v);
+    const long loaded[4][2] = {{20, 15}, {59, 15}, {20, 44}, {59, 44}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_doc->m_corners[i].x, loaded[i][0]) << i;
+        EXPECT_EQ(m_doc->m_corners[i].y, loaded[i][1]) << i;
+    }
+    // A record with its lines keeps them.
+    ASF kept = m_doc->m_Perspective;
+    kept.vertical.start[0] = POINT{3, 4};
+    m_doc->GetImage()->InitArc(kept);
+    EXPECT_EQ(kept.vertical.start[0].x, 3);
+    // Later paints leave the handles where the tools put them.
     m_doc->m_corners = {POINT{10, 10}, POINT{50, 10}, POINT{10, 40}, POINT{50, 40}};
     m_doc->m_Perspective.flags[7] = '1';
     m_doc->m_Perspective.outline = {POINT{5, 54}, POINT{70, 54}, POINT{70, 5}, POINT{5, 5}};

@@ -8,11 +8,13 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
 #include "view/CGraphCtrl.h"
+#include "view/CquvaView.h"
 #include "view/RoiRowFormat.h"
 #include "view/SelectionController.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -248,14 +250,33 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndOtherWindowsAsStandIns) {
     tool->OnTabClick(tool::kPageInfo);
     EXPECT_EQ(frame->m_bRoiToolOn, 0);
     tool->OnTabClick(tool::kPageRoi);
+    // Each paint of the image view brings the buttons up to date.
+    CquvaView view(active.doc.get());
+    view.resize(60, 40);
+    auto paint = [&view] {
+        QImage out(view.viewport()->size(), QImage::Format_RGB32);
+        QPainter p(&out);
+        view.PaintTo(p, out.rect());
+    };
+    active.doc->m_selTool = SEL_METER_SCALE;
+    paint();
+    EXPECT_EQ(Enabled(*tool), "----5-");
+    active.doc->m_selTool = SEL_NONE;
+    paint();
+    EXPECT_NE(Enabled(*tool), "----5-");
     const int before = frame->findChildren<QDialog*>().size();
     tool->OnButton(5); // the metre-scale dialog comes later: a stand-in opens
     EXPECT_EQ(frame->findChildren<QDialog*>().size(), before + 1);
     tool->close();
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Tool), 0);
     EXPECT_EQ(frame->m_bRoiToolOn, 0);
+    // A hidden tool window is left alone.
+    active.doc->m_selTool = SEL_METER_SCALE;
+    paint();
+    EXPECT_NE(Enabled(*tool), "----5-");
     theApp.m_windowHooks.paneAction = {};
     theApp.m_windowHooks.mosaicToolMode = {};
+    theApp.m_windowHooks.updateToolButtons = {};
 }
 
 TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {
