@@ -48,7 +48,9 @@ void CollectText(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
         const std::string_view name = c.name();
         if (name == "w:p")
             continue;
-        if (name == "w:t")
+        // Breaks and tabs count as text, so that no placeholder is found
+        // across a line break, before or after values were split into lines.
+        if (name == "w:t" || name == "w:br" || name == "w:cr" || name == "w:tab")
             out.push_back(c);
         else
             CollectText(c, out);
@@ -61,6 +63,12 @@ void CollectParagraphs(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
             out.push_back(c);
         CollectParagraphs(c, out);
     }
+}
+
+// A text to find lies within one line: breaks and tabs are not text nodes
+// that could be replaced.
+bool Findable(const std::string& find) {
+    return !find.empty() && find.find_first_of("\r\n\t") == std::string::npos;
 }
 
 void SetText(pugi::xml_node t, const std::string& text) {
@@ -78,7 +86,11 @@ struct Paragraph {
         CollectText(p, runs);
         for (pugi::xml_node t : runs) {
             starts.push_back(text.size());
-            text += t.text().get();
+            const std::string_view name = t.name();
+            if (name == "w:t")
+                text += t.text().get();
+            else
+                text += name == "w:tab" ? '\t' : '\n';
         }
     }
     // Index of the text node holding character pos.
@@ -282,7 +294,7 @@ void WordDocument::Close() {
 }
 
 bool WordDocument::FindFirst(const std::string& find, Match& where) const {
-    if (!m_open || find.empty())
+    if (!m_open || !Findable(find))
         return false;
     const std::string needle = Lower(find);
     std::vector<pugi::xml_node> paragraphs;
@@ -305,7 +317,7 @@ bool WordDocument::Contains(const std::string& find) const {
 }
 
 int WordDocument::Replace(const std::string& find, const std::string& value, bool all) {
-    if (!m_open || find.empty())
+    if (!m_open || !Findable(find))
         return 0;
     const std::string needle = Lower(find);
     const std::string safe = XmlSafe(value);
