@@ -13,6 +13,12 @@ export HOME=$(mktemp -d)
 # stops at its palette message before the window is shown.
 mkdir -p "$HOME/Documents/ORX/Palette"
 cp "$root"/resources/palettes/*.pal "$HOME/Documents/ORX/Palette/"
+# So do the energy-audit databases, as ./run.sh puts them.
+export XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$XDG_DATA_HOME/ORX"
+for db in archive data; do
+    sqlite3 -bail "$XDG_DATA_HOME/ORX/$db.mdb" <"$root/resources/db/$db.sql"
+done
 shot="$(dirname "$program")/orx-window.xwd"
 "$program" &
 pid=$!
