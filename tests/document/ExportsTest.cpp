@@ -6,6 +6,7 @@
 #include "document/PictureExport.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using picture_export::Kind;
-
-struct Boxes {
-    Boxes() {
-        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
-            texts.push_back(text);
-            return IDOK;
-        });
-    }
-    ~Boxes() { SetMessageBoxHandler(previous); }
-    std::vector<std::string> texts;
-    MessageBoxHandler previous;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

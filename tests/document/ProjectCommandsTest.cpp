@@ -3,6 +3,7 @@
 #include "app/core/UiText.h"
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-// Answers every message box from a queue (OK when it runs dry) and keeps the texts.
-struct Boxes {
-    explicit Boxes(std::vector<int> answers = {}) : answers(std::move(answers)) {
-        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
-            texts.push_back(text);
-            if (next < this->answers.size())
-                return this->answers[next++];
-            return int(IDOK);
-        });
-    }
-    ~Boxes() { SetMessageBoxHandler(previous); }
-    std::vector<int> answers;
-    std::size_t next = 0;
-    std::vector<std::string> texts;
-    MessageBoxHandler previous;
-};
 
 struct FakeDocument : ClosingDocument {
     FakeDocument(std::string title, bool modified, bool saves = true)

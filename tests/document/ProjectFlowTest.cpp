@@ -6,6 +6,7 @@
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiList.h"
 #include "platform/thalix/zyk/ZykFile.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-struct Boxes {
-    Boxes() {
-        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
-            texts.push_back(text);
-            return int(IDOK);
-        });
-    }
-    ~Boxes() { SetMessageBoxHandler(previous); }
-    std::vector<std::string> texts;
-    MessageBoxHandler previous;
-};
 
 // Records the archive calls in order, finding no row.
 struct RecordingDB : CDBmemory {

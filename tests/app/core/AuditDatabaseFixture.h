@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/MessageBox.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -55,19 +56,6 @@ inline std::string Query(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
     return out;
 }
-
-// Collects message-box texts instead of showing them.
-struct Boxes {
-    Boxes() {
-        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
-            texts.push_back(text);
-            return int(IDOK);
-        });
-    }
-    ~Boxes() { SetMessageBoxHandler(previous); }
-    std::vector<std::string> texts;
-    MessageBoxHandler previous;
-};
 
 class TempDirTest : public ::testing::Test {
 protected:
