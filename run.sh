@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The program alone: no tests, so neither GoogleTest nor the test peers.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORX_BUILD_TESTS=OFF
 cmake --build build/release -j "$(nproc)" --target orx
 
 # As an installer would: the palettes go into the default palette folder when

@@ -3,7 +3,7 @@
 # then fuzzes each parser briefly and checks that the program opens its window.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 
 build=build/asan
 jobs=$(nproc)
@@ -21,3 +21,4 @@ QT_QPA_PLATFORM=xcb xvfb-run -a ctest --test-dir "$build" --output-on-failure -L
 
 scripts/fuzz-briefly.sh "$build"
 QT_QPA_PLATFORM=xcb scripts/window-smoke.sh "$build/orx"
+scripts/check-standalone.sh

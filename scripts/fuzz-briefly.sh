@@ -1,31 +1,69 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a build for a short while on a copy of its
-# seed corpus. ORX_FUZZ_SECONDS sets the time per target (default 15).
+# seed corpus, one target per core at a time. ORX_FUZZ_SECONDS sets the time
+# per target; by default it follows the cores (2 s each, 5 to 15 s), so a
+# small CI machine spends less time here.
 set -euo pipefail
 build=${1:?build folder}
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/sanitizer-env.sh"
-seconds=${ORX_FUZZ_SECONDS:-15}
+cores=$(nproc)
+default=$((cores * 2))
+[ "$default" -lt 5 ] && default=5
+[ "$default" -gt 15 ] && default=15
+seconds=${ORX_FUZZ_SECONDS:-$default}
+camera="$root/tests/data/thermal"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 shopt -s nullglob
+
+fuzz_one() {
+    local target=$1 short=$2
+    local seeds=("$root/fuzz/corpus/$short")
+    [ -d "$root/fuzz/regressions/$short" ] && seeds+=("$root/fuzz/regressions/$short")
+    # The camera files seed the parsers of their formats.
+    case "$short" in
+    flir_app1) seeds+=("$camera/flir" "$camera/dji" "$camera/broken") ;;
+    flir_fff | fff_index) seeds+=("$camera/fff") ;;
+    esac
+    mkdir -p "$work/$short" "$work/$short.artifacts"
+    "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
+        -artifact_prefix="$work/$short.artifacts/" "$work/$short" "${seeds[@]}" \
+        >"$work/$short.log" 2>&1
+}
+
+names=()
+pids=()
+failed=()
+# Waits for the oldest running target and notes a failure.
+reap() {
+    if ! wait "${pids[0]}"; then
+        failed+=("${names[0]}")
+    fi
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+}
+
 count=0
 for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")
     case "$name" in *_replay) continue ;; esac
     [ -f "$target" ] && [ -x "$target" ] || continue
     short=${name#fuzz_}
-    mkdir -p "$work/$short"
+    [ "${#pids[@]}" -ge "$cores" ] && reap
     echo "fuzzing $short for ${seconds}s"
-    seeds=("$root/fuzz/corpus/$short")
-    [ -d "$root/fuzz/regressions/$short" ] && seeds+=("$root/fuzz/regressions/$short")
-    "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
-        -artifact_prefix="$work/" "$work/$short" "${seeds[@]}" 2>"$work/$short.log" || {
-        tail -n 60 "$work/$short.log"
-        echo "fuzz target $short failed; the input is in the log above" >&2
-        exit 1
-    }
+    fuzz_one "$target" "$short" &
+    pids+=($!)
+    names+=("$short")
     count=$((count + 1))
 done
+while [ "${#pids[@]}" -gt 0 ]; do
+    reap
+done
 [ "$count" -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 1; }
+for short in "${failed[@]}"; do
+    tail -n 60 "$work/$short.log"
+    echo "fuzz target $short failed; the input is in the log above" >&2
+done
+[ "${#failed[@]}" -eq 0 ] || exit 1
 echo "fuzzed $count targets"

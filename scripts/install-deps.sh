@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the tests and the program need.
+# Installs the Debian 12 packages that building and running the programs need;
+# with --tests also those of the tests, benchmarks and fuzz targets.
 # Only missing packages are installed; run as root or with sudo available.
 set -euo pipefail
 
 packages=(
   # tool chain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
-  # test, benchmark and display harness
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils x11-apps
+  # a virtual X server, and xdotool to drive the program in it
+  xvfb xauth xdotool
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   # imaging library codecs, metadata and text drawing
@@ -17,10 +18,16 @@ packages=(
   libopencv-dev
   # energy-audit databases; office documents (docx, xlsx)
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
-  # independent readers used as test peers
-  libimage-exiftool-perl exiv2 python3-numpy imagemagick
-  python3-ezdxf python3-docx python3-openpyxl
 )
+if [ "${1:-}" = --tests ]; then
+  packages+=(
+    # test, benchmark and window-check harness
+    libgtest-dev libgmock-dev libbenchmark-dev x11-utils x11-apps
+    # independent readers used as test peers
+    libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick
+    python3-ezdxf python3-docx python3-openpyxl
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

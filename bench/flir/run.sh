@@ -2,19 +2,19 @@
 # Times decoding a batch of 640x480 FLIR radiometric JPEGs to temperatures:
 # our flir_bench_decode against one exiftool process extracting the raw images
 # plus the same temperature formula in numpy. Prints the per-image ratio.
-#   bench/flir/run.sh [path/to/flir_bench_decode]   (default: build/release)
+#   bench/flir/run.sh [path/to/flir_bench_decode]   (default: build/bench)
 # FLIR_BENCH_COUNT sets the batch size (default 60, at least 50).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-tool="${1:-$root/build/release/bench/flir_bench_decode}"
-data="${ORX_TESTDATA_DIR:-$root/../shared/testdata}"
+tool="${1:-$root/build/bench/bench/flir_bench_decode}"
+data="${ORX_TESTDATA_DIR:-$root/tests/data}"
 src="$data/thermal/flir/IR_2412.jpg"
 count="${FLIR_BENCH_COUNT:-60}"
 
-[ -x "$tool" ] || { echo "no $tool; build it: cmake --build build/release --target flir_bench_decode" >&2; exit 2; }
+[ -x "$tool" ] || { echo "no $tool; build it: cmake --build build/bench --target flir_bench_decode" >&2; exit 2; }
 [ -f "$src" ] || { echo "sample $src not found" >&2; exit 2; }
-command -v exiftool >/dev/null || { echo "exiftool missing (scripts/install-deps.sh)" >&2; exit 2; }
+command -v exiftool >/dev/null || { echo "exiftool missing (scripts/install-deps.sh --tests)" >&2; exit 2; }
 [ "$count" -ge 50 ] || { echo "FLIR_BENCH_COUNT must be at least 50" >&2; exit 2; }
 
 work="$(mktemp -d)"
