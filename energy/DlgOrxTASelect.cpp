@@ -2,7 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/FormatText.h"
-#include "app/core/TestAreaLink.h"
+#include "energy/model/TestAreaLink.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 

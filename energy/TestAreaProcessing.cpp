@@ -1,7 +1,7 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/orxGrid.h"
+#include "energy/model/orxGrid.h"
 #include "app/imaging/CxFileName.h"
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"

@@ -1,7 +1,7 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "AuditFixture.h"
-#include "app/core/orxGrid.h"
+#include "energy/model/orxGrid.h"
 
 #include <gtest/gtest.h>
 
