@@ -2,6 +2,7 @@
 #include "app/core/UiText.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/Project.h"
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
@@ -314,15 +315,18 @@ void CBaseApp::PlaceSliderLimits(bool bottom, WindowRect rect) {
     PlaceLeftOf(AppPane::SliderLimits, rect, bottom);
 }
 
-void CBaseApp::SaveAllZyk() {
+void CBaseApp::SaveAllZyk(int mode, bool projectOnly) {
     if (!m_pDocTemplate || !thermal::ZykSupported())
         return;
     for (CQuvaDoc* doc : m_pDocTemplate->GetDocuments()) {
         CxImage* image = doc->GetImage();
         const std::string zyk = doc->GetZykFile();
-        // An analysis file that could not be read is never overwritten.
-        if (image && thermal::IsThermalImage(*image) && image->IsGeorefOn() && zyk.size() > 4 &&
-            doc->CanWriteZyk())
-            thermal::SaveZYK(*image, zyk);
+        if (!image || !thermal::IsThermalImage(*image) || zyk.size() <= 4 || !doc->CanWriteZyk())
+            continue;
+        if (mode == 1 && !image->IsGeorefOn())
+            continue;
+        if (projectOnly && (!m_project || !m_project->HasFile(doc->GetPathName())))
+            continue;
+        thermal::SaveZYK(*image, zyk);
     }
 }

@@ -52,6 +52,8 @@ void CBaseApp::LoadProject(const std::string& path) {
     if (!m_project)
         m_project = std::make_shared<Project>();
     Project& prj = *m_project;
+    // The last processing run belongs to the project that was open.
+    m_bOrxResults = false;
     // A file that cannot be read leaves the project as it was; the steps
     // below run on that.
     if (!prj.Load(path))
@@ -151,7 +153,6 @@ void CBaseApp::OnProjectOpen() {
         m_pDocTemplate->AddToRecentFileList(path);
     WriteLog("CBaseApp::OnProjectOpen()::Load " + path);
     LoadProject(path);
-    m_bTestAreasDone = false;
     if (m_windowHooks.paneShown && m_windowHooks.paneShown(AppPane::ToolPane) && IsMosaicEditOn())
         RefreshMosaicPage();
 }

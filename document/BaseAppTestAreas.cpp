@@ -3,40 +3,18 @@
 #include "app/core/BaseApp.h"
 #include "app/imaging/CxFileName.h"
 #include "document/Project.h"
+#include "document/TestAreaFiles.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "platform/thalix/zyk/ZykFile.h"
+
+#include <filesystem>
 
 #include <functional>
 
 namespace {
-
 enum WallSide { kInsideWall = 1, kOutsideWall = 2 };
-
-// Reads only the analysis data of a project entry, into a 10 x 10
-// placeholder of its type, so no picture is decoded. False when the entry is
-// not thermal or has no readable analysis file.
-bool ReadEntryAnalysis(const std::string& path, CxImage& placeholder) {
-    const CxFileName name(path);
-    if (!name.IsThermalExt() || !placeholder.Create(10, 10, 8, name.GetTypeFromExt()))
-        return false;
-    // A record to read into (wall side and scale live there), with values the
-    // placeholder's temperatures can be recomputed from when the file's differ.
-    QUVA_DATA blank;
-    blank.SetEmissivity(1.0);
-    blank.SetAmbientTemp(20.0);
-    placeholder.SetQUVAData(blank);
-    if (!placeholder.LoadZYK(path, true, false)) {
-        theApp.WriteLog(std::string("CBaseApp::BuildTestAreaList() ") + placeholder.GetLastError());
-        return false;
-    }
-    return true;
-}
-
-int WallSideOf(const CxImage& image) {
-    const QUVA_DATA* quva = image.GetQUVAData();
-    return quva ? quva->GetWallSide() : 0;
-}
 
 std::string CappedName(const ROI_ELEM& roi) {
     std::string name = roi.GetName();
@@ -55,7 +33,13 @@ void ForEachTestArea(Project& prj, int wallSide,
     for (bool more = prj.GetFirstFile(path, fileName); more;
          more = prj.GetNextFile(path, fileName), ++position) {
         CxImage image;
-        if (!ReadEntryAnalysis(path, image) || WallSideOf(image) != wallSide)
+        std::string error;
+        const AnalysisRead read = ReadEntryAnalysis(path, image, error);
+        if (read == AnalysisRead::Unreadable)
+            theApp.WriteLog("CBaseApp::BuildTestAreaList() " + error);
+        if (read != AnalysisRead::Read)
+            continue;
+        if (wallSide == kOutsideWall ? !image.Is_ORX_ExtImage() : !image.Is_ORX_IntImage())
             continue;
         const double scale = image.GetScaleZoom();
         const long count = image.GetNumROI(ROI_TAREA);
@@ -67,6 +51,27 @@ void ForEachTestArea(Project& prj, int wallSide,
 }
 
 } // namespace
+
+AnalysisRead ReadEntryAnalysis(const std::string& path, CxImage& placeholder, std::string& error) {
+    const CxFileName name(path);
+    if (!name.IsThermalExt() || !std::filesystem::exists(ZykPathFor(path)))
+        return AnalysisRead::NoAnalysis;
+    if (!placeholder.Create(10, 10, 8, name.GetTypeFromExt())) {
+        error = placeholder.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    // A record to read into (wall side and scale live there), with values the
+    // placeholder's temperatures can be recomputed from when the file's differ.
+    QUVA_DATA blank;
+    blank.SetEmissivity(1.0);
+    blank.SetAmbientTemp(20.0);
+    placeholder.SetQUVAData(blank);
+    if (!placeholder.LoadZYK(path, true, false)) {
+        error = placeholder.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    return AnalysisRead::Read;
+}
 
 void CBaseApp::BuildTestAreaList() {
     SaveAllZyk();

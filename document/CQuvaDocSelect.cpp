@@ -5,8 +5,6 @@
 #include <cmath>
 
 namespace {
-enum WallSide { kInsideWall = 1, kOutsideWall = 2 };
-
 CQuvaDoc::AxisDialog& AxisDialogSlot() {
     static CQuvaDoc::AxisDialog dialog;
     return dialog;
@@ -18,11 +16,6 @@ CQuvaDoc::TextDialog& TextDialogSlot() {
 CQuvaDoc::GridDialog& GridDialogSlot() {
     static CQuvaDoc::GridDialog dialog;
     return dialog;
-}
-
-int WallSideOf(const CxImage& image) {
-    const QUVA_DATA* q = image.GetQUVAData();
-    return q ? q->GetWallSide() : 0;
 }
 
 RecordPoint ToRecord(POINT p) {
@@ -70,11 +63,11 @@ void CQuvaDoc::SetGridDialog(GridDialog dialog) {
 }
 
 bool CQuvaDoc::IsOutsideWallImage(const CxImage& image) {
-    return WallSideOf(image) == kOutsideWall;
+    return image.Is_ORX_ExtImage();
 }
 
 bool CQuvaDoc::IsInsideWallImage(const CxImage& image) {
-    return WallSideOf(image) == kInsideWall;
+    return image.Is_ORX_IntImage();
 }
 
 int CQuvaDoc::SelToolOfCommand(int id) {

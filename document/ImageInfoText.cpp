@@ -1,6 +1,7 @@
 #include "document/ImageInfoText.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/FormatText.h"
 #include "document/CQuvaDoc.h"
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
@@ -19,73 +20,13 @@
 
 namespace {
 
-// printf into a string with the C locale's decimal point, whatever the
-// user's locale says.
-std::string Fmt(const char* format, ...) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t previous = uselocale(cLocale);
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), format, again);
-        out.assign(buf.data(), static_cast<std::size_t>(n));
-    }
-    va_end(again);
-    uselocale(previous);
-    return out;
-}
-
 std::string S(unsigned id) {
     return theApp.LoadResString(id);
 }
 
-// The printf conversions of a format, as 'i' (integer), 'f' (real) and 's'
-// (text); '?' for any other.
-std::string Conversions(const std::string& format) {
-    std::string kinds;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%')
-            continue;
-        ++i;
-        while (i < format.size() &&
-               std::string_view("-+ #0123456789.lh").find(format[i]) != std::string_view::npos)
-            ++i;
-        if (i >= format.size())
-            return kinds + '?';
-        const char c = format[i];
-        if (c == '%')
-            continue;
-        kinds += c == 'd' || c == 'i' || c == 'c'   ? 'i'
-                 : c == 'f' || c == 'g' || c == 'e' ? 'f'
-                 : c == 's'                         ? 's'
-                                                    : '?';
-    }
-    return kinds;
-}
-
-template <typename T> constexpr char Kind() {
-    if constexpr (std::is_same_v<T, const char*>)
-        return 's';
-    else if constexpr (std::is_floating_point_v<T>)
-        return 'f';
-    else
-        return 'i';
-}
-
-// A format from the string table filled like printf. A translated text
-// whose conversions do not fit the arguments is shown as it stands rather
-// than read past them.
+// A format from the string table filled like printf.
 template <typename... Args> std::string F(unsigned id, Args... args) {
-    const std::string format = S(id);
-    if (Conversions(format) != std::string{Kind<Args>()...})
-        return format;
-    return Fmt(format.c_str(), args...);
+    return FormatChecked(S(id), args...);
 }
 
 double U(double celsius) {
@@ -130,8 +71,8 @@ void ThermalText(const CxImage& image, std::string& t) {
     const char* unit = unitText.c_str();
 
     const SensorRect w = setup.GetSensorWindow();
-    t += Fmt("%s (DX x DY): %d x %d pixel", S(439).c_str(), w.lastCol - w.firstCol + 1,
-             w.lastRow - w.firstRow + 1);
+    t += FormatC("%s (DX x DY): %d x %d pixel", S(439).c_str(), w.lastCol - w.firstCol + 1,
+                 w.lastRow - w.firstRow + 1);
     t += "\n";
 
     if (image.IsStandard()) {
@@ -152,9 +93,9 @@ void ThermalText(const CxImage& image, std::string& t) {
             std::string path, name;
             mosaic.GetFile(i, path, name);
             const POS_DATA* pos = mosaic.GetFilePOSData(i);
-            t += Fmt("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
-                     static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
-                     path.c_str()) +
+            t += FormatC("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
+                         static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
+                         path.c_str()) +
                  "\n";
         }
     } else if (thermal::IsDOFile(image)) {
@@ -170,7 +111,7 @@ void ThermalText(const CxImage& image, std::string& t) {
     const std::string sensor = setup.GetSensorName();
     t += S(448) + "\n";
     if (flir)
-        t += Fmt("%s - %s", sensor.c_str(), controller.c_str());
+        t += FormatC("%s - %s", sensor.c_str(), controller.c_str());
     else
         t += F(449, controller.c_str(), sensor.c_str());
     t += "\n";
@@ -223,8 +164,8 @@ void ThermalText(const CxImage& image, std::string& t) {
         t += F(473, setup.GetFocalPoint()) + "\n";
     }
 
-    t += S(226) + Fmt(" %s ", image.GetDateLog().c_str());
-    t += S(227) + Fmt(" %s\n", image.GetTimeLog().c_str());
+    t += S(226) + FormatC(" %s ", image.GetDateLog().c_str());
+    t += S(227) + FormatC(" %s\n", image.GetTimeLog().c_str());
     t += "\n";
 
     if (flir) {
@@ -275,7 +216,7 @@ void ThermalText(const CxImage& image, std::string& t) {
          "\n";
     t += F(495, unit, U(quva.GetRangeMin()), U(quva.GetRangeMax())) + "\n";
     t += F(496, unit, U(quva.GetScaleMin()), U(quva.GetScaleMax())) + "\n";
-    t += Fmt("%s: %s", S(160).c_str(), quva.GetPaletteName().c_str()) + "\n";
+    t += FormatC("%s: %s", S(160).c_str(), quva.GetPaletteName().c_str()) + "\n";
     t += S(497) + " " + S(setup.GetAudioFlag() ? 479 : 480) + "\n";
     t += S(498) + " " + S(setup.GetVisibleFlag() ? 479 : 480) + "\n";
 }
@@ -314,8 +255,8 @@ const char* CompressionName(int code) {
 }
 
 void JpegText(const CxImage& image, std::string& t) {
-    t += Fmt("%s (DX x DY): %d x %d pixel", S(440).c_str(), static_cast<int>(image.GetWidth()),
-             static_cast<int>(image.GetHeight()));
+    t += FormatC("%s (DX x DY): %d x %d pixel", S(440).c_str(), static_cast<int>(image.GetWidth()),
+                 static_cast<int>(image.GetHeight()));
     t += "\n";
     const tag_ExifInfo* exif = image.GetEXIFData();
     if (!exif || !exif->GetExifPresent()) {
@@ -325,16 +266,16 @@ void JpegText(const CxImage& image, std::string& t) {
     const tag_ExifInfo& e = *exif;
     t += "Dati Exif\n";
     if (!e.GetCameraMake().empty()) {
-        t += Fmt("Costruttore: %s", e.GetCameraMake().c_str()) + " " +
-             Fmt("Modello : %s", e.GetCameraModel().c_str()) + " " +
-             Fmt("DX x DY : %d x %d", e.GetWidth(), e.GetHeight()) + "\n";
+        t += FormatC("Costruttore: %s", e.GetCameraMake().c_str()) + " " +
+             FormatC("Modello : %s", e.GetCameraModel().c_str()) + " " +
+             FormatC("DX x DY : %d x %d", e.GetWidth(), e.GetHeight()) + "\n";
     }
     if (!e.GetDateTime().empty())
-        t += Fmt("Data/Ora    : %s", e.GetDateTime().c_str()) + "\n";
+        t += FormatC("Data/Ora    : %s", e.GetDateTime().c_str()) + "\n";
     if (e.GetXResolution() != 0 && e.GetYResolution() != 0 && e.GetResolutionUnit() != 0) {
-        t += Fmt("risoluzione X (dpi): %5.1f  Y (dpi): %5.1f",
-                 static_cast<double>(e.GetXResolution() / e.GetResolutionUnit()),
-                 static_cast<double>(e.GetYResolution() / e.GetResolutionUnit())) +
+        t += FormatC("risoluzione X (dpi): %5.1f  Y (dpi): %5.1f",
+                     static_cast<double>(e.GetXResolution() / e.GetResolutionUnit()),
+                     static_cast<double>(e.GetYResolution() / e.GetResolutionUnit())) +
              "\n";
     }
     if (e.GetOrientation() > 1)
@@ -346,33 +287,33 @@ void JpegText(const CxImage& image, std::string& t) {
     const double focal = e.GetFocalLength();
     const double ccd = e.GetCcdWidth();
     if (focal != 0) {
-        t += Fmt("Focale: %4.1fmm", focal);
+        t += FormatC("Focale: %4.1fmm", focal);
         if (ccd != 0)
-            t += Fmt(" 35mm: %dmm)", static_cast<int>(focal / ccd * 36 + 0.5));
+            t += FormatC(" 35mm: %dmm)", static_cast<int>(focal / ccd * 36 + 0.5));
         t += "\n";
     }
     if (ccd != 0)
-        t += Fmt("Dimensione CCD : %4.2fmm\n", ccd);
+        t += FormatC("Dimensione CCD : %4.2fmm\n", ccd);
     const double exposure = e.GetExposureTime();
     if (exposure != 0) {
-        t += Fmt("Esposizione:%6.3f s ", exposure);
+        t += FormatC("Esposizione:%6.3f s ", exposure);
         if (exposure <= 0.5)
-            t += Fmt(" (1/%d)", static_cast<int>(1 / exposure + 0.5));
+            t += FormatC(" (1/%d)", static_cast<int>(1 / exposure + 0.5));
         t += "\n";
     }
     if (e.GetBrightness() != 0)
-        t += Fmt("Luminosità : %6.3f\n", static_cast<double>(e.GetBrightness()));
+        t += FormatC("Luminosità : %6.3f\n", static_cast<double>(e.GetBrightness()));
     if (e.GetApertureFNumber() != 0)
-        t += Fmt("Apertura : f/%3.1f\n", static_cast<double>(e.GetApertureFNumber()));
+        t += FormatC("Apertura : f/%3.1f\n", static_cast<double>(e.GetApertureFNumber()));
     const double distance = e.GetSubjectDistance();
     if (distance < 0)
         t += "Fuoco : Infinito\n";
     else if (distance > 0)
-        t += Fmt("Fuoco : %4.2fm\n", distance);
+        t += FormatC("Fuoco : %4.2fm\n", distance);
     if (e.GetIsoEquivalent() != 0)
-        t += Fmt("ISO equiv. : %2d\n", e.GetIsoEquivalent());
+        t += FormatC("ISO equiv. : %2d\n", e.GetIsoEquivalent());
     if (e.GetExposureBias() != 0)
-        t += Fmt("bias:%4.2f\n", static_cast<double>(e.GetExposureBias()));
+        t += FormatC("bias:%4.2f\n", static_cast<double>(e.GetExposureBias()));
     switch (e.GetWhiteBalance()) {
     case 0:
         break;
@@ -446,32 +387,32 @@ void JpegText(const CxImage& image, std::string& t) {
         const auto v = e.GetGpsVersion();
         const auto time = e.GetTimeStamp();
         t += "GeoTag\n";
-        t += Fmt("Ver:[%d:%d:%d:%d]\n", v[0], v[1], v[2], v[3]);
-        t += Fmt("Date:[%s] Time:[%02g:%02g:%02g]\n", e.GetDateStamp().c_str(),
-                 static_cast<double>(time[0]), static_cast<double>(time[1]),
-                 static_cast<double>(time[2]));
-        t += Fmt("Pos:[%s - %s] Alt:[%s]\n", e.GetLatitudeText().c_str(),
-                 e.GetLongitudeText().c_str(), e.GetAltitudeText().c_str());
-        t += Fmt("Status [%s] Mode [%sD] DOP [%.1f]\n", e.GetStatus().c_str(),
-                 e.GetMeasureMode().c_str(), static_cast<double>(e.GetDop()));
+        t += FormatC("Ver:[%d:%d:%d:%d]\n", v[0], v[1], v[2], v[3]);
+        t += FormatC("Date:[%s] Time:[%02g:%02g:%02g]\n", e.GetDateStamp().c_str(),
+                     static_cast<double>(time[0]), static_cast<double>(time[1]),
+                     static_cast<double>(time[2]));
+        t += FormatC("Pos:[%s - %s] Alt:[%s]\n", e.GetLatitudeText().c_str(),
+                     e.GetLongitudeText().c_str(), e.GetAltitudeText().c_str());
+        t += FormatC("Status [%s] Mode [%sD] DOP [%.1f]\n", e.GetStatus().c_str(),
+                     e.GetMeasureMode().c_str(), static_cast<double>(e.GetDop()));
         const std::string speedRef = e.GetSpeedRef();
         const double speed = e.GetSpeed();
         const char unit = speedRef.empty() ? '\0' : speedRef[0];
         if (unit == 'N')
-            t += Fmt("Speed %.1f nodi\n", speed);
+            t += FormatC("Speed %.1f nodi\n", speed);
         else if (unit == 'K')
-            t += Fmt("Speed %.1f km/h\n", speed);
+            t += FormatC("Speed %.1f km/h\n", speed);
         else
-            t += Fmt("Speed %.1f %s\n", speed, speedRef.c_str());
-        t += Fmt("Track %s %.0f\n", e.GetTrackRef().c_str(), static_cast<double>(e.GetTrack()));
+            t += FormatC("Speed %.1f %s\n", speed, speedRef.c_str());
+        t += FormatC("Track %s %.0f\n", e.GetTrackRef().c_str(), static_cast<double>(e.GetTrack()));
         if (!e.GetSatellites().empty())
-            t += Fmt("Sat:[%s]\n", e.GetSatellites().c_str());
+            t += FormatC("Sat:[%s]\n", e.GetSatellites().c_str());
         if (!e.GetMapDatum().empty())
-            t += Fmt("MapDatum:[%s]\n", e.GetMapDatum().c_str());
+            t += FormatC("MapDatum:[%s]\n", e.GetMapDatum().c_str());
         if (!e.GetProcessingMethod().empty())
-            t += Fmt("Processing:[%s]\n", e.GetProcessingMethod().c_str());
+            t += FormatC("Processing:[%s]\n", e.GetProcessingMethod().c_str());
         if (!e.GetAreaInformation().empty())
-            t += Fmt("AreaInfo:[%s]\n", e.GetAreaInformation().c_str());
+            t += FormatC("AreaInfo:[%s]\n", e.GetAreaInformation().c_str());
     }
     t += "\n";
 }
@@ -481,7 +422,7 @@ void JpegText(const CxImage& image, std::string& t) {
 std::string GetImageInfoText(CxImage* image) {
     std::string t;
     if (const CQuvaDoc* doc = theApp.GetActiveDoc())
-        t += Fmt("File[%s]", doc->GetFullPath().c_str()) + "\n";
+        t += FormatC("File[%s]", doc->GetFullPath().c_str()) + "\n";
     if (!image)
         return t;
     if (image->IsThermalImage()) {
@@ -493,8 +434,8 @@ std::string GetImageInfoText(CxImage* image) {
         const unsigned id = image->GetType() == kFormatBmp   ? 441
                             : image->GetType() == kFormatGif ? 442
                                                              : 443;
-        t += Fmt("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
-                 static_cast<int>(image->GetHeight()));
+        t += FormatC("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
+                     static_cast<int>(image->GetHeight()));
     }
     return t;
 }

@@ -40,29 +40,21 @@ void SelectionController::SetLinkDialog(LinkDialog dialog) {
     LinkDialogSlot() = std::move(dialog);
 }
 
-RECT SelectionController::LinkedRect(const RECT& insideRect, double insideScale,
-                                     double activeScale) {
+std::optional<RECT> SelectionController::LinkedRect(const RECT& insideRect, double insideScale,
+                                                    double activeScale) {
+    // Without a metre scale on both images there is no real size to carry over.
+    if (!(insideScale > 0) || !(activeScale > 0) || !std::isfinite(insideScale) ||
+        !std::isfinite(activeScale))
+        return std::nullopt;
     const double ratio = activeScale / insideScale;
+    const double w = double(insideRect.right - insideRect.left) * ratio;
+    const double h = double(insideRect.bottom - insideRect.top) * ratio;
+    constexpr double kLimit = 1 << 30;
+    if (!std::isfinite(w) || !std::isfinite(h) || std::fabs(w) >= kLimit || std::fabs(h) >= kLimit)
+        return std::nullopt;
     // Truncated toward zero before the sign goes, so a reversed rectangle
     // gives the same size.
-    const long w = std::labs(static_cast<long>(double(insideRect.right - insideRect.left) * ratio));
-    const long h = std::labs(static_cast<long>(double(insideRect.bottom - insideRect.top) * ratio));
-    return RECT{0, 0, w, h};
-}
-
-SelectionController::LinkChoice SelectionController::StandInLinkDialog(CQuvaDoc& doc) {
-    theApp.BuildTestAreaList();
-    LinkChoice choice;
-    for (const TestAreaLink& link : theApp.m_TestAreaLinks) {
-        if (link.kind != TestAreaLink::InsideOnly)
-            continue;
-        const double active = doc.GetImage() ? doc.GetImage()->GetScaleZoom() : 0.0;
-        choice.result = LinkChoice::Chosen;
-        choice.rect = LinkedRect(link.insideRect, link.insideScale, active);
-        choice.name = link.name;
-        return choice;
-    }
-    return choice;
+    return RECT{0, 0, std::labs(static_cast<long>(w)), std::labs(static_cast<long>(h))};
 }
 
 CxImage* SelectionController::Image() const {
@@ -361,7 +353,10 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         break;
     case SEL_TEST_AREA:
         if (CQuvaDoc::IsOutsideWallImage(*image)) {
-            const LinkChoice choice = LinkDialogSlot() ? LinkDialogSlot()(d) : StandInLinkDialog(d);
+            LinkChoice choice;
+            choice.result = LinkChoice::OkWithoutChoice;
+            if (LinkDialogSlot())
+                choice = LinkDialogSlot()(d);
             if (choice.result == LinkChoice::Chosen) {
                 d.m_linkDone = false;
                 d.m_selTool = SEL_TEST_AREA_LINKED;

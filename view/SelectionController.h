@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CQuvaDoc;
@@ -95,13 +96,14 @@ public:
         std::string name;
     };
     using LinkDialog = std::function<LinkChoice(CQuvaDoc&)>;
-    // Unset: the stand-in, which takes the first inside-wall test area still
-    // without an outside partner (Cancelled when there is none).
+    // The program installs the test-area link dialog at start-up; unset, a
+    // click leaves the tool as it is.
     static void SetLinkDialog(LinkDialog dialog);
-    static LinkChoice StandInLinkDialog(CQuvaDoc& doc);
     // The rectangle the link dialog hands over for an inside test area of
-    // insideRect at insideScale, placed on an image at activeScale.
-    static RECT LinkedRect(const RECT& insideRect, double insideScale, double activeScale);
+    // insideRect at insideScale, placed on an image at activeScale; none when
+    // either image lacks a metre scale or the size is no pixel count.
+    static std::optional<RECT> LinkedRect(const RECT& insideRect, double insideScale,
+                                          double activeScale);
 
     explicit SelectionController(CQuvaDoc* doc = nullptr) : m_doc(doc) {}
     void SetDocument(CQuvaDoc* doc) { m_doc = doc; }

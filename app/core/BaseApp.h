@@ -255,7 +255,11 @@ public:
     void PlaceIsothermDlg(WindowRect rect);
     void PlaceSliderLimits(bool bottom, WindowRect rect);
     // Writes the analysis file of every open thermal document.
-    void SaveAllZyk();
+    // Writes the analysis data of the open thermal documents: with mode 1
+    // only of those with a metre scale, with any other mode of all; with
+    // projectOnly only of the open project's files. An analysis file that
+    // could not be read is never overwritten.
+    void SaveAllZyk(int mode = 1, bool projectOnly = false);
 
     // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other
     // value changes nothing and gives false.
@@ -284,7 +288,6 @@ public:
 
     // Members in the order the application has always declared them.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pLogFile{nullptr, &std::fclose};
-    bool m_bTestAreasDone = false;
     std::shared_ptr<CDBmemory> DBmem = std::make_shared<CDBmemory>();
     std::shared_ptr<CDBmemory> DBtab = std::make_shared<CDBmemory>();
     bool m_bOrxDB = false;

@@ -408,7 +408,7 @@ void CMainFrame::RegisterCommands() {
                 m_hooks.exportCalc(id);
         });
         r.SetUpdateRule(
-            id, [this](CmdUI& ui) { ui.Enable(m_hooks.testAreasDone && m_hooks.testAreasDone()); });
+            id, [this](CmdUI& ui) { ui.Enable(m_hooks.orxResults && m_hooks.orxResults()); });
     }
     for (int id : {cmd::RemoveProjectFile, cmd::MoveFileUpper, cmd::MoveFileLower,
                    cmd::MoveFileOnTop, cmd::MoveFileToBottom}) {

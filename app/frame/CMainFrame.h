@@ -33,7 +33,7 @@ struct MainFrameHooks {
     std::function<void()> updateAllDocViews;
     std::function<bool()> orxDbOpen;         // both energy-audit databases open
     std::function<int()> projectFileCount;   // files of the open project
-    std::function<bool()> testAreasDone;     // energy-audit results valid
+    std::function<bool()> orxResults;     // energy-audit results valid
     std::function<bool()> closeAllDocuments; // false when the user cancelled
     std::function<void()> releaseTwain;
     std::function<void()> closeProject;

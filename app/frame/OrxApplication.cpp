@@ -26,8 +26,10 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "energy/DlgOrxTASelect.h"
 #include "palette/DlgPalette.h"
 #include "view/CquvaView.h"
+#include "view/SelectionController.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -132,7 +134,7 @@ void OrxApplication::ConnectFrame() {
     MainFrameHooks& h = frame.Hooks();
     h.orxDbOpen = [] { return theApp.m_bOrxDB; };
     h.projectFileCount = [] { return theApp.m_project ? theApp.m_project->GetFileCount() : 0; };
-    h.testAreasDone = [] { return theApp.m_bTestAreasDone; };
+    h.orxResults = [] { return theApp.m_bOrxResults; };
     h.closeAllDocuments = [this] { return OnCloseAll(); };
     // Acquisition from scanners comes with its own layer; nothing is held yet.
     h.releaseTwain = [] {};
@@ -155,6 +157,7 @@ void OrxApplication::ConnectFrame() {
         return PromptProjectFileName(path, flags, open);
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
+    SelectionController::SetLinkDialog(&DlgOrxTASelect::Run);
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
     ConnectDocuments();

@@ -369,6 +369,9 @@ public:
     bool IsGeorefOn() const;
     double GetScaleZoom() const;
     void SetZero_GeoRef();
+    // Energy-audit role of the image: an outside-wall or an inside-wall shot.
+    bool Is_ORX_ExtImage() const;
+    bool Is_ORX_IntImage() const;
     // Pixel (x, y from the top) in metres from the axis origin; without a
     // metre scale false and the pixel with its row from the bottom.
     bool Pix2Pos(double x, double y, double& px, double& py) const;

@@ -163,6 +163,14 @@ double CxImage::GetScaleZoom() const {
     return ::GetScaleZoom(m_quva.get());
 }
 
+bool CxImage::Is_ORX_ExtImage() const {
+    return m_quva && m_quva->GetWallSide() == 2;
+}
+
+bool CxImage::Is_ORX_IntImage() const {
+    return m_quva && m_quva->GetWallSide() == 1;
+}
+
 void CxImage::SetZero_GeoRef() {
     ::SetZero_GeoRef(m_quva.get());
 }

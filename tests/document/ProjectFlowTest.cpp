@@ -175,11 +175,11 @@ TEST_F(ProjectFlow, OpenProjectLoadsTheChosenFileAndCancelChangesNothing) {
         p = answer;
         return !answer.empty();
     };
-    theApp.m_bTestAreasDone = true;
+    theApp.m_bOrxResults = true;
     theApp.m_prjFolder = "/elsewhere/";
     theApp.OnProjectOpen(); // cancelled
     EXPECT_EQ(theApp.m_prjFolder, "/elsewhere/");
-    EXPECT_TRUE(theApp.m_bTestAreasDone);
+    EXPECT_TRUE(theApp.m_bOrxResults);
     EXPECT_TRUE(theApp.m_project->GetNotes().empty());
 
     answer = path;
@@ -189,7 +189,7 @@ TEST_F(ProjectFlow, OpenProjectLoadsTheChosenFileAndCancelChangesNothing) {
     EXPECT_EQ(theApp.m_project->GetNotes(), "roof");
     EXPECT_EQ(theApp.m_prjFolder, dir.string() + "/");
     EXPECT_EQ(theApp.m_lastProject, path);
-    EXPECT_FALSE(theApp.m_bTestAreasDone);
+    EXPECT_FALSE(theApp.m_bOrxResults);
     EXPECT_EQ(m_template.RecentFiles().Entries(), std::vector<std::string>{path});
 }
 

@@ -567,12 +567,17 @@ TEST(LinkedRect, ScalesTheInsideAreaToTheOutsideImage) {
     for (const Case& c :
          {Case{{0, 0, 40, 30}, 2.0, 1.0, 20, 15}, Case{{40, 30, 0, 0}, 2.0, 1.0, 20, 15},
           Case{{10, 10, 17, 12}, 3.0, 1.0, 2, 0}}) {
-        const RECT r = Ctl::LinkedRect(c.inside, c.insideScale, c.activeScale);
-        EXPECT_EQ(r.left, 0);
-        EXPECT_EQ(r.top, 0);
-        EXPECT_EQ(r.right, c.w);
-        EXPECT_EQ(r.bottom, c.h);
+        const auto r = Ctl::LinkedRect(c.inside, c.insideScale, c.activeScale);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->left, 0);
+        EXPECT_EQ(r->top, 0);
+        EXPECT_EQ(r->right, c.w);
+        EXPECT_EQ(r->bottom, c.h);
     }
+    // Without a metre scale on either image, or with no pixel count, nothing.
+    for (const auto& [inside, active] :
+         {std::pair{0.0, 1.0}, std::pair{2.0, 0.0}, std::pair{-1.0, 1.0}, std::pair{1e-300, 1e300}})
+        EXPECT_FALSE(Ctl::LinkedRect({0, 0, 40, 30}, inside, active)) << inside << " " << active;
 }
 
 TEST_F(SelectionTools, DeleteOnABoxDeletesTheCapturedRois) {

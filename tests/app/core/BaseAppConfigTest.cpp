@@ -82,7 +82,7 @@ protected:
 TEST_F(BaseAppConfigTest, ConstructionValues) {
     CBaseApp app;
     EXPECT_FALSE(app.m_pLogFile);
-    EXPECT_FALSE(app.m_bTestAreasDone);
+    EXPECT_FALSE(app.m_bOrxResults);
     EXPECT_FALSE(app.m_bOrxDB);
     EXPECT_EQ(app.m_matrixFile.GetCol(), 0);
     EXPECT_EQ(app.m_matrixFile.GetLine(), 0);

@@ -344,7 +344,7 @@ TEST(MainFrame, EnergyAuditAndProjectRules) {
     int files = 0;
     f->Hooks().orxDbOpen = [&] { return db; };
     f->Hooks().projectFileCount = [&] { return files; };
-    f->Hooks().testAreasDone = [&] { return areas; };
+    f->Hooks().orxResults = [&] { return areas; };
     EXPECT_FALSE(r.Query(31071).enabled);
     EXPECT_FALSE(r.Query(31064).enabled);
     files = 2;

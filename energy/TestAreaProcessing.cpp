@@ -1,0 +1,323 @@
+#include "energy/TestAreaProcessing.h"
+
+#include "app/core/BaseApp.h"
+#include "energy/model/orxGrid.h"
+#include "app/imaging/CxFileName.h"
+#include "document/Project.h"
+#include "document/TestAreaFiles.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/roi/RoiElem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+std::string S(unsigned id) {
+    return theApp.LoadResString(id);
+}
+
+const std::string kDashes(67, '-');
+
+struct Zone {
+    const char* name;
+    double wall;
+    double window;
+};
+constexpr Zone kZones[] = {{"A", 0.72, 5.0}, {"B", 0.54, 3.6}, {"C", 0.46, 3.0},
+                           {"D", 0.40, 2.8}, {"E", 0.37, 2.5}, {"F", 0.35, 2.2}};
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+} // namespace
+
+TestAreaProcessing::TestAreaProcessing(AuditLog* log) : m_log(log), m_clock(LocalNow) {}
+
+void TestAreaProcessing::StoreGridResults(const orxGridData& d, ROI_ELEM& roi) {
+    roi.m_wallId = d.WallId;
+    roi.m_listIndex = d.ListIndex;
+    roi.m_status = d.Status;
+    roi.m_tae = d.Tae;
+    roi.m_tai = d.Tai;
+    roi.m_twi = d.Twi;
+    roi.m_twe = d.Twe;
+    roi.m_hi = d.Hi;
+    roi.m_he = d.He;
+    roi.m_ks = d.KS;
+    roi.m_um = d.Um;
+    roi.m_dispersion = d.Dispersion;
+    roi.m_hc = d.Hc;
+}
+
+void TestAreaProcessing::Skipped(const std::string& path, const std::string& reason) {
+    PrintLog(false, AuditLog::kRed, S(760), path.c_str(), reason.c_str());
+    theApp.WriteLog("CDlgOrxDB::ProcessTestAreas() skipped " + path + ": " + reason);
+}
+
+void TestAreaProcessing::RunPass(Pass pass) {
+    if (!theApp.m_project)
+        return;
+    Project& prj = *theApp.m_project;
+    auto& grids = theApp.m_orxGrids;
+    const int count = prj.GetFileCount();
+    std::string path, fileName;
+    for (int position = 0; position < count; ++position) {
+        const bool found =
+            position == 0 ? prj.GetFirstFile(path, fileName) : prj.GetNextFile(path, fileName);
+        if (!found || !CxFileName(path).IsThermalExt())
+            continue;
+        // Side and test areas come from the analysis file; only images that
+        // take part are decoded.
+        CxImage analysis;
+        std::string error;
+        switch (ReadEntryAnalysis(path, analysis, error)) {
+        case AnalysisRead::NoAnalysis:
+            continue;
+        case AnalysisRead::Unreadable:
+            Skipped(path, error);
+            continue;
+        case AnalysisRead::Read:
+            break;
+        }
+        const bool onSide =
+            pass == Pass::Outside ? analysis.Is_ORX_ExtImage() : analysis.Is_ORX_IntImage();
+        if (!onSide || analysis.GetNumROI(ROI_TAREA) == 0)
+            continue;
+
+        CxImage image;
+        if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
+            Skipped(path, image.GetLastError());
+            continue;
+        }
+        image.SetTypeFile(0);
+        if (!image.LoadZYK(path, false, false)) {
+            Skipped(path, image.GetLastError());
+            continue;
+        }
+        bool taken = false;
+        const long areas = image.GetNumROI(ROI_TAREA);
+        for (long i = 0; i < areas; ++i) {
+            ROI_ELEM* roi = image.GetROI(i, ROI_TAREA);
+            if (!roi)
+                continue;
+            if (pass == Pass::Outside) {
+                orxGrid& grid = grids.emplace_back();
+                grid.m_data.ListIndex = position;
+                grid.m_data.OutFile = fileName;
+                (void)grid.SetOutside(image, *roi);
+                StoreGridResults(grid.m_data, *roi);
+                taken = true;
+                continue;
+            }
+            const std::string name = roi->GetName();
+            if (name.empty())
+                continue;
+            for (std::size_t k = 0; k < grids.size(); ++k) {
+                orxGrid& grid = grids[k];
+                if (grid.m_data.TAName != name)
+                    continue;
+                grid.m_data.ListIndex = static_cast<int>(k);
+                grid.m_data.InFile = fileName;
+                (void)grid.SetInside(image, *roi);
+                grid.Compute();
+                StoreGridResults(grid.m_data, *roi);
+                taken = true;
+            }
+        }
+        if (taken && !image.SaveZYK(path))
+            Skipped(path, image.GetLastError());
+        image.FreeROI();
+    }
+}
+
+void TestAreaProcessing::ProcessTestAreas() {
+    // What the user sees in the open documents of the project is what the
+    // run reads, metre scale or not.
+    theApp.SaveAllZyk(2, true);
+
+    const std::tm t = m_clock();
+    PrintLog(true, AuditLog::kBlack, kDashes + "\n%s %d/%d/%d - %d:%d:%d\n" + kDashes + "\n",
+             S(717).c_str(), t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min,
+             t.tm_sec);
+
+    for (orxGrid& grid : theApp.m_orxGrids)
+        grid.Release();
+    theApp.m_orxGrids.clear();
+
+    RunPass(Pass::Outside);
+    if (theApp.m_orxGrids.empty()) {
+        PrintLog(true, AuditLog::kRed, S(718));
+        theApp.m_bOrxResults = false;
+        // The summary that follows must not report the previous run.
+        theApp.m_Progetto.ValidTACount = 0;
+        for (ParetiRecord& wall : theApp.m_Pareti) {
+            wall.orx_U = 0;
+            wall.orx_numTA = 0;
+        }
+        return;
+    }
+    RunPass(Pass::Inside);
+
+    for (ParetiRecord& wall : theApp.m_Pareti) {
+        wall.orx_U = 0;
+        wall.orx_numTA = 0;
+    }
+    int valid = 0;
+    for (const orxGrid& grid : theApp.m_orxGrids) {
+        const orxGridData& d = grid.m_data;
+        if (d.Sides != 3 || d.ErrorFlag || d.WallId <= 0)
+            continue;
+        ++valid;
+        for (ParetiRecord& wall : theApp.m_Pareti)
+            if (wall.id_parete == d.WallId) {
+                wall.orx_U += d.Um;
+                wall.orx_numTA += 1;
+            }
+    }
+    theApp.m_Progetto.ValidTACount = valid;
+    if (valid == 0) {
+        theApp.m_bOrxResults = false;
+        return;
+    }
+    bool divided = false;
+    for (ParetiRecord& wall : theApp.m_Pareti)
+        if (wall.orx_numTA > 0) {
+            wall.orx_U /= wall.orx_numTA;
+            divided = true;
+        }
+    if (divided)
+        theApp.m_bOrxResults = true;
+}
+
+void TestAreaProcessing::LogTestArea(const orxGridData& d, bool detail) {
+    PrintLog(true, AuditLog::kBlack, "\n>> TEST AREA [%s]\n", d.TAName.c_str());
+    std::string block = FormatChecked(S(734), d.OutFile.c_str(), d.InFile.c_str());
+    if (detail)
+        block += FormatChecked(S(735), d.AreaOut, d.AreaIn);
+    if (d.Sides < 3)
+        block += FormatChecked(S(736), static_cast<int>(d.Sides)) + "\n";
+    if (d.Sides > 3)
+        block += FormatChecked(S(737), static_cast<int>(d.Sides)) + "\n";
+    if (d.Sides != 3) {
+        PrintLog(false, AuditLog::kDarkBlue, "%s", block.c_str());
+        return;
+    }
+    block += FormatChecked(S(738), d.Tai);
+    block += FormatChecked(S(739), d.Twi, d.EmisIn);
+    block += FormatChecked(S(740), d.Twe, d.EmisOut);
+    block += FormatChecked(S(741), d.Tae);
+    block += FormatChecked(S(742), d.WallHeight);
+    if (detail) {
+        block += FormatChecked(S(743), d.Hc);
+        block += FormatChecked(S(744), d.KS);
+        block += FormatChecked(S(745), d.Dispersion);
+        block += FormatChecked(S(746), d.CellsX, d.CellsY);
+        block += FormatChecked(S(747));
+        for (int i = 0; i < d.CellsY; ++i) {
+            for (int j = 0; j < d.CellsX; ++j) {
+                const std::size_t at = static_cast<std::size_t>(i) * d.CellsX + j;
+                const orxGridCell cell = at < d.Cells.size() ? d.Cells[at] : orxGridCell{};
+                block += FormatC("%d,%d: [%.1f, %.1f] ", j + 1, i + 1, cell.TIn, cell.TOut);
+            }
+            block += "\n";
+        }
+    }
+    block += FormatChecked(S(748), d.Um, d.Ugrid);
+    PrintLog(false, AuditLog::kDarkBlue, "%s", block.c_str());
+
+    const std::string status = theApp.GetProcessStatusText(d.Status);
+    if (d.Status <= 1)
+        PrintLog(true, AuditLog::kDarkGreen, "%s\n", status.c_str());
+    else
+        PrintLog(true, AuditLog::kRed, "%s\n\n", status.c_str());
+}
+
+void TestAreaProcessing::ProcessSummary(bool detail) {
+    for (const orxGrid& grid : theApp.m_orxGrids)
+        LogTestArea(grid.m_data, detail);
+
+    Progetto& prj = theApp.m_Progetto;
+    if (prj.ValidTACount == 0) {
+        PrintLog(true, AuditLog::kRed, S(719));
+        theApp.m_bOrxResults = false;
+        return;
+    }
+
+    std::string zone = prj.com_zonaclima;
+    std::transform(zone.begin(), zone.end(), zone.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const Zone* limits = nullptr;
+    for (const Zone& z : kZones)
+        if (zone == z.name)
+            limits = &z;
+    const bool replaced = limits == nullptr;
+    if (replaced)
+        limits = &kZones[0];
+    prj.WallLimit = limits->wall;
+    prj.WindowLimit = limits->window;
+    double su = 0, sl = 0, s = 0;
+
+    if (!theApp.m_Pareti.empty()) {
+        std::string text = S(720);
+        for (ParetiRecord& wall : theApp.m_Pareti) {
+            text += FormatC("ID: %d ", wall.id_parete);
+            text += FormatC("%s ", wall.descrizione.c_str());
+            text += FormatChecked(S(721), wall.trasmittanza);
+            text += FormatChecked(S(722), wall.orx_U, wall.orx_numTA);
+            text += FormatChecked(S(723), wall.superficie);
+            if (wall.orx_numTA > 0)
+                wall.trasmittanza = wall.orx_U;
+            su += wall.trasmittanza * wall.superficie;
+            sl += prj.WallLimit * wall.superficie;
+            s += wall.superficie;
+        }
+        PrintLog(true, AuditLog::kBlack, "%s", text.c_str());
+    } else {
+        PrintLog(true, AuditLog::kRed, S(724));
+    }
+
+    if (!theApp.m_Finestre.empty()) {
+        std::string text = S(725);
+        for (const FinestreRecord& window : theApp.m_Finestre) {
+            text += FormatC("ID: %d ", window.id_finestra);
+            text += FormatC("%s ", window.descrizione.c_str());
+            text += FormatChecked(S(726), window.trasmittanza);
+            text += FormatChecked(S(727), window.superficie);
+            su += window.trasmittanza * window.superficie;
+            sl += prj.WindowLimit * window.superficie;
+            s += window.superficie;
+        }
+        PrintLog(true, AuditLog::kBlack, "%s", text.c_str());
+    }
+
+    if (s > 0) {
+        if (replaced)
+            PrintLog(true, AuditLog::kRed, S(728));
+        prj.Ug = su / s;
+        prj.Uglim = sl / s;
+        prj.UgRatio = prj.Ug / prj.Uglim;
+        prj.TotalSurface = s;
+        std::string text = S(729);
+        text += FormatChecked(S(730), prj.Ug, limits->name, prj.Uglim, s);
+        text += FormatChecked(S(731), prj.UgRatio);
+        PrintLog(true, AuditLog::kBlack, "%s", text.c_str());
+    }
+
+    PrintLog(true, AuditLog::kBlack, S(732));
+    for (const orxGrid& grid : theApp.m_orxGrids) {
+        const orxGridData& d = grid.m_data;
+        if (d.Status <= 1)
+            continue;
+        std::string text =
+            FormatChecked(S(733), d.TAName.c_str(), d.OutFile.c_str(), d.InFile.c_str());
+        text += FormatC("--> %s\n", theApp.GetProcessStatusText(d.Status).c_str());
+        PrintLog(true, AuditLog::kRed, "%s", text.c_str());
+    }
+    PrintLog(true, AuditLog::kBlack, "\n" + kDashes + "\n");
+}
