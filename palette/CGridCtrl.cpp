@@ -44,6 +44,8 @@ private:
 CGridCtrl::CGridCtrl(QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new GridDelegate(this));
     verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
