@@ -26,15 +26,13 @@ constexpr std::uint32_t kCellBackground = 0xF0E7E0;
 constexpr int kZoneColumns = 6;
 } // namespace
 
-CDlgPalISO::CDlgPalISO(QWidget* parent) : QDialog(parent) {
-    setWindowIcon(QApplication::windowIcon());
-    resize(290, 245);
-    setMinimumSize(290, 245);
+CDlgPalISO::CDlgPalISO(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
+    resize(330, 245);
 
     const int modes[3] = {ThermPal::kModeAutomatic, ThermPal::kModeFine, ThermPal::kModeCustom};
     for (int i = 0; i < 3; ++i) {
         m_radio[i] = new QRadioButton(this);
-        Place(m_radio[i], IdAuto + i, 10, 6 + 20 * i, 176, 20);
+        Place(m_radio[i], IdAuto + i, 10, 6 + 20 * i, 216, 20);
         connect(m_radio[i], &QRadioButton::clicked, this,
                 [this, mode = modes[i]] { OnMode(mode); });
     }
@@ -44,11 +42,11 @@ CDlgPalISO::CDlgPalISO(QWidget* parent) : QDialog(parent) {
         Place(b, id, x, 6, 30, 26);
         return b;
     };
-    auto* dew = iconButton(IdDewZone, QStyle::SP_ArrowDown, 190);
-    auto* add = iconButton(IdNewZone, QStyle::SP_FileDialogNewFolder, 222);
-    auto* del = iconButton(IdDeleteZone, QStyle::SP_TrashIcon, 254);
+    auto* dew = iconButton(IdDewZone, QStyle::SP_ArrowDown, 230);
+    auto* add = iconButton(IdNewZone, QStyle::SP_FileDialogNewFolder, 262);
+    auto* del = iconButton(IdDeleteZone, QStyle::SP_TrashIcon, 294);
 
-    Place(new QGroupBox(this), IdDewGroup, 8, 68, 276, 52);
+    Place(new QGroupBox(this), IdDewGroup, 8, 68, 316, 52);
     auto label = [&](int id, const char* text, int x, int w) {
         Place(new QLabel(QString::fromLatin1(text), this), id, x, 88, w, 22);
     };
@@ -70,11 +68,11 @@ CDlgPalISO::CDlgPalISO(QWidget* parent) : QDialog(parent) {
     m_dewText = new QLabel(this);
     Place(m_dewText, IdDewText, 202, 88, 78, 22);
 
-    Place(new QGroupBox(this), IdGridGroup, 8, 124, 276, 112);
+    Place(new QGroupBox(this), IdGridGroup, 8, 124, 316, 112);
     m_grid = new CGridCtrl(this);
-    Place(m_grid, IdGrid, 14, 136, 264, 94);
+    Place(m_grid, IdGrid, 14, 136, 304, 94);
     auto* grip = new QSizeGrip(this);
-    Place(grip, IdSizeBox, 274, 229, 16, 16);
+    Place(grip, IdSizeBox, 314, 229, 16, 16);
 
     connect(dew, &QToolButton::clicked, this, &CDlgPalISO::OnAddDewZone);
     connect(add, &QToolButton::clicked, this, &CDlgPalISO::OnNewZone);
@@ -121,9 +119,19 @@ QWidget* CDlgPalISO::Control(int id) const {
 }
 
 void CDlgPalISO::OnInitDialog() {
+    CResizeDlg::OnInitDialog();
     for (int i = 0; i < 3; ++i)
         m_radio[i]->setText(Text(770 + i));
     static_cast<QGroupBox*>(Control(IdDewGroup))->setTitle(Text(773));
+    AddControl(IdDewGroup, Control(IdDewGroup), 1, 1, 0, 0);
+    AddControl(IdGridGroup, Control(IdGridGroup), 1, 1, 1, 1);
+    AddControl(IdGrid, m_grid, 1, 1, 1, 1);
+    for (int id : {IdDewZone, IdNewZone, IdDeleteZone})
+        AddControl(id, Control(id), 2, 2, 0, 0);
+    AddControl(IdSizeBox, Control(IdSizeBox), 2, 2, 2, 2);
+    setWindowIcon(QApplication::windowIcon());
+    // The template's own size box stands in the corner instead.
+    HideSizeGrip();
     InitButtons();
     InitGrid();
     ShowDewPoint();
@@ -330,5 +338,5 @@ void CDlgPalISO::paintEvent(QPaintEvent* e) {
         windowIcon().paint(&p, QRect(width() / 2 - 16, height() / 2 - 16, 32, 32));
         return;
     }
-    QDialog::paintEvent(e);
+    CResizeDlg::paintEvent(e);
 }

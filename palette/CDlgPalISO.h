@@ -1,9 +1,8 @@
 #pragma once
 
-#include "palette/CGridCtrl.h"
+#include "app/controls/CGridCtrl.h"
+#include "app/controls/CResizeDlg.h"
 #include "palette/PalIsoModel.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <map>
@@ -18,7 +17,7 @@ class QToolButton;
 // bands, fine bands or the user's zones), the zone grid, and the dew point
 // with its band as a blue zone. It edits the palette bar's own palette in
 // place and re-applies it after each change.
-class CDlgPalISO : public QDialog {
+class CDlgPalISO : public CResizeDlg {
     Q_OBJECT
 public:
     enum Id {
@@ -40,6 +39,8 @@ public:
         IdDeleteZone = 1510,
         IdSizeBox = 1386
     };
+
+    static constexpr int kTemplateId = 5003;
 
     explicit CDlgPalISO(QWidget* parent = nullptr);
     ~CDlgPalISO() override;

@@ -1,9 +1,9 @@
 #include "palette/DlgPalEditor.h"
 
+#include "app/controls/CColorButton.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
-#include "palette/CColorButton.h"
 #include "palette/CGradientCtrl.h"
 #include "palette/CPalWnd.h"
 

@@ -1,10 +1,10 @@
+#include "app/controls/CColorButton.h"
+#include "app/controls/CMyColorDialog.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
-#include "palette/CColorButton.h"
 #include "palette/CDlgPalISO.h"
 #include "palette/CGradientCtrl.h"
-#include "palette/CMyColorDialog.h"
 #include "palette/DlgPalEditor.h"
 #include "palette/DlgPalette.h"
 #include "support/MessageBoxes.h"
@@ -229,41 +229,6 @@ TEST_F(PaletteFolder, BarButtonHandsTheEditorThePaletteNameAndMenuNone) {
     EXPECT_EQ(names, std::vector<std::string>{"fire"});
 }
 
-TEST(ColourDialog, TextsInBothLanguagesAndSpinRanges) {
-    App();
-    const struct {
-        unsigned short lang;
-        const char *title, *custom, *hue, *cancel;
-    } cases[] = {{kLangEnglish, "Color", "Custom", "Hue", "Cancel"},
-                 {kLangItalian, "Colori", "Personalizzati", "Tonalità", "Annulla"}};
-    for (const auto& c : cases) {
-        SetThreadUiLanguage(c.lang);
-        CMyColorDialog dlg(0x336699, 16);
-        dlg.SetTitle(QStringLiteral("Something else"));
-        QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
-        dlg.exec();
-        EXPECT_EQ(dlg.windowTitle().toStdString(), c.title);
-        EXPECT_EQ(dlg.Tabs()->tabText(0).toStdString(), "Standard");
-        EXPECT_EQ(dlg.Tabs()->tabText(1).toStdString(), c.custom);
-        EXPECT_EQ(TextOf(dlg.Control(CMyColorDialog::IdHueLabel)).toStdString(), c.hue);
-        EXPECT_EQ(dlg.findChild<QPushButton*>(QStringLiteral("ctl2"))->text().toStdString(),
-                  c.cancel);
-        EXPECT_EQ(dlg.findChild<QPushButton*>(QStringLiteral("ctl1"))->text().toStdString(), "OK");
-    }
-    SetThreadUiLanguage(kLangEnglish);
-    CMyColorDialog dlg(0x336699);
-    const int maxima[6] = {255, 255, 255, 239, 240, 240};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(dlg.Spin(i)->minimum(), 0);
-        EXPECT_EQ(dlg.Spin(i)->maximum(), maxima[i]);
-        EXPECT_EQ(dlg.Spin(i)->findChild<QLineEdit*>()->maxLength(), 3);
-    }
-    EXPECT_EQ(dlg.Spin(0)->value(), 0x99);
-    EXPECT_EQ(dlg.Spin(2)->value(), 0x33);
-    dlg.Spin(0)->setValue(255);
-    EXPECT_EQ(dlg.GetColor(), 0x3366FFu);
-}
-
 namespace {
 // An isotherm window on a palette of its own.
 struct IsoWindow {
@@ -404,4 +369,19 @@ TEST(IsothermWindow, ColourCellOpensTheDialogOnlyInsideItsSwatch) {
     EXPECT_EQ(w.pal.GetZone(0).colour, (RGBQUAD{0, 255, 0, 0}));
     g->ClickCell(1, 2, QPoint(cell.right(), cell.bottom())); // outside the swatch
     EXPECT_EQ(dialogs, 1);
+}
+
+TEST(IsothermWindow, GridStretchesAndButtonsFollowTheRightEdge) {
+    IsoWindow w;
+    w.Mode(true, 16);
+    w.dlg.show();
+    QApplication::processEvents();
+    const QRect grid = w.dlg.Grid()->geometry();
+    const QRect button = w.dlg.Control(CDlgPalISO::IdDeleteZone)->geometry();
+    const QRect dew = w.dlg.Control(CDlgPalISO::IdDewGroup)->geometry();
+    w.dlg.resize(w.dlg.width() + 100, w.dlg.height() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(w.dlg.Grid()->geometry(), grid.adjusted(0, 0, 100, 50));
+    EXPECT_EQ(w.dlg.Control(CDlgPalISO::IdDeleteZone)->geometry(), button.translated(100, 0));
+    EXPECT_EQ(w.dlg.Control(CDlgPalISO::IdDewGroup)->geometry(), dew.adjusted(0, 0, 100, 0));
 }

@@ -1,6 +1,6 @@
-#include "palette/CColorButton.h"
+#include "app/controls/CColorButton.h"
 
-#include "palette/CMyColorDialog.h"
+#include "app/controls/CMyColorDialog.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

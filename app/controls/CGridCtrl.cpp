@@ -1,6 +1,6 @@
-#include "palette/CGridCtrl.h"
+#include "app/controls/CGridCtrl.h"
 
-#include "palette/CMyColorDialog.h"
+#include "app/controls/CMyColorDialog.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "palette/CMyColorDialog.h"
+#include "app/controls/CMyColorDialog.h"
 
 #include "app/core/BaseApp.h"
 
