@@ -9,6 +9,7 @@
 #include "document/ThermalBridge.h"
 #include "palette/CRangeSlider.h"
 #include "palette/CTemPalWnd.h"
+#include "palette/DlgPalEditor.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QCheckBox>
@@ -159,11 +160,7 @@ void DlgPalette::InitControls() {
 
     connect(m_combo, &QComboBox::activated, this, [this] { OnSelectPalette(); });
     connect(apply, &QToolButton::clicked, this, &DlgPalette::OnApplyPalette);
-    connect(editor, &QToolButton::clicked, this, [this] {
-        if (openWindow)
-            openWindow(IdEditor);
-        LoadPaletteList();
-    });
+    connect(editor, &QToolButton::clicked, this, &DlgPalette::OnPaletteEditor);
     connect(withScale, &QToolButton::clicked, this, [this] {
         if (theApp.GetActiveThermalImage() && openWindow)
             openWindow(IdWithScale);
@@ -177,12 +174,7 @@ void DlgPalette::InitControls() {
     });
     connect(m_applyAll, &QCheckBox::clicked, this,
             [this](bool checked) { m_model.m_bApplyAll = checked; });
-    connect(m_iso, &QCheckBox::clicked, this, [this](bool checked) {
-        m_model.m_bIso = checked;
-        OnApplyPalette();
-        theApp.RefreshIsothermDlg();
-        update();
-    });
+    connect(m_iso, &QCheckBox::clicked, this, &DlgPalette::OnIsothermal);
     connect(m_isoWindow, &QToolButton::clicked, this, [this](bool checked) {
         theApp.ShowIsothermDlg(checked);
         if (checked)
@@ -272,6 +264,20 @@ void DlgPalette::OnSelectPalette() {
         return;
     m_model.SelectPalette(colours, name);
     m_scale->SetPalette(m_model.ScaleColours().data());
+}
+
+void DlgPalette::OnPaletteEditor() {
+    DlgPalEditor dlg(this);
+    dlg.SetPaletteName(m_model.Palette().GetPaletteName());
+    dlg.exec();
+    LoadPaletteList();
+}
+
+void DlgPalette::OnIsothermal() {
+    m_model.m_bIso = m_iso->isChecked();
+    OnApplyPalette();
+    theApp.RefreshIsothermDlg();
+    update();
 }
 
 void DlgPalette::OnApplyPalette() {

@@ -64,7 +64,7 @@ public:
     explicit DlgPalette(QWidget* parent = nullptr);
     ~DlgPalette() override;
 
-    // A window of a later layer (palette editor 1138, blend dialog 2320,
+    // A window of a later layer (blend dialog 2320,
     // shot parameters 2005, image with scale 2001); the frame sets it.
     std::function<void(int id)> openWindow;
 
@@ -90,6 +90,8 @@ public:
 
     void OnSelectPalette();
     void OnApplyPalette();
+    void OnPaletteEditor();
+    void OnIsothermal();
     void OnAutoRange();
     void OnCameraRange();
     void OnApplyRange();

@@ -103,7 +103,7 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
     m_pal = image->GetThermPal();
     m_bIso = m_pal.IsIsoOn();
     m_bReverse = m_pal.IsReverseOn();
-    m_scaleColours = m_pal.RenderIsoPalette(Tmin(), Tmax());
+    m_scaleColours = m_pal.RenderIsoPalette(ToCelsius(Tmin()), ToCelsius(Tmax()));
     m_paletteName = m_pal.GetPaletteName();
 
     m_loadedSerial = image->GetSerial();
@@ -256,7 +256,7 @@ void PaletteBarModel::ScanStep() {
 void PaletteBarModel::ApplyPalette() {
     m_pal.SetIsoOn(m_bIso);
     m_pal.SetReverseOn(m_bReverse);
-    m_scaleColours = m_pal.RenderIsoPalette(Tmin(), Tmax());
+    m_scaleColours = m_pal.RenderIsoPalette(ToCelsius(Tmin()), ToCelsius(Tmax()));
     if (!m_bApplyAll && invalidateHistogram)
         invalidateHistogram();
     if (!targets)

@@ -9,6 +9,7 @@
 #include "app/frame/CStandInWindow.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/PaletteWiring.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -355,6 +356,7 @@ void CMainFrame::RegisterCommands() {
         r.SetStandIn(s.id, std::string(s.owner));
 
     r.SetHandler(cmd::AppExit, [this] { close(); });
+    r.SetHandler(cmd::PaletteEditor, [this] { OnPaletteEditor(*this); });
     r.SetHandler(cmd::ViewToolbar, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });
     r.SetUpdateRule(cmd::ViewToolbar, [this](CmdUI& ui) { ui.SetCheck(!m_toolBar->isHidden()); });
     r.SetHandler(cmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });

@@ -18,7 +18,6 @@ const std::vector<StandInCommand> kStandInCommands = {
     {31014, "application"},
     {31023, "application"},
     {31025, "application"},
-    {30970, "application"},
     {30791, "application"},
     {31132, "application"},
     {31003, "information"},

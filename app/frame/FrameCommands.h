@@ -19,6 +19,7 @@ inline constexpr int PaletteBar = 30877, ProjectBar = 30958, ToolWindow = 30929,
                      MoveFileToBottom = 31035, RealTime = 31099, TwainSelect = 30824,
                      TwainAcquire = 30825, Config = 30974;
 inline constexpr int Batch = 31014, ExportProjectWord = 31023, ExportProjectExcel = 31025;
+inline constexpr int PaletteEditor = 30970;
 inline constexpr int ZoomIn = 30786, ZoomOut = 30787, SetZoomScale = 31076, ZoomCombo = 31080;
 } // namespace cmd
 

@@ -4,7 +4,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "palette/CDlgPalISO.h"
 #include "palette/CDlgSliEdit.h"
+#include "palette/DlgPalEditor.h"
 #include "palette/DlgPalette.h"
 
 #include <QPointer>
@@ -15,10 +17,6 @@ void OpenStandIn(CMainFrame& frame, int id) {
     int templateId = 0;
     QString title;
     switch (id) {
-    case DlgPalette::IdEditor:
-        templateId = 2210;
-        title = QStringLiteral("Palette editor");
-        break;
     case DlgPalette::IdEditBackground:
         title = QStringLiteral("Visible and thermal blend");
         break;
@@ -49,6 +47,21 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
     };
     frame.SetWindowFactory(CMainFrame::Wnd::SliderLimits,
                            [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
+    frame.SetWindowFactory(CMainFrame::Wnd::Isotherm,
+                           [](QWidget* parent) -> QWidget* { return new CDlgPalISO(parent); });
+    // The window edits the bar's own palette, from before its first refresh.
+    frame.Hooks().prepareIsotherm = [bar](QWidget* window) {
+        auto* iso = qobject_cast<CDlgPalISO*>(window);
+        if (!iso)
+            return;
+        QPointer<DlgPalette> barGuard(bar);
+        iso->SetPalette(&bar->Model().Palette());
+        iso->onClose = [barGuard] {
+            if (barGuard)
+                barGuard->SetIsothermButton(false);
+        };
+        iso->UpdateFromPalette();
+    };
 
     AppWindowHooks& app = theApp.m_windowHooks;
     auto previous = app.paneAction;
@@ -77,6 +90,14 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
                 break;
             }
         }
+        if (pane == AppPane::IsothermDlg && action == PaneAction::UpdateFromPalette) {
+            if (!frameGuard)
+                return;
+            if (auto* iso =
+                    qobject_cast<CDlgPalISO*>(frameGuard->Window(CMainFrame::Wnd::Isotherm)))
+                iso->UpdateFromPalette();
+            return;
+        }
         if (pane == AppPane::SliderLimits && action == PaneAction::SetRange && v.size() >= 4) {
             if (!frameGuard)
                 return;
@@ -89,4 +110,11 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             previous(pane, action, v);
     };
     return bar;
+}
+
+void OnPaletteEditor(CMainFrame& frame) {
+    DlgPalEditor dlg(&frame);
+    dlg.exec();
+    if (DlgPalette* bar = PaletteBarOf(frame))
+        bar->LoadPaletteList();
 }

@@ -9,3 +9,6 @@ class DlgPalette;
 DlgPalette* ConnectPaletteBar(CMainFrame& frame);
 // The bar in the frame's palette pane; null before ConnectPaletteBar.
 DlgPalette* PaletteBarOf(const CMainFrame& frame);
+// Palette > Editor (command 30970): the palette editor without a name, then
+// the bar's list of palettes again.
+void OnPaletteEditor(CMainFrame& frame);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // New files get the mode the user's umask gives; umask() itself would race.
@@ -28,8 +30,11 @@ mode_t NewFileMode() {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
-                         std::string& error) {
+namespace {
+
+// Writes data to a new temporary file beside path; its name goes to temp.
+bool WriteTemp(const std::string& path, const std::uint8_t* data, std::size_t size,
+               std::string& temp, std::string& error) {
     if (path.empty()) {
         error = "no file name";
         return false;
@@ -40,10 +45,11 @@ bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std:
         error = "cannot write " + path + ": not a regular file";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        temp.clear();
         return false;
     }
     bool ok = true;
@@ -66,15 +72,56 @@ bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std:
         ok = false;
         savedErrno = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
     if (!ok) {
         ::unlink(temp.c_str());
+        temp.clear();
         error = "cannot write " + path + ": " +
                 (savedErrno != 0 ? std::strerror(savedErrno) : "write failed");
+    }
+    return ok;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                         std::string& error) {
+    std::string temp;
+    if (!WriteTemp(path, data, size, temp, error)) {
         return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int savedErrno = errno;
+        ::unlink(temp.c_str());
+        error = "cannot write " + path + ": " + std::strerror(savedErrno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error) {
+    std::vector<std::string> temps;
+    auto dropTemps = [&temps] {
+        for (const std::string& t : temps) {
+            ::unlink(t.c_str());
+        }
+    };
+    for (const AtomicFilePart& f : files) {
+        std::string temp;
+        if (!WriteTemp(f.path, reinterpret_cast<const std::uint8_t*>(f.bytes.data()),
+                       f.bytes.size(), temp, error)) {
+            dropTemps();
+            return false;
+        }
+        temps.push_back(temp);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+            // Files already renamed stay new; the rest keep their old content.
+            error = "cannot write " + files[i].path + ": " + std::strerror(errno);
+            temps.erase(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(i));
+            dropTemps();
+            return false;
+        }
     }
     return true;
 }

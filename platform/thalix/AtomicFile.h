@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,3 +20,12 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view bytes,
         *error = why;
     return ok;
 }
+
+// One file of a set written together.
+struct AtomicFilePart {
+    std::string path;
+    std::string_view bytes;
+};
+// Writes every file to a temporary name first and renames them only when all
+// were written, so a failure before the renames replaces none of them.
+bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);

@@ -292,3 +292,27 @@ TEST_F(BarModel, WithoutApplyToAllOnlyTheActiveImageChanges) {
     EXPECT_FALSE(model.ProjectSaveDue());
     EXPECT_GT(viewUpdates, 0);
 }
+
+TEST_F(BarModel, ScaleShowsZonesAtTheirCelsiusPlaceInEitherUnit) {
+    ThermPal pal = image.GetThermPal();
+    std::array<RGBQUAD, 256> grey;
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    pal.SetPalette(grey);
+    pal.SetIsoOn(true);
+    pal.SetMode(ThermPal::kModeCustom);
+    pal.SetZone(0, ThermZone{true, 0, 65.0f, 70.0f, RGBQUAD{255, 0, 0, 0}});
+    pal.SetNumSeg(1);
+    image.SetThermPal(pal);
+    // The display range is 60-80 C: the zone covers entries 64 to 127.
+    const auto want = pal.RenderIsoPalette(60, 80);
+    ASSERT_EQ(want[64], (RGBQUAD{255, 0, 0, 0}));
+    ASSERT_EQ(want[128], (RGBQUAD{128, 128, 128, 0}));
+    for (int unit : {0, 1}) {
+        theApp.SetThermalUnit(unit);
+        ASSERT_TRUE(model.LoadFromImage(&image, true));
+        EXPECT_EQ(model.ScaleColours(), want) << "unit " << unit;
+        model.ApplyPalette();
+        EXPECT_EQ(model.ScaleColours(), want) << "unit " << unit;
+    }
+}

@@ -19,11 +19,15 @@
 
 namespace {
 QApplication& App() {
+    // One application for the whole test program, whichever file asks first.
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *existing;
     static int argc = 1;
     static char name[] = "orx_palette_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: windows of the process may outlive the tests.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 } // namespace
 
