@@ -1,5 +1,6 @@
 #include "app/frame/OrxApplication.h"
 
+#include "app/frame/DerivedCommands.h"
 #include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
 #include "app/frame/ViewCommands.h"
@@ -305,6 +306,7 @@ void OrxApplication::ConnectDocuments() {
     RegisterViewCommands(r);
     RegisterSelectCommands(r);
     RegisterExportCommands(r, frame);
+    RegisterDerivedCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();
