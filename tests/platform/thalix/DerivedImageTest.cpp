@@ -35,6 +35,19 @@ RGBQUAD BaseColour(long x, long y) {
     return testimg::Rgb(int(x * 20), int(y * 40), 90);
 }
 
+// A 10 x 6 visible picture, twice the grid of the source, each pixel its
+// own colour; saved as BMP.
+std::string WriteBase(const TempDir& dir) {
+    CxImage base;
+    EXPECT_TRUE(base.Create(10, 6, 24));
+    for (long y = 0; y < 6; ++y)
+        for (long x = 0; x < 10; ++x)
+            base.SetPixelColor(x, base.GetYFlip(y), BaseColour(x, y));
+    const std::string path = (dir / "vis.bmp").string();
+    EXPECT_TRUE(base.Save(path, kFormatBmp));
+    return path;
+}
+
 // Maps a pixel (x, y from the top) of the result back to the source's pixel,
 // for a source of w x h.
 using Map = std::function<void(long x, long y, long w, long h, long& sx, long& sy)>;
@@ -50,14 +63,8 @@ struct Case {
 
 TEST(DerivedImage, CopiesTurnPictureTemperaturesAndVisibleLayerAndLeaveRoisBehind) {
     TempDir dir;
-    // A 10 x 6 visible picture over the 5 x 3 grid and a 20 x 12 stored photograph.
-    CxImage base;
-    ASSERT_TRUE(base.Create(10, 6, 24));
-    for (long y = 0; y < 6; ++y)
-        for (long x = 0; x < 10; ++x)
-            base.SetPixelColor(x, base.GetYFlip(y), BaseColour(x, y));
-    const std::string basePath = (dir / "vis.bmp").string();
-    ASSERT_TRUE(base.Save(basePath, kFormatBmp));
+    // A visible picture over the grid and a 20 x 12 stored photograph.
+    const std::string basePath = WriteBase(dir);
     CxImage photo = testimg::MakeColor(20, 12, 24, true);
     CxMemFile mem;
     ASSERT_TRUE(mem.Open());
@@ -127,13 +134,7 @@ TEST(DerivedImage, CopiesTurnPictureTemperaturesAndVisibleLayerAndLeaveRoisBehin
 
 TEST(DerivedImage, RectangleCopyCutsTheVisibleLayerInProportionAndRefusesAnEmptyRectangle) {
     TempDir dir;
-    CxImage base;
-    ASSERT_TRUE(base.Create(10, 6, 24));
-    for (long y = 0; y < 6; ++y)
-        for (long x = 0; x < 10; ++x)
-            base.SetPixelColor(x, base.GetYFlip(y), BaseColour(x, y));
-    const std::string basePath = (dir / "vis.bmp").string();
-    ASSERT_TRUE(base.Save(basePath, kFormatBmp));
+    const std::string basePath = WriteBase(dir);
     CxImage src = MakeSource();
     ASSERT_TRUE(src.SetExtMixFile(basePath));
     ASSERT_GE(src.AddROI(RECT{0, 0, 1, 1}, false, -1.0), 0);
