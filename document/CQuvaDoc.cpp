@@ -124,6 +124,10 @@ CQuvaDoc& CQuvaDoc::SetPickTransparency(int on) {
     return *this;
 }
 
+std::int64_t CQuvaDoc::TimerReading() {
+    return CounterNow();
+}
+
 void CQuvaDoc::StopWatch(int mode) {
     if (mode == 0) {
         m_tStart = CounterNow();

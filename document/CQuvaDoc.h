@@ -182,6 +182,55 @@ public:
     // for a file name), with ext added.
     std::string ExportFileName(const std::string& ext) const;
 
+    // Derived images, and the project and report entries of the current file
+    // (CQuvaDocDerived.cpp). Each command that makes a document gives it
+    // back, null when none was made.
+    enum DerivedCommand {
+        kCmdProjectAddFile = 30956,
+        kCmdProjectRemoveFile = 30957,
+        kCmdDishomogeneous = 31055,
+        kCmdMirrorGray = 31073,
+        kCmdFlipXCopy = 31381,
+        kCmdFlipYCopy = 31382,
+        kCmdRotateLeftCopy = 31377,
+        kCmdRotateRightCopy = 31378,
+        kCmdCropCopy = 31386,
+        kCmdDuplicate = 30776,
+        kCmdExportExcel = 30942,
+        kCmdExportWord = 31019
+    };
+    void OnProjectAddFile();
+    void OnProjectRemoveFile();
+    // The analyses: documents that carry a derived path, written when saved.
+    CQuvaDoc* OnDishomogeneous();
+    CQuvaDoc* OnMirrorGray();
+    // Copies written at once beside the source; a thermal image with a
+    // visible photograph also opens the turned photograph as its companion.
+    CQuvaDoc* OnFlipXCopy();
+    CQuvaDoc* OnFlipYCopy();
+    CQuvaDoc* OnRotateLeftCopy();
+    CQuvaDoc* OnRotateRightCopy();
+    // The selection's bounding rectangle, m_selRect.
+    CQuvaDoc* OnCropCopy();
+    CQuvaDoc* OnDuplicate();
+    void OnExportExcel();
+    void OnExportWord();
+    bool IsDerivedCommandEnabled(int id) const;
+    // base + suffix + ext, base being path without its extension; a thermal
+    // copy takes "sit" when the extension is "sit" (any case), else "eir".
+    static std::string DerivedName(const std::string& path, const std::string& suffix,
+                                   bool thermal);
+    // The crop's name: base + "_Ret." + ext, or while that is in use a name
+    // numbered by the run's crop counter; raises the counter for each try.
+    static std::string CropName(const std::string& path, bool thermal);
+    static int CropCounter();
+    // The report dialogs' entry points, run modally for one document; the
+    // flag asks for the whole project. Unset, the report commands are off.
+    using ReportDialog = std::function<void(CQuvaDoc& doc, bool wholeProject)>;
+    static void SetReportDialogs(ReportDialog excel, ReportDialog word);
+    // A counter reading for StopWatch's start (m_tStart).
+    static std::int64_t TimerReading();
+
     // Zoom and view commands (CQuvaDocZoom.cpp); ids in document/ZoomSteps.h.
     void OnZoomIn();
     void OnZoomOut();
@@ -344,6 +393,13 @@ public:
 
 private:
     void ThermalSetup(const std::string& sidecarPath, bool replacing);
+    // The last step of the flip, rotation and crop copies: a new document
+    // with image under path, written there unless path is empty.
+    CQuvaDoc* OpenDerivedImage(std::unique_ptr<CxImage> image, const std::string& path);
+    struct Turn;
+    CQuvaDoc* MakeTurnedCopy(const Turn& turn);
+    CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
+                             std::int64_t start, double zoom);
     void ShowSaveError(const std::string& path) const;
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);

@@ -76,6 +76,37 @@ bool GetVisible(CxImage& image, const std::string& documentPath, CxImage& target
     return image.GetVisible(documentPath, target);
 }
 
+bool CopyMirrorWithMix(CxImage& target, const CxImage& src) {
+    return target.CopyMirrorWithMix(src);
+}
+bool CopyFlipWithMix(CxImage& target, const CxImage& src) {
+    return target.CopyFlipWithMix(src);
+}
+bool CopyRotateWithMix(CxImage& target, const CxImage& src, int left) {
+    return target.CopyRotateWithMix(src, left);
+}
+bool CopyRectWithMix(CxImage& target, const CxImage& src, const RECT& rect) {
+    return target.CopyRectWithMix(src, rect);
+}
+bool MirrorThermal(CxImage& target, const CxImage& src) {
+    return target.MirrorThermal(src);
+}
+bool MixThermalOmogOver(CxImage& target, const CxImage& src, const RECT& rect, int cell) {
+    return target.MixThermalOmogOver(src, rect, cell);
+}
+void CopyROI(CxImage& target, const CxImage& src) {
+    target.CopyROI(src);
+}
+bool MirrorROI(CxImage& image, int index) {
+    return image.MirrorROI(index);
+}
+void SetTypeFile(CxImage& image, int kind) {
+    image.SetTypeFile(kind);
+}
+void SetZero_ORX(CxImage& image) {
+    image.SetZero_ORX();
+}
+
 void SetThermalUnit(CxImage& image, int unit) {
     image.SetThermalUnit(unit);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/imaging/ImagingTypes.h"
+
 #include <string>
 
 class CxImage;
@@ -50,6 +52,18 @@ void SetMosaicValid(CxImage& image, bool valid);
 void SetValid(Mosaic& mosaic, bool valid);
 // Checks the components' files; the mosaic's flag takes the result.
 bool CheckIsValid(Mosaic& mosaic);
+
+// Derived images: target becomes a transformed copy of src (see CxImage).
+bool CopyMirrorWithMix(CxImage& target, const CxImage& src);
+bool CopyFlipWithMix(CxImage& target, const CxImage& src);
+bool CopyRotateWithMix(CxImage& target, const CxImage& src, int left);
+bool CopyRectWithMix(CxImage& target, const CxImage& src, const RECT& rect);
+bool MirrorThermal(CxImage& target, const CxImage& src);
+bool MixThermalOmogOver(CxImage& target, const CxImage& src, const RECT& rect, int cell);
+void CopyROI(CxImage& target, const CxImage& src);
+bool MirrorROI(CxImage& image, int index);
+void SetTypeFile(CxImage& image, int kind);
+void SetZero_ORX(CxImage& image);
 
 // Names the file-name rules of the library give.
 std::string GetLegacyVisible(const std::string& eirPath);

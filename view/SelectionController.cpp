@@ -6,6 +6,7 @@
 #include "energy/model/TestAreaLink.h"
 #include "platform/thalix/CxImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -225,6 +226,23 @@ void SelectionController::MakeBox(long x, long y) {
     p[4] = p[0];
     m_doc->m_nPoints = 5;
     m_doc->m_rcBox = RECT{p[0].x, p[0].y, p[2].x, p[2].y};
+    SyncSelRect();
+}
+
+void SelectionController::SyncSelRect() {
+    // The crop cuts the bounds of the rectangle tool's box, corners included
+    // as in the rectangle ROI the same box makes; a turned box gives its bounds.
+    if (m_doc->m_selTool != SEL_RECT || m_doc->m_nPoints < 5)
+        return;
+    const auto& p = m_doc->m_points;
+    RECT r{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (std::size_t i = 1; i < 4; ++i) {
+        r.left = std::min(r.left, p[i].x);
+        r.top = std::min(r.top, p[i].y);
+        r.right = std::max(r.right, p[i].x);
+        r.bottom = std::max(r.bottom, p[i].y);
+    }
+    m_doc->m_selRect = RECT{r.left, r.top, r.right + 1, r.bottom + 1};
 }
 
 void SelectionController::StartRotation() {
@@ -250,6 +268,7 @@ void SelectionController::Rotate(long x, long y) {
         m_doc->m_points[i] = {static_cast<long>(d.x), static_cast<long>(d.y)};
     }
     m_dLastRight = {double(x), double(y)};
+    SyncSelRect();
 }
 
 void SelectionController::PickTransparency(long x, long y, Outcome& out) {
@@ -554,6 +573,7 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
                 }
                 m_dLastRight = {double(x), double(y)};
                 m_rotating = false;
+                SyncSelRect();
                 CalcLength();
                 CalcArea();
                 out.redraw = true;

@@ -145,6 +145,8 @@ private:
     bool ToolShown() const;
     void ToPositions();
     void MakeBox(long x, long y);
+    // m_selRect follows the rectangle tool's box.
+    void SyncSelRect();
     void StartRotation();
     void Rotate(long x, long y);
     void SetAxisPoint(int index, POINT p);

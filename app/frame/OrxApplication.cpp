@@ -1,5 +1,6 @@
 #include "app/frame/OrxApplication.h"
 
+#include "app/frame/DerivedCommands.h"
 #include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
 #include "app/frame/SelectCommands.h"
@@ -308,6 +309,7 @@ void OrxApplication::ConnectDocuments() {
     RegisterViewCommands(r);
     RegisterSelectCommands(r);
     RegisterExportCommands(r, frame);
+    RegisterDerivedCommands(r);
     m_recentMenu = std::make_unique<QMenu>();
     RebuildRecentMenu();
     ConnectAppCommands();

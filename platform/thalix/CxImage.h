@@ -341,6 +341,12 @@ public:
     bool MoveROIPtXY(long index, long x, long y) { return m_rois.MoveROIPtXY(index, x, y); }
     long FindROINear(long x, long y) const { return m_rois.FindROINear(x, y); }
     void MirrorROI(bool vertical = false);
+    // Mirrors ROI index alone left to right and measures it again. Taking an
+    // int, not a long, keeps an index from ever reaching the bool overload:
+    // a long index does not compile.
+    bool MirrorROI(int index);
+    // The ROI list becomes a copy of src's (the old list is dropped, not added to).
+    void CopyROI(const CxImage& src) { m_rois = src.m_rois; }
     // Statistics and line profiles from the temperatures, each ROI with its
     // own emissivity; false without a thermal layer.
     bool ReCalcROI();
@@ -466,6 +472,34 @@ public:
     // Results the program made: dishomogeneity (file kind 2) and mirror (3).
     bool IsDOFile() const { return m_typeFile == 2; }
     bool IsMIRFile() const { return m_typeFile == 3; }
+
+    // Derived images (CxImageMix.cpp). The Copy...WithMix calls make this
+    // image a transformed copy of src: picture, temperatures, records, the
+    // stored photograph and the visible (mix) layer turn together; ROIs and
+    // mosaic data stay behind, since their positions would no longer match.
+    // The rectangle of CopyRectWithMix counts rows from the top, right and
+    // bottom excluded; the visible layer is cut at the same proportions.
+    bool CopyMirrorWithMix(const CxImage& src);
+    bool CopyFlipWithMix(const CxImage& src);
+    // left 1 turns counter-clockwise, 0 clockwise.
+    bool CopyRotateWithMix(const CxImage& src, int left);
+    bool CopyRectWithMix(const CxImage& src, const RECT& rect);
+    // The picture and temperatures of src mirrored left to right into this
+    // image, which must have src's size and depth; records and ROIs stay.
+    bool MirrorThermal(const CxImage& src);
+    // Dishomogeneity over rect (rows from the top, right and bottom
+    // excluded): every pixel's temperature of src minus the mean of its grid
+    // cell, cells of cell x cell pixels counted from the rectangle's top-left
+    // corner (those at the right and bottom edges are partial). Pixels
+    // without a value count in no mean and stay without one. This image must
+    // have src's size; outside rect it keeps its temperatures.
+    bool MixThermalOmogOver(const CxImage& src, const RECT& rect, int cell);
+    // The whole image: (0, 0, width, height).
+    void GetRectDim(RECT* rect) const {
+        *rect = RECT{0, 0, static_cast<long>(m_width), static_cast<long>(m_height)};
+    }
+    // Takes the image out of the energy audit: wall side and wall id cleared.
+    void SetZero_ORX();
 
     // Shot date and time of a thermal image: SetDateTime stamps the current
     // local time into its set-up record; GetDateLog ("dd/mm/yyyy") and

@@ -1,10 +1,12 @@
 #include "platform/thalix/CxImage.h"
 
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/CxMemFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -391,4 +393,162 @@ std::string CxImage::GetTimeLog() const {
         }
     }
     return {};
+}
+
+namespace {
+
+using Geometry = std::function<bool(CxImage&)>;
+
+// The visible layer and the stored photograph take the geometry change of
+// the thermal picture. A stored photograph that cannot be turned is dropped
+// rather than left facing the other way.
+void TurnVisible(CxImage& image, const Geometry& geometry) {
+    Fusion& fusion = *image.GetFusionData();
+    if (fusion.IsWithBase()) {
+        CxImage base;
+        Picture turned;
+        if (FromPicture(fusion.GetBase(), base) && geometry(base) && ToPicture(base, turned)) {
+            fusion.SetBase(std::move(turned));
+            image.RefreshLayerCMap();
+        } else {
+            fusion.SetBase(Picture{});
+        }
+    }
+    const std::vector<std::uint8_t>& jpeg = image.GetVisibleJpeg();
+    if (jpeg.empty()) {
+        return;
+    }
+    CxImage photo;
+    CxMemFile mem;
+    std::vector<std::uint8_t> out;
+    if (photo.Decode(jpeg.data(), jpeg.size(), kFormatJpg) && geometry(photo) && mem.Open() &&
+        photo.Encode(&mem, kFormatJpg)) {
+        out = mem.TakeBuffer();
+    }
+    image.SetVisibleJpeg(std::move(out));
+}
+
+bool CopyWithMix(CxImage& target, const CxImage& src, const Geometry& thermal,
+                 const Geometry& visible) {
+    if (!src.IsValid()) {
+        return target.Fail("no image to copy");
+    }
+    CxImage work(src, true, false, false);
+    work.DestroyROI();
+    const Mosaic none;
+    work.RestoreMOSAIC_DATA(&none);
+    if (!thermal(work)) {
+        return target.Fail(work.GetLastError());
+    }
+    TurnVisible(work, visible);
+    target.Transfer(work);
+    target.SetLastError({});
+    return true;
+}
+
+} // namespace
+
+bool CxImage::CopyMirrorWithMix(const CxImage& src) {
+    const Geometry mirror = [](CxImage& i) { return i.Mirror(); };
+    return CopyWithMix(*this, src, mirror, mirror);
+}
+
+bool CxImage::CopyFlipWithMix(const CxImage& src) {
+    const Geometry flip = [](CxImage& i) { return i.Flip(); };
+    return CopyWithMix(*this, src, flip, flip);
+}
+
+bool CxImage::CopyRotateWithMix(const CxImage& src, int left) {
+    const Geometry turn = [left](CxImage& i) {
+        return left != 0 ? i.RotateLeft() : i.RotateRight();
+    };
+    return CopyWithMix(*this, src, turn, turn);
+}
+
+bool CxImage::CopyRectWithMix(const CxImage& src, const RECT& rect) {
+    const double w = src.GetWidth(), h = src.GetHeight();
+    const Geometry crop = [rect](CxImage& i) {
+        return i.Crop(rect.left, rect.top, rect.right, rect.bottom);
+    };
+    // The visible picture covers the image's grid at its own resolution.
+    const Geometry cropVisible = [rect, w, h](CxImage& i) {
+        const double sx = i.GetWidth() / w, sy = i.GetHeight() / h;
+        const long l = static_cast<long>(std::floor(rect.left * sx));
+        const long t = static_cast<long>(std::floor(rect.top * sy));
+        const long r = std::max(l + 1, static_cast<long>(std::ceil(rect.right * sx)));
+        const long b = std::max(t + 1, static_cast<long>(std::ceil(rect.bottom * sy)));
+        return i.Crop(l, t, r, b);
+    };
+    return CopyWithMix(*this, src, crop, cropVisible);
+}
+
+bool CxImage::MirrorThermal(const CxImage& src) {
+    if (!src.IsThermalImage() || !IsThermalImage()) {
+        return Fail("mirroring temperatures needs two thermal images");
+    }
+    if (src.m_width != m_width || src.m_height != m_height || src.m_bpp != m_bpp) {
+        return Fail("the mirrored image must have the source's size");
+    }
+    CxImage mirrored(src, true, false, false);
+    if (!mirrored.Mirror()) {
+        return Fail(mirrored.GetLastError());
+    }
+    m_bits = std::move(mirrored.m_bits);
+    m_temps = std::move(mirrored.m_temps);
+    return true;
+}
+
+bool CxImage::MixThermalOmogOver(const CxImage& src, const RECT& rect, int cell) {
+    if (!src.IsThermalImage() || !IsThermalImage()) {
+        return Fail("dishomogeneity needs two thermal images");
+    }
+    if (src.m_width != m_width || src.m_height != m_height) {
+        return Fail("the dishomogeneity image must have the source's size");
+    }
+    if (cell <= 0) {
+        return Fail("the grid cell must be at least one pixel");
+    }
+    const long left = std::max(rect.left, 0L);
+    const long top = std::max(rect.top, 0L);
+    const long right = std::min(rect.right, static_cast<long>(m_width));
+    const long bottom = std::min(rect.bottom, static_cast<long>(m_height));
+    const auto at = [this](long x, long y) {
+        return static_cast<std::size_t>(GetYFlip(static_cast<std::uint32_t>(y))) * m_width +
+               static_cast<std::size_t>(x);
+    };
+    for (long cy = top; cy < bottom; cy += cell) {
+        const long cy1 = std::min(bottom, cy + cell);
+        for (long cx = left; cx < right; cx += cell) {
+            const long cx1 = std::min(right, cx + cell);
+            double sum = 0.0;
+            long count = 0;
+            for (long y = cy; y < cy1; ++y) {
+                for (long x = cx; x < cx1; ++x) {
+                    const float t = src.m_temps[at(x, y)];
+                    if (t > kNoValueLimit) {
+                        sum += t;
+                        ++count;
+                    }
+                }
+            }
+            if (count == 0) {
+                continue;
+            }
+            const double mean = sum / static_cast<double>(count);
+            for (long y = cy; y < cy1; ++y) {
+                for (long x = cx; x < cx1; ++x) {
+                    const float t = src.m_temps[at(x, y)];
+                    m_temps[at(x, y)] = t > kNoValueLimit ? static_cast<float>(t - mean) : kNoValue;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void CxImage::SetZero_ORX() {
+    if (m_quva) {
+        m_quva->SetWallSide(0);
+        m_quva->SetWallId(0);
+    }
 }

@@ -89,6 +89,14 @@ void CxImage::MirrorROI(bool vertical) {
     m_rois.MirrorROI(m_width, m_height, vertical);
 }
 
+bool CxImage::MirrorROI(int index) {
+    if (!m_rois.MirrorOneROI(index, m_width, m_height))
+        return false;
+    if (IsThermalImage())
+        m_rois.ReCalcROI(static_cast<long>(index), MakeThermalView());
+    return true;
+}
+
 bool CxImage::ReCalcROI() {
     if (!IsThermalImage()) {
         return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -289,6 +290,53 @@ TEST_F(SelectionTools, CtrlRightDragMovesTheShapeAndPlainRightDragTurnsABox) {
     EXPECT_NEAR(turned[0].second, 35, 1);
     EXPECT_NEAR(turned[2].first, 44, 1);
     EXPECT_NEAR(turned[2].second, 55, 1);
+}
+
+TEST_F(SelectionTools, RectangleBoxGivesTheCropItsBoundsCornersIncluded) {
+    // A thermal image, so the rectangle ROI of the same box counts its pixels.
+    doc.m_image = std::make_unique<CxImage>();
+    ASSERT_TRUE(doc.m_image->Create(kW, kH, 8, kFormatIr));
+    for (long y = 0; y < kH; ++y)
+        for (long x = 0; x < kW; ++x)
+            doc.m_image->SetThermalValue(x, y, 20.0);
+    const auto bounds = [this] {
+        const RECT& r = doc.m_selRect;
+        return std::vector<long>{r.left, r.top, r.right, r.bottom};
+    };
+    doc.m_selTool = SEL_RECT;
+    Down(40, 30);
+    Drag(40, 30);
+    Drag(20, 20);
+    EXPECT_EQ(bounds(), (std::vector<long>{20, 20, 41, 31}));
+    const long roi = doc.m_image->AddROI(doc.m_rcBox, false, -1.0);
+    ASSERT_GE(roi, 0);
+    EXPECT_EQ(doc.m_image->GetROI(roi)->m_numPixels, 21 * 11);
+    Up(20, 20);
+
+    // A moved box moves them; a turned one gives the bounds of its corners.
+    Right(10, 10);
+    RightDrag(13, 15, true);
+    EXPECT_EQ(bounds(), (std::vector<long>{23, 25, 44, 36}));
+    Right(44, 30);
+    RightDrag(33, 41, false);
+    long minX = kW, minY = kH, maxX = 0, maxY = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        minX = std::min(minX, doc.m_points[i].x);
+        minY = std::min(minY, doc.m_points[i].y);
+        maxX = std::max(maxX, doc.m_points[i].x);
+        maxY = std::max(maxY, doc.m_points[i].y);
+    }
+    EXPECT_EQ(bounds(), (std::vector<long>{minX, minY, maxX + 1, maxY + 1}));
+    EXPECT_NE(bounds(), (std::vector<long>{23, 25, 44, 36}));
+
+    // Other tools leave it alone.
+    const std::vector<long> before = bounds();
+    doc.m_selTool = SEL_ELLIPSE;
+    doc.m_nPoints = 0;
+    Down(5, 5);
+    Drag(5, 5);
+    Drag(9, 9);
+    EXPECT_EQ(bounds(), before);
 }
 
 TEST_F(SelectionTools, NothingFollowsTheMouseOffTheImage) {

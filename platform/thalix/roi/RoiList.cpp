@@ -481,24 +481,36 @@ bool RoiList::MoveROIPtXY(long index, long x, long y) {
     return MoveROI_relXY(index, x - r->m_points[0].x, y - r->m_points[0].y);
 }
 
-void RoiList::MirrorROI(long width, long height, bool vertical) {
-    for (ROI_ELEM& r : m_rois) {
-        for (POINT& p : r.m_points) {
-            if (vertical)
-                p.y = height - 1 - p.y;
-            else
-                p.x = width - 1 - p.x;
-        }
-        if (vertical) {
-            r.m_rect = {r.m_rect.left, height - 1 - r.m_rect.bottom, r.m_rect.right,
-                        height - 1 - r.m_rect.top};
-            r.m_text.y = static_cast<std::int32_t>(height - 1 - r.m_text.y);
-        } else {
-            r.m_rect = {width - 1 - r.m_rect.right, r.m_rect.top, width - 1 - r.m_rect.left,
-                        r.m_rect.bottom};
-            r.m_text.x = static_cast<std::int32_t>(width - 1 - r.m_text.x);
-        }
+namespace {
+void MirrorOne(ROI_ELEM& r, long width, long height, bool vertical) {
+    for (POINT& p : r.m_points) {
+        if (vertical)
+            p.y = height - 1 - p.y;
+        else
+            p.x = width - 1 - p.x;
     }
+    if (vertical) {
+        r.m_rect = {r.m_rect.left, height - 1 - r.m_rect.bottom, r.m_rect.right,
+                    height - 1 - r.m_rect.top};
+        r.m_text.y = static_cast<std::int32_t>(height - 1 - r.m_text.y);
+    } else {
+        r.m_rect = {width - 1 - r.m_rect.right, r.m_rect.top, width - 1 - r.m_rect.left,
+                    r.m_rect.bottom};
+        r.m_text.x = static_cast<std::int32_t>(width - 1 - r.m_text.x);
+    }
+}
+} // namespace
+
+void RoiList::MirrorROI(long width, long height, bool vertical) {
+    for (ROI_ELEM& r : m_rois)
+        MirrorOne(r, width, height, vertical);
+}
+
+bool RoiList::MirrorOneROI(long index, long width, long height, bool vertical) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_rois.size())
+        return false;
+    MirrorOne(m_rois[static_cast<std::size_t>(index)], width, height, vertical);
+    return true;
 }
 
 long RoiList::FindROINear(long x, long y) const {

@@ -80,6 +80,8 @@ public:
     bool MoveROIPtXY(long index, long x, long y);
     // Mirrors every ROI left to right (or top to bottom) in an image of that size.
     void MirrorROI(long width, long height, bool vertical = false);
+    // The same for ROI index alone; false when there is none.
+    bool MirrorOneROI(long index, long width, long height, bool vertical = false);
     // The ROI nearest to (x, y): inside a closed shape counts as distance 0;
     // ties go to the lower index; -1 without ROIs.
     long FindROINear(long x, long y) const;

@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CommandRegistry.h"
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/ProjectInfoDialog.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,6 +277,26 @@ TEST_F(AppCommands, AddFileFromDirectoryAddsAndSavesWithoutOpening) {
     Project saved;
     ASSERT_TRUE(saved.Load(Path("p.prj")));
     EXPECT_EQ(saved.GetFileCount(), 2);
+}
+
+TEST_F(AppCommands, DerivedImageCommandsRunOnTheActiveDocument) {
+    Image("a.png");
+    theApp.m_imgFolder = Home().toStdString();
+    browse.push_back({true, {"a.png"}, false});
+    ASSERT_TRUE(Run(57601));
+    ASSERT_EQ(Titles().size(), 1u);
+    CommandRegistry& r = m_orx->MainFrame()->Commands();
+    // Crop waits for the rectangle tool; the reports for their dialogs.
+    for (int id : {31386, 30942, 31019})
+        EXPECT_FALSE(r.Query(id).enabled) << id;
+    for (int id : {30956, 30957, 31381, 31382, 31377, 31378, 30776})
+        EXPECT_TRUE(r.Query(id).enabled) << id;
+    ASSERT_TRUE(Run(31381));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("a_FlipX.png"))));
+    const int number = theApp.m_nDocCounter;
+    ASSERT_TRUE(Run(30776));
+    EXPECT_EQ(Titles().back(), "Copia " + std::to_string(number) + " di a_FlipX.png");
+    EXPECT_EQ(theApp.m_nDocCounter, number + 1);
 }
 
 TEST_F(AppCommands, PictureSourcesOpenNewDocuments) {

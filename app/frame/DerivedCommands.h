@@ -1,0 +1,8 @@
+#pragma once
+
+class CommandRegistry;
+
+// The commands that make a new image from the active one (analyses, turned
+// and cropped copies, duplicate), put its file into the project or take it
+// out, and send it to the reports, with their enabling rules.
+void RegisterDerivedCommands(CommandRegistry& r);

@@ -1,0 +1,391 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "app/core/Utilities.h"
+#include "app/imaging/CxFileName.h"
+#include "document/CDocView.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/PictureExport.h"
+#include "document/Project.h"
+#include "document/ThermalBridge.h"
+#include "platform/thalix/CxImage.h"
+
+#include <cstdio>
+
+namespace {
+constexpr unsigned kErrorSaving = 107;
+constexpr unsigned kErrorOpening = 528;
+constexpr int kCropCounterEnd = 999;
+
+// Lives for the run and only grows, so a later crop never takes a lower number.
+int g_cropCounter = 1;
+
+CQuvaDoc::ReportDialog& ExcelEntry() {
+    static CQuvaDoc::ReportDialog entry;
+    return entry;
+}
+CQuvaDoc::ReportDialog& WordEntry() {
+    static CQuvaDoc::ReportDialog entry;
+    return entry;
+}
+
+std::string ThermalExt(const std::string& path) {
+    return CxFileName(path).GetExtensionLower() == "sit" ? "sit" : "eir";
+}
+
+std::string AnalysisName(const std::string& path, const std::string& suffix) {
+    if (path.empty())
+        return {};
+    return CxFileName(path).GetPathName_WOExt() + suffix + "." + ThermalExt(path);
+}
+} // namespace
+
+// What tells the four flip and rotation copies apart.
+struct CQuvaDoc::Turn {
+    const char* suffix;
+    bool (*thermalCopy)(CxImage& target, const CxImage& src);
+    bool (*plainCopy)(CxImage& image);
+    const char* trace;
+};
+
+std::string CQuvaDoc::DerivedName(const std::string& path, const std::string& suffix,
+                                  bool thermal) {
+    const CxFileName name(path);
+    return name.GetPathName_WOExt() + suffix + (thermal ? ThermalExt(path) : name.GetExtension());
+}
+
+std::string CQuvaDoc::CropName(const std::string& path, bool thermal) {
+    const CxFileName name(path);
+    const std::string ext = thermal ? ThermalExt(path) : name.GetExtension();
+    const std::string base = name.GetPathName_WOExt();
+    std::string candidate = base + "_Ret." + ext;
+    while (IsNameInUse(candidate)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "_%03d", g_cropCounter++);
+        candidate = base + number + "_Ret." + ext;
+        // The last name is taken even when in use once the counter has run out.
+        if (g_cropCounter > kCropCounterEnd)
+            break;
+    }
+    return candidate;
+}
+
+int CQuvaDoc::CropCounter() {
+    return g_cropCounter;
+}
+
+void CQuvaDoc::SetReportDialogs(ReportDialog excel, ReportDialog word) {
+    ExcelEntry() = std::move(excel);
+    WordEntry() = std::move(word);
+}
+
+bool CQuvaDoc::IsDerivedCommandEnabled(int id) const {
+    const CxImage* image = m_image.get();
+    switch (id) {
+    case kCmdProjectAddFile:
+    case kCmdProjectRemoveFile:
+        return true;
+    case kCmdDishomogeneous:
+        return image && (thermal::IsMosaic(*image) || image->IsStandard()) && m_gridSize > 0;
+    case kCmdMirrorGray:
+        return image && thermal::IsThermalImage(*image);
+    case kCmdFlipXCopy:
+    case kCmdFlipYCopy:
+    case kCmdRotateLeftCopy:
+    case kCmdRotateRightCopy:
+    case kCmdDuplicate:
+        return image && !IsBusy();
+    case kCmdCropCopy:
+        return image && m_selTool == SEL_RECT;
+    case kCmdExportExcel:
+    case kCmdExportWord:
+        if (!(id == kCmdExportExcel ? ExcelEntry() : WordEntry()))
+            return false;
+        return image && !IsBusy() && !IsSVT() && !IsAVI();
+    default:
+        return false;
+    }
+}
+
+void CQuvaDoc::OnProjectAddFile() {
+    if (!m_image)
+        return;
+    if (thermal::IsMosaic(*m_image) && CxFileName(m_strPathName).GetExtension().empty())
+        DoSave({}, true);
+    const std::string path = m_strPathName;
+    // An unchanged photograph on disk is already what the document holds:
+    // saving it again would only re-encode it.
+    const bool unchangedJpeg =
+        !m_bModified && CxFileName(path).GetTypeFromExt() == kFormatJpg && CxFileName(path).Exist();
+    if (!unchangedJpeg)
+        OnSaveDocument(path);
+    if (!CxFileName(path).Exist()) {
+        ShowMessageBox(FormatUiText(LoadUiString(kErrorOpening), {path}), MB_OK);
+        return;
+    }
+    if (!theApp.m_project)
+        theApp.m_project = std::make_shared<Project>();
+    if (theApp.m_project->AddFile(path)) {
+        theApp.SaveProject();
+        theApp.RefreshProjectPane();
+    }
+}
+
+void CQuvaDoc::OnProjectRemoveFile() {
+    if (!m_image || !theApp.m_project)
+        return;
+    if (theApp.m_project->RemoveFileByPath(m_strPathName)) {
+        theApp.SaveProject();
+        theApp.RefreshProjectPane();
+    }
+}
+
+CQuvaDoc* CQuvaDoc::NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path,
+                                   int kind, std::int64_t start, double zoom) {
+    CMultiDocTemplate* t = Template();
+    CQuvaDoc* doc = t ? t->CreateNewDocument() : nullptr;
+    if (!doc)
+        return nullptr;
+    // The template has raised the new-document counter.
+    doc->m_image = std::move(image);
+    // Whatever the source was read from, the result is written as an IR file.
+    doc->m_imgType = kFormatIr;
+    CxImage& img = *doc->m_image;
+    img.SetType(kFormatIr);
+    thermal::SetThermalPalette(img);
+    thermal::SetTypeFile(img, kind);
+    doc->m_mosaicSaved = false;
+    img.CalcThermalStat();
+    thermal::MakeThermalGain(img, 1, true);
+    thermal::SetDateTime(img);
+    if (!path.empty())
+        doc->SetPathName(path, false);
+    doc->m_zoom = zoom;
+    // The timer runs from the command's start, not from the new document's.
+    doc->m_tStart = start;
+    return doc;
+}
+
+CQuvaDoc* CQuvaDoc::OnDishomogeneous() {
+    if (!m_image)
+        return nullptr;
+    const std::int64_t start = TimerReading();
+    RECT whole;
+    m_image->GetRectDim(&whole);
+    auto image = std::make_unique<CxImage>();
+    image->Copy(*m_image, true, true, true);
+    if (!thermal::MixThermalOmogOver(*image, *m_image, whole, m_gridSize)) {
+        ShowMessageBox(image->GetLastError(), MB_OK);
+        return nullptr;
+    }
+    // A new document starts at zoom 1.
+    CQuvaDoc* doc =
+        NewAnalysisDoc(std::move(image), AnalysisName(m_strPathName, "_DO"), 2, start, 1.0);
+    if (!doc)
+        return nullptr;
+    // The ROIs stay and measure the new values.
+    thermal::ReCalcROI(*doc->m_image);
+    thermal::SetZero_ORX(*doc->m_image);
+    doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    doc->StopWatch(1);
+    doc->UpdateStatusBar();
+    return doc;
+}
+
+CQuvaDoc* CQuvaDoc::OnMirrorGray() {
+    CQuvaDoc* source = theApp.GetActiveDoc();
+    if (!source || !source->m_image)
+        return nullptr;
+    const std::int64_t start = TimerReading();
+    const CxImage& from = *source->m_image;
+    auto image = std::make_unique<CxImage>();
+    image->Copy(from, true, true, true);
+    if (!thermal::MirrorThermal(*image, from)) {
+        ShowMessageBox(image->GetLastError(), MB_OK);
+        return nullptr;
+    }
+    CQuvaDoc* doc = source->NewAnalysisDoc(
+        std::move(image), AnalysisName(source->m_strPathName, "_MIR"), 3, start, m_zoom);
+    if (!doc)
+        return nullptr;
+    CxImage& img = *doc->m_image;
+    img.SetGrayPalette();
+    img.ThermPal_Recovery();
+    // Each of the source's ROIs once, mirrored with the temperatures.
+    thermal::CopyROI(img, from);
+    for (int i = 0; i < static_cast<int>(img.GetNumROI()); ++i)
+        thermal::MirrorROI(img, i);
+    thermal::SetZero_ORX(img);
+    doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    doc->StopWatch(1);
+    doc->UpdateStatusBar();
+    return doc;
+}
+
+CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::string& path) {
+    CMultiDocTemplate* t = Template();
+    CQuvaDoc* doc = t ? t->CreateNewDocument() : nullptr;
+    if (!doc)
+        return nullptr;
+    // The template has raised the new-document counter.
+    doc->m_image = std::move(image);
+    CxImage& img = *doc->m_image;
+    const bool isThermal = thermal::IsThermalImage(img);
+    const int type = isThermal ? kFormatIr : CxFileName(path).GetTypeFromExt();
+    doc->m_imgType = type;
+    if (!path.empty())
+        doc->SetPathName(path, false);
+    doc->m_mosaicSaved = false;
+    if (isThermal) {
+        img.SetType(kFormatIr);
+        thermal::SetThermalPalette(img);
+        img.CalcThermalStat();
+        thermal::MakeThermalGain(img, 1, true);
+        thermal::SetDateTime(img);
+        img.ThermPal_Recovery();
+        thermal::SetZero_ORX(img);
+    }
+    bool written = true;
+    if (!path.empty()) {
+        const std::string sourceVisible = m_image ? m_image->GetMixFilename() : std::string();
+        if (picture_export::IsSourceOrCompanion(path, m_strPathName) ||
+            (!sourceVisible.empty() &&
+             CxFileName(path).GetFullName() == CxFileName(sourceVisible).GetFullName())) {
+            ShowMessageBox("Il file " + path +
+                               "\nappartiene all'immagine di origine e non viene sovrascritto.",
+                           MB_OK);
+            written = false;
+        } else {
+            written = isThermal ? img.Save(path, kFormatIr) : doc->WriteImage(img, path, type, img);
+            if (!written)
+                ShowMessageBox(LoadUiString(kErrorSaving) + "\n" + path, MB_OK);
+        }
+    }
+    // What is on screen is not on disk.
+    doc->SetModifiedFlag(!written);
+    doc->m_zoom = m_zoom;
+    doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    doc->UpdateStatusBar();
+    return doc;
+}
+
+CQuvaDoc* CQuvaDoc::MakeTurnedCopy(const Turn& turn) {
+    if (!m_image)
+        return nullptr;
+    const bool isThermal = thermal::IsThermalImage(*m_image);
+    // A document without a file gets copies without one: there is nowhere to put them.
+    const std::string path =
+        m_strPathName.empty() ? std::string() : DerivedName(m_strPathName, turn.suffix, isThermal);
+    auto copy = std::make_unique<CxImage>();
+    if (!isThermal) {
+        copy->Copy(*m_image, true, true, true);
+        if (!turn.plainCopy(*copy)) {
+            ShowMessageBox(copy->GetLastError(), MB_OK);
+            return nullptr;
+        }
+        return OpenDerivedImage(std::move(copy), path);
+    }
+    if (!turn.thermalCopy(*copy, *m_image)) {
+        ShowMessageBox(copy->GetLastError(), MB_OK);
+        return nullptr;
+    }
+    // The copy's own photograph: never the source's file, whatever name the
+    // source links, so the source's photograph stays as it is.
+    copy->GetFusionData()->SetMixFile({});
+    CxImage visible;
+    if (thermal::GetVisible(*m_image, m_strPathName, visible)) {
+        DebugTrace(turn.trace, m_image->GetMixFilename().c_str());
+        auto turned = std::make_unique<CxImage>(visible, true, true, true);
+        if (turn.plainCopy(*turned)) {
+            const std::string visiblePath =
+                path.empty() ? std::string() : CxFileName(path).GetPathName_WOExt() + ".jpg";
+            CQuvaDoc* visibleDoc = OpenDerivedImage(std::move(turned), visiblePath);
+            if (visibleDoc && !visiblePath.empty() && !visibleDoc->IsModified())
+                copy->GetFusionData()->SetMixFile(visiblePath);
+        }
+    }
+    return OpenDerivedImage(std::move(copy), path);
+}
+
+CQuvaDoc* CQuvaDoc::OnFlipXCopy() {
+    static const Turn turn{"_FlipX.", thermal::CopyMirrorWithMix,
+                           [](CxImage& i) { return i.Mirror(); },
+                           "OnCximageFlipX Visibile associato: %s\n"};
+    return MakeTurnedCopy(turn);
+}
+
+CQuvaDoc* CQuvaDoc::OnFlipYCopy() {
+    static const Turn turn{"_FlipY.", thermal::CopyFlipWithMix, [](CxImage& i) { return i.Flip(); },
+                           "OnCximageFlipY Visibile associato: %s\n"};
+    return MakeTurnedCopy(turn);
+}
+
+CQuvaDoc* CQuvaDoc::OnRotateLeftCopy() {
+    static const Turn turn{
+        "_RotL.", [](CxImage& t, const CxImage& s) { return thermal::CopyRotateWithMix(t, s, 1); },
+        [](CxImage& i) { return i.RotateLeft(); }, "OnCximageRotate LEFT Visibile associato: %s\n"};
+    return MakeTurnedCopy(turn);
+}
+
+CQuvaDoc* CQuvaDoc::OnRotateRightCopy() {
+    static const Turn turn{
+        "_RotR.", [](CxImage& t, const CxImage& s) { return thermal::CopyRotateWithMix(t, s, 0); },
+        [](CxImage& i) { return i.RotateRight(); },
+        "OnCximageRotate RIGHT Visibile associato: %s\n"};
+    return MakeTurnedCopy(turn);
+}
+
+CQuvaDoc* CQuvaDoc::OnCropCopy() {
+    if (!m_image)
+        return nullptr;
+    const bool isThermal = thermal::IsThermalImage(*m_image);
+    auto copy = std::make_unique<CxImage>();
+    bool ok;
+    if (isThermal) {
+        ok = thermal::CopyRectWithMix(*copy, *m_image, m_selRect);
+        thermal::SetTypeFile(*copy, 1);
+        // The source's photograph covers the whole image, not the crop.
+        copy->GetFusionData()->SetMixFile({});
+    } else {
+        ok = copy->Copy(*m_image, true, true, true) &&
+             copy->Crop(m_selRect.left, m_selRect.top, m_selRect.right, m_selRect.bottom);
+    }
+    if (!ok) {
+        ShowMessageBox(copy->GetLastError(), MB_OK);
+        return nullptr;
+    }
+    const std::string path =
+        m_strPathName.empty() ? std::string() : CropName(m_strPathName, isThermal);
+    return OpenDerivedImage(std::move(copy), path);
+}
+
+CQuvaDoc* CQuvaDoc::OnDuplicate() {
+    if (!m_image)
+        return nullptr;
+    CMultiDocTemplate* t = Template();
+    // The number the title shows is the one the template is about to use up.
+    const int number = theApp.m_nDocCounter;
+    CQuvaDoc* doc = t ? t->CreateNewDocument() : nullptr;
+    if (!doc)
+        return nullptr;
+    doc->m_image = std::make_unique<CxImage>(*m_image, true, true, true);
+    doc->m_imgType = m_imgType;
+    doc->SetTitle(FormatUiText("Copia %d di %s", {std::to_string(number), GetTitle()}));
+    doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
+    return doc;
+}
+
+void CQuvaDoc::OnExportExcel() {
+    if (!m_image || !ExcelEntry())
+        return;
+    ExcelEntry()(*this, false);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CQuvaDoc::OnExportWord() {
+    if (!m_image || !WordEntry())
+        return;
+    WordEntry()(*this, false);
+    UpdateAllViews(nullptr, 0);
+}
