@@ -158,9 +158,9 @@ std::array<std::string, 8> ComputeFov(const FovSettings& s, const FovWords& word
         const double down = std::max(1.0, std::ceil(s.dimV / fieldH));
         // Counts an int cannot hold are not shown rather than converted.
         if (across * down <= double(INT_MAX))
-            l[7] = Format("%s (H,V): %.1fx%.1f m   %s %d(H)x%d(V) = %d", words.target.c_str(),
-                          s.dimH, s.dimV, words.images.c_str(), int(across), int(down),
-                          int(across * down));
+            l[7] =
+                Format("%s (H,V): %.1fx%.1f m   %s %d(H)x%d(V) = %d", words.target.c_str(), s.dimH,
+                       s.dimV, words.images.c_str(), int(across), int(down), int(across * down));
     }
     return l;
 }

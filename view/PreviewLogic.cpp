@@ -39,18 +39,20 @@ std::string SavePath(const std::string& imageFolder, const std::string& name) {
 std::array<POINT, 4> MapSelection(const ASF& record, RECT r, long correctedHeight,
                                   long imageHeight) {
     auto flip = [](long y, long height) { return height - 1 - y; };
-    const POINT corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom},
-                              {r.left, r.bottom}};
+    const POINT corners[4] = {
+        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     std::array<POINT, 4> out{};
     for (std::size_t k = 0; k < 4; ++k) {
         DPoint src;
-        CxImage::omo_i(&record,
-                       {double(corners[k].x), double(flip(corners[k].y, correctedHeight))}, src);
+        CxImage::omo_i(&record, {double(corners[k].x), double(flip(corners[k].y, correctedHeight))},
+                       src);
         // Points that land nowhere stay where the corrected corner was.
         if (!std::isfinite(src.x) || !std::isfinite(src.y) || std::fabs(src.x) > 1e9 ||
             std::fabs(src.y) > 1e9)
             src = {double(corners[k].x), double(flip(corners[k].y, correctedHeight))};
-        out[k] = {long(std::trunc(src.x)), flip(long(std::trunc(src.y)), imageHeight)};
+        // Truncated, but a rounding error just under a whole pixel is that pixel.
+        auto whole = [](double v) { return long(std::trunc(v + (v >= 0 ? 1e-7 : -1e-7))); };
+        out[k] = {whole(src.x), flip(whole(src.y), imageHeight)};
     }
     return out;
 }

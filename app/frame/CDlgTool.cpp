@@ -4,9 +4,9 @@
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
 #include "document/CQuvaDoc.h"
+#include "document/ImageInfoText.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
-#include "document/ImageInfoText.h"
 #include "view/AnalysisPages.h"
 #include "view/CGraphCtrl.h"
 #include "view/DlgFOV.h"
@@ -186,7 +186,8 @@ void CDlgTool::BuildControls() {
     });
     connect(m_ratioSlider, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove && m_nPage == tool::kPageRad)
-            QMetaObject::invokeMethod(this, [this] { RecalcPerspective(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RecalcPerspective(); }, Qt::QueuedConnection);
     });
     connect(m_linesCheck, &QCheckBox::clicked, this, [this](bool on) {
         theApp.m_bVanishLines = on;
@@ -579,10 +580,10 @@ void CDlgTool::OnTabClick(int tab) {
 }
 
 void CDlgTool::ShowPage() {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_grid, m_profileGraph, m_histogramGraph, m_standIn, m_logCheck, m_pageText,
-             m_infoEdit, m_radText, m_distanceLabel, m_distanceEdit, m_ratioSlider, m_linesCheck,
-             m_colourButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_grid, m_profileGraph, m_histogramGraph,
+                                                      m_standIn, m_logCheck, m_pageText, m_infoEdit,
+                                                      m_radText, m_distanceLabel, m_distanceEdit,
+                                                      m_ratioSlider, m_linesCheck, m_colourButton})
         w->hide();
     for (QToolButton* b : m_buttons)
         b->hide();
@@ -879,9 +880,8 @@ void CDlgTool::keyPressEvent(QKeyEvent* event) {
 // Profiles and histogram pages.
 
 void CDlgTool::CountProfiles() {
-    const analysis::ProfileChoice c =
-        analysis::CountProfiles(theApp.GetActiveDoc() ? theApp.GetActiveImage() : nullptr,
-                                m_nProfileIndex);
+    const analysis::ProfileChoice c = analysis::CountProfiles(
+        theApp.GetActiveDoc() ? theApp.GetActiveImage() : nullptr, m_nProfileIndex);
     m_nProfileCount = c.count;
     m_nProfileIndex = c.index;
 }

@@ -1215,8 +1215,8 @@ bool CxImage::AutoCalcRAD(ASF* record, CxImage* result, double ratio, bool selec
     CxImage scratch;
     const CxImage* src = this;
     const bool indexed = m_bpp <= 8 && !thermal && !IsGrayScale();
-    if (!thermal && !SourceForSampling(*this, indexed ? IM_NEAREST_NEIGHBOUR : IM_BILINEAR,
-                                       scratch, src))
+    if (!thermal &&
+        !SourceForSampling(*this, indexed ? IM_NEAREST_NEIGHBOUR : IM_BILINEAR, scratch, src))
         return Fail(scratch.GetLastError());
     CxImage out;
     if (!out.PrepareLike(*src, w, h, thermal ? 8 : src->GetBpp()))
@@ -1234,13 +1234,12 @@ bool CxImage::AutoCalcRAD(ASF* record, CxImage* result, double ratio, bool selec
     const float* st = src->GetThermalData();
     float* dt = out.GetThermalData();
     const long sw = long(m_width), sh = long(m_height);
-    const bool ok = RowsWithProgress(
-        *this, h, std::uint64_t(w) * 8, [&](std::uint32_t r0, std::uint32_t r1) {
+    const bool ok =
+        RowsWithProgress(*this, h, std::uint64_t(w) * 8, [&](std::uint32_t r0, std::uint32_t r1) {
             for (std::uint32_t y = r0; y < r1; ++y) {
                 std::uint8_t* row = thermal ? nullptr : out.GetBits(y);
                 // Numerators and denominator are linear along the row.
-                double nx = inv[1] * y + inv[2], ny = inv[4] * y + inv[5],
-                       nw = inv[7] * y + 1.0;
+                double nx = inv[1] * y + inv[2], ny = inv[4] * y + inv[5], nw = inv[7] * y + 1.0;
                 for (std::uint32_t x = 0; x < w; ++x, nx += inv[0], ny += inv[3], nw += inv[6]) {
                     const double sx = nx / nw, sy = ny / nw;
                     bool keep = std::isfinite(sx) && std::isfinite(sy);
@@ -1271,10 +1270,10 @@ bool CxImage::AutoCalcRAD(ASF* record, CxImage* result, double ratio, bool selec
 
     // What the printout shows.
     for (ASF::LineSet* set : {&record->horizontal, &record->vertical}) {
-        set->parallel = Meet(set->start[0], set->end[0], set->start[1], set->end[1], set->vanishX,
-                             set->vanishY)
-                            ? 0
-                            : 1;
+        set->parallel =
+            Meet(set->start[0], set->end[0], set->start[1], set->end[1], set->vanishX, set->vanishY)
+                ? 0
+                : 1;
         if (set->parallel)
             set->vanishX = set->vanishY = 0;
         set->residual.fill(0.0);

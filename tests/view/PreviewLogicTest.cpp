@@ -1,5 +1,5 @@
-#include "platform/thalix/CxImage.h"
 #include "view/PreviewLogic.h"
+#include "platform/thalix/CxImage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ TEST(PreviewWindow, NamesCaptionsAndPanes) {
         double scale;
         const char* text;
     };
-    for (const Case& c : {Case{0.5, "50%"}, Case{10.0, "1000%"}, Case{10.01, ""},
-                          Case{0.004, ""}, Case{0.0, ""}, Case{1.239, "123%"}})
+    for (const Case& c : {Case{0.5, "50%"}, Case{10.0, "1000%"}, Case{10.01, ""}, Case{0.004, ""},
+                          Case{0.0, ""}, Case{1.239, "123%"}})
         EXPECT_EQ(ScaleText(c.scale), c.text) << c.scale;
     EXPECT_EQ(SelectionText(RECT{1, 2, 3, 4}), "R:(2,1)-(4,3)");
 }
@@ -60,9 +60,9 @@ TEST(GridDimDialog, SizesAndChoices) {
         const char* text;
         int size;
     };
-    for (const Case& c : {Case{kGridCustom, "2", 4}, Case{kGridCustom, "12", 12},
-                          Case{kGridCustom, "abc", 4}, Case{kGridCustom, "99999999999", 100000},
-                          Case{kGrid8, "2", 8}, Case{kGrid32, "", 32}})
+    for (const Case& c :
+         {Case{kGridCustom, "2", 4}, Case{kGridCustom, "12", 12}, Case{kGridCustom, "abc", 4},
+          Case{kGridCustom, "99999999999", 100000}, Case{kGrid8, "2", 8}, Case{kGrid32, "", 32}})
         EXPECT_EQ(GridSizeFromChoice(c.choice, c.text), c.size) << c.text;
 }
 

@@ -15,12 +15,12 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -413,7 +413,7 @@ TEST(ToolWindow, ProfilePageStepsThroughTheLinesOfTheImage) {
     EXPECT_EQ(tool.PageText()->text(), QStringLiteral("Profile 1/3"));
     EXPECT_EQ(tool.ProfileGraph()->Model().GetCount(),
               int(active.Image().GetROI(0)->m_profile.GetNumSamples()));
-    EXPECT_EQ(Enabled(tool), "-2-4--");
+    EXPECT_EQ(Enabled(tool), "12-4--");
     tool.OnButton(4);
     tool.OnButton(4);
     tool.RefreshPage();
@@ -440,7 +440,7 @@ TEST(ToolWindow, ProfilePageStepsThroughTheLinesOfTheImage) {
     active.Image().DestroyROI();
     tool.RefreshPage();
     EXPECT_EQ(tool.PageText()->text(), QStringLiteral("No profile"));
-    EXPECT_EQ(Enabled(tool), "------");
+    EXPECT_EQ(Enabled(tool), "12----");
 }
 
 TEST(ToolWindow, HistogramAndInformationFollowTheActiveImage) {

@@ -47,8 +47,8 @@ TEST(Perspective, CornersMapOntoTheRectangleAndBack) {
         SCOPED_TRACE(ratio);
         ASSERT_TRUE(image.AutoCalcRAD(&a, &out, ratio, false)) << image.GetLastError();
         const double w = out.GetWidth(), h = out.GetHeight();
-        const POINT corners[4] = {a.horizontal.start[0], a.horizontal.end[0],
-                                  a.horizontal.start[1], a.horizontal.end[1]};
+        const POINT corners[4] = {a.horizontal.start[0], a.horizontal.end[0], a.horizontal.start[1],
+                                  a.horizontal.end[1]};
         const double top = std::hypot(58, 6), bottom = std::hypot(61, 6);
         const double left = std::hypot(7, 42), right = std::hypot(4, 30);
         const double across = (top + bottom) / 2, down = (left + right) / 2 * ratio;
