@@ -51,8 +51,9 @@ CxImage& Picture() {
 void Histogram_ShowHistogram(benchmark::State& state) {
     GraphModel graph;
     const analysis::ToUnit unit = [](double c) { return c; };
+    CxImage& image = Thermal(); // made before the timing starts
     for (auto _ : state) {
-        analysis::LoadHistogram(graph, &Thermal(), true, unit);
+        analysis::LoadHistogram(graph, &image, true, unit);
         benchmark::DoNotOptimize(graph.At(100).value);
     }
 }
