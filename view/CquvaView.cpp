@@ -318,12 +318,13 @@ void CquvaView::FillScene(ViewScene& s) const {
             s.cornerPoints[i] = ToQ(m_doc->m_corners[i]);
         s.selCorner = m_doc->m_cornerDrag;
         s.cornerColor = FromColorRef(theApp.m_crToolColor);
-        // The perspective record keeps its rows from the bottom.
+        // The record's line sets keep their rows from the bottom; its
+        // outline, placed from the preview window, keeps them from the top.
         const ASF& asf = m_doc->m_Perspective;
         if (asf.flags[7] == '1') {
             s.outline = true;
             for (std::size_t i = 0; i < 4; ++i)
-                s.outlinePoints[i] = flip(asf.outline[i]);
+                s.outlinePoints[i] = ToQ(asf.outline[i]);
         }
         if (theApp.m_bVanishLines)
             for (const ASF::LineSet* set : {&asf.horizontal, &asf.vertical})

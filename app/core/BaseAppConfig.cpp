@@ -276,6 +276,23 @@ void CBaseApp::LoadConfig() {
     m_dim_h = real("QUVA_FOV", "m_dim_h", "0.0");
     m_dim_v = real("QUVA_FOV", "m_dim_v", "0.0");
     m_dista = real("QUVA_FOV", "m_dista", "10.0");
+    // Settings the field-of-view maths cannot use take their defaults; a
+    // small distance is the tool window's to raise.
+    if (m_pix_h <= 0)
+        m_pix_h = 320;
+    if (m_pix_v <= 0)
+        m_pix_v = 240;
+    auto angle = [](double& a, double fallback) {
+        if (!std::isfinite(a) || a <= 0 || a >= 180)
+            a = fallback;
+    };
+    angle(m_fov_h, 21.7);
+    angle(m_fov_v, 16.4);
+    for (double* size : {&m_dim_h, &m_dim_v})
+        if (!std::isfinite(*size) || *size < 0)
+            *size = 0.0;
+    if (!std::isfinite(m_dista))
+        m_dista = 10.0;
     m_aviCodec = GetProfileString("AVI", "codec", "DIB");
     Fusion = GetProfileInt("Options", "Fusion", 0);
     BatchImg = GetProfileInt("Options", "BatchImg", 0);

@@ -4,8 +4,12 @@
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
 #include "document/CQuvaDoc.h"
+#include "document/ImageInfoText.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/IrLib.h"
+#include "view/AnalysisPages.h"
 #include "view/CGraphCtrl.h"
+#include "view/DlgFOV.h"
 #include "view/RoiRowFormat.h"
 
 #include <QApplication>
@@ -16,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
@@ -126,6 +132,24 @@ void CDlgTool::BuildControls() {
     m_standIn->setGeometry(Dlu(2, 2, 340, 110));
     m_standIn->setAlignment(Qt::AlignCenter);
     m_standIn->setFrameShape(QFrame::StyledPanel);
+    m_infoEdit = new QPlainTextEdit(this);
+    m_infoEdit->setGeometry(Dlu(2, 2, 340, 110));
+    m_infoEdit->setReadOnly(true);
+    m_radText = new QPlainTextEdit(this);
+    m_radText->setGeometry(Dlu(2, 0, 340, 110));
+    m_radText->setReadOnly(true);
+    m_distanceLabel = new QLabel(Text(516), this);
+    m_distanceLabel->setGeometry(Dlu(345, 33, 48, 9));
+    m_distanceEdit = new QLineEdit(this);
+    m_distanceEdit->setGeometry(Dlu(354, 43, 28, 12));
+    m_ratioSlider = new QSlider(Qt::Horizontal, this);
+    m_ratioSlider->setGeometry(Dlu(344, 58, 51, 15));
+    m_ratioSlider->setRange(50, 150);
+    m_linesCheck = new QCheckBox(QStringLiteral("Perspective lines"), this);
+    m_linesCheck->setGeometry(Dlu(344, 44, 49, 10));
+    m_colourButton = new QToolButton(this);
+    m_colourButton->setText(QStringLiteral("Color"));
+    m_colourButton->setGeometry(Dlu(344, 30, 48, 12));
 
     const QRect buttonRects[tool::kButtonCount] = {Dlu(344, 2, 24, 24),  Dlu(370, 2, 24, 24),
                                                    Dlu(344, 27, 24, 24), Dlu(370, 27, 24, 24),
@@ -148,13 +172,53 @@ void CDlgTool::BuildControls() {
     m_pageText = new QLabel(this);
     m_pageText->setGeometry(Dlu(344, 78, 48, 33));
     m_pageText->setWordWrap(true);
+    connect(m_distanceEdit, &QLineEdit::textChanged, this, [this] { OnDistanceChange(); });
+    connect(m_ratioSlider, &QSlider::valueChanged, this, [this] {
+        if (m_nPage != tool::kPageRad)
+            return;
+        ReadRatioSlider();
+        ShowRatioText();
+    });
+    // The preview follows the end of a drag, or each step of the keys.
+    connect(m_ratioSlider, &QSlider::sliderReleased, this, [this] {
+        if (m_nPage == tool::kPageRad)
+            RecalcPerspective();
+    });
+    connect(m_ratioSlider, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove && m_nPage == tool::kPageRad)
+            QMetaObject::invokeMethod(
+                this, [this] { RecalcPerspective(); }, Qt::QueuedConnection);
+    });
+    connect(m_linesCheck, &QCheckBox::clicked, this, [this](bool on) {
+        theApp.m_bVanishLines = on;
+        theApp.RedrawActiveFrame();
+    });
+    connect(m_colourButton, &QToolButton::clicked, this, [this] {
+        const QColor old = FromColorRef(theApp.m_crToolColor);
+        const std::optional<QColor> picked =
+            pickColour ? pickColour(old) : [&]() -> std::optional<QColor> {
+            const QColor c = QColorDialog::getColor(old, this);
+            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+        }();
+        if (!picked)
+            return;
+        theApp.m_crToolColor = ToColorRef(*picked);
+        theApp.RedrawActiveFrame();
+    });
 
     OnInitDialog();
     AddControl(1120, m_grid, 1, 1, 1, 1);
     AddControl(1366, m_profileGraph, 1, 1, 1, 1);
     AddControl(1359, m_histogramGraph, 1, 1, 1, 1);
     // The pages still to come stand where the information text goes.
-    AddControl(1162, m_standIn, 1, 1, 1, 1);
+    AddControl(1163, m_standIn, 1, 1, 1, 1);
+    AddControl(1162, m_infoEdit, 1, 1, 1, 1);
+    AddControl(1482, m_radText, 1, 1, 1, 1);
+    AddControl(1370, m_distanceLabel, 2, 2, 0, 0);
+    AddControl(1367, m_distanceEdit, 2, 2, 0, 0);
+    AddControl(1324, m_ratioSlider, 2, 2, 0, 0);
+    AddControl(1051, m_linesCheck, 2, 2, 0, 0);
+    AddControl(1290, m_colourButton, 2, 2, 0, 0);
     AddControl(1346, m_tabs, 1, 1, 2, 2);
     for (int b = 0; b < tool::kButtonCount; ++b)
         AddControl(kButtonIds[std::size_t(b)], m_buttons[std::size_t(b)], 2, 2, 0, 0);
@@ -168,6 +232,7 @@ void CDlgTool::BuildControls() {
     m_profileGraph->SetMode(GraphModel::kCurve);
 
     InitRoiGrid();
+    InitDistance();
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int tab) {
         if (tab >= 0)
             OnTabClick(tab);
@@ -516,7 +581,9 @@ void CDlgTool::OnTabClick(int tab) {
 
 void CDlgTool::ShowPage() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_grid, m_profileGraph, m_histogramGraph,
-                                                      m_standIn, m_logCheck, m_pageText})
+                                                      m_standIn, m_logCheck, m_pageText, m_infoEdit,
+                                                      m_radText, m_distanceLabel, m_distanceEdit,
+                                                      m_ratioSlider, m_linesCheck, m_colourButton})
         w->hide();
     for (QToolButton* b : m_buttons)
         b->hide();
@@ -535,9 +602,7 @@ void CDlgTool::ShowPage() {
             EnableRoiTools();
             break;
         case tool::EntryAction::CountProfiles:
-            m_nProfileCount = 0;
-            if (CxImage* image = theApp.GetActiveImage())
-                m_nProfileCount = int(image->GetNumROI(ROI_LINE));
+            CountProfiles();
             break;
         case tool::EntryAction::SetProfileIndex:
             m_flags.profileIndex = m_nProfileIndex;
@@ -550,7 +615,9 @@ void CDlgTool::ShowPage() {
             DisableRoiTools();
             break;
         case tool::EntryAction::BeginMosaicEdit:
+            break;
         case tool::EntryAction::ShowRatioText:
+            ShowRatioText();
             break;
         case tool::EntryAction::EnterPerspectiveMode:
             EnterPerspectiveMode();
@@ -570,12 +637,29 @@ void CDlgTool::ShowPage() {
         m_histogramGraph->show();
         m_logCheck->show();
         break;
+    case tool::kPageInfo:
+        m_infoEdit->show();
+        break;
     case tool::kPageFov:
         m_histogramGraph->SetMode(GraphModel::kDiagram);
         m_histogramGraph->show();
+        m_distanceLabel->show();
+        m_distanceEdit->show();
+        break;
+    case tool::kPageRad:
+        m_linesCheck->setChecked(theApp.m_bVanishLines);
+        m_linesCheck->show();
+        m_radText->show();
+        m_colourButton->show();
+        m_pageText->show();
+        {
+            const QSignalBlocker block(m_ratioSlider);
+            m_ratioSlider->setValue(int(std::lround(m_dRatio * 100)));
+        }
+        m_ratioSlider->show();
         break;
     default:
-        // Information, mosaic and perspective pages come with their own work.
+        // The mosaic page comes with its own work.
         m_standIn->setText(m_tabs->tabText(m_nPage));
         m_standIn->show();
         break;
@@ -659,6 +743,21 @@ void CDlgTool::OnButton(int button) {
         UpdateButtons();
         update();
         return;
+    case A::SnapGraph:
+        SnapGraph();
+        return;
+    case A::EditFovData:
+        EditFovData();
+        return;
+    case A::SnapFovGraph:
+        SnapFovGraph();
+        return;
+    case A::PreviewPerspective:
+        PreviewPerspective();
+        return;
+    case A::PreviewPerspectiveSelection:
+        PreviewPerspectiveSelection();
+        return;
     case A::ExtractVisible:
         if (theApp.GetActiveDoc())
             CQuvaDoc::OnExtractVisible();
@@ -682,10 +781,12 @@ void CDlgTool::RefreshPage() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
     if ((!doc || !image) && m_nPage != tool::kPageFov) {
-        m_profileGraph->Clear();
+        ShowProfile(nullptr);
         if (m_nPage == tool::kPageProfiles)
             m_pageText->setText(Text(413));
-        m_histogramGraph->Clear();
+        ShowHistogram(nullptr);
+        if (!m_infoEdit->toPlainText().isEmpty())
+            m_infoEdit->clear();
         if (m_grid->rowCount() != 1 || m_grid->item(0, 0)) {
             m_filling = true;
             m_grid->clearContents();
@@ -697,6 +798,27 @@ void CDlgTool::RefreshPage() {
     switch (m_nPage) {
     case tool::kPageRoi:
         FillRoiList();
+        break;
+    case tool::kPageProfiles:
+        CountProfiles();
+        if (image->IsThermalImage()) {
+            ShowProfile(image->GetROI(m_nProfileIndex, ROI_LINE, true));
+        } else {
+            m_nProfileCount = m_nProfileIndex = 0;
+            ShowProfile(nullptr);
+        }
+        m_pageText->setText(QString::fromStdString(analysis::ProfilePageText(
+            m_nProfileIndex, m_nProfileCount, Text(414).toStdString(), Text(413).toStdString())));
+        UpdateButtons();
+        break;
+    case tool::kPageHistogram:
+        ShowHistogram(image);
+        break;
+    case tool::kPageInfo:
+        ShowInformation(image);
+        break;
+    case tool::kPageFov:
+        ShowFov();
         break;
     case tool::kPageMosaic:
         if (image && image->GetSerial() != m_lastMosaicSerial)
@@ -718,7 +840,7 @@ void CDlgTool::RefreshLiveView() {
             m_grid->viewport()->update();
         } else if (m_nPage == tool::kPageHistogram) {
             roipage::UpdatePointNotes(*image, roigrid::CurrentUnits());
-            m_histogramGraph->update();
+            ShowHistogram(image);
         }
     } catch (const std::exception&) {
         ShowMessageBox("Exception error in RefreshLiveView");
@@ -753,4 +875,170 @@ void CDlgTool::keyPressEvent(QKeyEvent* event) {
         return;
     }
     CResizeDlg::keyPressEvent(event);
+}
+
+// Profiles and histogram pages.
+
+void CDlgTool::CountProfiles() {
+    const analysis::ProfileChoice c = analysis::CountProfiles(
+        theApp.GetActiveDoc() ? theApp.GetActiveImage() : nullptr, m_nProfileIndex);
+    m_nProfileCount = c.count;
+    m_nProfileIndex = c.index;
+}
+
+void CDlgTool::ShowProfile(const ROI_ELEM* roi) {
+    analysis::LoadProfile(m_profileGraph->Model(), roi,
+                          [](double c) { return theApp.CelsiusToUnit(c); });
+    m_profileGraph->update();
+}
+
+void CDlgTool::ShowHistogram(CxImage* image) {
+    analysis::LoadHistogram(m_histogramGraph->Model(), image, m_logCheck->isChecked(),
+                            [](double c) { return theApp.CelsiusToUnit(c); });
+    m_histogramGraph->update();
+}
+
+void CDlgTool::SnapGraph() {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    if (!image || !image->IsThermalImage() || !m_frame)
+        return;
+    CGraphCtrl* graph = m_nPage == tool::kPageProfiles ? m_profileGraph : m_histogramGraph;
+    m_frame->NewGrabDoc(graph, doc->GetPathName());
+}
+
+// Information page.
+
+void CDlgTool::ShowInformation(CxImage* image) {
+    image->SetThermalUnit(dllVar.unit);
+    // The edit keeps plain line breaks; setting the same text again would
+    // scroll the user back to the top.
+    const QString text = QString::fromStdString(GetImageInfoText(image));
+    if (m_infoEdit->toPlainText() != text)
+        m_infoEdit->setPlainText(text);
+}
+
+// Field-of-view page.
+
+namespace {
+analysis::FovSettings FovFromApp() {
+    analysis::FovSettings s;
+    s.camera = theApp.m_camera;
+    s.fovH = theApp.m_fov_h;
+    s.fovV = theApp.m_fov_v;
+    s.pixH = theApp.m_pix_h;
+    s.pixV = theApp.m_pix_v;
+    s.dimH = theApp.m_dim_h;
+    s.dimV = theApp.m_dim_v;
+    s.distance = theApp.m_dista;
+    return s;
+}
+} // namespace
+
+void CDlgTool::InitDistance() {
+    if (!(theApp.m_dista >= 0.3))
+        theApp.m_dista = 0.3;
+    const QSignalBlocker block(m_distanceEdit);
+    m_distanceEdit->setText(QString::asprintf("%.1f", theApp.m_dista));
+}
+
+void CDlgTool::ComputeFov() {
+    theApp.m_dista =
+        analysis::DistanceFromText(m_distanceEdit->text().toStdString(), theApp.m_dista);
+    analysis::FovWords words;
+    words.lens = Text(513).toStdString();
+    words.sensor = Text(517).toStdString();
+    words.distance = Text(368).toStdString();
+    words.target = Text(514).toStdString();
+    words.images = Text(515).toStdString();
+    m_fovTexts = analysis::ComputeFov(FovFromApp(), words);
+}
+
+void CDlgTool::ShowFov() {
+    ComputeFov();
+    m_histogramGraph->SetMode(GraphModel::kDiagram);
+    m_histogramGraph->Clear();
+    m_histogramGraph->SetLabels(m_fovTexts);
+    m_histogramGraph->update();
+}
+
+void CDlgTool::OnDistanceChange() {
+    ComputeFov();
+    update();
+}
+
+void CDlgTool::EditFovData() {
+    analysis::FovSettings s = FovFromApp();
+    const bool ok = editFov ? editFov(s) : DlgFOV::Run(s, nullptr);
+    if (!ok)
+        return;
+    theApp.m_camera = s.camera;
+    theApp.m_fov_h = s.fovH;
+    theApp.m_fov_v = s.fovV;
+    theApp.m_pix_h = s.pixH;
+    theApp.m_pix_v = s.pixV;
+    theApp.m_dim_h = s.dimH;
+    theApp.m_dim_v = s.dimV;
+    ComputeFov();
+    update();
+}
+
+void CDlgTool::SnapFovGraph() {
+    if (m_frame)
+        m_frame->NewGrabDoc(m_histogramGraph, "FOV.sit");
+}
+
+// Perspective page.
+
+void CDlgTool::ShowRatioText() {
+    m_pageText->setText(QString::asprintf(Text(571).toUtf8().constData(), m_dRatio));
+}
+
+void CDlgTool::ReadRatioSlider() {
+    m_dRatio = m_ratioSlider->value() / 100.0;
+    if (m_dRatio > 1.5 || m_dRatio < 0.5)
+        m_dRatio = 1.0;
+}
+
+void CDlgTool::RunPerspective(bool selection) {
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    CxImage* image = doc ? doc->GetImage() : nullptr;
+    if (!image)
+        return;
+    auto result = std::make_unique<CxImage>(0);
+    ASF& record = doc->m_Perspective;
+    if (!selection) {
+        record.rect = {0, 0, long(image->GetWidth()) - 1, long(image->GetHeight()) - 1};
+        record.flags[7] = '0';
+    }
+    if (!image->AutoCalcRAD(&record, result.get(), m_dRatio, selection)) {
+        // Nothing goes to the preview: saving it would write an empty image.
+        m_radText->setPlainText(QString::fromUtf8(image->GetLastError()));
+        ShowRatioText();
+        theApp.RedrawActiveFrame();
+        return;
+    }
+    theApp.SetPreviewImage(std::move(result), doc->GetFileTitle());
+    theApp.ShowPreviewDlg(true);
+    theApp.RefreshPreviewDlg();
+    DumpHomography(&record);
+    ShowRatioText();
+    theApp.RedrawActiveFrame();
+}
+
+void CDlgTool::PreviewPerspective() {
+    RunPerspective(false);
+}
+
+void CDlgTool::PreviewPerspectiveSelection() {
+    RunPerspective(true);
+}
+
+void CDlgTool::RecalcPerspective() {
+    PreviewPerspective();
+}
+
+void CDlgTool::DumpHomography(const ASF* record) {
+    if (record)
+        m_radText->setPlainText(QString::fromStdString(analysis::DumpHomography(*record)));
 }

@@ -10,8 +10,16 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class CGraphCtrl;
+struct ASF;
+class QLineEdit;
+class QPlainTextEdit;
+class QSlider;
+namespace analysis {
+struct FovSettings;
+}
 class CMainFrame;
 class CxImage;
 class QCheckBox;
@@ -57,6 +65,29 @@ public:
     void EnterPerspectiveMode();
     void LeavePerspectiveMode();
 
+    // Profiles and histogram pages.
+    void CountProfiles();
+    void ShowProfile(const ROI_ELEM* roi);
+    void ShowHistogram(CxImage* image);
+    void SnapGraph();
+    // Information, field-of-view and perspective pages.
+    void InitDistance();
+    void ComputeFov();
+    void ShowFov();
+    void OnDistanceChange();
+    void EditFovData();
+    void SnapFovGraph();
+    void ShowRatioText();
+    void ReadRatioSlider();
+    void PreviewPerspective();
+    void PreviewPerspectiveSelection();
+    void RecalcPerspective();
+    void DumpHomography(const ASF* record);
+    double Ratio() const { return m_dRatio; }
+    int ProfileIndex() const { return m_nProfileIndex; }
+    int ProfileCount() const { return m_nProfileCount; }
+    const std::array<std::string, 8>& FovTexts() const { return m_fovTexts; }
+
     // ROI page.
     void InitRoiGrid();
     void FillRoiList();
@@ -77,6 +108,8 @@ public:
     std::function<bool(ROI_TEXT& text)> editRoiText;
     // The colour dialog: the picked colour, nothing when cancelled.
     std::function<std::optional<QColor>(const QColor& initial)> pickColour;
+    // The field-of-view dialog: true when confirmed with the settings edited.
+    std::function<bool(analysis::FovSettings& settings)> editFov;
 
     QTabBar* Tabs() const { return m_tabs; }
     QTableWidget* RoiGrid() const { return m_grid; }
@@ -84,6 +117,13 @@ public:
     CGraphCtrl* ProfileGraph() const { return m_profileGraph; }
     CGraphCtrl* HistogramGraph() const { return m_histogramGraph; }
     QWidget* StandInPage() const;
+    QPlainTextEdit* InfoEdit() const { return m_infoEdit; }
+    QPlainTextEdit* RadText() const { return m_radText; }
+    QLineEdit* DistanceEdit() const { return m_distanceEdit; }
+    QSlider* RatioSlider() const { return m_ratioSlider; }
+    QCheckBox* LogCheck() const { return m_logCheck; }
+    QCheckBox* LinesCheck() const { return m_linesCheck; }
+    QLabel* PageText() const { return m_pageText; }
     const tool::FrameFlags& Flags() const;
 
 signals:
@@ -99,6 +139,8 @@ private:
     void ApplyButtonFaces();
     void SetButtonFace(int button, const tool::ButtonFace& face);
     void PushFlags();
+    void RunPerspective(bool selection);
+    void ShowInformation(CxImage* image);
     void OnGridItemChanged(QTableWidgetItem* item);
     void OnGridSelectionChanged();
     roipage::NewRoiStyle Style() const;
@@ -127,5 +169,13 @@ private:
     QCheckBox* m_logCheck = nullptr;
     QLabel* m_pageText = nullptr;
     QLabel* m_standIn = nullptr;
+    QPlainTextEdit* m_infoEdit = nullptr;
+    QPlainTextEdit* m_radText = nullptr;
+    QLabel* m_distanceLabel = nullptr;
+    QLineEdit* m_distanceEdit = nullptr;
+    QSlider* m_ratioSlider = nullptr;
+    QCheckBox* m_linesCheck = nullptr;
+    QToolButton* m_colourButton = nullptr;
+    std::array<std::string, 8> m_fovTexts{};
     std::array<QToolButton*, tool::kButtonCount> m_buttons{};
 };

@@ -5,6 +5,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInWindow.h"
 #include "document/CQuvaDoc.h"
+#include "view/CDlgPreview.h"
+#include "view/DlgGridDim.h"
 #include "view/SelectionController.h"
 
 #include <QPointer>
@@ -27,7 +29,9 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
         OpenStandIn(frame, 4312, QStringLiteral("Coordinate system"));
         break;
     case A::SetupGridAndBeginMosaic:
-        OpenStandIn(frame, 2141, QStringLiteral("Grid size"));
+        // The grid half; beginning a mosaic comes with the mosaic page.
+        if (CQuvaDoc* doc = theApp.GetActiveDoc())
+            doc->OnSetupGrid();
         break;
     case A::ExportMatLab:
         // An empty name: the document proposes one and asks.
@@ -67,6 +71,15 @@ void ConnectToolWindow(CMainFrame& frame) {
         };
         return tool;
     });
+    frame.SetWindowFactory(CMainFrame::Wnd::Preview,
+                           [](QWidget* parent) -> QWidget* { return new CDlgPreview(parent); });
+    CQuvaDoc::SetGridDialog([guard](int& size, std::int16_t& on) {
+        int shown = on;
+        if (!DlgGridDim::Run(size, shown, guard.data()))
+            return false;
+        on = std::int16_t(shown);
+        return true;
+    });
     MainFrameHooks& h = frame.Hooks();
     h.enableRoiTools = [](QWidget* w) {
         if (auto* tool = qobject_cast<CDlgTool*>(w))
@@ -80,6 +93,11 @@ void ConnectToolWindow(CMainFrame& frame) {
     // The view's ROI pick selects the grid rows while the window is shown.
     SelectionController::ToolWindowLink& link = SelectionController::ToolWindow();
     link.shown = [guard] { return guard && guard->ShownFlag(CMainFrame::Wnd::Tool) != 0; };
+    link.recalcPerspective = [guard] {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            if (tool->Page() == tool::kPageRad)
+                tool->RecalcPerspective();
+    };
     link.syncRoiSelection = [guard] {
         if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
             tool->SyncRoiSelection();
@@ -99,6 +117,13 @@ void ConnectToolWindow(CMainFrame& frame) {
     auto previous = app.paneAction;
     app.paneAction = [previous, guard](AppPane pane, PaneAction action,
                                        const std::vector<double>& v) {
+        if (pane == AppPane::PreviewDlg && action == PaneAction::UpdatePreview) {
+            if (auto* preview =
+                    guard ? qobject_cast<CDlgPreview*>(guard->Window(CMainFrame::Wnd::Preview))
+                          : nullptr)
+                preview->UpdatePreview();
+            return;
+        }
         if (pane == AppPane::ToolPane) {
             CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
             if (tool && action == PaneAction::RefreshLiveView)

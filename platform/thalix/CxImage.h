@@ -262,6 +262,12 @@ public:
     // The visible photograph stored with the image (JPEG bytes), empty when none.
     const std::vector<std::uint8_t>& GetVisibleJpeg() const { return m_visibleJpeg; }
     void SetVisibleJpeg(std::vector<std::uint8_t> jpeg) { m_visibleJpeg = std::move(jpeg); }
+    bool IsWithJpg() const { return !m_visibleJpeg.empty(); }
+    // A photograph embedded or linked as the blend base.
+    bool IsWithVisible() const { return IsWithJpg() || IsWithMixBase(); }
+    bool IsWithAudio() const { return m_voice && m_voice->GetCount() > 0; }
+    // The recorded voice note; null without one.
+    const TVOICE_DATA* GetAudioTrack() const { return IsWithAudio() ? m_voice.get() : nullptr; }
 
     // Radiometric JPEGs: 0 plain, 1 FFF kind, 2 NEC kind.
     int IsWithIR_Exif() const { return m_fff ? 1 : (m_nec ? 2 : 0); }
@@ -558,6 +564,13 @@ public:
     // Counts of 256 levels per channel (and of the luminance); returns the
     // largest count, 0 for an empty image. Arrays may be null.
     long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr);
+    // Perspective correction into result of the quadrilateral the record's
+    // line sets give (see ASF), DH/DL = ratio; the record keeps the homography.
+    // False, with the reason as the last error, for a degenerate outline or
+    // an output over four times the source's pixels.
+    bool AutoCalcRAD(ASF* record, CxImage* result, double ratio, bool selection);
+    // A point of the corrected image back onto this one (rows from the bottom).
+    static void omo_i(const ASF* record, const DPoint& in, DPoint& out);
     // Keeps columns left..right-1 and top-based lines top..bottom-1.
     bool Crop(long left, long top, long right, long bottom, CxImage* dst = nullptr);
 

@@ -3,6 +3,7 @@
 #include "platform/thalix/ParallelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -634,6 +635,31 @@ long CxImage::Histogram(long* red, long* green, long* blue, long* gray) {
     if (!IsValid())
         return 0;
     long top = 0;
+    if (m_bpp == 8 && !m_palette.empty()) {
+        // Indexed: count the indices once; the channels follow the palette.
+        // The grey levels are the indices themselves (a thermal image's
+        // palette levels).
+        std::array<long, 256> n{};
+        for (std::uint32_t y = 0; y < m_height; ++y) {
+            const std::uint8_t* row = GetBits(y);
+            for (std::uint32_t x = 0; x < m_width; ++x)
+                ++n[row[x]];
+        }
+        for (std::size_t i = 0; i < 256; ++i) {
+            if (n[i] == 0)
+                continue;
+            const RGBQUAD c = i < m_palette.size() ? m_palette[i] : RGBQUAD{};
+            if (red)
+                top = std::max(top, red[c.rgbRed] += n[i]);
+            if (green)
+                top = std::max(top, green[c.rgbGreen] += n[i]);
+            if (blue)
+                top = std::max(top, blue[c.rgbBlue] += n[i]);
+            if (gray)
+                top = std::max(top, gray[i] += n[i]);
+        }
+        return top;
+    }
     for (std::uint32_t y = 0; y < m_height; ++y)
         for (std::uint32_t x = 0; x < m_width; ++x) {
             const RGBQUAD c = GetPixelColor(long(x), long(y));
@@ -1008,4 +1034,260 @@ bool CxImage::Rotate2(float angle, CxImage* dst, InterpolationMethod im, Overflo
         }))
         return false;
     return Commit(out, dst);
+}
+
+namespace {
+
+// Solves the 8 x 8 system a p = b by Gaussian elimination with partial
+// pivoting; false when it is singular.
+bool Solve8(std::array<std::array<double, 9>, 8> m, std::array<double, 8>& p) {
+    for (int c = 0; c < 8; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 8; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c]))
+                pivot = r;
+        if (!(std::fabs(m[pivot][c]) > 1e-12))
+            return false;
+        std::swap(m[c], m[pivot]);
+        for (int r = c + 1; r < 8; ++r) {
+            const double f = m[r][c] / m[c][c];
+            for (int k = c; k < 9; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+    for (int r = 7; r >= 0; --r) {
+        double v = m[r][8];
+        for (int k = r + 1; k < 8; ++k)
+            v -= m[r][k] * p[std::size_t(k)];
+        p[std::size_t(r)] = v / m[r][r];
+        if (!std::isfinite(p[std::size_t(r)]))
+            return false;
+    }
+    return true;
+}
+
+// The homography taking from[k] to to[k], as (A..F, G, H).
+bool FitHomography(const DPoint (&from)[4], const DPoint (&to)[4], std::array<double, 8>& h) {
+    std::array<std::array<double, 9>, 8> m{};
+    for (int k = 0; k < 4; ++k) {
+        const double x = from[k].x, y = from[k].y, u = to[k].x, v = to[k].y;
+        m[std::size_t(2 * k)] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
+        m[std::size_t(2 * k + 1)] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
+    }
+    // The unknowns in the record's order: A B C D E F G H.
+    return Solve8(m, h);
+}
+
+DPoint Apply(const std::array<double, 8>& h, double x, double y) {
+    const double w = h[6] * x + h[7] * y + 1.0;
+    return {(h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w};
+}
+
+// Where the lines through a-b and c-d meet; false when parallel.
+bool Meet(POINT a, POINT b, POINT c, POINT d, double& x, double& y) {
+    const double d1x = double(b.x - a.x), d1y = double(b.y - a.y);
+    const double d2x = double(d.x - c.x), d2y = double(d.y - c.y);
+    const double den = d1x * d2y - d1y * d2x;
+    if (std::fabs(den) < 1e-9)
+        return false;
+    const double t = (double(c.x - a.x) * d2y - double(c.y - a.y) * d2x) / den;
+    x = double(a.x) + t * d1x;
+    y = double(a.y) + t * d1y;
+    return true;
+}
+
+// Why four corners in order round the outline can bear no rectangle, or
+// empty when they can.
+std::string QuadFault(const DPoint (&q)[4]) {
+    int positive = 0, negative = 0, flat = 0;
+    for (int k = 0; k < 4; ++k) {
+        const DPoint& a = q[k];
+        const DPoint& b = q[(k + 1) % 4];
+        const DPoint& c = q[(k + 2) % 4];
+        const double z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (std::fabs(z) < 1e-9)
+            ++flat;
+        else
+            (z > 0 ? positive : negative)++;
+    }
+    if (flat == 4)
+        return "the corners enclose no area";
+    if (flat > 0)
+        return "three corners lie on one line";
+    if (positive != 4 && negative != 4)
+        return "the sides of the outline cross";
+    return {};
+}
+
+// Inside a convex outline, its sides included.
+bool InsideConvex(const DPoint (&q)[4], double x, double y) {
+    int positive = 0, negative = 0;
+    for (int k = 0; k < 4; ++k) {
+        const DPoint& a = q[k];
+        const DPoint& b = q[(k + 1) % 4];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double z = ex * (y - a.y) - ey * (x - a.x);
+        const double tolerance = 1e-6 * std::hypot(ex, ey);
+        if (z > tolerance)
+            ++positive;
+        else if (z < -tolerance)
+            ++negative;
+    }
+    return positive == 0 || negative == 0;
+}
+
+} // namespace
+
+void CxImage::omo_i(const ASF* record, const DPoint& in, DPoint& out) {
+    if (record == nullptr) {
+        out = in;
+        return;
+    }
+    out = Apply(record->i, in.x, in.y);
+}
+
+bool CxImage::AutoCalcRAD(ASF* record, CxImage* result, double ratio, bool selection) {
+    if (record == nullptr || result == nullptr)
+        return Fail("no perspective record or result image");
+    if (!IsValid())
+        return Fail("no image");
+    if (!std::isfinite(ratio) || ratio <= 0)
+        return Fail("the DH/DL ratio is not a positive number");
+    if (record->horizontal.count < 2)
+        return Fail("the perspective record has no corners");
+    const auto& hs = record->horizontal;
+    auto d = [](POINT p) { return DPoint{double(p.x), double(p.y)}; };
+    // Round the outline: top-left, top-right, bottom-right, bottom-left.
+    const DPoint quad[4] = {d(hs.start[0]), d(hs.end[0]), d(hs.end[1]), d(hs.start[1])};
+    if (std::string why = QuadFault(quad); !why.empty())
+        return Fail(why);
+    auto len = [](DPoint a, DPoint b) { return std::hypot(b.x - a.x, b.y - a.y); };
+    const double across = (len(quad[0], quad[1]) + len(quad[3], quad[2])) / 2;
+    const double down = (len(quad[0], quad[3]) + len(quad[1], quad[2])) / 2;
+    // Corner to corner the rectangle spans the mean sides, so an upright
+    // rectangle keeps its pixels; rows from the bottom, the top side on top.
+    const double fullW = across, fullH = down * ratio;
+    const DPoint rect[4] = {{0, fullH}, {fullW, fullH}, {fullW, 0}, {0, 0}};
+    const double lastX = std::floor(fullW + 1e-9), lastY = std::floor(fullH + 1e-9);
+    std::array<double, 8> fwd{}, inv{};
+    if (!FitHomography(quad, rect, fwd))
+        return Fail("the corners give no perspective mapping");
+
+    // The part of the output to make: everything, or the outline's box.
+    double x0 = 0, y0 = 0, x1 = lastX, y1 = lastY;
+    DPoint clip[4];
+    if (selection) {
+        for (int k = 0; k < 4; ++k) {
+            const POINT p = record->outline[std::size_t(k)];
+            clip[k] = {double(p.x), double(m_height) - 1 - double(p.y)};
+        }
+        if (std::string why = QuadFault(clip); !why.empty())
+            return Fail("selection: " + why);
+        x0 = y0 = 1e300;
+        x1 = y1 = -1e300;
+        for (const DPoint& p : clip) {
+            const DPoint o = Apply(fwd, p.x, p.y);
+            x0 = std::min(x0, o.x);
+            y0 = std::min(y0, o.y);
+            x1 = std::max(x1, o.x);
+            y1 = std::max(y1, o.y);
+        }
+        x0 = std::max(0.0, std::ceil(x0 - 1e-6));
+        y0 = std::max(0.0, std::ceil(y0 - 1e-6));
+        x1 = std::min(lastX, std::floor(x1 + 1e-6));
+        y1 = std::min(lastY, std::floor(y1 + 1e-6));
+        if (!(x0 <= x1 && y0 <= y1))
+            return Fail("the selection lies outside the corrected image");
+    }
+    const double outW = x1 - x0 + 1, outH = y1 - y0 + 1;
+    if (outW * outH > 4.0 * double(m_width) * double(m_height))
+        return Fail("the corrected image would have more than four times the source's pixels");
+    // Output pixels of the part made, shifted to its own origin.
+    const DPoint shifted[4] = {{rect[0].x - x0, rect[0].y - y0},
+                               {rect[1].x - x0, rect[1].y - y0},
+                               {rect[2].x - x0, rect[2].y - y0},
+                               {rect[3].x - x0, rect[3].y - y0}};
+    if (!FitHomography(quad, shifted, fwd) || !FitHomography(shifted, quad, inv))
+        return Fail("the corners give no perspective mapping");
+
+    const std::uint32_t w = std::uint32_t(outW), h = std::uint32_t(outH);
+    const bool thermal = IsThermalImage();
+    CxImage scratch;
+    const CxImage* src = this;
+    const bool indexed = m_bpp <= 8 && !thermal && !IsGrayScale();
+    if (!thermal &&
+        !SourceForSampling(*this, indexed ? IM_NEAREST_NEIGHBOUR : IM_BILINEAR, scratch, src))
+        return Fail(scratch.GetLastError());
+    CxImage out;
+    if (!out.PrepareLike(*src, w, h, thermal ? 8 : src->GetBpp()))
+        return Fail(out.GetLastError());
+    if (thermal && out.m_temps.size() != std::size_t(w) * h)
+        out.m_temps.assign(std::size_t(w) * h, kNoValue);
+
+    // The clip rectangle has its rows from the top.
+    const RECT& cr = record->rect;
+    const bool clipRect = cr.right > cr.left || cr.bottom > cr.top;
+    const long top = long(m_height) - 1 - cr.bottom, bottom = long(m_height) - 1 - cr.top;
+    const Sampler sampler(*src, indexed ? IM_NEAREST_NEIGHBOUR : IM_BILINEAR, OM_BACKGROUND,
+                          RGBQUAD{});
+    const int ch = sampler.Channels();
+    const float* st = src->GetThermalData();
+    float* dt = out.GetThermalData();
+    const long sw = long(m_width), sh = long(m_height);
+    const bool ok =
+        RowsWithProgress(*this, h, std::uint64_t(w) * 8, [&](std::uint32_t r0, std::uint32_t r1) {
+            for (std::uint32_t y = r0; y < r1; ++y) {
+                std::uint8_t* row = thermal ? nullptr : out.GetBits(y);
+                // Numerators and denominator are linear along the row.
+                double nx = inv[1] * y + inv[2], ny = inv[4] * y + inv[5], nw = inv[7] * y + 1.0;
+                for (std::uint32_t x = 0; x < w; ++x, nx += inv[0], ny += inv[3], nw += inv[6]) {
+                    const double sx = nx / nw, sy = ny / nw;
+                    bool keep = std::isfinite(sx) && std::isfinite(sy);
+                    if (keep && clipRect) {
+                        const double rx = std::floor(sx + 0.5), ry = std::floor(sy + 0.5);
+                        keep = rx >= cr.left && rx <= cr.right && ry >= top && ry <= bottom;
+                    }
+                    if (keep && selection)
+                        keep = InsideConvex(clip, sx, sy);
+                    if (thermal) {
+                        dt[std::size_t(y) * w + x] =
+                            keep ? SampleTemp(st, sw, sh, sx, sy, false) : kNoValue;
+                    } else if (keep) {
+                        sampler.Sample(sx, sy, row + std::size_t(x) * std::size_t(ch));
+                    }
+                }
+            }
+        });
+    if (!ok)
+        return false;
+    if (thermal) {
+        out.SetTypeFile(1);
+        if (!out.MakeThermalGain(0, false) && !out.MakeThermalGain(1, false))
+            return Fail(out.GetLastError());
+    } else if (src->GetBpp() != m_bpp && !out.DecreaseBpp(m_bpp, false, GetPalette(), 0)) {
+        return Fail(out.GetLastError());
+    }
+
+    // What the printout shows.
+    for (ASF::LineSet* set : {&record->horizontal, &record->vertical}) {
+        set->parallel =
+            Meet(set->start[0], set->end[0], set->start[1], set->end[1], set->vanishX, set->vanishY)
+                ? 0
+                : 1;
+        if (set->parallel)
+            set->vanishX = set->vanishY = 0;
+        set->residual.fill(0.0);
+    }
+    record->f_g_flag = 0;
+    record->scale = ratio;
+    record->meanScalePoint = {};
+    record->limits = {0, 0, long(w) - 1, long(h) - 1};
+    record->s = fwd;
+    record->r.fill(0.0);
+    record->ir.fill(0.0);
+    record->i = inv;
+    record->lamx = fullW / across;
+    record->lamy = fullH / down;
+    result->Transfer(out, false);
+    return true;
 }

@@ -1,3 +1,4 @@
+#include "ViewTestApp.h"
 #include "platform/thalix/CxImage.h"
 #include "view/CGraphCtrl.h"
 #include "view/CImagePreview.h"
@@ -7,17 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the input devices the mouse tests make outlive main.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-} // namespace
 
 TEST(GraphCtrl, PaintsEveryModeBeforeAndAfterARange) {
     App();

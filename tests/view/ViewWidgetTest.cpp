@@ -1,3 +1,4 @@
+#include "ViewTestApp.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CursorTemperature.h"
 #include "document/CQuvaDoc.h"
@@ -17,15 +18,6 @@
 #include <thread>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: windows of the process (tool tips) may outlive the tests.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A picture with a colour per pixel that no mark uses.
 std::unique_ptr<CxImage> Gradient(int w, int h, int type = 4) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/imaging/DPoint.h"
 #include "app/imaging/ImagingTypes.h"
 #include "platform/thalix/text/CxTextInfo.h"
 
@@ -100,6 +101,25 @@ public:
 // Perspective-correction record kept by each document: flags, the horizontal
 // and vertical line sets, the outline, the XY-ratio lines and the homography
 // coefficients the correction leaves in it.
+//
+// What CxImage::AutoCalcRAD reads and writes (rows from the bottom unless said):
+// - rect: the clip rectangle, rows from the top, inclusive; source pixels
+//   outside it give no value.
+// - horizontal.start/end[0] are the top-left and top-right corners,
+//   horizontal.start/end[1] the bottom-left and bottom-right ones (as the
+//   document's CornersToPosData writes them); vertical repeats them as the
+//   left and right sides.
+// - vanishX/Y: where the two lines of a set meet; parallel 1 and (0, 0) when
+//   they never do. residual: each line's distance from that point (0 for two
+//   lines).
+// - outline: the four-point outline, rows from the top; with the selection
+//   flag only the part of the source inside it is rectified.
+// - scale: the DH/DL ratio used. limits: the output rectangle (0, 0,
+//   width - 1, height - 1). lamx, lamy: output pixels per source pixel of the
+//   mean sides across and down.
+// - s: the homography source -> output, x' = (As x + Bs y + Cs) / (G x + H y + 1),
+//   y' = (Ds x + Es y + Fs) / (G x + H y + 1); i: the same form output -> source
+//   (what omo_i applies). f_g_flag, meanScalePoint, r and ir are 0.
 struct ASF {
     static constexpr int kMaxLines = 10;
     static constexpr int kMaxRatioLines = 4;

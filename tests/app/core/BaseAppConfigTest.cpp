@@ -465,6 +465,37 @@ TEST_F(BaseAppConfigTest, HandEditedValuesGiveDefaultsOrTheirDocumentedMeaning) 
     EXPECT_EQ(third.GetStoredWindowRect(), kDefaultWindowRect);
 }
 
+TEST_F(BaseAppConfigTest, FieldOfViewSettingsTheMathsCannotUseTakeTheirDefaults) {
+    InstallPalette(documents + "Palette");
+    struct Case {
+        const char* stored;
+        int pixH, pixV;
+        double fovH, fovV, dimH, dimV, distance;
+    };
+    const Case cases[] = {
+        {"m_pix_h=0\nm_pix_v=-5\n", 320, 240, 21.7, 16.4, 0, 0, 10},
+        {"m_fov_h=0\nm_fov_v=180\n", 320, 240, 21.7, 16.4, 0, 0, 10},
+        {"m_fov_h=-3\nm_fov_v=179.5\nm_pix_h=640\n", 640, 240, 21.7, 179.5, 0, 0, 10},
+        {"m_dim_h=-1\nm_dim_v=4.5\n", 320, 240, 21.7, 16.4, 0, 4.5, 10},
+        {"m_dim_h=1e999\nm_dista=1e999\n", 320, 240, 21.7, 16.4, 0, 0, 10},
+        // A small distance is the tool window's to raise, not the loader's.
+        {"m_dista=0.1\n", 320, 240, 21.7, 16.4, 0, 0, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteProfile(std::string("[QUVA_FOV]\n") + c.stored);
+        CBaseApp app;
+        Start(app);
+        EXPECT_EQ(app.m_pix_h, c.pixH);
+        EXPECT_EQ(app.m_pix_v, c.pixV);
+        EXPECT_DOUBLE_EQ(app.m_fov_h, c.fovH);
+        EXPECT_DOUBLE_EQ(app.m_fov_v, c.fovV);
+        EXPECT_DOUBLE_EQ(app.m_dim_h, c.dimH);
+        EXPECT_DOUBLE_EQ(app.m_dim_v, c.dimV);
+        EXPECT_DOUBLE_EQ(app.m_dista, c.distance);
+    }
+}
+
 TEST_F(BaseAppConfigTest, PaletteFolderWithoutSeparatorFailsOnceThenIsNormalised) {
     const std::string palettes = (dir / "palettes").string();
     InstallPalette(palettes);

@@ -7,14 +7,20 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
+#include "view/AnalysisPages.h"
 #include "view/CGraphCtrl.h"
 #include "view/CquvaView.h"
 #include "view/RoiRowFormat.h"
 #include "view/SelectionController.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -378,4 +384,161 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     EXPECT_EQ(Cell(tool.RoiGrid(), 0, roigrid::kColMean).toStdString(),
               roigrid::TemperatureText(mean, units));
     theApp.m_windowHooks.activeDocument = saved;
+}
+
+namespace {
+// Adds a horizontal line ROI across row y (from the top); its profile is
+// measured on the image.
+void AddLine(CxImage& image, long y) {
+    POINT p[2] = {{2, y}, {20, y}};
+    image.AddROI(2, p);
+}
+
+std::vector<int> Markers(const CGraphCtrl* g) {
+    std::vector<int> m;
+    for (int i = 0; i < g->Model().GetCount(); ++i)
+        if (g->Model().At(i).marker)
+            m.push_back(i);
+    return m;
+}
+} // namespace
+
+TEST(ToolWindow, ProfilePageStepsThroughTheLinesOfTheImage) {
+    ActiveDoc active;
+    for (long y : {3, 8, 13})
+        AddLine(active.Image(), y);
+    CDlgTool tool;
+    tool.OnTabClick(tool::kPageProfiles);
+    tool.RefreshPage();
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("Profile 1/3"));
+    EXPECT_EQ(tool.ProfileGraph()->Model().GetCount(),
+              int(active.Image().GetROI(0)->m_profile.GetNumSamples()));
+    EXPECT_EQ(Enabled(tool), "12-4--");
+    tool.OnButton(4);
+    tool.OnButton(4);
+    tool.RefreshPage();
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("Profile 3/3"));
+    EXPECT_EQ(tool.Flags().profileIndex, 2);
+    EXPECT_EQ(tool.Flags().profileMode, 2);
+    // The shown line goes: the one before it is shown instead.
+    active.Image().DelROI(2);
+    tool.RefreshPage();
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("Profile 2/2"));
+    EXPECT_EQ(tool.ProfileIndex(), 1);
+    // A two-segment line marks where the second segment starts.
+    POINT bend[3] = {{2, 20}, {12, 20}, {12, 10}};
+    active.Image().DelROI(1);
+    active.Image().DelROI(0);
+    active.Image().AddROI(3, bend);
+    active.Image().GetROI(0)->m_kind = ROI_LINE;
+    active.Image().ReCalcROI(active.Image().GetROI(0));
+    tool.RefreshPage();
+    const ROI_PROFILE& profile = active.Image().GetROI(0)->m_profile;
+    ASSERT_EQ(profile.GetNumSeg(), 2);
+    EXPECT_EQ(Markers(tool.ProfileGraph()), std::vector<int>{int(profile.segments[0].size())});
+
+    active.Image().DestroyROI();
+    tool.RefreshPage();
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("No profile"));
+    EXPECT_EQ(Enabled(tool), "12----");
+}
+
+TEST(ToolWindow, HistogramAndInformationFollowTheActiveImage) {
+    ActiveDoc active;
+    CDlgTool tool;
+    tool.OnTabClick(tool::kPageHistogram);
+    tool.LogCheck()->setChecked(false);
+    tool.RefreshPage();
+    const GraphModel& g = tool.HistogramGraph()->Model();
+    EXPECT_EQ(g.GetMode(), GraphModel::kBars);
+    double pixels = 0;
+    for (int i = 0; i < 256; ++i)
+        pixels += g.At(i).value;
+    EXPECT_EQ(pixels, 32.0 * 24.0);
+    tool.LogCheck()->click();
+    tool.RefreshPage();
+    double logged = 0;
+    for (int i = 0; i < 256; ++i)
+        logged = std::max(logged, g.At(i).value);
+    EXPECT_LT(logged, 4.0);
+
+    tool.OnTabClick(tool::kPageInfo);
+    tool.RefreshPage();
+    EXPECT_TRUE(tool.InfoEdit()->isVisibleTo(&tool));
+    EXPECT_FALSE(tool.InfoEdit()->toPlainText().isEmpty());
+    theApp.m_windowHooks.activeDocument = [] { return nullptr; };
+    tool.RefreshPage();
+    EXPECT_TRUE(tool.InfoEdit()->toPlainText().isEmpty());
+}
+
+TEST(ToolWindow, FovPageComputesFromTheDistanceAndTheDialog) {
+    TestApp();
+    const double distance = theApp.m_dista;
+    theApp.m_camera = "Cam";
+    theApp.m_fov_h = 21.7;
+    theApp.m_fov_v = 16.4;
+    theApp.m_pix_h = 320;
+    theApp.m_pix_v = 240;
+    theApp.m_dim_h = theApp.m_dim_v = 0;
+    theApp.m_dista = 0.1;
+    CDlgTool tool; // raises a stored distance below 0.3
+    EXPECT_EQ(tool.DistanceEdit()->text(), QStringLiteral("0.3"));
+    tool.OnTabClick(tool::kPageFov);
+    tool.RefreshPage();
+    EXPECT_EQ(tool.HistogramGraph()->Model().GetMode(), GraphModel::kDiagram);
+    tool.DistanceEdit()->setText(QStringLiteral("100"));
+    EXPECT_EQ(tool.FovTexts()[6], "118x119 mm");
+    EXPECT_EQ(tool.HistogramGraph()->Model().Labels()[0], "Cam");
+    tool.DistanceEdit()->setText(QStringLiteral("0.1"));
+    EXPECT_DOUBLE_EQ(theApp.m_dista, 0.1);
+    tool.DistanceEdit()->setText(QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(theApp.m_dista, 0.1);
+    tool.DistanceEdit()->setText(QStringLiteral("10"));
+    int asked = 0;
+    tool.editFov = [&](analysis::FovSettings& s) {
+        ++asked;
+        s.dimH = 10;
+        s.dimV = 5;
+        return true;
+    };
+    tool.OnButton(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(theApp.m_dim_h, 10.0);
+    EXPECT_EQ(tool.FovTexts()[7],
+              "Target dimension: (H,V): 10.0x5.0 m   Image number > 3(H)x2(V) = 6");
+    theApp.m_dim_h = theApp.m_dim_v = 0;
+    theApp.m_dista = distance;
+}
+
+TEST(ToolWindow, RadPagePreviewsTheCorrectedImageOrSaysWhyNot) {
+    ActiveDoc active;
+    active.doc->SetPathName("/tmp/shot.sit", false);
+    CDlgTool tool;
+    tool.OnTabClick(tool::kPageRad);
+    EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("DH/DL 1.00 "));
+    tool.RatioSlider()->setValue(120);
+    EXPECT_DOUBLE_EQ(tool.Ratio(), 1.2);
+    EXPECT_EQ(tool.PageText()->text(), QStringLiteral("DH/DL 1.20 "));
+    active.Image().InitArc(active.doc->m_Perspective);
+    active.doc->m_Perspective.flags[7] = '1';
+    tool.OnButton(2);
+    ASSERT_NE(theApp.GetPreviewImage(), nullptr);
+    EXPECT_EQ(theApp.GetPreviewName(), "shot");
+    EXPECT_TRUE(theApp.GetPreviewImage()->IsThermalImage());
+    EXPECT_EQ(active.doc->m_Perspective.flags[7], '0');
+    EXPECT_EQ(active.doc->m_Perspective.rect.right, 31);
+    EXPECT_TRUE(tool.RadText()->toPlainText().startsWith(QStringLiteral("DATI OMOGRAFIA\n")));
+
+    // Corners on a line: the reason shows and the preview is left alone.
+    const CxImage* before = theApp.GetPreviewImage();
+    ASF& a = active.doc->m_Perspective;
+    a.horizontal.end[0] = POINT{a.horizontal.start[0].x + 5, a.horizontal.start[0].y};
+    a.horizontal.start[1] = POINT{a.horizontal.start[0].x + 10, a.horizontal.start[0].y};
+    tool.OnButton(2);
+    EXPECT_EQ(theApp.GetPreviewImage(), before);
+    EXPECT_TRUE(tool.RadText()->toPlainText().contains(QStringLiteral("line")));
+    tool.OnTabClick(tool::kPageRoi);
+    EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
+    theApp.SetPreviewImage(nullptr, {});
 }
