@@ -6,6 +6,7 @@
 #include "app/core/FormatTable.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/Utf8Text.h"
 #include "document/Sha1.h"
 #include "platform/thalix/AtomicFile.h"
 #include "platform/thalix/CxImage.h"

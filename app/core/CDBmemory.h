@@ -94,6 +94,3 @@ private:
     FileOps m_fileOps;
     SqliteDatabase m_db;
 };
-
-// The left part of text, at most chars characters (not bytes) long.
-std::string CutText(const std::string& text, std::size_t chars);

@@ -1,5 +1,6 @@
 #include "platform/office/Workbook.h"
 
+#include "app/imaging/Utf8Text.h"
 #include "platform/office/ZipPackage.h"
 
 #include <algorithm>
@@ -30,19 +31,6 @@ std::string FoldCase(const std::string& s) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-// Cuts a UTF-8 text to at most n characters without splitting one.
-std::string CutChars(const std::string& s, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n)
-                return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
 }
 
 // Characters a sheet name may not hold become '_'; so do apostrophes at its ends.
@@ -210,7 +198,7 @@ void Worksheet::FitToPages(int wide, int tall) {
 }
 
 std::string Workbook::UniqueName(const std::string& name, int except) const {
-    const std::string base = CutChars(CleanSheetName(name), kMaxSheetName);
+    const std::string base = Utf8Truncate(CleanSheetName(name), kMaxSheetName);
     auto taken = [&](const std::string& candidate) {
         const std::string folded = FoldCase(candidate);
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
@@ -222,7 +210,7 @@ std::string Workbook::UniqueName(const std::string& name, int except) const {
         return base;
     for (int n = 2;; ++n) {
         const std::string suffix = "(" + std::to_string(n) + ")";
-        const std::string candidate = CutChars(base, kMaxSheetName - suffix.size()) + suffix;
+        const std::string candidate = Utf8Truncate(base, kMaxSheetName - suffix.size()) + suffix;
         if (!taken(candidate))
             return candidate;
     }

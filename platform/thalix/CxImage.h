@@ -6,6 +6,7 @@
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/ThermalSignal.h"
 #include "platform/thalix/UninitAllocator.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
@@ -38,15 +39,6 @@ struct FFFfile {
 struct type_NECfile {
     std::uint8_t flag = 0;
     std::vector<std::uint8_t> bytes;
-};
-
-// Conversion between temperature and detector signal used to recompute
-// temperatures for another emissivity or background:
-// S(T) = R1 / (R2 * (exp(B / T[K]) - F)) - O. Camera files give their own
-// constants; otherwise a 10 um band is assumed.
-struct ThermalSignal {
-    double r1 = 1.0, b = 1438.8, f = 1.0, o = 0.0, r2 = 1.0;
-    bool operator==(const ThermalSignal&) const = default;
 };
 
 // An image of the library: pixels at 1, 4, 8, 24 or 32 bits, a palette for
