@@ -486,13 +486,10 @@ std::string GetImageInfoText(CxImage* image) {
         return t;
     if (image->IsThermalImage()) {
         ThermalText(*image, t);
-    } else if (image->GetType() == kFormatJpg) {
+    } else if (image->IsJPGImage()) {
         JpegText(*image, t);
-    } else if (image->GetType() == kFormatBmp || image->GetType() == kFormatGif ||
-               image->GetType() == kFormatTif) {
-        const unsigned id = image->GetType() == kFormatBmp   ? 441
-                            : image->GetType() == kFormatGif ? 442
-                                                             : 443;
+    } else if (image->IsBMPImage() || image->IsGIFImage() || image->IsTIFImage()) {
+        const unsigned id = image->IsBMPImage() ? 441 : image->IsGIFImage() ? 442 : 443;
         t += Fmt("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
                  static_cast<int>(image->GetHeight()));
     }

@@ -78,11 +78,6 @@ Project::Project() : m_current(m_files.end()) {}
 
 Project::~Project() = default;
 
-std::int32_t Project::EntryTypeOf(const std::string& path) {
-    const std::int32_t type = GetTypeFromExtension(CFileName(path).GetExtension());
-    return (type >= 1 && type <= 3 && !CFileName(path).GetExtension().empty()) ? type : -1;
-}
-
 void Project::New() {
     ProjectDefaults d;
     d.paletteCount = theApp.m_palNumColors;
@@ -303,7 +298,7 @@ bool Project::AddFile(const std::string& path) {
     if (!FileExists(path) || Utf8Truncate(path, 259).size() != path.size() || HasFile(path))
         return false;
     ProjectFile f;
-    f.type = EntryTypeOf(path);
+    f.type = CxFileName(path).GetThermalFileType();
     f.path = path;
     m_files.push_back(std::move(f));
     if (m_files.size() == 1)
@@ -358,7 +353,7 @@ void Project::RemoveAllFiles() {
 int Project::RemoveMissingFiles() {
     int removed = 0;
     for (auto it = m_files.begin(); it != m_files.end();) {
-        it->type = EntryTypeOf(it->path);
+        it->type = CxFileName(it->path).GetThermalFileType();
         if (!FileExists(it->path)) {
             if (it == m_current)
                 m_current = m_files.end();

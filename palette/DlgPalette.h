@@ -95,7 +95,13 @@ public:
     void OnApplyRange();
     void OnAnimate();
     void OnRangeChanged(int code);
-    void OnScaleLimitsButton(bool bottom);
+    void OnImageWithScale();
+    void OnReverse();
+    void OnApplyToAll();
+    void OnBackground();
+    // The scale-limits window, placed by the top or the bottom button.
+    void OnScaleMaxButton();
+    void OnScaleMinButton();
     void SaveProjectNow();
 
 protected:
@@ -104,6 +110,7 @@ protected:
 
 private:
     void InitControls();
+    void ShowScaleLimits(bool bottom);
     void LoadFromImage(CxImage* image, bool force);
     void EnableForImage();
     void EnableControls(bool on);

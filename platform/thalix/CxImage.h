@@ -105,6 +105,9 @@ public:
     std::uint32_t GetYFlip(std::uint32_t y) const { return m_height - 1 - y; }
     bool IsInside(long x, long y) const;
     RGBQUAD GetPixelColor(long x, long y) const;
+    // Bilinear between the four pixels around (x, y); outside the image
+    // counts as black.
+    RGBQUAD GetPixelColorInterpolated(double x, double y) const;
     void SetPixelColor(long x, long y, RGBQUAD c);
     std::uint8_t GetPixelIndex(long x, long y) const;
     void SetPixelIndex(long x, long y, std::uint8_t i);
@@ -124,6 +127,11 @@ public:
 
     // Format and settings.
     int GetType() const { return m_type; }
+    // The format the picture was read from or last saved as.
+    bool IsJPGImage() const { return m_type == kFormatJpg; }
+    bool IsBMPImage() const { return m_type == kFormatBmp; }
+    bool IsGIFImage() const { return m_type == kFormatGif; }
+    bool IsTIFImage() const { return m_type == kFormatTif; }
     void SetType(int type) { m_type = type; }
     long GetXDPI() const { return m_xDpi; }
     long GetYDPI() const { return m_yDpi; }
@@ -229,13 +237,13 @@ public:
     // Where the thermal data came from.
     int GetThermalKind() const { return m_thermalKind; }
     void SetThermalKind(int kind) { m_thermalKind = kind; }
-    bool IsFormatSIT() const { return m_thermalKind == kThermalSIT; }
+    bool IsSITImage() const { return m_thermalKind == kThermalSIT; }
     bool IsFormatSAT() const { return m_thermalKind == kThermalSAT; }
     bool IsFormatFLR() const { return m_thermalKind == kThermalFLR; }
     // A camera's own file as it was read (SAT, FLIR).
     bool IsStandard() const { return IsThermalImage() && (IsFormatSAT() || IsFormatFLR()); }
     // Temperatures held as floats by this library's own IR file.
-    bool IsFloatDataIR() const { return IsThermalImage() && IsFormatSIT(); }
+    bool IsFloatDataIR() const { return IsThermalImage() && IsSITImage(); }
     // File kind: 0 or 1 plain, 2 dishomogeneity result, 3 mirror result.
     int GetTypeFile() const { return m_typeFile; }
     void SetTypeFile(int kind) { m_typeFile = kind; }
@@ -355,6 +363,14 @@ public:
     // False when nothing selected has a temperature.
     bool GetThermalStatSel(double* max, double* min, double* mean, double* dev,
                            double* count = nullptr) const;
+    // The hottest and coldest pixel, and the pixel whose temperature is
+    // nearest t (in the selection), with y from the top; ties go to the pixel
+    // nearest the top left. False when no pixel (of the selection) has a
+    // temperature.
+    bool GetXYMaxTemp(long* x, long* y) const;
+    bool GetXYMinTemp(long* x, long* y) const;
+    bool GetXYTemp(double t, long* x, long* y) const;
+    bool GetXYTempSelect(double t, long* x, long* y) const;
 
     // Metre scale of QUVA_DATA: on when its flag is set with a positive
     // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.
