@@ -2,25 +2,16 @@
 #include "view/CGraphCtrl.h"
 #include "view/CImagePreview.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the input devices the mouse tests make outlive main.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-} // namespace
-
 TEST(GraphCtrl, PaintsEveryModeBeforeAndAfterARange) {
-    App();
+    TestApp();
     CGraphCtrl graph;
     graph.resize(355, 180);
     for (int mode : {GraphModel::kBars, GraphModel::kCurve, GraphModel::kDiagram}) {
@@ -45,7 +36,7 @@ TEST(GraphCtrl, PaintsEveryModeBeforeAndAfterARange) {
 }
 
 TEST(ImagePreview, PaintsTheImageCentredAndReportsClicks) {
-    App();
+    TestApp();
     CxImage image;
     ASSERT_TRUE(image.Create(40, 10, 24));
     for (long y = 0; y < 10; ++y)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,15 +19,6 @@
 #include <thread>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: windows of the process (tool tips) may outlive the tests.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A picture with a colour per pixel that no mark uses.
 std::unique_ptr<CxImage> Gradient(int w, int h, int type = 4) {
@@ -56,7 +49,7 @@ struct Hooks {
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         m_doc = std::make_unique<CQuvaDoc>();
         m_doc->m_dynamicZoom = 0;
     }
