@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/core/MessageBox.h"
-#include "support/MessageBoxes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
