@@ -4,7 +4,9 @@
 #include "platform/office/ZipPackage.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -251,7 +253,35 @@ void Workbook::SetActiveSheet(int index) {
         m_active = index;
 }
 
+namespace {
+
+// The workbook library prints numbers with the C library, which follows the
+// user's locale: a decimal comma would make the file unreadable. This thread
+// writes in the C locale while the object lives.
+class CNumericLocale {
+public:
+    CNumericLocale() : m_c(newlocale(LC_NUMERIC_MASK, "C", nullptr)) {
+        if (m_c)
+            m_previous = uselocale(m_c);
+    }
+    ~CNumericLocale() {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
+
+} // namespace
+
 bool Workbook::Save(const std::string& path, std::string& error) const {
+    const CNumericLocale cLocale;
     const std::string tmp = MakeTempBeside(path);
     if (tmp.empty()) {
         error = "cannot create a temporary file beside " + path;
