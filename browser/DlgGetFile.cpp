@@ -196,16 +196,7 @@ void DlgGetFile::BuildWidgets() {
     auto* gridBox = new QVBoxLayout(gridPage);
     gridBox->setContentsMargins(0, 0, 0, 0);
     m_grid = new QTableWidget(0, 3);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->setSortingEnabled(false);
-    m_grid->setHorizontalHeaderLabels({Text(143), QString(), Text(133)});
-    m_grid->setColumnWidth(0, 30);
-    m_grid->setColumnWidth(1, 24);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setStyleSheet("QTableWidget { background: #FFFFE0; }");
+    InitGrid();
     gridBox->addWidget(m_grid, 1);
     auto* gridButtons = new QHBoxLayout;
     m_all = new QPushButton(Text(155));
@@ -319,9 +310,15 @@ void DlgGetFile::OnInitDialog() {
     InitViewTabs();
     FillGrid();
     ClearPreview();
-    m_folderEdit->setText(QString::fromStdString(m_strFolder));
+    SetTreeRoot(true);
     m_bInitialising = false;
-    OnRefresh();
+    SynchDefault();
+}
+
+void DlgGetFile::SetTreeRoot(bool showPath) {
+    if (showPath)
+        m_folderEdit->setText(QString::fromStdString(m_strFolder));
+    m_folders->setRootPath(QDir::rootPath());
 }
 
 int DlgGetFile::DoModal() {
@@ -358,6 +355,10 @@ void DlgGetFile::OnAddToProject() {
 }
 
 void DlgGetFile::OnRefresh() {
+    SynchDefault();
+}
+
+void DlgGetFile::SynchDefault() {
     const QString path = m_folderEdit->text();
     if (path.isEmpty()) {
         OnFolderSelected({});
@@ -460,10 +461,28 @@ void DlgGetFile::SetStatus(const std::string& text) {
     m_status->setText(QString::fromStdString(text));
 }
 
+void DlgGetFile::InitGrid() {
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSortingEnabled(false);
+    m_grid->setHorizontalHeaderLabels({Text(143), QString(), Text(133)});
+    m_grid->setColumnWidth(0, 30);
+    m_grid->setColumnWidth(1, 24);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setStyleSheet("QTableWidget { background: #FFFFE0; }");
+}
+
+void DlgGetFile::SetupGrid(int rows) {
+    // One empty row stands for an empty folder.
+    m_grid->setRowCount(std::max(rows, 1));
+}
+
 void DlgGetFile::FillGrid() {
     m_bFillingGrid = true;
     m_grid->blockSignals(true);
-    m_grid->setRowCount(std::max(m_nFiles, 1));
+    SetupGrid(m_nFiles);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         for (int c = 0; c < 3; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem);

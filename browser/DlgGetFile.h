@@ -82,7 +82,13 @@ public:
     void OpenFolder();
     void OnFolderSelected(const std::string& folder);
     void OnRefresh();
+    // Shows the start folder (showPath) over the tree of the whole file system.
+    void SetTreeRoot(bool showPath);
+    // Selects the folder of the path box in the tree and lists it.
+    void SynchDefault();
     void ClearAll();
+    void InitGrid();
+    void SetupGrid(int rows);
     void FillGrid();
     void CheckAll(bool state);
     void ShowChecks();

@@ -74,7 +74,7 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-std::string AcceptCompanion(const std::string& path, const CompanionExtractor& extract) {
+std::string AcceptFile(const std::string& path, const CompanionExtractor& extract) {
     const CxFileName name(path);
     if (!extract || name.GetTypeFromExt() != 6)
         return {};
@@ -132,7 +132,7 @@ bool ListFolderFiles(const std::string& folderIn, int filter, const CompanionExt
         if (list)
             names.push_back(name);
         if (filter == kFilterThermal) {
-            if (std::string companion = AcceptCompanion(folder + name, extract); !companion.empty())
+            if (std::string companion = AcceptFile(folder + name, extract); !companion.empty())
                 names.push_back(std::move(companion));
         }
     }

@@ -28,7 +28,7 @@ std::string WithSlash(std::string folder);
 
 // The companion a JPEG of the thermal tab gets: its name (no folder) when
 // one was made now, empty otherwise.
-std::string AcceptCompanion(const std::string& path, const CompanionExtractor& extract);
+std::string AcceptFile(const std::string& path, const CompanionExtractor& extract);
 
 // Fills names (no folder) with the folder's files that pass the filter, in
 // byte order; folders, hidden files, back-ups and unknown types never pass.

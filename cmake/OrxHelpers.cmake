@@ -51,10 +51,13 @@ function(orx_layer target folder)
     endif()
 endfunction()
 
-# orx_test(<name> SOURCES ... LINKS ... [LABELS ...] [ENV ...])
+# orx_test(<name> SOURCES ... LINKS ... [LABELS ...] [ENV ...] [USER_LOCALE filters...])
+# USER_LOCALE names the tests (GoogleTest filters) that run a second time as
+# <name>.it_IT, with the program's locale taken from LC_ALL=it_IT.UTF-8 as a
+# user's would be: the writers of files must not let its decimal comma in.
 function(orx_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS;ENV" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
+    cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS;ENV;USER_LOCALE" ${ARGN})
+    add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/UserLocale.cpp)
     target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
     if(T_LINKS MATCHES "Qt6::")
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -76,6 +79,12 @@ function(orx_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         PROPERTIES ${props})
+    if(T_USER_LOCALE)
+        list(JOIN T_USER_LOCALE ":" filter)
+        add_test(NAME ${name}.it_IT COMMAND ${name} --gtest_filter=${filter})
+        set_tests_properties(${name}.it_IT PROPERTIES TIMEOUT 300 LABELS "locale;${T_LABELS}"
+            ENVIRONMENT "LC_ALL=it_IT.UTF-8;ORX_TEST_USER_LOCALE=1;QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    endif()
 endfunction()
 
 # orx_fuzz(<name> SOURCE <file> LINKS ...)

@@ -152,6 +152,11 @@ public:
     void ClearUndo();
     void OnEditUndo();
     void OnEditRedo();
+    // File > Format option: the save-options dialog over the image's options;
+    // nothing happens without an image or when the dialog is cancelled.
+    void OnFormatOption();
+    using FormatOptionDialog = std::function<bool(FormatOptions&)>;
+    static void SetFormatOptionDialog(FormatOptionDialog dialog);
     FormatOptions GetFormatOptions() const;
     // Writes the options into the image; the quality also becomes the
     // configured JPEG quality.
@@ -316,8 +321,18 @@ public:
     };
     // The tool a Select command sets, -1 for another id.
     static int SelToolOfCommand(int id);
-    // A Select command: the tool, and (except ROI Move) an empty point list.
-    void OnSelectTool(int id);
+    // The Select commands: each sets its tool and (except ROI Move) empties
+    // the point list.
+    void OnSelectPoint() { SetSelectTool(SEL_POINT, false); }
+    void OnSelectOpenLine() { SetSelectTool(SEL_OPEN_LINE, false); }
+    void OnSelectClosedLine() { SetSelectTool(SEL_CLOSED_LINE, false); }
+    void OnSelectEllipse() { SetSelectTool(SEL_ELLIPSE, false); }
+    void OnSelectRect() { SetSelectTool(SEL_RECT, false); }
+    void OnSelectRoiMove() { SetSelectTool(SEL_ROI_MOVE, true); }
+    void OnSelectRoi() { SetSelectTool(SEL_ROI_SELECT, false); }
+    void OnSelectMeterScale() { SetSelectTool(SEL_METER_SCALE, false); }
+    void OnSelectTestArea() { SetSelectTool(SEL_TEST_AREA, false); }
+    void OnSelectNone() { SetSelectTool(SEL_NONE, false); }
     // View > Zoom: the zoom tool on, or off when it was on; the points stay.
     void OnZoomTool();
     // Text: the text-label dialog on the application's text record; OK
@@ -392,6 +407,8 @@ public:
     ASF m_Perspective;
 
 private:
+    void SetSelectTool(int tool, bool keepPoints);
+
     void ThermalSetup(const std::string& sidecarPath, bool replacing);
     // The last step of the flip, rotation and crop copies: a new document
     // with image under path, written there unless path is empty.

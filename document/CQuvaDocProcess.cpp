@@ -313,6 +313,26 @@ std::string CQuvaDoc::UndoMenuText() const {
     return "Annulla azione (" + std::to_string(m_undoPos) + ")\tCtrl+Z";
 }
 
+namespace {
+CQuvaDoc::FormatOptionDialog& FormatOptionDialogSlot() {
+    static CQuvaDoc::FormatOptionDialog dialog;
+    return dialog;
+}
+} // namespace
+
+void CQuvaDoc::SetFormatOptionDialog(FormatOptionDialog dialog) {
+    FormatOptionDialogSlot() = std::move(dialog);
+}
+
+void CQuvaDoc::OnFormatOption() {
+    const FormatOptionDialog& dialog = FormatOptionDialogSlot();
+    if (!m_image || !dialog)
+        return;
+    FormatOptions options = GetFormatOptions();
+    if (dialog(options))
+        ApplyFormatOptions(options);
+}
+
 FormatOptions CQuvaDoc::GetFormatOptions() const {
     FormatOptions o;
     if (!m_image)

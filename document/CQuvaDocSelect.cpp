@@ -28,28 +28,6 @@ void Offset(RECT& r, long dx, long dy) {
     r.top += dy;
     r.bottom += dy;
 }
-
-// Sample of the image at (x, y), rows from the bottom, bilinear between the
-// four neighbours; outside the image the background (black) takes part.
-RGBQUAD SampleBilinear(const CxImage& image, double x, double y) {
-    const long x0 = static_cast<long>(std::floor(x)), y0 = static_cast<long>(std::floor(y));
-    const double fx = x - double(x0), fy = y - double(y0);
-    auto at = [&](long px, long py) {
-        return image.IsInside(px, py) ? image.GetPixelColor(px, py) : RGBQUAD{};
-    };
-    const RGBQUAD a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-    auto mix = [&](std::uint8_t va, std::uint8_t vb, std::uint8_t vc, std::uint8_t vd) {
-        const double top = va + (vb - va) * fx;
-        const double bottom = vc + (vd - vc) * fx;
-        return static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
-    };
-    RGBQUAD out;
-    out.rgbBlue = mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, d.rgbBlue);
-    out.rgbGreen = mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, d.rgbGreen);
-    out.rgbRed = mix(a.rgbRed, b.rgbRed, c.rgbRed, d.rgbRed);
-    out.rgbReserved = mix(a.rgbReserved, b.rgbReserved, c.rgbReserved, d.rgbReserved);
-    return out;
-}
 } // namespace
 
 void CQuvaDoc::SetAxisDialog(AxisDialog dialog) {
@@ -97,12 +75,9 @@ int CQuvaDoc::SelToolOfCommand(int id) {
     }
 }
 
-void CQuvaDoc::OnSelectTool(int id) {
-    const int tool = SelToolOfCommand(id);
-    if (tool < 0)
-        return;
+void CQuvaDoc::SetSelectTool(int tool, bool keepPoints) {
     // Moving ROIs keeps the shape being drawn.
-    if (id != kCmdSelectRoiMove)
+    if (!keepPoints)
         m_nPoints = 0;
     m_selTool = tool;
     theApp.RedrawActiveFrame();
@@ -197,7 +172,7 @@ void CQuvaDoc::OnEllipseTransform() {
             CircleToSquare(u, v, &su, &sv);
             const double x = double(su) / k + cx;
             const double y = double(sv) + cy;
-            out->SetPixelColor(j, i, SampleBilinear(*m_image, x, y));
+            out->SetPixelColor(j, i, m_image->GetPixelColorInterpolated(x, y));
         }
     }
     m_image = std::move(out);

@@ -71,7 +71,7 @@ void ThermalText(const CxImage& image, std::string& t) {
     const char* unit = unitText.c_str();
 
     const SensorRect w = setup.GetSensorWindow();
-    t += FormatC("%s (DX x DY): %d x %d pixel", S(439).c_str(), w.lastCol - w.firstCol + 1,
+    t += FormatPrintf("%s (DX x DY): %d x %d pixel", S(439).c_str(), w.lastCol - w.firstCol + 1,
                  w.lastRow - w.firstRow + 1);
     t += "\n";
 
@@ -93,7 +93,7 @@ void ThermalText(const CxImage& image, std::string& t) {
             std::string path, name;
             mosaic.GetFile(i, path, name);
             const POS_DATA* pos = mosaic.GetFilePOSData(i);
-            t += FormatC("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
+            t += FormatPrintf("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
                          static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
                          path.c_str()) +
                  "\n";
@@ -111,7 +111,7 @@ void ThermalText(const CxImage& image, std::string& t) {
     const std::string sensor = setup.GetSensorName();
     t += S(448) + "\n";
     if (flir)
-        t += FormatC("%s - %s", sensor.c_str(), controller.c_str());
+        t += FormatPrintf("%s - %s", sensor.c_str(), controller.c_str());
     else
         t += F(449, controller.c_str(), sensor.c_str());
     t += "\n";
@@ -164,8 +164,8 @@ void ThermalText(const CxImage& image, std::string& t) {
         t += F(473, setup.GetFocalPoint()) + "\n";
     }
 
-    t += S(226) + FormatC(" %s ", image.GetDateLog().c_str());
-    t += S(227) + FormatC(" %s\n", image.GetTimeLog().c_str());
+    t += S(226) + FormatPrintf(" %s ", image.GetDateLog().c_str());
+    t += S(227) + FormatPrintf(" %s\n", image.GetTimeLog().c_str());
     t += "\n";
 
     if (flir) {
@@ -216,7 +216,7 @@ void ThermalText(const CxImage& image, std::string& t) {
          "\n";
     t += F(495, unit, U(quva.GetRangeMin()), U(quva.GetRangeMax())) + "\n";
     t += F(496, unit, U(quva.GetScaleMin()), U(quva.GetScaleMax())) + "\n";
-    t += FormatC("%s: %s", S(160).c_str(), quva.GetPaletteName().c_str()) + "\n";
+    t += FormatPrintf("%s: %s", S(160).c_str(), quva.GetPaletteName().c_str()) + "\n";
     t += S(497) + " " + S(setup.GetAudioFlag() ? 479 : 480) + "\n";
     t += S(498) + " " + S(setup.GetVisibleFlag() ? 479 : 480) + "\n";
 }
@@ -255,7 +255,7 @@ const char* CompressionName(int code) {
 }
 
 void JpegText(const CxImage& image, std::string& t) {
-    t += FormatC("%s (DX x DY): %d x %d pixel", S(440).c_str(), static_cast<int>(image.GetWidth()),
+    t += FormatPrintf("%s (DX x DY): %d x %d pixel", S(440).c_str(), static_cast<int>(image.GetWidth()),
                  static_cast<int>(image.GetHeight()));
     t += "\n";
     const tag_ExifInfo* exif = image.GetEXIFData();
@@ -266,14 +266,14 @@ void JpegText(const CxImage& image, std::string& t) {
     const tag_ExifInfo& e = *exif;
     t += "Dati Exif\n";
     if (!e.GetCameraMake().empty()) {
-        t += FormatC("Costruttore: %s", e.GetCameraMake().c_str()) + " " +
-             FormatC("Modello : %s", e.GetCameraModel().c_str()) + " " +
-             FormatC("DX x DY : %d x %d", e.GetWidth(), e.GetHeight()) + "\n";
+        t += FormatPrintf("Costruttore: %s", e.GetCameraMake().c_str()) + " " +
+             FormatPrintf("Modello : %s", e.GetCameraModel().c_str()) + " " +
+             FormatPrintf("DX x DY : %d x %d", e.GetWidth(), e.GetHeight()) + "\n";
     }
     if (!e.GetDateTime().empty())
-        t += FormatC("Data/Ora    : %s", e.GetDateTime().c_str()) + "\n";
+        t += FormatPrintf("Data/Ora    : %s", e.GetDateTime().c_str()) + "\n";
     if (e.GetXResolution() != 0 && e.GetYResolution() != 0 && e.GetResolutionUnit() != 0) {
-        t += FormatC("risoluzione X (dpi): %5.1f  Y (dpi): %5.1f",
+        t += FormatPrintf("risoluzione X (dpi): %5.1f  Y (dpi): %5.1f",
                      static_cast<double>(e.GetXResolution() / e.GetResolutionUnit()),
                      static_cast<double>(e.GetYResolution() / e.GetResolutionUnit())) +
              "\n";
@@ -287,33 +287,33 @@ void JpegText(const CxImage& image, std::string& t) {
     const double focal = e.GetFocalLength();
     const double ccd = e.GetCcdWidth();
     if (focal != 0) {
-        t += FormatC("Focale: %4.1fmm", focal);
+        t += FormatPrintf("Focale: %4.1fmm", focal);
         if (ccd != 0)
-            t += FormatC(" 35mm: %dmm)", static_cast<int>(focal / ccd * 36 + 0.5));
+            t += FormatPrintf(" 35mm: %dmm)", static_cast<int>(focal / ccd * 36 + 0.5));
         t += "\n";
     }
     if (ccd != 0)
-        t += FormatC("Dimensione CCD : %4.2fmm\n", ccd);
+        t += FormatPrintf("Dimensione CCD : %4.2fmm\n", ccd);
     const double exposure = e.GetExposureTime();
     if (exposure != 0) {
-        t += FormatC("Esposizione:%6.3f s ", exposure);
+        t += FormatPrintf("Esposizione:%6.3f s ", exposure);
         if (exposure <= 0.5)
-            t += FormatC(" (1/%d)", static_cast<int>(1 / exposure + 0.5));
+            t += FormatPrintf(" (1/%d)", static_cast<int>(1 / exposure + 0.5));
         t += "\n";
     }
     if (e.GetBrightness() != 0)
-        t += FormatC("Luminosità : %6.3f\n", static_cast<double>(e.GetBrightness()));
+        t += FormatPrintf("Luminosità : %6.3f\n", static_cast<double>(e.GetBrightness()));
     if (e.GetApertureFNumber() != 0)
-        t += FormatC("Apertura : f/%3.1f\n", static_cast<double>(e.GetApertureFNumber()));
+        t += FormatPrintf("Apertura : f/%3.1f\n", static_cast<double>(e.GetApertureFNumber()));
     const double distance = e.GetSubjectDistance();
     if (distance < 0)
         t += "Fuoco : Infinito\n";
     else if (distance > 0)
-        t += FormatC("Fuoco : %4.2fm\n", distance);
+        t += FormatPrintf("Fuoco : %4.2fm\n", distance);
     if (e.GetIsoEquivalent() != 0)
-        t += FormatC("ISO equiv. : %2d\n", e.GetIsoEquivalent());
+        t += FormatPrintf("ISO equiv. : %2d\n", e.GetIsoEquivalent());
     if (e.GetExposureBias() != 0)
-        t += FormatC("bias:%4.2f\n", static_cast<double>(e.GetExposureBias()));
+        t += FormatPrintf("bias:%4.2f\n", static_cast<double>(e.GetExposureBias()));
     switch (e.GetWhiteBalance()) {
     case 0:
         break;
@@ -387,32 +387,32 @@ void JpegText(const CxImage& image, std::string& t) {
         const auto v = e.GetGpsVersion();
         const auto time = e.GetTimeStamp();
         t += "GeoTag\n";
-        t += FormatC("Ver:[%d:%d:%d:%d]\n", v[0], v[1], v[2], v[3]);
-        t += FormatC("Date:[%s] Time:[%02g:%02g:%02g]\n", e.GetDateStamp().c_str(),
+        t += FormatPrintf("Ver:[%d:%d:%d:%d]\n", v[0], v[1], v[2], v[3]);
+        t += FormatPrintf("Date:[%s] Time:[%02g:%02g:%02g]\n", e.GetDateStamp().c_str(),
                      static_cast<double>(time[0]), static_cast<double>(time[1]),
                      static_cast<double>(time[2]));
-        t += FormatC("Pos:[%s - %s] Alt:[%s]\n", e.GetLatitudeText().c_str(),
+        t += FormatPrintf("Pos:[%s - %s] Alt:[%s]\n", e.GetLatitudeText().c_str(),
                      e.GetLongitudeText().c_str(), e.GetAltitudeText().c_str());
-        t += FormatC("Status [%s] Mode [%sD] DOP [%.1f]\n", e.GetStatus().c_str(),
+        t += FormatPrintf("Status [%s] Mode [%sD] DOP [%.1f]\n", e.GetStatus().c_str(),
                      e.GetMeasureMode().c_str(), static_cast<double>(e.GetDop()));
         const std::string speedRef = e.GetSpeedRef();
         const double speed = e.GetSpeed();
         const char unit = speedRef.empty() ? '\0' : speedRef[0];
         if (unit == 'N')
-            t += FormatC("Speed %.1f nodi\n", speed);
+            t += FormatPrintf("Speed %.1f nodi\n", speed);
         else if (unit == 'K')
-            t += FormatC("Speed %.1f km/h\n", speed);
+            t += FormatPrintf("Speed %.1f km/h\n", speed);
         else
-            t += FormatC("Speed %.1f %s\n", speed, speedRef.c_str());
-        t += FormatC("Track %s %.0f\n", e.GetTrackRef().c_str(), static_cast<double>(e.GetTrack()));
+            t += FormatPrintf("Speed %.1f %s\n", speed, speedRef.c_str());
+        t += FormatPrintf("Track %s %.0f\n", e.GetTrackRef().c_str(), static_cast<double>(e.GetTrack()));
         if (!e.GetSatellites().empty())
-            t += FormatC("Sat:[%s]\n", e.GetSatellites().c_str());
+            t += FormatPrintf("Sat:[%s]\n", e.GetSatellites().c_str());
         if (!e.GetMapDatum().empty())
-            t += FormatC("MapDatum:[%s]\n", e.GetMapDatum().c_str());
+            t += FormatPrintf("MapDatum:[%s]\n", e.GetMapDatum().c_str());
         if (!e.GetProcessingMethod().empty())
-            t += FormatC("Processing:[%s]\n", e.GetProcessingMethod().c_str());
+            t += FormatPrintf("Processing:[%s]\n", e.GetProcessingMethod().c_str());
         if (!e.GetAreaInformation().empty())
-            t += FormatC("AreaInfo:[%s]\n", e.GetAreaInformation().c_str());
+            t += FormatPrintf("AreaInfo:[%s]\n", e.GetAreaInformation().c_str());
     }
     t += "\n";
 }
@@ -422,19 +422,16 @@ void JpegText(const CxImage& image, std::string& t) {
 std::string GetImageInfoText(CxImage* image) {
     std::string t;
     if (const CQuvaDoc* doc = theApp.GetActiveDoc())
-        t += FormatC("File[%s]", doc->GetFullPath().c_str()) + "\n";
+        t += FormatPrintf("File[%s]", doc->GetFullPath().c_str()) + "\n";
     if (!image)
         return t;
     if (image->IsThermalImage()) {
         ThermalText(*image, t);
-    } else if (image->GetType() == kFormatJpg) {
+    } else if (image->IsJPGImage()) {
         JpegText(*image, t);
-    } else if (image->GetType() == kFormatBmp || image->GetType() == kFormatGif ||
-               image->GetType() == kFormatTif) {
-        const unsigned id = image->GetType() == kFormatBmp   ? 441
-                            : image->GetType() == kFormatGif ? 442
-                                                             : 443;
-        t += FormatC("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
+    } else if (image->IsBMPImage() || image->IsGIFImage() || image->IsTIFImage()) {
+        const unsigned id = image->IsBMPImage() ? 441 : image->IsGIFImage() ? 442 : 443;
+        t += FormatPrintf("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
                      static_cast<int>(image->GetHeight()));
     }
     return t;

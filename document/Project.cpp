@@ -6,6 +6,7 @@
 #include "app/core/FormatTable.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/Utf8Text.h"
 #include "document/Sha1.h"
 #include "platform/thalix/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
@@ -76,11 +77,6 @@ std::mt19937& IdGenerator() {
 Project::Project() : m_current(m_files.end()) {}
 
 Project::~Project() = default;
-
-std::int32_t Project::EntryTypeOf(const std::string& path) {
-    const std::int32_t type = GetTypeFromExtension(CFileName(path).GetExtension());
-    return (type >= 1 && type <= 3 && !CFileName(path).GetExtension().empty()) ? type : -1;
-}
 
 void Project::New() {
     ProjectDefaults d;
@@ -302,7 +298,7 @@ bool Project::AddFile(const std::string& path) {
     if (!FileExists(path) || Utf8Truncate(path, 259).size() != path.size() || HasFile(path))
         return false;
     ProjectFile f;
-    f.type = EntryTypeOf(path);
+    f.type = CxFileName(path).GetThermalFileType();
     f.path = path;
     m_files.push_back(std::move(f));
     if (m_files.size() == 1)
@@ -357,7 +353,7 @@ void Project::RemoveAllFiles() {
 int Project::RemoveMissingFiles() {
     int removed = 0;
     for (auto it = m_files.begin(); it != m_files.end();) {
-        it->type = EntryTypeOf(it->path);
+        it->type = CxFileName(it->path).GetThermalFileType();
         if (!FileExists(it->path)) {
             if (it == m_current)
                 m_current = m_files.end();

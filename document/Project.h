@@ -92,9 +92,6 @@ public:
     void SetPalette(const RGBQUAD* colours, int count);
     void SetPaletteName(const std::string& name);
 
-    // Type stored for a path: its thermal file type, or -1.
-    static std::int32_t EntryTypeOf(const std::string& path);
-
 private:
     using FileList = std::list<ProjectFile>;
     FileList::iterator IteratorAt(int index);

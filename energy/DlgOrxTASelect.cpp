@@ -54,7 +54,7 @@ void DlgOrxTASelect::OnInitDialog() {
     for (const TestAreaLink& link : theApp.m_TestAreaLinks)
         if (link.kind == TestAreaLink::InsideOnly)
             m_combo->addItem(QString::fromStdString(
-                FormatC("%s - %s", link.name.c_str(), link.insideFile.c_str())));
+                FormatPrintf("%s - %s", link.name.c_str(), link.insideFile.c_str())));
     m_combo->setCurrentIndex(-1);
     if (m_combo->count() > 0) {
         m_message->clear();

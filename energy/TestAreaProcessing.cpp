@@ -223,7 +223,7 @@ void TestAreaProcessing::LogTestArea(const orxGridData& d, bool detail) {
             for (int j = 0; j < d.CellsX; ++j) {
                 const std::size_t at = static_cast<std::size_t>(i) * d.CellsX + j;
                 const orxGridCell cell = at < d.Cells.size() ? d.Cells[at] : orxGridCell{};
-                block += FormatC("%d,%d: [%.1f, %.1f] ", j + 1, i + 1, cell.TIn, cell.TOut);
+                block += FormatPrintf("%d,%d: [%.1f, %.1f] ", j + 1, i + 1, cell.TIn, cell.TOut);
             }
             block += "\n";
         }
@@ -266,8 +266,8 @@ void TestAreaProcessing::ProcessSummary(bool detail) {
     if (!theApp.m_Pareti.empty()) {
         std::string text = S(720);
         for (ParetiRecord& wall : theApp.m_Pareti) {
-            text += FormatC("ID: %d ", wall.id_parete);
-            text += FormatC("%s ", wall.descrizione.c_str());
+            text += FormatPrintf("ID: %d ", wall.id_parete);
+            text += FormatPrintf("%s ", wall.descrizione.c_str());
             text += FormatChecked(S(721), wall.trasmittanza);
             text += FormatChecked(S(722), wall.orx_U, wall.orx_numTA);
             text += FormatChecked(S(723), wall.superficie);
@@ -285,8 +285,8 @@ void TestAreaProcessing::ProcessSummary(bool detail) {
     if (!theApp.m_Finestre.empty()) {
         std::string text = S(725);
         for (const FinestreRecord& window : theApp.m_Finestre) {
-            text += FormatC("ID: %d ", window.id_finestra);
-            text += FormatC("%s ", window.descrizione.c_str());
+            text += FormatPrintf("ID: %d ", window.id_finestra);
+            text += FormatPrintf("%s ", window.descrizione.c_str());
             text += FormatChecked(S(726), window.trasmittanza);
             text += FormatChecked(S(727), window.superficie);
             su += window.trasmittanza * window.superficie;
@@ -316,7 +316,7 @@ void TestAreaProcessing::ProcessSummary(bool detail) {
             continue;
         std::string text =
             FormatChecked(S(733), d.TAName.c_str(), d.OutFile.c_str(), d.InFile.c_str());
-        text += FormatC("--> %s\n", theApp.GetProcessStatusText(d.Status).c_str());
+        text += FormatPrintf("--> %s\n", theApp.GetProcessStatusText(d.Status).c_str());
         PrintLog(true, AuditLog::kRed, "%s", text.c_str());
     }
     PrintLog(true, AuditLog::kBlack, "\n" + kDashes + "\n");

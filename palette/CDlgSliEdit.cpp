@@ -31,25 +31,35 @@ CDlgSliEdit::CDlgSliEdit(QWidget* parent) : QDialog(parent) {
         QLineEdit* e = edit;
         connect(up, &QToolButton::clicked, this, [this, e] { Step(e, 1); });
         connect(down, &QToolButton::clicked, this, [this, e] { Step(e, -1); });
-        connect(edit, &QLineEdit::textChanged, this, [this, isMax](const QString& text) {
-            if (m_showing)
-                return;
-            const double v = ParseLeadingDouble(text.toStdString());
-            (isMax ? m_values.m_max : m_values.m_min) = v;
-        });
+        connect(edit, &QLineEdit::textChanged, this,
+                isMax ? &CDlgSliEdit::OnChangeMax : &CDlgSliEdit::OnChangeMin);
     };
     addRow(0, "T. Max", m_maxEdit, true);
     addRow(1, "T. min", m_minEdit, false);
     m_best = new QPushButton(QString::fromStdString(theApp.LoadResString(792)), this);
     grid->addWidget(m_best, 2, 0, 1, 2);
     m_apply = new QToolButton(this);
-    m_apply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    m_apply->setIconSize(QSize(32, 32));
-    m_apply->setToolTip(QString::fromStdString(theApp.LoadResString(791)));
+    InitApplyButton();
     grid->addWidget(m_apply, 2, 2, 1, 2);
     connect(m_best, &QPushButton::clicked, this, &CDlgSliEdit::OnBestRange);
     connect(m_apply, &QToolButton::clicked, this, &CDlgSliEdit::OnApply);
     ShowValues();
+}
+
+void CDlgSliEdit::InitApplyButton() {
+    m_apply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_apply->setIconSize(QSize(32, 32));
+    m_apply->setToolTip(QString::fromStdString(theApp.LoadResString(791)));
+}
+
+void CDlgSliEdit::OnChangeMax() {
+    if (!m_showing)
+        m_values.m_max = ParseLeadingDouble(m_maxEdit->text().toStdString());
+}
+
+void CDlgSliEdit::OnChangeMin() {
+    if (!m_showing)
+        m_values.m_min = ParseLeadingDouble(m_minEdit->text().toStdString());
 }
 
 void CDlgSliEdit::SetRange(double max, double min, double imgMax, double imgMin) {

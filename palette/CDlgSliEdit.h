@@ -21,11 +21,15 @@ public:
     QLineEdit* MinEdit() const { return m_minEdit; }
     void OnBestRange();
     void OnApply();
+    // A typed limit becomes the value as far as it reads as a number.
+    void OnChangeMax();
+    void OnChangeMin();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void InitApplyButton();
     void ShowValues();
     void Step(QLineEdit* edit, int delta);
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,9 +52,49 @@ void CTemPalWnd::timerEvent(QTimerEvent* e) {
 
 void CTemPalWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    DrawBands(p);
+    QUVA_DATA* data = m_source ? m_source() : nullptr;
+    if (!data)
+        return;
+    QFont font = p.font();
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    p.setFont(font);
+    if (m_showLabels)
+        DrawLabels(p, *data);
+    if (m_showBlend)
+        DrawBlendZones(p, *data);
+    DrawMarker(p, *data);
+}
+
+float CTemPalWnd::BandHeight() const {
+    return float(height() - 2 * m_topMargin) / 256.0f;
+}
+
+std::optional<CTemPalWnd::Scale> CTemPalWnd::ScaleOf(const QUVA_DATA& data) const {
+    Scale s;
+    const float bandHeight = BandHeight();
+    s.third = width() / 3;
+    s.bandLeft = m_left + 6;
+    s.axisLeft = m_left + s.third + 6;
+    s.axisRight = s.axisLeft + 5;
+    s.bottom = m_topMargin + int(256 * bandHeight);
+    s.max = theApp.CelsiusToUnit(data.GetRangeMax());
+    s.min = theApp.CelsiusToUnit(data.GetRangeMin());
+    s.k = (s.max - s.min) / (256 * bandHeight);
+    if (!(s.k >= 0.00001))
+        return std::nullopt;
+    return s;
+}
+
+void CTemPalWnd::DrawText(QPainter& p, int x, int y, const std::string& s) const {
+    // The given point is the text's top-left, as the device context drew it.
+    p.drawText(x, y + p.fontMetrics().ascent(), QString::fromStdString(s));
+}
+
+void CTemPalWnd::DrawBands(QPainter& p) const {
     const int w = width(), h = height();
-    const int third = w / 3;
-    const float bandHeight = float(h - 2 * m_topMargin) / 256.0f;
+    const float bandHeight = BandHeight();
     p.setPen(m_framed ? FromColorRef(0xC80A0A) : QColor(Qt::white));
     p.setBrush(Qt::white);
     p.drawRect(0, 0, w - 1, h - 1);
@@ -65,85 +106,79 @@ void CTemPalWnd::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(QPoint(bandLeft, top), QPoint(m_left + 40 - 1, bottom - 1)),
                    QColor(c.rgbRed, c.rgbGreen, c.rgbBlue));
     }
-    QUVA_DATA* data = m_source ? m_source() : nullptr;
-    if (!data || !m_showLabels)
-        return;
+}
 
-    QFont font = p.font();
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    p.setFont(font);
+void CTemPalWnd::DrawLabels(QPainter& p, QUVA_DATA& data) const {
     const char* unit = dllVar.unit == 0 ? "°C" : "°F";
-    if (data->GetGainMode() == 1) {
-        data->SetRangeMax(data->GetTempMax());
-        data->SetRangeMin(data->GetTempMin());
+    if (data.GetGainMode() == 1) {
+        data.SetRangeMax(data.GetTempMax());
+        data.SetRangeMin(data.GetTempMin());
     }
-    const double max = theApp.CelsiusToUnit(data->GetRangeMax());
-    const double min = theApp.CelsiusToUnit(data->GetRangeMin());
-    const int axisLeft = m_left + third + 6;
-    const int axisRight = axisLeft + 5;
-    const int bottom = m_topMargin + int(256 * bandHeight);
-    const double k = (max - min) / (256 * bandHeight);
-    if (!(k >= 0.00001))
+    const std::optional<Scale> scale = ScaleOf(data);
+    if (!scale)
         return;
-    auto yOf = [&](double t) { return bottom - int((t - min) / k); };
-
+    const Scale& s = *scale;
     if (m_showDataRange) {
-        const int yMax = yOf(theApp.CelsiusToUnit(data->GetTempMax()));
-        const int yMin = yOf(theApp.CelsiusToUnit(data->GetTempMin()));
+        const int yMax = s.Y(theApp.CelsiusToUnit(data.GetTempMax()));
+        const int yMin = s.Y(theApp.CelsiusToUnit(data.GetTempMin()));
         const QColor blue = FromColorRef(0xFF0000);
-        p.fillRect(QRect(QPoint(axisLeft - 5, yMax), QPoint(axisLeft - 2, yMin)), blue);
+        p.fillRect(QRect(QPoint(s.axisLeft - 5, yMax), QPoint(s.axisLeft - 2, yMin)), blue);
         p.setPen(blue);
-        p.drawLine(axisLeft - 6, yMax, axisLeft, yMax);
-        p.drawLine(axisLeft - 6, yMin, axisLeft, yMin);
+        p.drawLine(s.axisLeft - 6, yMax, s.axisLeft, yMax);
+        p.drawLine(s.axisLeft - 6, yMin, s.axisLeft, yMin);
     }
-    p.fillRect(QRect(axisLeft, m_topMargin, 5, bottom - m_topMargin), FromColorRef(0x0000FF));
+    p.fillRect(QRect(s.axisLeft, m_topMargin, 5, s.bottom - m_topMargin), FromColorRef(0x0000FF));
 
     p.setPen(Qt::black);
-    const double pair[] = {min, max};
+    const double pair[] = {s.min, s.max};
     const std::string labelFormat = DecimalsFormat(4, ValueDecimals(pair, dllVar.decimals)) + " %s";
-    const QFontMetrics fm(font);
-    auto text = [&](int x, int y, const std::string& s) {
-        // The given point is the text's top-left, as the device context drew it.
-        p.drawText(x, y + fm.ascent(), QString::fromStdString(s));
-    };
-    text(axisRight - 4, m_topMargin - 22, FormatC(labelFormat.c_str(), max, unit));
-    text(axisRight - 4, bottom + 8, FormatC(labelFormat.c_str(), min, unit));
+    DrawText(p, s.axisRight - 4, m_topMargin - 22, FormatC(labelFormat.c_str(), s.max, unit));
+    DrawText(p, s.axisRight - 4, s.bottom + 8, FormatC(labelFormat.c_str(), s.min, unit));
 
-    const double step = TickStep(min, max);
-    for (double t : TickValues(min, max, step))
-        p.drawLine(axisRight - 5, yOf(t), axisRight + 6, yOf(t));
-    const std::vector<double> majors = TickValues(min, max, 5 * step);
+    const double step = TickStep(s.min, s.max);
+    for (double t : TickValues(s.min, s.max, step))
+        p.drawLine(s.axisRight - 5, s.Y(t), s.axisRight + 6, s.Y(t));
+    const std::vector<double> majors = TickValues(s.min, s.max, 5 * step);
     const std::string majorFormat = DecimalsFormat(4, ValueDecimals(majors, dllVar.decimals));
     for (double t : majors) {
-        p.drawLine(axisRight - 5, yOf(t), axisRight + 10, yOf(t));
-        text(axisRight + 14, yOf(t) - m_labelOffset, FormatC(majorFormat.c_str(), t));
+        p.drawLine(s.axisRight - 5, s.Y(t), s.axisRight + 10, s.Y(t));
+        DrawText(p, s.axisRight + 14, s.Y(t) - m_labelOffset, FormatC(majorFormat.c_str(), t));
     }
+}
 
-    if (m_showBlend) {
-        auto clampY = [&](double t) { return std::clamp(yOf(t), m_topMargin, bottom); };
-        auto zone = [&](double hiT, double loT, unsigned colour) {
-            const int y1 = clampY(hiT), y2 = clampY(loT);
-            if (y2 <= y1)
-                return;
-            const QColor c = FromColorRef(colour);
-            p.fillRect(QRect(bandLeft, y1, 10, y2 - y1), c);
-            p.fillRect(QRect(bandLeft + 24, y1, 10, y2 - y1), c);
-            p.setPen(c);
-            p.drawLine(bandLeft, y1, third, y1);
-            p.drawLine(bandLeft, y2, third, y2);
-        };
-        zone(max, theApp.CelsiusToUnit(m_blendHigh), 0xA0A0A0);
-        zone(theApp.CelsiusToUnit(m_blendLow), min, 0x646464);
-    }
+void CTemPalWnd::DrawBlendZones(QPainter& p, const QUVA_DATA& data) const {
+    const std::optional<Scale> scale = ScaleOf(data);
+    if (!scale)
+        return;
+    const Scale& s = *scale;
+    auto clampY = [&](double t) { return std::clamp(s.Y(t), m_topMargin, s.bottom); };
+    auto zone = [&](double hiT, double loT, unsigned colour) {
+        const int y1 = clampY(hiT), y2 = clampY(loT);
+        if (y2 <= y1)
+            return;
+        const QColor c = FromColorRef(colour);
+        p.fillRect(QRect(s.bandLeft, y1, 10, y2 - y1), c);
+        p.fillRect(QRect(s.bandLeft + 24, y1, 10, y2 - y1), c);
+        p.setPen(c);
+        p.drawLine(s.bandLeft, y1, s.third, y1);
+        p.drawLine(s.bandLeft, y2, s.third, y2);
+    };
+    zone(s.max, theApp.CelsiusToUnit(m_blendHigh), 0xA0A0A0);
+    zone(theApp.CelsiusToUnit(m_blendLow), s.min, 0x646464);
+}
 
-    if (m_marker >= -300) {
-        const double t = theApp.CelsiusToUnit(m_marker);
-        if (t >= min && t <= max) {
-            const int y = yOf(t);
-            p.setPen(FromColorRef(0xFF00FF));
-            p.drawLine(axisRight + 6, y, axisRight + 40, y);
-            text(axisRight + 45, y - m_labelOffset, FormatC(dllVar.format.c_str(), t));
-        }
-    }
+void CTemPalWnd::DrawMarker(QPainter& p, const QUVA_DATA& data) const {
+    if (m_marker < -300)
+        return;
+    const std::optional<Scale> scale = ScaleOf(data);
+    if (!scale)
+        return;
+    const Scale& s = *scale;
+    const double t = theApp.CelsiusToUnit(m_marker);
+    if (t < s.min || t > s.max)
+        return;
+    const int y = s.Y(t);
+    p.setPen(FromColorRef(0xFF00FF));
+    p.drawLine(s.axisRight + 6, y, s.axisRight + 40, y);
+    DrawText(p, s.axisRight + 45, y - m_labelOffset, FormatC(dllVar.format.c_str(), t));
 }

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
+class QPainter;
 class QUVA_DATA;
 
 // The vertical colour scale beside a thermal image's palette: 256 bands,
@@ -39,6 +42,23 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
+    // Where the temperatures of the display range fall on the band column.
+    struct Scale {
+        int third = 0, bandLeft = 0, axisLeft = 0, axisRight = 0, bottom = 0;
+        double min = 0, max = 0, k = 1;
+        int Y(double t) const { return bottom - int((t - min) / k); }
+    };
+    float BandHeight() const;
+    // Nothing when the range is too narrow to draw.
+    std::optional<Scale> ScaleOf(const QUVA_DATA& data) const;
+    void DrawText(QPainter& p, int x, int y, const std::string& s) const;
+    void DrawBands(QPainter& p) const;
+    // Labels, axis and ticks; a record in automatic gain takes the image's
+    // range as its display range first.
+    void DrawLabels(QPainter& p, QUVA_DATA& data) const;
+    void DrawBlendZones(QPainter& p, const QUVA_DATA& data) const;
+    void DrawMarker(QPainter& p, const QUVA_DATA& data) const;
+
     std::function<QUVA_DATA*()> m_source;
     double m_blendLow = 0, m_blendHigh = 0;
     int m_framed = 0;

@@ -161,19 +161,9 @@ void DlgPalette::InitControls() {
     connect(m_combo, &QComboBox::activated, this, [this] { OnSelectPalette(); });
     connect(apply, &QToolButton::clicked, this, &DlgPalette::OnApplyPalette);
     connect(editor, &QToolButton::clicked, this, &DlgPalette::OnPaletteEditor);
-    connect(withScale, &QToolButton::clicked, this, [this] {
-        if (theApp.GetActiveThermalImage() && openWindow)
-            openWindow(IdWithScale);
-    });
-    connect(m_reverse, &QToolButton::clicked, this, [this](bool checked) {
-        if (!theApp.GetActiveThermalImage())
-            return;
-        m_model.m_bReverse = checked;
-        OnApplyPalette();
-        update();
-    });
-    connect(m_applyAll, &QCheckBox::clicked, this,
-            [this](bool checked) { m_model.m_bApplyAll = checked; });
+    connect(withScale, &QToolButton::clicked, this, &DlgPalette::OnImageWithScale);
+    connect(m_reverse, &QToolButton::clicked, this, &DlgPalette::OnReverse);
+    connect(m_applyAll, &QCheckBox::clicked, this, &DlgPalette::OnApplyToAll);
     connect(m_iso, &QCheckBox::clicked, this, &DlgPalette::OnIsothermal);
     connect(m_isoWindow, &QToolButton::clicked, this, [this](bool checked) {
         theApp.ShowIsothermDlg(checked);
@@ -181,16 +171,7 @@ void DlgPalette::InitControls() {
             theApp.PlaceIsothermDlg(BarRect());
         theApp.RefreshIsothermDlg();
     });
-    connect(m_background, &QCheckBox::clicked, this, [this](bool checked) {
-        CxImage* image = theApp.GetActiveThermalImage();
-        if (!image)
-            return;
-        thermal::SetMixDisplayOn(*image, checked);
-        m_slider->ShowBlend(checked);
-        image->MakeThermalGain(0, true);
-        EnableForImage();
-        theApp.RedrawActiveFrame();
-    });
+    connect(m_background, &QCheckBox::clicked, this, &DlgPalette::OnBackground);
     connect(editBackground, &QToolButton::clicked, this, [this] {
         if (theApp.GetActiveThermalImage() && openWindow)
             openWindow(IdEditBackground);
@@ -226,8 +207,8 @@ void DlgPalette::InitControls() {
         OnApplyPalette();
         update();
     });
-    connect(smax, &QToolButton::clicked, this, [this] { OnScaleLimitsButton(false); });
-    connect(smin, &QToolButton::clicked, this, [this] { OnScaleLimitsButton(true); });
+    connect(smax, &QToolButton::clicked, this, &DlgPalette::OnScaleMaxButton);
+    connect(smin, &QToolButton::clicked, this, &DlgPalette::OnScaleMinButton);
 
     m_created = true;
     UpdateLimitTooltips();
@@ -471,7 +452,44 @@ void DlgPalette::OnAnimate() {
     }
 }
 
-void DlgPalette::OnScaleLimitsButton(bool bottom) {
+void DlgPalette::OnImageWithScale() {
+    if (theApp.GetActiveThermalImage() && openWindow)
+        openWindow(IdWithScale);
+}
+
+void DlgPalette::OnReverse() {
+    if (!theApp.GetActiveThermalImage())
+        return;
+    m_model.m_bReverse = m_reverse->isChecked();
+    OnApplyPalette();
+    update();
+}
+
+void DlgPalette::OnApplyToAll() {
+    m_model.m_bApplyAll = m_applyAll->isChecked();
+}
+
+void DlgPalette::OnBackground() {
+    CxImage* image = theApp.GetActiveThermalImage();
+    if (!image)
+        return;
+    const bool on = m_background->isChecked();
+    thermal::SetMixDisplayOn(*image, on);
+    m_slider->ShowBlend(on);
+    image->MakeThermalGain(0, true);
+    EnableForImage();
+    theApp.RedrawActiveFrame();
+}
+
+void DlgPalette::OnScaleMaxButton() {
+    ShowScaleLimits(false);
+}
+
+void DlgPalette::OnScaleMinButton() {
+    ShowScaleLimits(true);
+}
+
+void DlgPalette::ShowScaleLimits(bool bottom) {
     theApp.SetSliderLimits(m_model.ScaleMax(), m_model.ScaleMin(), m_model.ImageMax(),
                            m_model.ImageMin());
     const bool shown = theApp.IsSliderLimitsOn();

@@ -97,7 +97,13 @@ public:
     void OnApplyRange();
     void OnAnimate();
     void OnRangeChanged(int code);
-    void OnScaleLimitsButton(bool bottom);
+    void OnImageWithScale();
+    void OnReverse();
+    void OnApplyToAll();
+    void OnBackground();
+    // The scale-limits window, placed by the top or the bottom button.
+    void OnScaleMaxButton();
+    void OnScaleMinButton();
     void SaveProjectNow();
 
 protected:
@@ -106,6 +112,7 @@ protected:
 
 private:
     void InitControls();
+    void ShowScaleLimits(bool bottom);
     void LoadFromImage(CxImage* image, bool force);
     void EnableForImage();
     void EnableControls(bool on);

@@ -10,6 +10,7 @@
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "reports/OfficeServers.h"
+#include "reports/ReportFormat.h"
 #include "reports/RoiKindWord.h"
 #include "reports/WorksheetWriter.h"
 
@@ -22,19 +23,9 @@ namespace {
 
 using WW = WorksheetWriter;
 
-std::string Int4(long v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%4ld", v);
-    return buf;
-}
-
-std::string Temperature(double celsius) {
-    return FormatC(dllVar.format.c_str(), theApp.CelsiusToUnit(celsius));
-}
-
-std::string Deviation(double dev) {
-    return FormatC(dllVar.format.c_str(), dev);
-}
+using report::Deviation;
+using report::Int4;
+using report::Temperature;
 
 std::string Ref(int col, int row) {
     return WW::CellRef(col, row);

@@ -3,12 +3,14 @@
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/Utf8Text.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "reports/ReportFormat.h"
 #include "reports/RoiKindWord.h"
 
 #include <cstdio>
@@ -16,32 +18,9 @@
 
 namespace {
 
-// Cuts to n characters without splitting one of UTF-8.
-std::string CutValue(const std::string& s, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n)
-                return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
-std::string Int4(long v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%4ld", v);
-    return buf;
-}
-
-std::string Temperature(double celsius) {
-    return FormatC(dllVar.format.c_str(), theApp.CelsiusToUnit(celsius));
-}
-
-std::string Deviation(double dev) {
-    return FormatC(dllVar.format.c_str(), dev);
-}
+using report::Deviation;
+using report::Int4;
+using report::Temperature;
 
 double ImageEmissivity(const CxImage& image) {
     const TSETUP_DATA* setup = image.GetTSETUPData();
@@ -73,11 +52,11 @@ void DlgWord::WriteLog(const std::string& text) {
 }
 
 void DlgWord::ReplaceAll(std::string find, std::string value) {
-    m_Doc.Replace(find, CutValue(value, kMaxValue), true);
+    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), true);
 }
 
 void DlgWord::ReplaceOne(std::string find, std::string value) {
-    m_Doc.Replace(find, CutValue(value, kMaxValue), false);
+    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), false);
 }
 
 void DlgWord::ReplaceImg(std::string find, std::string pictureFile) {

@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   # tool chain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
-  # a virtual X server, and xdotool to drive the program in it
-  xvfb xauth xdotool
+  # a virtual X server, and xdotool to drive the program in it; decimal-comma
+  # locales for the number tests
+  xvfb xauth xdotool locales
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   # imaging library codecs, metadata and text drawing
@@ -36,20 +37,38 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The tests that keep numbers in files free of the user's locale run under
+# these two decimal-comma locales.
+locales=(it_IT de_DE)
+missing_locales=()
+for l in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
+    missing_locales+=("$l")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     as_root=(sudo)
   else
-    echo "error: missing packages and neither root nor sudo: ${missing[*]}" >&2
+    echo "error: missing packages or locales and neither root nor sudo: ${missing[*]} ${missing_locales[*]}" >&2
     exit 1
   fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for l in "${missing_locales[@]}"; do
+  echo "Generating locale $l.UTF-8"
+  "${as_root[@]}" localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "$l.UTF-8"
+done

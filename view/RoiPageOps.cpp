@@ -28,6 +28,16 @@ std::string LinkedName(const CQuvaDoc& doc) {
     return doc.m_strLinkTA.empty() ? doc.m_roiNote : doc.m_strLinkTA;
 }
 
+std::optional<POINT> Hottest(const CxImage& image) {
+    POINT p{};
+    return image.GetXYMaxTemp(&p.x, &p.y) ? std::optional(p) : std::nullopt;
+}
+
+std::optional<POINT> Coldest(const CxImage& image) {
+    POINT p{};
+    return image.GetXYMinTemp(&p.x, &p.y) ? std::optional(p) : std::nullopt;
+}
+
 std::string NotePrefix(const std::string& note) {
     const auto colon = note.find(':');
     return colon == std::string::npos ? std::string() : note.substr(0, colon + 1);
@@ -53,11 +63,13 @@ SelectionPoint AddSelectionPoint(CxImage& image, bool hottest, std::string_view 
     // Only the minimum's button stays silent when nothing is captured.
     if (selected == 0 && !hottest)
         return SelectionPoint::NothingCaptured;
-    const auto p = ExtremePixel(image, hottest, true);
-    if (!p)
+    double mx = 0, mn = 0, mean = 0, dev = 0;
+    POINT p{};
+    if (!image.GetThermalStatSel(&mx, &mn, &mean, &dev) ||
+        !image.GetXYTempSelect(hottest ? mx : mn, &p.x, &p.y))
         return SelectionPoint::NoSelection;
-    return AddPointAt(image, *p, 0, prefix, style, units) >= 0 ? SelectionPoint::Added
-                                                               : SelectionPoint::NoSelection;
+    return AddPointAt(image, p, 0, prefix, style, units) >= 0 ? SelectionPoint::Added
+                                                              : SelectionPoint::NoSelection;
 }
 } // namespace
 
@@ -140,40 +152,13 @@ int DeleteCapturedRois(CxImage& image) {
     return deleted;
 }
 
-std::optional<POINT> ExtremePixel(const CxImage& image, bool hottest, bool inSelection) {
-    const float* t = image.GetThermalData();
-    if (!t || (inSelection && !image.SelectionIsValid()))
-        return std::nullopt;
-    const long w = long(image.GetWidth());
-    const long h = long(image.GetHeight());
-    std::optional<POINT> best;
-    float bestValue = 0;
-    // Top row first, so that ties go to the pixel nearest the top left.
-    for (long top = 0; top < h; ++top) {
-        const long row = h - 1 - top;
-        const float* line = t + std::size_t(row) * std::size_t(w);
-        for (long x = 0; x < w; ++x) {
-            const float v = line[x];
-            if (!(v > CxImage::kNoValueLimit))
-                continue;
-            if (inSelection && !image.SelectionIsInside(x, row))
-                continue;
-            if (!best || (hottest ? v > bestValue : v < bestValue)) {
-                best = POINT{x, top};
-                bestValue = v;
-            }
-        }
-    }
-    return best;
-}
-
 long AddMaxPoint(CxImage& image, const NewRoiStyle& style, const roigrid::DisplayUnits& units) {
-    const auto p = image.IsThermalImage() ? ExtremePixel(image, true, false) : std::nullopt;
+    const auto p = image.IsThermalImage() ? Hottest(image) : std::nullopt;
     return p ? AddPointAt(image, *p, 1, "Max:", style, units) : -1;
 }
 
 long AddMinPoint(CxImage& image, const NewRoiStyle& style, const roigrid::DisplayUnits& units) {
-    const auto p = image.IsThermalImage() ? ExtremePixel(image, false, false) : std::nullopt;
+    const auto p = image.IsThermalImage() ? Coldest(image) : std::nullopt;
     return p ? AddPointAt(image, *p, -1, "min:", style, units) : -1;
 }
 
@@ -190,8 +175,8 @@ SelectionPoint AddSelectionMinPoint(CxImage& image, const NewRoiStyle& style,
 void UpdatePointNotes(CxImage& image, const roigrid::DisplayUnits& units) {
     if (!image.IsThermalImage() || !image.GetQUVAData())
         return;
-    const auto hottest = ExtremePixel(image, true, false);
-    const auto coldest = ExtremePixel(image, false, false);
+    const auto hottest = Hottest(image);
+    const auto coldest = Coldest(image);
     for (long i = 0;; ++i) {
         ROI_ELEM* roi = image.GetROI(i);
         if (!roi)

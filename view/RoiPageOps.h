@@ -37,10 +37,6 @@ int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
 // picture again. Gives the number deleted.
 int DeleteCapturedRois(CxImage& image);
 
-// The hottest or coldest pixel (rows from the top), over the whole image or
-// its selection; nothing when no pixel there has a temperature.
-std::optional<POINT> ExtremePixel(const CxImage& image, bool hottest, bool inSelection);
-
 // Points on the image's hottest and coldest pixels that follow them on every
 // live refresh; the index of the new ROI, -1 when none was added.
 long AddMaxPoint(CxImage& image, const NewRoiStyle& style, const roigrid::DisplayUnits& units);

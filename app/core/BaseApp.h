@@ -193,6 +193,7 @@ public:
     // Rebuilds m_TestAreaLinks from the analysis files of the project's
     // thermal images.
     void BuildTestAreaList();
+    int GetTestAreaCount() const { return static_cast<int>(m_TestAreaLinks.size()); }
 
     // Picture sources; defined with the image document.
     // The 256 x 256 test picture's pixels, 4 bytes each, rows in order.

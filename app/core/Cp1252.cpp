@@ -92,14 +92,3 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
     }
     return out;
 }
-
-std::string Utf8Truncate(std::string_view text, std::size_t maxChars) {
-    std::size_t i = 0, chars = 0;
-    while (i < text.size() && chars < maxChars) {
-        ++i;
-        while (i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80)
-            ++i;
-        ++chars;
-    }
-    return std::string(text.substr(0, i));
-}

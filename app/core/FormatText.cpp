@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-std::string FormatC(const char* format, ...) {
+std::string FormatPrintf(const char* format, ...) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const locale_t previous = uselocale(cLocale);
     va_list args;

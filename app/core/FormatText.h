@@ -5,7 +5,7 @@
 
 // printf into a string with the C locale's decimal point, whatever the
 // user's locale says.
-std::string FormatC(const char* format, ...);
+std::string FormatPrintf(const char* format, ...);
 
 // The printf conversions of a format, as 'i' (integer), 'f' (real) and 's'
 // (text); '?' for any other.
@@ -29,5 +29,5 @@ template <typename T> constexpr char Kind() {
 template <typename... Args> std::string FormatChecked(const std::string& format, Args... args) {
     if (FormatConversions(format) != std::string{format_detail::Kind<Args>()...})
         return format;
-    return FormatC(format.c_str(), args...);
+    return FormatPrintf(format.c_str(), args...);
 }

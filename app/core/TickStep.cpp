@@ -1,5 +1,7 @@
 #include "app/core/TickStep.h"
 
+#include "app/core/FormatText.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -61,38 +63,14 @@ std::string DecimalsFormat(int width, int decimals) {
     return "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
 }
 
-namespace {
-// The C locale, made once; the interface's own locale must not turn the
-// decimal point into a comma in numbers the user reads back as numbers.
-locale_t CLocale() {
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-template <typename... Args> std::string Format(const char* format, Args... args) {
-    const locale_t old = uselocale(CLocale());
-    char buf[256];
-    const int n = std::snprintf(buf, sizeof buf, format, args...);
-    uselocale(old);
-    if (n < 0)
-        return {};
-    if (static_cast<std::size_t>(n) < sizeof buf)
-        return std::string(buf, static_cast<std::size_t>(n));
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    uselocale(CLocale());
-    std::snprintf(big.data(), big.size(), format, args...);
-    uselocale(old);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
-}
-} // namespace
-
+// The numbers go through as doubles whatever their type at the call, so an
+// integer never meets a %f.
 std::string FormatC(const char* format, double value) {
-    return Format(format, value);
+    return FormatPrintf(format, value);
 }
 std::string FormatC(const char* format, double a, double b, double c) {
-    return Format(format, a, b, c);
+    return FormatPrintf(format, a, b, c);
 }
 std::string FormatC(const char* format, double value, const char* text) {
-    return Format(format, value, text);
+    return FormatPrintf(format, value, text);
 }

@@ -471,7 +471,7 @@ void CDlgTool::AddRoiFromSelection() {
         return;
     roipage::TestAreaHooks ta;
     ta.buildList = [] { theApp.BuildTestAreaList(); };
-    ta.count = [] { return int(theApp.m_TestAreaLinks.size()); };
+    ta.count = [] { return theApp.GetTestAreaCount(); };
     roipage::AddRoiFromSelection(*doc, *image, Style(), roigrid::CurrentUnits(), ta);
     theApp.RedrawActiveFrame();
     FillRoiList();

@@ -51,9 +51,11 @@ struct MainFrameHooks {
 // The program's MDI main window: menus, toolbar with the drawing-scale box,
 // status bar, the docked palette bar and project pane, and every modeless
 // window, each with its own shown flag.
-struct FFFfile;
 class CQuvaDoc;
 class CxImage;
+namespace picture_export {
+enum class Kind;
+}
 class QUVA_DATA;
 struct RGBQUAD;
 
@@ -130,10 +132,6 @@ public:
                                       bool overwrite);
     static bool ExtractRadiometricNEC(const std::string& source, const std::string& target,
                                       bool overwrite);
-    // True when the FFF block's index holds an entry of type 1; moves the
-    // record's read position past the entries looked at.
-    static bool CheckFFFIndex(FFFfile* fff);
-    static void SwapBytes(std::uint8_t* bytes, std::size_t n);
 
     // Picture exports (PictureExports.cpp): the Convert commands of the
     // active image, their makers, the 3-D and window-grab pictures and the
@@ -180,6 +178,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ConvertActive(picture_export::Kind kind, double f);
+    void NewImage(picture_export::Kind kind, CxImage* source, const std::string& sourcePath,
+                  double f);
     struct ModelessWindow {
         int templateId = 0;
         QString title;

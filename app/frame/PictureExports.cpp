@@ -91,64 +91,50 @@ void RegisterExportCommands(CommandRegistry& r, CMainFrame& frame) {
     });
 }
 
+// The Convert commands differ only in the picture they make of the active
+// thermal image.
+void CMainFrame::ConvertActive(Kind kind, double f) {
+    CxImage* image = nullptr;
+    CQuvaDoc* doc = nullptr;
+    if (ActiveThermal(image, doc))
+        NewImage(kind, image, doc->GetPathName(), f);
+}
+
+void CMainFrame::NewImage(Kind kind, CxImage* source, const std::string& sourcePath, double f) {
+    WaitCursor wait;
+    picture_export::NewImageDoc(kind, source, sourcePath, f);
+}
+
 void CMainFrame::ConvertImage(double f) {
-    CxImage* image = nullptr;
-    CQuvaDoc* doc = nullptr;
-    if (ActiveThermal(image, doc))
-        NewImageScaled(image, doc->GetPathName(), f);
+    ConvertActive(Kind::Scaled, f);
 }
-
 void CMainFrame::ConvertScale(double f) {
-    CxImage* image = nullptr;
-    CQuvaDoc* doc = nullptr;
-    if (ActiveThermal(image, doc))
-        NewImageWithScale(image, doc->GetPathName(), f);
+    ConvertActive(Kind::WithScale, f);
 }
-
 void CMainFrame::ConvertScaleROI(double f) {
-    CxImage* image = nullptr;
-    CQuvaDoc* doc = nullptr;
-    if (ActiveThermal(image, doc))
-        NewImageWithScaleROI(image, doc->GetPathName(), f);
+    ConvertActive(Kind::WithScaleRoi, f);
 }
-
 void CMainFrame::ConvertScaleVisible(double f) {
-    CxImage* image = nullptr;
-    CQuvaDoc* doc = nullptr;
-    if (ActiveThermal(image, doc))
-        NewImageWithScaleVisible(image, doc->GetPathName(), f);
+    ConvertActive(Kind::WithScaleVisible, f);
 }
-
 void CMainFrame::ConvertScaleROIVisible(double f) {
-    CxImage* image = nullptr;
-    CQuvaDoc* doc = nullptr;
-    if (ActiveThermal(image, doc))
-        NewImageWithScaleROIVisible(image, doc->GetPathName(), f);
+    ConvertActive(Kind::WithScaleRoiVisible, f);
 }
 
 void CMainFrame::NewImageScaled(CxImage* source, std::string sourcePath, double f) {
-    WaitCursor wait;
-    picture_export::NewImageDoc(Kind::Scaled, source, sourcePath, f);
+    NewImage(Kind::Scaled, source, sourcePath, f);
 }
-
 void CMainFrame::NewImageWithScale(CxImage* source, std::string sourcePath, double f) {
-    WaitCursor wait;
-    picture_export::NewImageDoc(Kind::WithScale, source, sourcePath, f);
+    NewImage(Kind::WithScale, source, sourcePath, f);
 }
-
 void CMainFrame::NewImageWithScaleROI(CxImage* source, std::string sourcePath, double f) {
-    WaitCursor wait;
-    picture_export::NewImageDoc(Kind::WithScaleRoi, source, sourcePath, f);
+    NewImage(Kind::WithScaleRoi, source, sourcePath, f);
 }
-
 void CMainFrame::NewImageWithScaleVisible(CxImage* source, std::string sourcePath, double f) {
-    WaitCursor wait;
-    picture_export::NewImageDoc(Kind::WithScaleVisible, source, sourcePath, f);
+    NewImage(Kind::WithScaleVisible, source, sourcePath, f);
 }
-
 void CMainFrame::NewImageWithScaleROIVisible(CxImage* source, std::string sourcePath, double f) {
-    WaitCursor wait;
-    picture_export::NewImageDoc(Kind::WithScaleRoiVisible, source, sourcePath, f);
+    NewImage(Kind::WithScaleRoiVisible, source, sourcePath, f);
 }
 
 void CMainFrame::New3DPictureDoc(CxImage* view, std::string sourcePath, double tMin, double tMax,

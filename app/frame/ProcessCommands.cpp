@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 
 void RegisterProcessCommands(CommandRegistry& r, QWidget* dialogParent) {
     auto doc = [] { return theApp.GetActiveDoc(); };
@@ -73,15 +74,18 @@ void RegisterProcessCommands(CommandRegistry& r, QWidget* dialogParent) {
                  withDoc([](CQuvaDoc& d) { d.OnSetTransparency(); }));
     r.SetHandler(CQuvaDoc::kCmdRemoveTransparency,
                  withDoc([](CQuvaDoc& d) { d.OnRemoveTransparency(); }));
-    r.SetHandler(CQuvaDoc::kCmdFormatOption, withDoc([dialogParent](CQuvaDoc& d) {
-                     if (!d.GetImage())
-                         return;
-                     DlgOptions dlg(dialogParent);
-                     dlg.m_options = d.GetFormatOptions();
-                     dlg.OnInitDialog();
-                     if (dlg.exec() == QDialog::Accepted)
-                         d.ApplyFormatOptions(dlg.m_options);
-                 }));
+    // The document keeps the dialog past this frame: the parent may be gone.
+    CQuvaDoc::SetFormatOptionDialog(
+        [parent = QPointer<QWidget>(dialogParent)](FormatOptions& options) {
+            DlgOptions dlg(parent.data());
+            dlg.m_options = options;
+            dlg.OnInitDialog();
+            if (dlg.exec() != QDialog::Accepted)
+                return false;
+            options = dlg.m_options;
+            return true;
+        });
+    r.SetHandler(CQuvaDoc::kCmdFormatOption, withDoc([](CQuvaDoc& d) { d.OnFormatOption(); }));
     r.SetHandler(CQuvaDoc::kCmdEditCopy, withDoc([](CQuvaDoc& d) { d.OnEditCopy(); }));
     r.SetHandler(CQuvaDoc::kCmdEditUndo, withDoc([](CQuvaDoc& d) { d.OnEditUndo(); }));
     r.SetHandler(CQuvaDoc::kCmdEditRedo, withDoc([](CQuvaDoc& d) { d.OnEditRedo(); }));

@@ -25,13 +25,22 @@ void RegisterSelectCommands(CommandRegistry& r) {
         };
     };
 
-    for (int id :
-         {CQuvaDoc::kCmdSelectPoint, CQuvaDoc::kCmdSelectOpenLine, CQuvaDoc::kCmdSelectClosedLine,
-          CQuvaDoc::kCmdSelectEllipse, CQuvaDoc::kCmdSelectRect, CQuvaDoc::kCmdSelectRoiMove,
-          CQuvaDoc::kCmdSelectRoi, CQuvaDoc::kCmdSelectMeterScale, CQuvaDoc::kCmdSelectTestArea,
-          CQuvaDoc::kCmdSelectNone}) {
-        r.SetHandler(id, withDoc([id](CQuvaDoc& d) { d.OnSelectTool(id); }));
-        r.SetUpdateRule(id, rule(id));
+    const std::pair<int, void (CQuvaDoc::*)()> selects[] = {
+        {CQuvaDoc::kCmdSelectPoint, &CQuvaDoc::OnSelectPoint},
+        {CQuvaDoc::kCmdSelectOpenLine, &CQuvaDoc::OnSelectOpenLine},
+        {CQuvaDoc::kCmdSelectClosedLine, &CQuvaDoc::OnSelectClosedLine},
+        {CQuvaDoc::kCmdSelectEllipse, &CQuvaDoc::OnSelectEllipse},
+        {CQuvaDoc::kCmdSelectRect, &CQuvaDoc::OnSelectRect},
+        {CQuvaDoc::kCmdSelectRoiMove, &CQuvaDoc::OnSelectRoiMove},
+        {CQuvaDoc::kCmdSelectRoi, &CQuvaDoc::OnSelectRoi},
+        {CQuvaDoc::kCmdSelectMeterScale, &CQuvaDoc::OnSelectMeterScale},
+        {CQuvaDoc::kCmdSelectTestArea, &CQuvaDoc::OnSelectTestArea},
+        {CQuvaDoc::kCmdSelectNone, &CQuvaDoc::OnSelectNone},
+    };
+    for (const auto& select : selects) {
+        const auto command = select.second;
+        r.SetHandler(select.first, withDoc([command](CQuvaDoc& d) { (d.*command)(); }));
+        r.SetUpdateRule(select.first, rule(select.first));
     }
     r.SetHandler(CQuvaDoc::kCmdZoomTool, withDoc([](CQuvaDoc& d) { d.OnZoomTool(); }));
     r.SetHandler(CQuvaDoc::kCmdTextLabel, withDoc([](CQuvaDoc& d) { d.OnTextLabel(); }));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
-// Little-endian loads and stores for the records' byte blocks. Integers are
-// assembled byte by byte, so the host's own order never reaches a file.
+// Loads and stores of numbers in a file's byte order: little-endian for our
+// records, big-endian for camera blocks that are written that way. Integers
+// are assembled byte by byte, so the host's own order never reaches a file.
 template <class T> T LoadLE(const std::uint8_t* p) {
     static_assert(std::is_arithmetic_v<T>);
     if constexpr (std::is_floating_point_v<T>) {
@@ -39,4 +42,35 @@ template <class T> void StoreLE(std::uint8_t* p, T value) {
             p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
         }
     }
+}
+
+template <class T> T LoadBE(const std::uint8_t* p) {
+    std::uint8_t reversed[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        reversed[i] = p[sizeof(T) - 1 - i];
+    return LoadLE<T>(reversed);
+}
+
+template <class T> void StoreBE(std::uint8_t* p, T value) {
+    std::uint8_t reversed[sizeof(T)];
+    StoreLE<T>(reversed, value);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        p[i] = reversed[sizeof(T) - 1 - i];
+}
+
+// For blocks whose order is known only when they are read.
+template <class T> T LoadOrdered(const std::uint8_t* p, bool littleEndian) {
+    return littleEndian ? LoadLE<T>(p) : LoadBE<T>(p);
+}
+
+// True when `count` bytes from `offset` lie inside a block of `size` bytes.
+inline bool InRange(std::size_t size, std::size_t offset, std::size_t count) {
+    return offset <= size && count <= size - offset;
+}
+
+// Appends a number little-endian to a block being written.
+template <class T> void AppendLE(std::vector<std::uint8_t>& out, T value) {
+    std::uint8_t bytes[sizeof(T)];
+    StoreLE<T>(bytes, value);
+    out.insert(out.end(), bytes, bytes + sizeof(T));
 }

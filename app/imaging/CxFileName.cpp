@@ -70,9 +70,13 @@ int CxFileName::GetTypeFromExt() const {
     return 0;
 }
 
-bool CxFileName::IsThermalExt() const {
+int CxFileName::GetThermalFileType() const {
     const int type = GetTypeFromExt();
-    return type >= 1 && type <= 3;
+    return type >= 1 && type <= 3 ? type : -1;
+}
+
+bool CxFileName::IsThermalExt() const {
+    return GetThermalFileType() > 0;
 }
 
 bool CxFileName::IsThermalSeqExt() const {

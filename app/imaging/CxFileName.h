@@ -22,7 +22,9 @@ public:
     // The library's type id of the extension (the format table's ids, 17 for
     // thermal sequences, 18 for AVI), 0 for an extension of no known format.
     int GetTypeFromExt() const;
-    bool IsThermalExt() const;    // .sit .six .eir .sat .flr .fff
+    bool IsThermalExt() const; // .sit .six .eir .sat .flr .fff
+    // The thermal file type of the extension (1 to 3), -1 for any other.
+    int GetThermalFileType() const;
     bool IsThermalSeqExt() const; // .svt .svx
     bool IsVideoExt() const;      // .avi
     bool IsFlirExt() const;       // .flr .fff

@@ -1,5 +1,6 @@
 #include "energy/model/CDBmemory.h"
 
+#include "app/imaging/Utf8Text.h"
 #include "platform/db/SqliteStatement.h"
 
 #include <filesystem>
@@ -12,19 +13,6 @@ const std::vector<std::string> CDBmemory::kArchiveTables = {"Progetto", "Tecnico
 const std::vector<std::string> CDBmemory::kDataTables = {"Finestre", "tipi_Parete", "Pareti",
                                                          "U_parete", "Confini"};
 
-std::string CutText(const std::string& text, std::size_t chars) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A character starts at every byte that is not a UTF-8 continuation.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == chars)
-                return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
 namespace {
 using Value = CDBmemory::Value;
 using Field = CDBmemory::Field;
@@ -34,7 +22,7 @@ void BindValue(SqliteStatement& st, int index, const Value& v) {
 }
 
 Value Text(const std::string& s, std::size_t cut) {
-    return CutText(s, cut);
+    return Utf8Truncate(s, cut);
 }
 // Walls and windows are numbered with 16-bit integers in the archive.
 Value Short(int v) {

@@ -97,6 +97,3 @@ private:
     ErrorHook m_errorHook;
     SqliteDatabase m_db;
 };
-
-// The left part of text, at most chars characters (not bytes) long.
-std::string CutText(const std::string& text, std::size_t chars);

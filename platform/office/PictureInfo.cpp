@@ -1,5 +1,7 @@
 #include "platform/office/PictureInfo.h"
 
+#include "app/imaging/ByteOrder.h"
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -11,18 +13,20 @@ namespace {
 constexpr int kMaxSide = 1 << 16;
 constexpr double kDefaultDpi = 96.0;
 
+const std::uint8_t* At(std::string_view b, std::size_t at) {
+    return reinterpret_cast<const std::uint8_t*>(b.data()) + at;
+}
 std::uint32_t Le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
+    return LoadLE<std::uint16_t>(At(b, at));
 }
 std::uint32_t Le32(std::string_view b, std::size_t at) {
-    return Le16(b, at) | Le16(b, at + 2) << 16;
+    return LoadLE<std::uint32_t>(At(b, at));
 }
 std::uint32_t Be16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at])) << 8 |
-           static_cast<std::uint8_t>(b[at + 1]);
+    return LoadBE<std::uint16_t>(At(b, at));
 }
 std::uint32_t Be32(std::string_view b, std::size_t at) {
-    return Be16(b, at) << 16 | Be16(b, at + 2);
+    return LoadBE<std::uint32_t>(At(b, at));
 }
 
 bool ReadBmp(std::string_view b, PictureInfo& info) {

@@ -1,9 +1,12 @@
 #include "platform/office/Workbook.h"
 
+#include "app/imaging/Utf8Text.h"
 #include "platform/office/ZipPackage.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -30,19 +33,6 @@ std::string FoldCase(const std::string& s) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-// Cuts a UTF-8 text to at most n characters without splitting one.
-std::string CutChars(const std::string& s, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n)
-                return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
 }
 
 // Characters a sheet name may not hold become '_'; so do apostrophes at its ends.
@@ -210,7 +200,7 @@ void Worksheet::FitToPages(int wide, int tall) {
 }
 
 std::string Workbook::UniqueName(const std::string& name, int except) const {
-    const std::string base = CutChars(CleanSheetName(name), kMaxSheetName);
+    const std::string base = Utf8Truncate(CleanSheetName(name), kMaxSheetName);
     auto taken = [&](const std::string& candidate) {
         const std::string folded = FoldCase(candidate);
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
@@ -222,7 +212,7 @@ std::string Workbook::UniqueName(const std::string& name, int except) const {
         return base;
     for (int n = 2;; ++n) {
         const std::string suffix = "(" + std::to_string(n) + ")";
-        const std::string candidate = CutChars(base, kMaxSheetName - suffix.size()) + suffix;
+        const std::string candidate = Utf8Truncate(base, kMaxSheetName - suffix.size()) + suffix;
         if (!taken(candidate))
             return candidate;
     }
@@ -263,7 +253,35 @@ void Workbook::SetActiveSheet(int index) {
         m_active = index;
 }
 
+namespace {
+
+// The workbook library prints numbers with the C library, which follows the
+// user's locale: a decimal comma would make the file unreadable. This thread
+// writes in the C locale while the object lives.
+class CNumericLocale {
+public:
+    CNumericLocale() : m_c(newlocale(LC_NUMERIC_MASK, "C", nullptr)) {
+        if (m_c)
+            m_previous = uselocale(m_c);
+    }
+    ~CNumericLocale() {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
+
+} // namespace
+
 bool Workbook::Save(const std::string& path, std::string& error) const {
+    const CNumericLocale cLocale;
     const std::string tmp = MakeTempBeside(path);
     if (tmp.empty()) {
         error = "cannot create a temporary file beside " + path;

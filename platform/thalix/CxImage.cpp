@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -284,6 +285,24 @@ RGBQUAD CxImage::GetPixelColor(long x, long y) const {
     c.rgbRed = p[2];
     c.rgbReserved = m_bpp == 32 ? p[3] : 0;
     return c;
+}
+
+RGBQUAD CxImage::GetPixelColorInterpolated(double x, double y) const {
+    const long x0 = static_cast<long>(std::floor(x)), y0 = static_cast<long>(std::floor(y));
+    const double fx = x - double(x0), fy = y - double(y0);
+    const RGBQUAD a = GetPixelColor(x0, y0), b = GetPixelColor(x0 + 1, y0),
+                  c = GetPixelColor(x0, y0 + 1), d = GetPixelColor(x0 + 1, y0 + 1);
+    auto mix = [&](std::uint8_t va, std::uint8_t vb, std::uint8_t vc, std::uint8_t vd) {
+        const double top = va + (vb - va) * fx;
+        const double bottom = vc + (vd - vc) * fx;
+        return static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+    };
+    RGBQUAD out;
+    out.rgbBlue = mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, d.rgbBlue);
+    out.rgbGreen = mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, d.rgbGreen);
+    out.rgbRed = mix(a.rgbRed, b.rgbRed, c.rgbRed, d.rgbRed);
+    out.rgbReserved = mix(a.rgbReserved, b.rgbReserved, c.rgbReserved, d.rgbReserved);
+    return out;
 }
 
 void CxImage::SetPixelColor(long x, long y, RGBQUAD c) {

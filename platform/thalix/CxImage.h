@@ -6,6 +6,7 @@
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/ThermalSignal.h"
 #include "platform/thalix/UninitAllocator.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
@@ -38,15 +39,6 @@ struct FFFfile {
 struct type_NECfile {
     std::uint8_t flag = 0;
     std::vector<std::uint8_t> bytes;
-};
-
-// Conversion between temperature and detector signal used to recompute
-// temperatures for another emissivity or background:
-// S(T) = R1 / (R2 * (exp(B / T[K]) - F)) - O. Camera files give their own
-// constants; otherwise a 10 um band is assumed.
-struct ThermalSignal {
-    double r1 = 1.0, b = 1438.8, f = 1.0, o = 0.0, r2 = 1.0;
-    bool operator==(const ThermalSignal&) const = default;
 };
 
 // An image of the library: pixels at 1, 4, 8, 24 or 32 bits, a palette for
@@ -113,6 +105,9 @@ public:
     std::uint32_t GetYFlip(std::uint32_t y) const { return m_height - 1 - y; }
     bool IsInside(long x, long y) const;
     RGBQUAD GetPixelColor(long x, long y) const;
+    // Bilinear between the four pixels around (x, y); outside the image
+    // counts as black.
+    RGBQUAD GetPixelColorInterpolated(double x, double y) const;
     void SetPixelColor(long x, long y, RGBQUAD c);
     std::uint8_t GetPixelIndex(long x, long y) const;
     void SetPixelIndex(long x, long y, std::uint8_t i);
@@ -132,6 +127,11 @@ public:
 
     // Format and settings.
     int GetType() const { return m_type; }
+    // The format the picture was read from or last saved as.
+    bool IsJPGImage() const { return m_type == kFormatJpg; }
+    bool IsBMPImage() const { return m_type == kFormatBmp; }
+    bool IsGIFImage() const { return m_type == kFormatGif; }
+    bool IsTIFImage() const { return m_type == kFormatTif; }
     void SetType(int type) { m_type = type; }
     long GetXDPI() const { return m_xDpi; }
     long GetYDPI() const { return m_yDpi; }
@@ -237,13 +237,13 @@ public:
     // Where the thermal data came from.
     int GetThermalKind() const { return m_thermalKind; }
     void SetThermalKind(int kind) { m_thermalKind = kind; }
-    bool IsFormatSIT() const { return m_thermalKind == kThermalSIT; }
+    bool IsSITImage() const { return m_thermalKind == kThermalSIT; }
     bool IsFormatSAT() const { return m_thermalKind == kThermalSAT; }
     bool IsFormatFLR() const { return m_thermalKind == kThermalFLR; }
     // A camera's own file as it was read (SAT, FLIR).
     bool IsStandard() const { return IsThermalImage() && (IsFormatSAT() || IsFormatFLR()); }
     // Temperatures held as floats by this library's own IR file.
-    bool IsFloatDataIR() const { return IsThermalImage() && IsFormatSIT(); }
+    bool IsFloatDataIR() const { return IsThermalImage() && IsSITImage(); }
     // File kind: 0 or 1 plain, 2 dishomogeneity result, 3 mirror result.
     int GetTypeFile() const { return m_typeFile; }
     void SetTypeFile(int kind) { m_typeFile = kind; }
@@ -375,6 +375,14 @@ public:
     // False when nothing selected has a temperature.
     bool GetThermalStatSel(double* max, double* min, double* mean, double* dev,
                            double* count = nullptr) const;
+    // The hottest and coldest pixel, and the pixel whose temperature is
+    // nearest t (in the selection), with y from the top; ties go to the pixel
+    // nearest the top left. False when no pixel (of the selection) has a
+    // temperature.
+    bool GetXYMaxTemp(long* x, long* y) const;
+    bool GetXYMinTemp(long* x, long* y) const;
+    bool GetXYTemp(double t, long* x, long* y) const;
+    bool GetXYTempSelect(double t, long* x, long* y) const;
 
     // Metre scale of QUVA_DATA: on when its flag is set with a positive
     // pixels-per-metre value; GetScaleZoom gives that value, 0 when off.

@@ -163,6 +163,61 @@ bool CxImage::GetThermalStatSel(double* max, double* min, double* mean, double* 
     return !pixels.empty() && GetThermalStat(pixels, max, min, mean, dev);
 }
 
+namespace {
+
+// The pixel of least `cost` among those with a temperature, visited from the
+// top row down so that ties go to the pixel nearest the top left.
+template <class Cost>
+bool BestPixel(const CxImage& image, bool inSelection, Cost cost, long* x, long* y) {
+    const float* t = image.GetThermalData();
+    if (!t || !x || !y || (inSelection && !image.SelectionIsValid()))
+        return false;
+    const long w = static_cast<long>(image.GetWidth());
+    const long h = static_cast<long>(image.GetHeight());
+    bool found = false;
+    double best = 0;
+    for (long top = 0; top < h; ++top) {
+        const long row = h - 1 - top;
+        const float* line = t + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
+        for (long col = 0; col < w; ++col) {
+            const float v = line[col];
+            if (!(v > CxImage::kNoValueLimit) ||
+                (inSelection && !image.SelectionIsInside(col, row)))
+                continue;
+            const double c = cost(v);
+            if (!found || c < best) {
+                found = true;
+                best = c;
+                *x = col;
+                *y = top;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool CxImage::GetXYMaxTemp(long* x, long* y) const {
+    return BestPixel(
+        *this, false, [](float v) { return -double(v); }, x, y);
+}
+
+bool CxImage::GetXYMinTemp(long* x, long* y) const {
+    return BestPixel(
+        *this, false, [](float v) { return double(v); }, x, y);
+}
+
+bool CxImage::GetXYTemp(double t, long* x, long* y) const {
+    return BestPixel(
+        *this, false, [t](float v) { return std::abs(v - t); }, x, y);
+}
+
+bool CxImage::GetXYTempSelect(double t, long* x, long* y) const {
+    return BestPixel(
+        *this, true, [t](float v) { return std::abs(v - t); }, x, y);
+}
+
 bool CxImage::IsGeorefOn() const {
     return ::IsGeorefOn(m_quva.get());
 }

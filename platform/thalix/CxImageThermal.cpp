@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kKelvin = 273.15;
+constexpr double kKelvin = ThermalSignal::kKelvin;
 
 bool HasValue(double t) {
     return t > CxImage::kNoValueLimit && std::isfinite(t);
@@ -25,24 +25,6 @@ bool HasValue(double t) {
 
 // Rows between escape checks and progress updates in long loops.
 constexpr std::uint32_t kRowsPerStep = 64;
-
-double Signal(const ThermalSignal& s, double celsius) {
-    return s.r1 / (s.r2 * (std::exp(s.b / (celsius + kKelvin)) - s.f)) - s.o;
-}
-
-double Celsius(const ThermalSignal& s, double signal) {
-    const double arg = s.r1 / (s.r2 * (signal + s.o)) + s.f;
-    if (!(arg > 1.0) || !std::isfinite(arg)) {
-        return CxImage::kNoValue;
-    }
-    const double t = s.b / std::log(arg) - kKelvin;
-    return std::isfinite(t) ? t : CxImage::kNoValue;
-}
-
-bool ValidSignal(const ThermalSignal& s) {
-    return std::isfinite(s.r1) && std::isfinite(s.b) && std::isfinite(s.f) && std::isfinite(s.o) &&
-           std::isfinite(s.r2) && s.r1 > 0 && s.b > 0 && s.r2 > 0;
-}
 
 // Palette index of each temperature of a row. The saturating packs clamp
 // to 0..255; the min first keeps huge values from wrapping to INT_MIN, and
@@ -519,8 +501,7 @@ bool CxImage::SetThermalUnit(int unit) {
 }
 
 double CxImage::Temp2NewTemp_ET(double t, double emissivity, double background) const {
-    if (!m_quva || !HasValue(t) || !(emissivity > 0.0 && emissivity <= 1.0) ||
-        !ValidSignal(m_signal)) {
+    if (!m_quva || !HasValue(t) || !(emissivity > 0.0 && emissivity <= 1.0) || !m_signal.Valid()) {
         return kNoValue;
     }
     const double eOld = m_calcEmissivity;
@@ -531,9 +512,9 @@ double CxImage::Temp2NewTemp_ET(double t, double emissivity, double background) 
     }
     // The detector saw e*S(T) + (1-e)*S(Tb); the same signal under the new
     // parameters gives the new object temperature.
-    const double seen = eOld * Signal(m_signal, t) + (1.0 - eOld) * Signal(m_signal, bOld);
-    const double obj = (seen - (1.0 - emissivity) * Signal(m_signal, bNew)) / emissivity;
-    return Celsius(m_signal, obj);
+    const double seen = eOld * m_signal.Signal(t) + (1.0 - eOld) * m_signal.Signal(bOld);
+    const double obj = (seen - (1.0 - emissivity) * m_signal.Signal(bNew)) / emissivity;
+    return m_signal.Celsius(obj);
 }
 
 bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) {
@@ -546,7 +527,7 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
     if (!std::isfinite(background) || background <= -kKelvin) {
         return Fail("background temperature must be a number above absolute zero");
     }
-    if (!ValidSignal(m_signal)) {
+    if (!m_signal.Valid()) {
         return Fail("the image's calibration constants are not usable");
     }
     const double eOld = m_calcEmissivity;
@@ -561,8 +542,8 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
             return Fail("not enough memory to recompute the temperatures");
         }
         const double bOld = m_calcBackground;
-        const double keep = (1.0 - eOld) * Signal(m_signal, bOld);
-        const double drop = (1.0 - emissivity) * Signal(m_signal, background);
+        const double keep = (1.0 - eOld) * m_signal.Signal(bOld);
+        const double drop = (1.0 - emissivity) * m_signal.Signal(background);
         SetProgress(0);
         for (std::uint32_t y = 0; y < m_height; ++y) {
             if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
@@ -575,8 +556,8 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
                     out[at + x] = t;
                     continue;
                 }
-                const double obj = (eOld * Signal(m_signal, t) + keep - drop) / emissivity;
-                out[at + x] = static_cast<float>(Celsius(m_signal, obj));
+                const double obj = (eOld * m_signal.Signal(t) + keep - drop) / emissivity;
+                out[at + x] = static_cast<float>(m_signal.Celsius(obj));
             }
         }
         m_temps.swap(out);

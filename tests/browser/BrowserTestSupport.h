@@ -2,6 +2,8 @@
 
 #include "platform/thalix/CxImage.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,19 +20,8 @@ inline const fs::path kFlir = fs::path(ORX_TESTDATA_DIR) / "thermal/flir";
 // A fresh folder per test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() / ("orx_browser_" + std::to_string(::getpid()) + "_" +
-                                              info->test_suite_name() + "_" + info->name());
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-    std::string Folder() const { return m_path.string() + "/"; }
+    const fs::path& Path() const { return m_temp.path(); }
+    std::string Folder() const { return m_temp.Folder(); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
     bool Has(const std::string& name) const { return fs::exists(m_path / name); }
 
@@ -57,7 +48,8 @@ public:
     }
 
 private:
-    fs::path m_path;
+    TempDir m_temp;
+    const fs::path m_path = m_temp.path();
 };
 
 } // namespace browsertest

@@ -5,6 +5,8 @@
 #include "app/frame/CMainFrame.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -20,15 +22,6 @@
 using namespace browsertest;
 
 namespace {
-
-// Never destroyed: Qt's clean-up at exit runs after other static objects are gone.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_browser_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Serves events until the condition holds; false after ten seconds.
 template <class Condition> bool WaitUntil(Condition condition) {
@@ -49,7 +42,7 @@ void Check(DlgGetFile& dlg, int row, bool on = true) {
 class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
             boxes.push_back(text);
             return answer;

@@ -6,6 +6,7 @@
 #include "document/PictureExport.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "support/Locale.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -199,9 +201,8 @@ TEST(DxfWriter, RefusesCallsOutOfPlaceAndWritesNothingForThem) {
 
 TEST(DxfWriter, PolylineClosedFlagAndLocaleFreeNumbers) {
     // A locale with a decimal comma must not reach the file.
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
-                       std::setlocale(LC_NUMERIC, "it_IT.UTF-8") != nullptr;
+    std::optional<ScopedLocale> comma(std::in_place, "de_DE.UTF-8", LC_NUMERIC);
+    ASSERT_TRUE(comma->ok());
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/p.dxf").toStdString();
     CDxfFile dxf;
@@ -222,14 +223,14 @@ TEST(DxfWriter, PolylineClosedFlagAndLocaleFreeNumbers) {
     }
     dxf.EndSection();
     ASSERT_EQ(dxf.Close(), 1);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    comma.reset();
     const std::string text = ReadFile(path);
     std::string flags;
     for (std::size_t at = text.find("POLYLINE"); at != std::string::npos;
          at = text.find("POLYLINE", at + 1))
         flags += text.substr(text.find("70\r\n", at), 7);
     EXPECT_EQ(flags, expected);
-    EXPECT_NE(text.find("10\r\n1.500000\r\n"), std::string::npos) << (comma ? "comma locale" : "");
+    EXPECT_NE(text.find("10\r\n1.500000\r\n"), std::string::npos);
     EXPECT_EQ(text.find(','), std::string::npos);
 }
 

@@ -14,7 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -256,9 +259,11 @@ TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
     EXPECT_NE(text.find("chopper:[31.25] lens:[29.50]"), std::string::npos);
     // A spread takes the unit's scale, not its offset: 2.31 °C is 4.16 °F.
     const double dev = img.GetQUVAData()->GetTempDev();
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "dev:%6.2f\n", dev * 1.8);
-    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    // Written in the C locale, as the file is, whatever the test runs under.
+    std::ostringstream expected;
+    expected.imbue(std::locale::classic());
+    expected << "dev:" << std::fixed << std::setprecision(2) << std::setw(6) << dev * 1.8 << "\n";
+    EXPECT_NE(text.find(expected.str()), std::string::npos) << text;
 }
 
 namespace {

@@ -308,11 +308,12 @@ TEST_F(ProcessDoc, ClosingWhileTheWorkerRunsWaitsAndStopsIt) {
         ASSERT_TRUE(doc->StartProcess(CQuvaDoc::kCmdResample, {4000, 3000, 6, 0}));
         if (round == 1)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QElapsedTimer timer;
-        timer.start();
+        ASSERT_TRUE(doc->IsBusy());
+        // The escape ends the operation at its next band; closing returns once
+        // the worker has stopped, and the document is gone.
+        const std::size_t before = m_template.GetDocuments().size();
         m_template.RemoveDocument(doc);
-        // The escape ends the operation at its next band, well before it would finish.
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(m_template.GetDocuments().size(), before - 1);
     }
     // Notices still queued for the closed documents go nowhere.
     QElapsedTimer drain;

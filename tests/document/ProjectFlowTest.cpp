@@ -348,7 +348,7 @@ TEST_F(ProjectFlow, TestAreaRecordsCarryRectanglesScalesAndFileNames) {
     EXPECT_EQ(links[2].insideRect.left, 20);
     // The list is rebuilt, not appended to.
     theApp.BuildTestAreaList();
-    EXPECT_EQ(theApp.m_TestAreaLinks.size(), 3u);
+    EXPECT_EQ(theApp.GetTestAreaCount(), 3);
 }
 
 } // namespace

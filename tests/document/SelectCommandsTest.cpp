@@ -41,17 +41,28 @@ protected:
 
 TEST_F(SelectCommands, SelectCommandsSetTheirToolAndClearThePoints) {
     struct Case {
-        int id, tool;
+        int id;
+        void (CQuvaDoc::*command)();
+        int tool;
         bool keepsPoints;
     };
-    for (const Case& c : {Case{30940, SEL_POINT, false}, Case{30941, SEL_OPEN_LINE, false},
-                          Case{30871, SEL_CLOSED_LINE, false}, Case{30959, SEL_ELLIPSE, false},
-                          Case{30916, SEL_RECT, false}, Case{31352, SEL_ROI_MOVE, true},
-                          Case{31048, SEL_ROI_SELECT, false}, Case{31062, SEL_METER_SCALE, false},
-                          Case{31082, SEL_TEST_AREA, false}, Case{30869, SEL_NONE, false}}) {
+    const Case cases[] = {
+        {30940, &CQuvaDoc::OnSelectPoint, SEL_POINT, false},
+        {30941, &CQuvaDoc::OnSelectOpenLine, SEL_OPEN_LINE, false},
+        {30871, &CQuvaDoc::OnSelectClosedLine, SEL_CLOSED_LINE, false},
+        {30959, &CQuvaDoc::OnSelectEllipse, SEL_ELLIPSE, false},
+        {30916, &CQuvaDoc::OnSelectRect, SEL_RECT, false},
+        {31352, &CQuvaDoc::OnSelectRoiMove, SEL_ROI_MOVE, true},
+        {31048, &CQuvaDoc::OnSelectRoi, SEL_ROI_SELECT, false},
+        {31062, &CQuvaDoc::OnSelectMeterScale, SEL_METER_SCALE, false},
+        {31082, &CQuvaDoc::OnSelectTestArea, SEL_TEST_AREA, false},
+        {30869, &CQuvaDoc::OnSelectNone, SEL_NONE, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         doc.m_nPoints = 4;
-        doc.OnSelectTool(c.id);
+        (doc.*c.command)();
+        EXPECT_EQ(CQuvaDoc::SelToolOfCommand(c.id), c.tool);
         EXPECT_EQ(doc.m_selTool, c.tool);
         EXPECT_EQ(doc.m_nPoints, c.keepsPoints ? 4 : 0);
     }

@@ -4,6 +4,8 @@
 #include "document/CQuvaDoc.h"
 #include "document/SelTool.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,11 +18,7 @@ using namespace audit_run_test;
 using Choice = SelectionController::LinkChoice;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_energy_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return TestApp();
 }
 
 RECT At(long x, long y) {

@@ -46,7 +46,7 @@ std::string ReadText(const fs::path& p) {
 std::string Dump(const AuditLog& log) {
     std::string out;
     for (const AuditLog::Run& r : log.Runs())
-        out += FormatC("<<%s %06X>>", r.bold ? "B" : "-", r.color) + r.text;
+        out += FormatPrintf("<<%s %06X>>", r.bold ? "B" : "-", r.color) + r.text;
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "palette/DlgPalette.h"
 #include "support/MessageBoxes.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,15 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 QApplication& App() {
-    // One application for the whole test program, whichever file asks first.
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    static int argc = 1;
-    static char name[] = "orx_palette_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: windows of the process may outlive the tests.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return TestApp();
 }
 
 std::string Slurp(const fs::path& p) {

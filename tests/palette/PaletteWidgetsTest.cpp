@@ -8,6 +8,8 @@
 #include "palette/SliEditModel.h"
 #include "platform/thalix/CxImage.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -16,20 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-QApplication& App() {
-    // One application for the whole test program, whichever file asks first.
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    static int argc = 1;
-    static char name[] = "orx_palette_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: windows of the process may outlive the tests.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-} // namespace
 
 TEST(SliEdit, BestRangeAndTexts) {
     struct Case {
@@ -48,7 +36,7 @@ TEST(SliEdit, BestRangeAndTexts) {
 }
 
 TEST(SliEdit, ShowingValuesNeverRoundsThemAndTypingSetsThem) {
-    App();
+    TestApp();
     CDlgSliEdit dlg;
     dlg.SetRange(38.44, 18.4, 35.7, 20.3);
     EXPECT_EQ(dlg.MaxEdit()->text(), QStringLiteral("38.4"));
@@ -66,7 +54,7 @@ TEST(PalWnd, RowsRunFromIndexZeroAtTheBottom) {
     EXPECT_EQ(CPalWnd::RowIndex(1, 2), 255);
     EXPECT_EQ(CPalWnd::RowIndex(0, 1), 0); // no division by zero
 
-    App();
+    TestApp();
     CPalWnd strip;
     strip.resize(10, 256);
     strip.ClearPalette();
@@ -82,7 +70,7 @@ TEST(PalWnd, RowsRunFromIndexZeroAtTheBottom) {
 }
 
 TEST(RangeSliderWidget, ReportsDragsAsCodes) {
-    App();
+    TestApp();
     CRangeSlider slider;
     slider.resize(24, 236);
     slider.SetExtent(0, 100);
@@ -103,7 +91,7 @@ TEST(RangeSliderWidget, ReportsDragsAsCodes) {
 class PaletteBarWidget : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         theApp.SetThermalUnit(0);
         theApp.m_windowHooks = {};
         theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };

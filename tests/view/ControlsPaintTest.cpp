@@ -3,6 +3,8 @@
 #include "view/CGraphCtrl.h"
 #include "view/CImagePreview.h"
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -10,7 +12,7 @@
 #include <gtest/gtest.h>
 
 TEST(GraphCtrl, PaintsEveryModeBeforeAndAfterARange) {
-    App();
+    TestApp();
     CGraphCtrl graph;
     graph.resize(355, 180);
     for (int mode : {GraphModel::kBars, GraphModel::kCurve, GraphModel::kDiagram}) {
@@ -35,7 +37,7 @@ TEST(GraphCtrl, PaintsEveryModeBeforeAndAfterARange) {
 }
 
 TEST(ImagePreview, PaintsTheImageCentredAndReportsClicks) {
-    App();
+    TestApp();
     CxImage image;
     ASSERT_TRUE(image.Create(40, 10, 24));
     for (long y = 0; y < 10; ++y)

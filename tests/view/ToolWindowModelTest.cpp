@@ -107,32 +107,6 @@ TEST(ToolWindowModel, EnablingByPageAndState) {
     EXPECT_FALSE(ComputeButtonEnable(mosaicTwo).mosaicControls);
 }
 
-TEST(ToolWindowModel, ButtonDispatch) {
-    using A = ButtonAction;
-    // Rows B1..B6, columns the pages in tab order.
-    const A expected[kButtonCount][kPageCount] = {
-        {A::DeleteSelectedRois, A::Repaint, A::Repaint, A::ExtractVisible, A::MosaicButton,
-         A::EditFovData, A::PreviewPerspectiveSelection},
-        {A::AddRoiFromSelection, A::SnapGraph, A::SnapGraph, A::PlayVoiceNote, A::MosaicButton,
-         A::SnapFovGraph, A::PreviewPerspective},
-        {A::ConvertScaleRoi, A::PrevProfile, A::None, A::ExportMatLab, A::MosaicButton, A::None,
-         A::None},
-        {A::AddMaxPoints, A::NextProfile, A::None, A::ExportExcel, A::MosaicButton, A::None,
-         A::None},
-        {A::EditAxis, A::None, A::None, A::None, A::SetupGridAndBeginMosaic, A::None, A::None},
-        {A::AddMinPoints, A::None, A::None, A::ExportWord, A::None, A::None, A::None},
-    };
-    for (int b = 1; b <= kButtonCount; ++b)
-        for (int page = 0; page < kPageCount; ++page)
-            EXPECT_EQ(PageButtonAction(page, b, kMosaicInsert), expected[b - 1][page])
-                << "B" << b << " page " << page;
-    // The mosaic page's sixth button deletes a reference point while editing.
-    EXPECT_EQ(PageButtonAction(kPageMosaic, 6, kMosaicMove), A::DeleteMosaicRefPoint);
-    EXPECT_EQ(PageButtonAction(kPageMosaic, 6, kMosaicRefPoint), A::DeleteMosaicRefPoint);
-    EXPECT_EQ(PageButtonAction(7, 1), A::None);
-    EXPECT_EQ(PageButtonAction(kPageRoi, 7), A::None);
-}
-
 TEST(ToolWindowModel, ButtonFacesFollowPageAndMosaicMode) {
     EXPECT_EQ(PageButtonFace(kPageRoi, 1).icon, 2184);
     EXPECT_EQ(PageButtonFace(kPageRoi, 1).textId, 376);

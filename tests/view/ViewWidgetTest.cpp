@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtApp.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,7 +50,7 @@ struct Hooks {
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         m_doc = std::make_unique<CQuvaDoc>();
         m_doc->m_dynamicZoom = 0;
     }

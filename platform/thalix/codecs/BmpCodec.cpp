@@ -1,5 +1,6 @@
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/codecs/ByteIO.h"
+
+#include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
     if (!InRange(size, 0, 4)) {
         return image.Fail("BMP: truncated header");
     }
-    const std::uint32_t headerSize = U32(dib);
+    const std::uint32_t headerSize = LoadLE<std::uint32_t>(dib);
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bpp = 0;
@@ -119,20 +120,20 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
             return image.Fail("BMP: truncated header");
         }
         core = true;
-        width = U16(dib + 4);
-        height = U16(dib + 6);
-        bpp = U16(dib + 10);
+        width = LoadLE<std::uint16_t>(dib + 4);
+        height = LoadLE<std::uint16_t>(dib + 6);
+        bpp = LoadLE<std::uint16_t>(dib + 10);
     } else if (headerSize >= 40 && headerSize <= 1024) {
         if (!InRange(size, 0, headerSize)) {
             return image.Fail("BMP: truncated header");
         }
-        width = static_cast<std::int32_t>(U32(dib + 4));
-        height = static_cast<std::int32_t>(U32(dib + 8));
-        bpp = U16(dib + 14);
-        compression = U32(dib + 16);
-        xPpm = static_cast<std::int32_t>(U32(dib + 24));
-        yPpm = static_cast<std::int32_t>(U32(dib + 28));
-        colorsUsed = U32(dib + 32);
+        width = static_cast<std::int32_t>(LoadLE<std::uint32_t>(dib + 4));
+        height = static_cast<std::int32_t>(LoadLE<std::uint32_t>(dib + 8));
+        bpp = LoadLE<std::uint16_t>(dib + 14);
+        compression = LoadLE<std::uint32_t>(dib + 16);
+        xPpm = static_cast<std::int32_t>(LoadLE<std::uint32_t>(dib + 24));
+        yPpm = static_cast<std::int32_t>(LoadLE<std::uint32_t>(dib + 28));
+        colorsUsed = LoadLE<std::uint32_t>(dib + 32);
     } else {
         return image.Fail("BMP: unknown header size " + std::to_string(headerSize));
     }
@@ -169,7 +170,7 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
             return image.Fail("BMP: truncated colour masks");
         }
         for (int i = 0; i < 3; ++i) {
-            masks[i] = U32(dib + at + 4 * i);
+            masks[i] = LoadLE<std::uint32_t>(dib + at + 4 * i);
         }
         if (headerSize < 52) {
             offset += 12;
@@ -240,7 +241,8 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
             std::memcpy(dst, src, image.GetEffWidth());
         } else {
             for (std::int64_t x = 0; x < width; ++x) {
-                const std::uint32_t v = bpp == 16 ? U16(src + 2 * x) : U32(src + 4 * x);
+                const std::uint32_t v = bpp == 16 ? LoadLE<std::uint16_t>(src + 2 * x)
+                                                  : LoadLE<std::uint32_t>(src + 4 * x);
                 std::uint8_t* p = dst + x * (outBpp / 8);
                 p[0] = mb.Get(v);
                 p[1] = mg.Get(v);
@@ -263,17 +265,17 @@ void EncodeInfo(const CxImage& image, Bytes& out) {
     const auto ppm = [](long dpi) {
         return static_cast<std::uint32_t>(std::lround(static_cast<double>(dpi) / 0.0254));
     };
-    Put32(out, 40);
-    Put32(out, image.GetWidth());
-    Put32(out, image.GetHeight());
-    Put16(out, 1);
-    Put16(out, image.GetBpp());
-    Put32(out, kBiRgb);
-    Put32(out, image.GetEffWidth() * image.GetHeight());
-    Put32(out, ppm(image.GetXDPI()));
-    Put32(out, ppm(image.GetYDPI()));
-    Put32(out, image.GetNumColors());
-    Put32(out, 0);
+    AppendLE<std::uint32_t>(out, 40);
+    AppendLE<std::uint32_t>(out, image.GetWidth());
+    AppendLE<std::uint32_t>(out, image.GetHeight());
+    AppendLE<std::uint16_t>(out, 1);
+    AppendLE<std::uint16_t>(out, image.GetBpp());
+    AppendLE<std::uint32_t>(out, kBiRgb);
+    AppendLE<std::uint32_t>(out, image.GetEffWidth() * image.GetHeight());
+    AppendLE<std::uint32_t>(out, ppm(image.GetXDPI()));
+    AppendLE<std::uint32_t>(out, ppm(image.GetYDPI()));
+    AppendLE<std::uint32_t>(out, image.GetNumColors());
+    AppendLE<std::uint32_t>(out, 0);
     for (std::uint32_t i = 0; i < image.GetNumColors(); ++i) {
         const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(i));
         out.push_back(c.rgbBlue);
@@ -291,7 +293,7 @@ bool DecodeBmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
     if (!InRange(size, 0, kFileHeader) || data[0] != 'B' || data[1] != 'M') {
         return image.Fail("BMP: not a bitmap file");
     }
-    const std::uint32_t offBits = U32(data + 10);
+    const std::uint32_t offBits = LoadLE<std::uint32_t>(data + 10);
     if (offBits < kFileHeader || offBits > size) {
         return image.Fail("BMP: pixel offset " + std::to_string(offBits) + " outside the file");
     }
@@ -307,9 +309,9 @@ bool EncodeBmp(CxImage& image, Bytes& out) {
     out.reserve(static_cast<std::size_t>(total));
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<std::uint32_t>(total));
-    Put32(out, 0);
-    Put32(out, kFileHeader + 40 + 4 * image.GetNumColors());
+    AppendLE<std::uint32_t>(out, static_cast<std::uint32_t>(total));
+    AppendLE<std::uint32_t>(out, 0);
+    AppendLE<std::uint32_t>(out, kFileHeader + 40 + 4 * image.GetNumColors());
     EncodeInfo(image, out);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/thalix/flir/FlirFile.h"
 
+#include "app/imaging/ByteOrder.h"
+
 #include "platform/thalix/flir/FlirRadiometry.h"
 
 #include <png.h>
@@ -35,16 +37,14 @@ struct Reader {
             ok = false;
             return 0;
         }
-        return le ? std::uint16_t(b[off] | b[off + 1] << 8)
-                  : std::uint16_t(b[off] << 8 | b[off + 1]);
+        return LoadOrdered<std::uint16_t>(b.data() + off, le);
     }
     std::uint32_t U32(std::size_t off) {
         if (!Has(off, 4)) {
             ok = false;
             return 0;
         }
-        const std::uint32_t v0 = b[off], v1 = b[off + 1], v2 = b[off + 2], v3 = b[off + 3];
-        return le ? (v0 | v1 << 8 | v2 << 16 | v3 << 24) : (v0 << 24 | v1 << 16 | v2 << 8 | v3);
+        return LoadOrdered<std::uint32_t>(b.data() + off, le);
     }
     double F32(std::size_t off) {
         const std::uint32_t bits = U32(off);
@@ -63,10 +63,10 @@ struct Reader {
 };
 
 std::uint16_t Be16(Bytes b, std::size_t off) {
-    return std::uint16_t(b[off] << 8 | b[off + 1]);
+    return LoadBE<std::uint16_t>(b.data() + off);
 }
 std::uint16_t Le16(Bytes b, std::size_t off) {
-    return std::uint16_t(b[off] | b[off + 1] << 8);
+    return LoadLE<std::uint16_t>(b.data() + off);
 }
 
 // RawData and CameraInfo open with the value 2 in their own byte order.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kKelvin = 273.15;
+constexpr double kKelvin = ThermalSignal::kKelvin;
 
 bool Finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -18,10 +18,6 @@ FlirStatus Bad(const std::string& text) {
 }
 
 } // namespace
-
-double FlirRadiometry::Signal(double celsius) const {
-    return m_r1 / (m_r2 * (std::exp(m_b / (celsius + kKelvin)) - m_f)) - m_o;
-}
 
 FlirStatus FlirRadiometry::Init(const FlirCameraParams& p) {
     m_ready = false;
@@ -49,11 +45,7 @@ FlirStatus FlirRadiometry::Init(const FlirCameraParams& p) {
     if (rh > 1)
         return Bad("relative humidity above 100 %");
 
-    m_r1 = p.planckR1;
-    m_b = p.planckB;
-    m_f = p.planckF;
-    m_o = p.planckO;
-    m_r2 = p.planckR2;
+    m_planck = ThermalSignal{p.planckR1, p.planckB, p.planckF, p.planckO, p.planckR2};
     m_emissivity = p.emissivity;
     m_windowTrans = p.irWindowTransmission;
 
@@ -71,9 +63,9 @@ FlirStatus FlirRadiometry::Init(const FlirCameraParams& p) {
     if (!std::isfinite(m_tau) || !(m_tau > 0))
         return Bad("atmospheric transmission is not positive for this distance and humidity");
 
-    m_atmSignal = Signal(p.atmosphericTemp);
-    m_reflSignal = Signal(p.reflectedTemp);
-    m_windowSignal = Signal(p.irWindowTemp);
+    m_atmSignal = m_planck.Signal(p.atmosphericTemp);
+    m_reflSignal = m_planck.Signal(p.reflectedTemp);
+    m_windowSignal = m_planck.Signal(p.irWindowTemp);
     if (!Finite({m_atmSignal, m_reflSignal, m_windowSignal}))
         return Bad("calibration gives no signal for the recorded temperatures");
     m_ready = true;
@@ -89,14 +81,7 @@ double FlirRadiometry::Celsius(double raw) const {
         s = (s - (1 - m_windowTrans) * m_windowSignal) / m_windowTrans;
     const double obj = (s - m_atmSignal * (1 - m_tau) - m_reflSignal * (1 - m_emissivity) * m_tau) /
                        m_emissivity / m_tau;
-    const double denom = m_r2 * (obj + m_o);
-    if (!(denom > 0))
-        return kNoValue;
-    const double arg = m_r1 / denom + m_f;
-    if (!(arg > 1) || !std::isfinite(arg))
-        return kNoValue; // ln(arg) <= 0 would be a temperature at or below absolute zero
-    const double t = m_b / std::log(arg) - kKelvin;
-    return std::isfinite(t) ? t : kNoValue;
+    return m_planck.Celsius(obj);
 }
 
 void FlirRadiometry::ToCelsius(std::span<const std::uint16_t> raw, std::span<float> out) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/thalix/ThermalSignal.h"
 #include "platform/thalix/flir/FlirImage.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@ class FlirRadiometry {
 public:
     // Pixels whose signal has no temperature (the Planck inverse would need
     // the log of a non-positive number) get the library's "no value".
-    static constexpr float kNoValue = -1000.0f;
+    static constexpr float kNoValue = float(ThermalSignal::kNoValue);
 
     // Checks the values and derives everything that does not depend on the pixel.
     FlirStatus Init(const FlirCameraParams& params);
@@ -24,9 +25,7 @@ public:
     double WaterContent() const { return m_h2o; }
 
 private:
-    double Signal(double celsius) const; // inverse Planck: radiance of a blackbody as raw
-
-    double m_r1 = 0, m_b = 0, m_f = 1, m_o = 0, m_r2 = 1;
+    ThermalSignal m_planck;
     double m_emissivity = 1, m_tau = 1, m_h2o = 0;
     double m_windowTrans = 1, m_windowSignal = 0;
     double m_atmSignal = 0, m_reflSignal = 0;

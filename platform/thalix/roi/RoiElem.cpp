@@ -1,5 +1,7 @@
 #include "platform/thalix/roi/RoiElem.h"
 
+#include "app/imaging/Utf8Text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,14 +16,10 @@ std::string ROI_TEXT::GetText() const {
 }
 
 bool ROI_TEXT::SetText(std::string_view utf8) {
-    std::size_t n = std::min(utf8.size(), kTextSize - 1);
-    const bool cut = n < utf8.size();
-    // Never end inside a multi-byte character.
-    while (cut && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
-        --n;
+    const std::string kept = Utf8TruncateBytes(utf8, kTextSize - 1);
     std::memset(text, 0, kTextSize);
-    std::memcpy(text, utf8.data(), n);
-    return !cut;
+    std::memcpy(text, kept.data(), kept.size());
+    return kept.size() == utf8.size();
 }
 
 bool ROI_TEXT::operator==(const ROI_TEXT& o) const {

@@ -50,15 +50,25 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
     // The real box: captioned ORX, answered here without blocking.
     TestApp();
     InstallFrameMessageBox();
+    // The answering callback only looks and clicks: it keeps looking until the
+    // box is up, so nothing in it can leave the box open and the test waiting.
     QString caption, text;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        caption = box->windowTitle();
-        text = box->text();
-        box->button(QMessageBox::No)->click();
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->button(QMessageBox::No)) {
+                caption = box->windowTitle();
+                text = box->text();
+                box->button(QMessageBox::No)->click();
+                return;
+            }
+        }
     });
+    answer.start();
     EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNO), IDNO);
+    answer.stop();
     EXPECT_EQ(caption, QStringLiteral("ORX"));
     EXPECT_EQ(text, QStringLiteral("Save changes?"));
     SetMessageBoxHandler({});

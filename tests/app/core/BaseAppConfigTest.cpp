@@ -2,6 +2,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "platform/thalix/IrLib.h"
+#include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,8 @@ std::string ReadAll(const fs::path& p) {
 class BaseAppConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("orx_cfg_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "home");
-        setenv("HOME", (dir / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         profile = (dir / "config" / "Brellin" / "ORX.conf").string();
-        documents = (dir / "home" / "Documents" / "ORX").string() + "/";
+        documents = (dir / "Documents" / "ORX").string() + "/";
         dllVar = tag_IRLIB{};
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
             messages.push_back(text);
@@ -50,7 +43,6 @@ protected:
         SetMessageBoxHandler(previous);
         SetThreadUiLanguage(kLangEnglish);
         dllVar = tag_IRLIB{};
-        fs::remove_all(dir);
     }
 
     // The installer's step: the recovery palette in the default palette folder.
@@ -72,7 +64,8 @@ protected:
         ASSERT_TRUE(app.InitEnvironment());
     }
 
-    fs::path dir;
+    PrivateHome home;
+    const fs::path dir = home.path();
     std::string profile;
     std::string documents;
     std::vector<std::string> messages;

@@ -13,6 +13,4 @@ TEST(Cp1252, RoundTripsEveryByteAndRefusesWhatItCannotHold) {
     EXPECT_EQ(Utf8ToCp1252("東京"), std::nullopt);
     EXPECT_EQ(Utf8ToCp1252("\xc3"), std::nullopt) << "cut sequence";
     EXPECT_EQ(Utf8ToCp1252("\xff"), std::nullopt);
-    EXPECT_EQ(Utf8Truncate("àèìòù", 3), "àèì");
-    EXPECT_EQ(Utf8Truncate("abc", 10), "abc");
 }

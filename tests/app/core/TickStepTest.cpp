@@ -1,4 +1,5 @@
 #include "app/core/TickStep.h"
+#include "support/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +66,13 @@ TEST(TickStep, DecimalsFollowTheFirstFractionalValue) {
 }
 
 TEST(TickStep, FormattingIgnoresTheLocale) {
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    // Under a decimal-comma locale when one is installed, else under C.
-    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8"))
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(FormatC("%5.1f", 20.25), " 20.2");
-    EXPECT_EQ(FormatC("Tmax:%4.0f\nTmin:%4.0f\nRange:%4.0f\n", 38, 18, 20),
-              "Tmax:  38\nTmin:  18\nRange:  20\n");
-    EXPECT_EQ(FormatC("%4.1f %s", 35.7, "°C"), "35.7 °C");
-    std::setlocale(LC_NUMERIC, old.c_str());
+    for (const char* name : {"it_IT.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        const ScopedLocale comma(name, LC_NUMERIC);
+        ASSERT_TRUE(comma.ok());
+        EXPECT_EQ(FormatC("%5.1f", 20.25), " 20.2");
+        EXPECT_EQ(FormatC("Tmax:%4.0f\nTmin:%4.0f\nRange:%4.0f\n", 38, 18, 20),
+                  "Tmax:  38\nTmin:  18\nRange:  20\n");
+        EXPECT_EQ(FormatC("%4.1f %s", 35.7, "°C"), "35.7 °C");
+    }
 }

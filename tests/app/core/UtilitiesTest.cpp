@@ -80,14 +80,16 @@ TEST(Utilities, ColoursDistancesAndFixedAnswers) {
 }
 
 TEST(Utilities, PerfCounterMeasuresElapsedTime) {
-    double start = 0, elapsed = -1;
+    double start = 0, first = -1, elapsed = -1;
     PerfCounterNow(start);
-    PerfElapsedMs(start, elapsed);
-    EXPECT_GE(elapsed, 0.0);
-    EXPECT_LT(elapsed, 1000.0) << "no false wrap";
+    PerfElapsedMs(start, first);
+    EXPECT_GE(first, 0.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PerfElapsedMs(start, elapsed);
-    EXPECT_GE(elapsed, 19.0);
+    EXPECT_GE(elapsed, first + 19.0);
+    // Counter units are nanoseconds: a start 3 s back reads at least 3000 ms.
+    PerfElapsedMs(start - 3e9, elapsed);
+    EXPECT_GE(elapsed, 3000.0);
     PerfElapsedMs(start + 1e18, elapsed);
     EXPECT_EQ(elapsed, 0.0) << "a start in the future is not a wrap";
 }

@@ -14,6 +14,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/PrivateHome.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -85,12 +86,6 @@ class AppCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        ASSERT_TRUE(m_home.isValid());
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv[name] = qgetenv(name);
-        qputenv("HOME", Home().toUtf8());
-        qputenv("XDG_DATA_HOME", (Home() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (Home() + "/config").toUtf8());
         QDir().mkpath(Home() + "/Documents/ORX/Palette");
         std::array<RGBQUAD, 256> grey{};
         ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
@@ -144,10 +139,8 @@ protected:
         theApp.EnableLog(false);
         theApp.SetProfilePath({});
         theApp.AutoPrjAdd = 0;
-        for (const auto& [name, value] : m_savedEnv)
-            qputenv(name.c_str(), value);
     }
-    QString Home() const { return m_home.path(); }
+    QString Home() const { return QString::fromStdString(m_home.path().string()); }
     std::string Path(const std::string& relative) const {
         return (Home() + "/").toStdString() + relative;
     }
@@ -166,8 +159,7 @@ protected:
     }
 
     MessageBoxRecorder boxes;
-    QTemporaryDir m_home;
-    std::map<std::string, QByteArray> m_savedEnv;
+    PrivateHome m_home;
     std::unique_ptr<OrxApplication> m_orx;
     FileDialogRunner m_previousRunner;
     DlgGetFile::ModalRunner m_previousBrowser;

@@ -2,19 +2,10 @@
 
 #include "app/core/MessageBox.h"
 
-#include <QApplication>
+#include "support/QtApp.h"
 
 #include <string>
 #include <vector>
-
-// One application object for the whole test program.
-inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "orx_frame_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Answers every message box with a fixed answer and keeps what was asked.
 class MessageBoxRecorder {

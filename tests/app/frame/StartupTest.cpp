@@ -9,6 +9,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 #include "energy/model/AuditDatabaseFixture.h"
+#include "support/PrivateHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,12 +31,6 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        ASSERT_TRUE(m_home.isValid());
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv[name] = qgetenv(name);
-        qputenv("HOME", Home().toUtf8());
-        qputenv("XDG_DATA_HOME", (Home() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (Home() + "/config").toUtf8());
         QDir().mkpath(Home() + "/Documents/ORX/Palette");
         std::array<RGBQUAD, 256> grey{};
         for (int i = 0; i < 256; ++i)
@@ -53,11 +48,9 @@ protected:
         theApp.SetProfilePath({});
         theApp.m_wLangId = kLangEnglish;
         theApp.SetUILanguage();
-        for (const auto& [name, value] : m_savedEnv)
-            qputenv(name.c_str(), value);
     }
 
-    QString Home() const { return m_home.path(); }
+    QString Home() const { return QString::fromStdString(m_home.path().string()); }
     std::string Path(const std::string& relative) const {
         return (Home() + "/").toStdString() + relative;
     }
@@ -103,8 +96,7 @@ protected:
         return lines;
     }
 
-    QTemporaryDir m_home;
-    std::map<std::string, QByteArray> m_savedEnv;
+    PrivateHome m_home;
     std::unique_ptr<OrxApplication> m_orx;
 };
 

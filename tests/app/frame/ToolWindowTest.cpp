@@ -541,4 +541,49 @@ TEST(ToolWindow, RadPagePreviewsTheCorrectedImageOrSaysWhyNot) {
     tool.OnTabClick(tool::kPageRoi);
     EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
     theApp.SetPreviewImage(nullptr, {});
+TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
+    ActiveDoc active(3);
+    MessageBoxRecorder boxes;
+    CDlgTool tool;
+    std::vector<tool::ButtonAction> ran;
+    tool.runElsewhere = [&ran](tool::ButtonAction a) { ran.push_back(a); };
+    using A = tool::ButtonAction;
+    struct Case {
+        int page, button;
+        A elsewhere;  // the command handed to the windows of other layers
+        int roiDelta; // what the window did itself to the image's ROIs
+    };
+    const Case cases[] = {
+        {tool::kPageRoi, 3, A::ConvertScaleRoi, 0},
+        {tool::kPageRoi, 4, A::None, +1}, // a point on the hottest pixel
+        {tool::kPageRoi, 5, A::EditAxis, 0},
+        {tool::kPageRoi, 6, A::None, +1}, // a point on the coldest pixel
+        {tool::kPageProfiles, 2, A::SnapGraph, 0},
+        {tool::kPageHistogram, 2, A::SnapGraph, 0},
+        {tool::kPageHistogram, 3, A::None, 0},
+        {tool::kPageInfo, 3, A::ExportMatLab, 0},
+        {tool::kPageInfo, 4, A::ExportExcel, 0},
+        {tool::kPageInfo, 6, A::ExportWord, 0},
+        {tool::kPageMosaic, 1, A::MosaicButton, 0},
+        {tool::kPageMosaic, 4, A::MosaicButton, 0},
+        {tool::kPageMosaic, 5, A::SetupGridAndBeginMosaic, 0},
+        {tool::kPageMosaic, 6, A::None, 0},
+        {tool::kPageFov, 1, A::EditFovData, 0},
+        {tool::kPageFov, 2, A::SnapFovGraph, 0},
+        {tool::kPageFov, 3, A::None, 0},
+        {tool::kPageRad, 1, A::PreviewPerspectiveSelection, 0},
+        {tool::kPageRad, 2, A::PreviewPerspective, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << " B" << c.button);
+        tool.OnTabClick(c.page);
+        ran.clear();
+        const long before = active.Image().GetNumROI();
+        // Enabling has its own test: here every button is pressed.
+        tool.PageButton(c.button)->setEnabled(true);
+        tool.PageButton(c.button)->click();
+        EXPECT_EQ(ran, c.elsewhere == A::None ? std::vector<A>{} : std::vector<A>{c.elsewhere});
+        EXPECT_EQ(active.Image().GetNumROI() - before, c.roiDelta);
+    }
+    tool.close();
 }

@@ -1,4 +1,5 @@
 #include "app/imaging/CxFileName.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,14 @@ TEST(VisibleName, FlirSchemes) {
 
 class VisibleFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "orx_visname_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+    std::string P(const std::string& name) const { return (temp_ / name).string(); }
     void Touch(std::initializer_list<const char*> names) const {
         for (const char* n : names) {
-            std::ofstream(dir_ / n) << "x";
+            std::ofstream(temp_ / n) << "x";
         }
     }
-    fs::path dir_;
+    TempDir temp_;
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(VisibleFiles, CompanionByNamingRules) {

@@ -41,17 +41,6 @@ protected:
     Errors errors{db};
 };
 
-TEST(CutText, CountsCharactersNotBytes) {
-    EXPECT_EQ(CutText(Accented(5), 2), Accented(2));
-    EXPECT_EQ(CutText("abc", 5), "abc");
-    EXPECT_EQ(CutText("abc", 0), "");
-    EXPECT_EQ(CutText("a\xE2\x82\xAC"
-                      "b",
-                      2),
-              "a\xE2\x82\xAC")
-        << "a three-byte character stays whole";
-}
-
 TEST_F(ArchiveTest, ProgettoRoundTripCutsEachTextToItsWidth) {
     struct Column {
         std::string Progetto::*field;

@@ -358,11 +358,14 @@ TEST(MultiFrame, OurGifAndTiffKeepEveryFrame) {
             img.SetFrame(i);
             ASSERT_TRUE(img.Load(path.string(), type)) << img.GetLastError();
             EXPECT_EQ(img.GetNumFrames(), 3);
-            EXPECT_EQ(img.GetPixelColor(2, 2), img.GetPixelColor(2, 2));
+            EXPECT_EQ(img.GetWidth(), 20u);
             const RGBQUAD c = img.GetPixelColor(2, 2);
             EXPECT_EQ(c.rgbRed, colours[i].rgbRed);
             EXPECT_EQ(c.rgbGreen, colours[i].rgbGreen);
             EXPECT_EQ(c.rgbBlue, colours[i].rgbBlue);
+            // The black half stays black: the frame is not one flat colour.
+            const RGBQUAD black = img.GetPixelColor(15, 7);
+            EXPECT_EQ(black.rgbRed + black.rgbGreen + black.rgbBlue, 0);
         }
         CxImage beyond;
         beyond.SetFrame(3);

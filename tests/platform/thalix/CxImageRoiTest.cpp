@@ -375,3 +375,45 @@ TEST(CxImageRoi, ExportNeedsTemperatures) {
     EXPECT_FALSE(pic.ExportThermo((dir / "p.txt").string(), 4));
     EXPECT_FALSE(pic.IsMosaic());
 }
+
+TEST(CxImageRoi, PixelsOfTheExtremesAndOfATemperature) {
+    CxImage img = Grid();
+    // A second hottest pixel further down, and a pixel without a temperature
+    // colder than everything else would be.
+    img.SetThermalValue(5, img.GetYFlip(4), 45.0);
+    img.SetThermalValue(0, img.GetYFlip(4), 45.0);
+    img.SetThermalValue(0, img.GetYFlip(0), float(CxImage::kNoValue));
+    struct Case {
+        const char* what;
+        bool found;
+        long x, y;
+    };
+    long x = -1, y = -1;
+    const auto at = [&](bool found) { return Case{"", found, x, y}; };
+    const Case cases[] = {
+        {"hottest: ties go to the top left", true, 0, 4},
+        {"coldest skips pixels without a value", true, 1, 0},
+        {"exact temperature", true, 3, 2},
+        {"nearest temperature", true, 4, 1},
+    };
+    const Case got[] = {at(img.GetXYMaxTemp(&x, &y)), at(img.GetXYMinTemp(&x, &y)),
+                        at(img.GetXYTemp(23.0, &x, &y)), at(img.GetXYTemp(13.8, &x, &y))};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(got[i].found, cases[i].found) << cases[i].what;
+        EXPECT_EQ(got[i].x, cases[i].x) << cases[i].what;
+        EXPECT_EQ(got[i].y, cases[i].y) << cases[i].what;
+    }
+
+    // In the selection only: columns 1-3 of rows 1-2 hold 11 to 13 and 21 to 23.
+    EXPECT_FALSE(img.GetXYTempSelect(22.0, &x, &y)) << "no selection";
+    img.AddROI(RECT{1, 1, 3, 2}, false, -1.0);
+    ASSERT_TRUE(img.SetRoiCaptured(0, 1));
+    ASSERT_GT(img.ROICaptured2Select(false), 0);
+    ASSERT_TRUE(img.GetXYTempSelect(45.0, &x, &y));
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 2);
+
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(4, 4, 24));
+    EXPECT_FALSE(picture.GetXYMaxTemp(&x, &y));
+}

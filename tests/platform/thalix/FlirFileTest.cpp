@@ -2,7 +2,7 @@
 #include "platform/thalix/flir/FlirRadiometry.h"
 
 #include "platform/thalix/FffBuilder.h"
-#include "platform/thalix/TestFiles.h"
+#include "support/CameraFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -13,14 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct RealFile {
-    const char* path;
-    int width, height;
-    bool headerLe, rawLe, png;
-    const char* model;
-    int visualWidth, visualHeight;
-};
 
 // Mean step between horizontal neighbours: small for a real scene read with
 // the right byte order and row stride, large when either is wrong.
@@ -34,27 +26,17 @@ double MeanStep(const FlirImage& img) {
 }
 
 TEST(FlirFileReal, OpensEveryCameraFileWithSizeOrderAndPlausibleTemperatures) {
-    SKIP_WITHOUT_THERMAL_DATA();
-    const RealFile files[] = {
-        {"flir/IR_2412.jpg", 640, 480, false, true, false, "FLIR SC660", 0, 0},
-        {"flir/flir_example.jpg", 240, 320, false, true, true, "*", 480, 640},
-        {"flir/ax8.jpg", 80, 60, false, true, true, "FLIR AX8", 640, 480},
-        {"flir/FLIR_E40.jpg", 160, 120, false, true, false, "FLIR E40", 0, 0},
-        {"flir/test_image.jpg", 160, 120, false, true, false, "FLIR E40bx", 0, 0},
-        {"fff/frame_000000.fff", 640, 512, false, true, false, "Duo Pro R", 0, 0},
-        {"fff/frame_000000_le.fff", 320, 240, true, true, false, "FLIR T420 (with SC", 0, 0},
-    };
-    for (const RealFile& f : files) {
+    for (const CameraFile& f : kCameraFiles) {
         SCOPED_TRACE(f.path);
         const auto bytes = ReadAll(ThermalDir() / f.path);
         ASSERT_FALSE(bytes.empty());
         FlirImage img;
-        const bool jpeg = std::string(f.path).ends_with(".jpg");
+        const bool jpeg = f.jpeg;
         const FlirStatus st = jpeg ? FlirFile::ReadJpeg(bytes, img) : FlirFile::ReadFff(bytes, img);
         ASSERT_TRUE(st.ok()) << st.message;
         EXPECT_EQ(jpeg, FlirFile::IsFlirJpeg(bytes));
-        EXPECT_EQ(img.width, f.width);
-        EXPECT_EQ(img.height, f.height);
+        EXPECT_EQ(img.width, int(f.width));
+        EXPECT_EQ(img.height, int(f.height));
         EXPECT_EQ(img.raw.size(), std::size_t(f.width) * f.height);
         EXPECT_EQ(img.headerLittleEndian, f.headerLe);
         EXPECT_EQ(img.rawLittleEndian, f.rawLe);
@@ -77,7 +59,6 @@ TEST(FlirFileReal, OpensEveryCameraFileWithSizeOrderAndPlausibleTemperatures) {
 }
 
 TEST(FlirFileReal, Sc660RawValuesAndPlanckConstantsMatchPublishedOnes) {
-    SKIP_WITHOUT_THERMAL_DATA();
     FlirImage img;
     ASSERT_TRUE(FlirFile::ReadJpeg(ReadAll(ThermalDir() / "flir/IR_2412.jpg"), img).ok());
     const std::uint16_t column0[] = {18090, 18074, 18064, 18061, 18081,
@@ -92,7 +73,6 @@ TEST(FlirFileReal, Sc660RawValuesAndPlanckConstantsMatchPublishedOnes) {
 }
 
 TEST(FlirFileReal, FffFilesCarryTheirRecordedConditions) {
-    SKIP_WITHOUT_THERMAL_DATA();
     FlirImage be, le;
     ASSERT_TRUE(FlirFile::ReadFff(ReadAll(ThermalDir() / "fff/frame_000000.fff"), be).ok());
     EXPECT_EQ(be.camera.planckR1, 364058);
@@ -113,25 +93,9 @@ TEST(FlirFileReal, FffFilesCarryTheirRecordedConditions) {
 }
 
 TEST(FlirFileReal, MatchesTheMakersExportOnEveryPixel) {
-    SKIP_WITHOUT_THERMAL_DATA();
     FlirImage img;
     ASSERT_TRUE(FlirFile::ReadJpeg(ReadAll(ThermalDir() / "flir/test_image.jpg"), img).ok());
-    const auto csvBytes = ReadAll(ThermalDir() / "flir/test_image.csv");
-    std::string csv(csvBytes.begin(), csvBytes.end());
-    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
-    std::vector<double> ref;
-    const char* p = csv.data() + 3;
-    const char* end = csv.data() + csv.size();
-    while (p < end) {
-        double v;
-        const auto r = std::from_chars(p, end, v);
-        if (r.ec == std::errc()) {
-            ref.push_back(v);
-            p = r.ptr;
-        } else {
-            ++p; // separators and line ends
-        }
-    }
+    const std::vector<double> ref = ReadMakerCsv();
     ASSERT_EQ(ref.size(), 160u * 120u);
     EXPECT_NEAR(ref[0], 5.598, 1e-9);
     EXPECT_NEAR(ref[60 * 160 + 80], 32.488, 1e-9);
@@ -151,7 +115,6 @@ TEST(FlirFileReal, MatchesTheMakersExportOnEveryPixel) {
 }
 
 TEST(FlirFileReal, BrokenAndForeignFilesFailCleanly) {
-    SKIP_WITHOUT_THERMAL_DATA();
     const struct {
         const char* path;
         FlirError error;

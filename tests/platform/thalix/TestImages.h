@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/thalix/CxImage.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,7 @@ namespace testimg {
 
 namespace fs = std::filesystem;
 
-// A per-test scratch folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "orx_thalix_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = ::TempDir;
 
 inline RGBQUAD Rgb(int r, int g, int b) {
     return RGBQUAD{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),

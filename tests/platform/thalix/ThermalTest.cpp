@@ -1,5 +1,4 @@
 #include "FffBuilder.h"
-#include "TestFiles.h"
 #include "TestImages.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
@@ -8,6 +7,7 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "platform/thalix/flir/FlirRadiometry.h"
+#include "support/CameraFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,43 +38,14 @@ template <std::size_t N> std::vector<std::uint8_t> RandomBlock(std::mt19937& rng
     return b;
 }
 
-std::vector<double> ReadReferenceCsv() {
-    const auto bytes = ReadAll(ThermalDir() / "flir/test_image.csv");
-    std::string csv(bytes.begin(), bytes.end());
-    std::vector<double> ref;
-    const char* p = csv.data() + 3; // byte order mark
-    const char* end = csv.data() + csv.size();
-    while (p < end) {
-        double v;
-        const auto r = std::from_chars(p, end, v);
-        if (r.ec == std::errc()) {
-            ref.push_back(v);
-            p = r.ptr;
-        } else {
-            ++p;
-        }
-    }
-    return ref;
-}
-
 TEST(ThermalReal, CameraFilesOpenWithSizeAndTopRowOnTop) {
-    SKIP_WITHOUT_THERMAL_DATA();
-    const struct {
-        const char* path;
-        std::uint32_t w, h;
-        int type;
-    } cases[] = {
-        {"flir/IR_2412.jpg", 640, 480, kFormatJpg},
-        {"flir/flir_example.jpg", 240, 320, kFormatJpg},
-        {"flir/ax8.jpg", 80, 60, kFormatJpg},
-        {"flir/FLIR_E40.jpg", 160, 120, kFormatJpg},
-        {"flir/test_image.jpg", 160, 120, kFormatJpg},
-        {"fff/frame_000000.fff", 640, 512, kFormatFff},
-        {"fff/frame_000000_le.fff", 320, 240, kFormatFff},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        const auto path = ThermalDir() / c.path;
+    for (const CameraFile& file : kCameraFiles) {
+        SCOPED_TRACE(file.path);
+        const struct {
+            std::uint32_t w, h;
+            int type;
+        } c{file.width, file.height, file.jpeg ? kFormatJpg : kFormatFff};
+        const auto path = ThermalDir() / file.path;
         CxImage img;
         ASSERT_TRUE(img.Load(path.string(), c.type)) << img.GetLastError();
         EXPECT_EQ(img.GetWidth(), c.w);
@@ -112,10 +83,9 @@ TEST(ThermalReal, CameraFilesOpenWithSizeAndTopRowOnTop) {
 }
 
 TEST(ThermalReal, MatchesTheMakersExportThroughTheImage) {
-    SKIP_WITHOUT_THERMAL_DATA();
     CxImage img;
     ASSERT_TRUE(img.Load((ThermalDir() / "flir/test_image.jpg").string(), kFormatJpg));
-    const auto ref = ReadReferenceCsv();
+    const auto ref = ReadMakerCsv();
     ASSERT_EQ(ref.size(), 160u * 120u);
     double worst = 0;
     int compared = 0;
@@ -137,7 +107,6 @@ TEST(ThermalReal, MatchesTheMakersExportThroughTheImage) {
 }
 
 TEST(ThermalReal, RadiometricJpegMarksAndBrokenFiles) {
-    SKIP_WITHOUT_THERMAL_DATA();
     EXPECT_EQ(CxFileName((ThermalDir() / "flir/IR_2412.jpg").string()).IsWithIR_Exif(), 1);
     EXPECT_EQ(CxFileName((ThermalDir() / "dji/DJI_0001_R.JPG").string()).IsWithIR_Exif(), 0);
     EXPECT_EQ(CxFileName((ThermalDir() / "nothing-here.jpg").string()).IsWithIR_Exif(), 0);
@@ -168,7 +137,6 @@ TEST(ThermalReal, RadiometricJpegMarksAndBrokenFiles) {
 }
 
 TEST(ThermalReal, NewEmissivityMatchesTheCameraModelRecomputedFromRaw) {
-    SKIP_WITHOUT_THERMAL_DATA();
     const auto bytes = ReadAll(ThermalDir() / "flir/test_image.jpg");
     CxImage img;
     ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), kFormatJpg));
@@ -201,7 +169,7 @@ TEST(ThermalReal, NewEmissivityMatchesTheCameraModelRecomputedFromRaw) {
 TEST(ThermalLayer, ValuesRecordsAndCopies) {
     CxImage img = MakeThermal(3, 2, [](auto x, auto y) { return 10.0 * y + x; });
     EXPECT_TRUE(img.IsThermalImage());
-    EXPECT_TRUE(img.IsFormatSIT());
+    EXPECT_TRUE(img.IsSITImage());
     EXPECT_TRUE(img.IsFloatDataIR());
     EXPECT_FALSE(img.IsStandard());
     // Rows from the bottom: row 1 is the top line.
@@ -485,9 +453,13 @@ TEST(ThermalLayer, EmissivityAndBackgroundRecalculation) {
     CxImage img = MakeThermal(2, 1, [](auto x, auto) { return x == 0 ? 50.0 : -1000.0; });
     img.GetQUVAData()->SetEmissivity(1.0);
     img.GetQUVAData()->SetAmbientTemp(20.0);
-    // A lower emissivity means the object is hotter than a blackbody reading.
+    // The detector saw S(50) at emissivity 1; at emissivity 0.5 with a 20 degree
+    // background the object gave the rest: S(t) = (S(50) - 0.5 S(20)) / 0.5.
+    // With the image's constants (R1 = R2 = F = 1, O = 0, B = 1438.8), worked
+    // out apart from the library: the object is at 74.1466 degrees.
+    ASSERT_EQ(img.GetThermalSignal(), ThermalSignal{});
     const double t = img.Temp2NewTemp_ET(50.0, 0.5, 20.0);
-    EXPECT_GT(t, 70.0);
+    EXPECT_NEAR(t, 74.14656, 1e-4);
     // The object at the background temperature reads the same for any emissivity.
     EXPECT_NEAR(img.Temp2NewTemp_ET(20.0, 0.3, 20.0), 20.0, 1e-9);
     // -1000 as background keeps the recorded one.
@@ -504,11 +476,11 @@ TEST(ThermalLayer, EmissivityAndBackgroundRecalculation) {
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const auto& [e, b] : {std::pair{0.0, 20.0},
-                              {-0.5, 20.0},
-                              {1.5, 20.0},
-                              {nan, 20.0},
-                              {0.9, nan},
-                              {0.9, -300.0}}) {
+                               {-0.5, 20.0},
+                               {1.5, 20.0},
+                               {nan, 20.0},
+                               {0.9, nan},
+                               {0.9, -300.0}}) {
         SCOPED_TRACE(::testing::Message() << e << " " << b);
         EXPECT_FALSE(img.MakeTempC(e, b));
         EXPECT_STRNE(img.GetLastError(), "");
@@ -521,8 +493,9 @@ TEST(ThermalLayer, EmissivityAndBackgroundRecalculation) {
     EXPECT_TRUE(img.CheckRecalcEmiss()); // nothing to do
     EXPECT_NEAR(img.GetThermalValue(0, 0), 50.0, 1e-3);
 
-    // Values read over the record (an analysis file) bring the pixels along.
-    const double expect = img.Temp2NewTemp_ET(50.0, 0.95, 30.0);
+    // Values read over the record (an analysis file) bring the pixels along:
+    // 50 degrees seen at 0.7 over 10 degrees is 39.926 at 0.95 over 30.
+    const double expect = 39.92599;
     img.GetQUVAData()->SetEmissivity(0.95);
     img.GetQUVAData()->SetAmbientTemp(30.0);
     ASSERT_TRUE(img.CheckRecalcEmiss());
@@ -592,7 +565,7 @@ TEST(IrFile, RoundTripsEveryRecordByteForByte) {
         CxImage back;
         ASSERT_TRUE(back.Load(path, kFormatIr)) << back.GetLastError();
         EXPECT_EQ(back.GetType(), kFormatIr);
-        EXPECT_TRUE(back.IsFormatSIT());
+        EXPECT_TRUE(back.IsSITImage());
         EXPECT_EQ(back.GetTypeFile(), 2);
         EXPECT_EQ(back.GetQUVAData()->ToBytes(), q.ToBytes());
         EXPECT_EQ(back.GetTSETUPData()->ToBytes(), t.ToBytes());

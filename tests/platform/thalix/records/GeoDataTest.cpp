@@ -1,5 +1,6 @@
 #include "platform/thalix/records/GeoData.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
+#include "support/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,12 @@ TEST(GeoData, FullBlockFillsTheGpsFields) {
 }
 
 TEST(GeoData, NumbersIgnoreTheUserLocale) {
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
     tag_ExifInfo e;
-    const bool read = ReadGeoDataBlock(kFullBlock, e);
-    std::setlocale(LC_NUMERIC, old.c_str());
-    ASSERT_TRUE(read);
+    {
+        const ScopedLocale comma("it_IT.UTF-8", LC_NUMERIC);
+        ASSERT_TRUE(comma.ok());
+        ASSERT_TRUE(ReadGeoDataBlock(kFullBlock, e));
+    }
     EXPECT_FLOAT_EQ(e.GetAltitude(), 123.456f);
     EXPECT_EQ(e.GetAltitudeText(), "123.46 m");
 }

@@ -1,4 +1,4 @@
-#include "app/frame/CMainFrame.h"
+#include "document/FffIndex.h"
 #include "platform/thalix/CxImage.h"
 
 #include <cstddef>
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 64 + 64 * 32)
         return 0;
     FFFfile fff{std::vector<std::uint8_t>(data, data + size), 0};
-    CMainFrame::CheckFFFIndex(&fff);
+    CheckFFFIndex(&fff);
     if (fff.pos > fff.bytes.size() && fff.bytes.size() >= 64)
         __builtin_trap();
     return 0;
