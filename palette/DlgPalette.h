@@ -65,8 +65,17 @@ public:
     ~DlgPalette() override;
 
     // A window of a later layer (palette editor 1138, blend dialog 2320,
-    // shot parameters 2005, image with scale 2001); the frame sets it.
+    // image with scale 2001); the frame sets it.
     std::function<void(int id)> openWindow;
+    // The shot-parameter dialog, run modally by the frame for button 2005
+    // with the bar's apply-to-all flag, its display range in Celsius and the
+    // active image's emissivity and background; true on OK.
+    struct ShotDialogRequest {
+        bool applyAll = false;
+        double tminC = 0.0, tmaxC = 0.0;
+        double emissivity = 0.0, background = 0.0;
+    };
+    std::function<bool(const ShotDialogRequest&)> runShotDialog;
 
     void LoadPaletteList();
     void UpdateFromImage();
@@ -95,6 +104,7 @@ public:
     void OnApplyRange();
     void OnAnimate();
     void OnRangeChanged(int code);
+    void OnEmissivity();
     void OnScaleLimitsButton(bool bottom);
     void SaveProjectNow();
 

@@ -18,7 +18,7 @@ packages=(
   # energy-audit databases; office documents (docx, xlsx)
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
   # independent readers used as test peers
-  libimage-exiftool-perl exiv2 python3-numpy imagemagick
+  libimage-exiftool-perl exiv2 python3-numpy imagemagick poppler-utils
   python3-ezdxf python3-docx python3-openpyxl
 )
 

@@ -1,5 +1,6 @@
 #include "app/core/BaseApp.h"
 
+#include "app/core/Cp1252.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"
@@ -75,16 +76,6 @@ std::string FormatFixed(double value, int precision) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// Cuts a UTF-8 text to at most maxBytes without splitting a character.
-std::string CutUtf8(std::string text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
-    return text;
-}
 } // namespace
 
 void CBaseApp::SetProfilePath(std::string iniPath) {
@@ -239,8 +230,8 @@ void CBaseApp::LoadConfig() {
     }
     NormalizeFolders();
 
-    const std::string face = CutUtf8(GetProfileString("ROITool", "lfFaceName", "Arial"),
-                                     sizeof m_TextInfo.lfont.lfFaceName - 1);
+    const std::string face = Utf8CutBytes(GetProfileString("ROITool", "lfFaceName", "Arial"),
+                                          sizeof m_TextInfo.lfont.lfFaceName - 1);
     std::memset(m_TextInfo.lfont.lfFaceName, 0, sizeof m_TextInfo.lfont.lfFaceName);
     std::memcpy(m_TextInfo.lfont.lfFaceName, face.data(), face.size());
     m_TextInfo.lfont.lfCharSet =

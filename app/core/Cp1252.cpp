@@ -103,3 +103,12 @@ std::string Utf8Truncate(std::string_view text, std::size_t maxChars) {
     }
     return std::string(text.substr(0, i));
 }
+
+std::string Utf8CutBytes(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut));
+}

@@ -13,3 +13,5 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
 // Cuts a UTF-8 text to at most maxChars characters without splitting one.
 std::string Utf8Truncate(std::string_view text, std::size_t maxChars);
+// Cuts a UTF-8 text to at most maxBytes bytes without splitting a character.
+std::string Utf8CutBytes(std::string_view text, std::size_t maxBytes);

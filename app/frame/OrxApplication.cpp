@@ -2,8 +2,8 @@
 
 #include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
-#include "app/frame/ViewCommands.h"
 #include "app/frame/SelectCommands.h"
+#include "app/frame/ViewCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -23,6 +23,7 @@
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
+#include "app/frame/ViewDialogsWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -157,6 +158,7 @@ void OrxApplication::ConnectFrame() {
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
+    ConnectViewDialogs(frame);
     ConnectDocuments();
 }
 
@@ -303,6 +305,7 @@ void OrxApplication::ConnectDocuments() {
     }
     RegisterProcessCommands(r, &frame);
     RegisterViewCommands(r);
+    RegisterPrintCommands(r, frame);
     RegisterSelectCommands(r);
     RegisterExportCommands(r, frame);
     m_recentMenu = std::make_unique<QMenu>();

@@ -5,6 +5,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInWindow.h"
 #include "document/CQuvaDoc.h"
+#include "view/DlgROIText.h"
 #include "view/SelectionController.h"
 
 #include <QPointer>
@@ -24,7 +25,8 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
         frame.ConvertScaleROI(1.0);
         break;
     case A::EditAxis:
-        OpenStandIn(frame, 4312, QStringLiteral("Coordinate system"));
+        if (CQuvaDoc* doc = theApp.GetActiveDoc())
+            doc->EditAxis();
         break;
     case A::SetupGridAndBeginMosaic:
         OpenStandIn(frame, 2141, QStringLiteral("Grid size"));
@@ -60,10 +62,13 @@ void ConnectToolWindow(CMainFrame& frame) {
             if (guard)
                 RunElsewhere(*guard, action);
         };
-        tool->editRoiText = [guard](ROI_TEXT&) {
-            if (guard)
-                OpenStandIn(*guard, 0, QStringLiteral("ROI text"));
-            return false;
+        tool->editRoiText = [guard](ROI_TEXT& text) {
+            DlgROIText dialog(guard.data());
+            dialog.SetRecord(text);
+            if (dialog.DoModal() != QDialog::Accepted)
+                return false;
+            text = dialog.Record();
+            return true;
         };
         return tool;
     });
