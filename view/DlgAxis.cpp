@@ -1,5 +1,6 @@
 #include "view/DlgAxis.h"
 
+#include "app/controls/EditText.h"
 #include "app/core/BaseApp.h"
 
 #include <QButtonGroup>
@@ -10,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 
 namespace {
 QString Text(unsigned id) {
@@ -18,7 +18,7 @@ QString Text(unsigned id) {
 }
 } // namespace
 
-DlgAxis::DlgAxis(QWidget* parent) : QDialog(parent) {
+DlgAxis::DlgAxis(QWidget* parent) : ControlDialog(parent) {
     auto* grid = new QGridLayout(this);
     auto* lengthLabel = new QLabel(this);
     m_length = new QLineEdit(this);
@@ -67,16 +67,6 @@ DlgAxis::DlgAxis(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* DlgAxis::Control(int id) const {
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-int DlgAxis::DoModal() {
-    OnInitDialog();
-    return exec();
-}
-
 void DlgAxis::OnInitDialog() {
     m_ok->setEnabled(false);
     setWindowTitle(Text(619));
@@ -97,13 +87,10 @@ void DlgAxis::OnInitDialog() {
 
 void DlgAxis::Recompute() {
     m_ok->setEnabled(m_data.Recompute(m_length->text().toStdString(), m_pixels->isChecked()));
-    QString log = QString::fromStdString(m_data.Log());
-    log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (log.endsWith(u'\n'))
-        log.chop(1);
-    m_log->setPlainText(log);
-    // The last four lines in view.
-    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+    m_log->clear();
+    const QString log = QString::fromStdString(m_data.Log());
+    for (const QString& line : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        AppendEditText(m_log, "%s", line.toUtf8().constData());
 }
 
 void DlgAxis::OnOK() {

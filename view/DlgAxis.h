@@ -1,10 +1,7 @@
 #pragma once
 
 #include "view/AxisDialogModel.h"
-
-#include <QDialog>
-
-#include <map>
+#include "view/ControlDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,7 +11,7 @@ class QRadioButton;
 // The coordinate-system dialog (template 4312): pixels, or metres from the
 // reference segment placed with the meter-scale tool and its typed length.
 // The caller fills m_data, runs DoModal and reads m_data back on OK.
-class DlgAxis : public QDialog {
+class DlgAxis : public ControlDialog {
     Q_OBJECT
 public:
     enum Id {
@@ -32,9 +29,7 @@ public:
 
     AxisDialogModel m_data;
 
-    int DoModal();
-    void OnInitDialog();
-    QWidget* Control(int id) const;
+    void OnInitDialog() override;
 
 private:
     void Recompute();
@@ -45,5 +40,4 @@ private:
     QRadioButton* m_metres;
     QRadioButton* m_pixels;
     QPushButton* m_ok;
-    std::map<int, QWidget*> m_controls;
 };

@@ -1,5 +1,6 @@
 #include "view/DlgEmiss.h"
 
+#include "app/controls/EditText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "document/CMultiDocTemplate.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -43,7 +43,7 @@ void DlgEmiss::SetPauseMs(int ms) {
     g_pauseMs = ms;
 }
 
-DlgEmiss::DlgEmiss(QWidget* parent) : QDialog(parent) {
+DlgEmiss::DlgEmiss(QWidget* parent) : ControlDialog(parent) {
     auto* grid = new QGridLayout(this);
     auto* emissLabel = new QLabel(this);
     auto* backLabel = new QLabel(this);
@@ -101,16 +101,6 @@ DlgEmiss::DlgEmiss(QWidget* parent) : QDialog(parent) {
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* DlgEmiss::Control(int id) const {
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-int DlgEmiss::DoModal() {
-    OnInitDialog();
-    return exec();
-}
-
 void DlgEmiss::OnInitDialog() {
     setWindowTitle(Text(328));
     static_cast<QLabel*>(Control(IdEmissLabel))->setText(Text(322));
@@ -154,12 +144,10 @@ void DlgEmiss::OnRestore(bool on) {
 }
 
 void DlgEmiss::Log(const std::string& text) {
-    QString line = QString::fromStdString(text);
-    line.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    m_log->moveCursor(QTextCursor::End);
-    m_log->insertPlainText(line);
-    // The last four lines in view.
-    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+    std::string line = text;
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    AppendEditText(m_log, "%s", line.c_str());
 }
 
 void DlgEmiss::OnOK() {

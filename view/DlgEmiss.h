@@ -1,10 +1,7 @@
 #pragma once
 
+#include "view/ControlDialog.h"
 #include "view/ShotParamModel.h"
-
-#include <QDialog>
-
-#include <map>
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +14,7 @@ class QPushButton;
 // background temperature, or the camera's recorded ones, recalculate the
 // temperatures of the active thermal image or of every open one. The opener
 // fills m_data and runs DoModal; OK means the temperatures were recalculated.
-class DlgEmiss : public QDialog {
+class DlgEmiss : public ControlDialog {
     Q_OBJECT
 public:
     enum Id {
@@ -39,9 +36,7 @@ public:
 
     ShotParamModel m_data;
 
-    int DoModal();
-    void OnInitDialog();
-    QWidget* Control(int id) const;
+    void OnInitDialog() override;
     // The pauses before the dialog closes after a recalculation.
     static void SetPauseMs(int ms);
 
@@ -62,5 +57,4 @@ private:
     QLabel* m_hint;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    std::map<int, QWidget*> m_controls;
 };

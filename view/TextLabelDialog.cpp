@@ -1,5 +1,6 @@
 #include "view/TextLabelDialog.h"
 
+#include "app/controls/ModifyCtrlStyle.h"
 #include "app/core/Cp1252.h"
 #include "view/ViewPainter.h"
 
@@ -91,7 +92,7 @@ CxLogFont TextLabelDialog::LogFromFont(const QFont& font, const CxLogFont& base)
 }
 
 TextLabelDialog::TextLabelDialog(bool multiLine, bool withOpacity, QWidget* parent)
-    : QDialog(parent), m_multiLine(multiLine), m_withOpacity(withOpacity) {
+    : ControlDialog(parent), m_multiLine(multiLine), m_withOpacity(withOpacity) {
     auto* grid = new QGridLayout(this);
     m_edit = new QPlainTextEdit(this);
     if (!multiLine) {
@@ -182,20 +183,10 @@ TextLabelDialog::TextLabelDialog(bool multiLine, bool withOpacity, QWidget* pare
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* TextLabelDialog::Control(int id) const {
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-int TextLabelDialog::DoModal() {
-    OnInitDialog();
-    return exec();
-}
-
 void TextLabelDialog::SetupSlider(QSlider* slider, const LabelSlider& s, int position) {
     // Opening shows the record; only a move changes it.
     const QSignalBlocker block(slider);
-    slider->setTickPosition(QSlider::TicksBothSides);
+    ModifyCtrlStyle(this, slider, TBS_AUTOTICKS | TBS_BOTH, true);
     slider->setTickInterval(s.tickInterval);
     slider->setPageStep(s.pageStep);
     slider->setSingleStep(s.lineStep);

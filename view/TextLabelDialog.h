@@ -1,12 +1,11 @@
 #pragma once
 
+#include "view/ControlDialog.h"
 #include "view/TextLabelModel.h"
 
-#include <QDialog>
 #include <QFont>
 
 #include <functional>
-#include <map>
 
 class QAbstractButton;
 class QCheckBox;
@@ -19,7 +18,7 @@ class QSlider;
 // What the label dialogs share: the text edit painted in the label's
 // colours, font and colour buttons, background check, alignment radios and
 // the sliders. The subclasses hold the record and copy it in and out.
-class TextLabelDialog : public QDialog {
+class TextLabelDialog : public ControlDialog {
     Q_OBJECT
 public:
     enum Id {
@@ -45,9 +44,7 @@ public:
     static ColourDialog& ColourDialogHook();
     static FontDialog& FontDialogHook();
 
-    int DoModal();
-    virtual void OnInitDialog();
-    QWidget* Control(int id) const;
+    void OnInitDialog() override;
     const TextLabelModel& Model() const { return m_model; }
 
     static QFont FontFromLog(const CxLogFont& lf);
@@ -78,5 +75,4 @@ private:
     QLabel* m_opacityLabel = nullptr;
     QSlider* m_rounding;
     QLabel* m_roundingLabel;
-    std::map<int, QWidget*> m_controls;
 };

@@ -9,6 +9,7 @@
 #include "app/frame/CStandInWindow.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/ViewDialogsWiring.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -353,6 +354,7 @@ void CMainFrame::RegisterCommands() {
     CommandRegistry& r = *m_commands;
     for (const StandInCommand& s : kStandInCommands)
         r.SetStandIn(s.id, std::string(s.owner));
+    RegisterPrintCommands(r, *this);
 
     r.SetHandler(cmd::AppExit, [this] { close(); });
     r.SetHandler(cmd::ViewToolbar, [this] { m_toolBar->setVisible(m_toolBar->isHidden()); });

@@ -305,7 +305,6 @@ void OrxApplication::ConnectDocuments() {
     }
     RegisterProcessCommands(r, &frame);
     RegisterViewCommands(r);
-    RegisterPrintCommands(r, frame);
     RegisterSelectCommands(r);
     RegisterExportCommands(r, frame);
     m_recentMenu = std::make_unique<QMenu>();

@@ -5,6 +5,8 @@
 #include "support/MessageBoxes.h"
 #include "view/CquvaView.h"
 
+#include "ViewTestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,14 +19,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 TEST(PrintLayout, BlockAndFooterInInches) {
     const PrintPageLayout a4 = LayoutPrintPage(true, 11.38);
@@ -79,7 +73,7 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 class Printing : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        ViewTestApp();
         ASSERT_TRUE(m_dir.isValid());
         m_pdf = m_dir.filePath("page.pdf");
         auto image = std::make_unique<CxImage>();

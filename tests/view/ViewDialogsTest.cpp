@@ -3,6 +3,8 @@
 #include "view/DlgROIText.h"
 #include "view/DlgText.h"
 
+#include "ViewTestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,16 +22,8 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orx_view_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 TEST(AxisDialogWindow, TypingRecomputesAndOkStoresTheUnit) {
-    App();
+    ViewTestApp();
     DlgAxis dlg;
     dlg.m_data.m_ptSegStart = {10, 10};
     dlg.m_data.m_ptSegEnd = {60, 10};
@@ -55,7 +49,7 @@ TEST(AxisDialogWindow, TypingRecomputesAndOkStoresTheUnit) {
 class TextDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        ViewTestApp();
         m_colour = TextLabelDialog::ColourDialogHook();
     }
     void TearDown() override { TextLabelDialog::ColourDialogHook() = m_colour; }
