@@ -369,8 +369,9 @@ public:
     void CornersToPosData();
     void PosDataToCorners();
 
-    // The dialogs of these commands; unset, a stand-in answers OK with the
-    // values it was given (the axis one computing its derived values).
+    // The dialogs of these commands, set by the program. Unset, the text and
+    // grid dialogs answer OK with the values they were given and the
+    // coordinate system is left as it is.
     struct AxisDialogData {
         double axisValue = 0.0;
         POINT origin, end1, end2;
@@ -385,10 +386,6 @@ public:
     static void SetAxisDialog(AxisDialog dialog);
     static void SetTextDialog(TextDialog dialog);
     static void SetGridDialog(GridDialog dialog);
-    // What the coordinate-system dialog computes on OK: the segment's pixel
-    // length, pixels per metre, the unit's flag (metres when the reference
-    // is at least 1 cm) and an axis value of 0.
-    static void ComputeAxisDialog(AxisDialogData& data);
 
     // Selection tools of the view: the points in metres, the box of a
     // rectangle or ellipse (first corner to opposite corner, not normalised),

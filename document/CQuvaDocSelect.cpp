@@ -110,14 +110,6 @@ void CQuvaDoc::OnSetupGrid() {
     theApp.RedrawActiveFrame();
 }
 
-void CQuvaDoc::ComputeAxisDialog(AxisDialogData& data) {
-    data.pixels = std::hypot(double(data.end2.x - data.end1.x), double(data.end2.y - data.end1.y));
-    const bool metres = data.metres >= 0.01;
-    data.pixelsPerMetre = metres ? data.pixels / data.metres : 0.0;
-    data.scaleFlag = metres && data.pixels > 0.0 ? 1 : 0;
-    data.axisValue = 0.0;
-}
-
 void CQuvaDoc::EditAxis() {
     if (!m_image)
         return;
@@ -133,12 +125,8 @@ void CQuvaDoc::EditAxis() {
     data.scaleFlag = q->GetMeterScale();
     data.pixelsPerMetre = q->GetPixelsPerMetre();
     const AxisDialog& dialog = AxisDialogSlot();
-    if (dialog) {
-        if (!dialog(data))
-            return;
-    } else {
-        ComputeAxisDialog(data);
-    }
+    if (!dialog || !dialog(data))
+        return;
     q->SetMeterScale(data.scaleFlag);
     m_axisOrigin = data.origin;
     q->SetAxisOrigin(ToRecord(m_axisOrigin));

@@ -1,6 +1,7 @@
 #include "palette/CDlgSliEdit.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/Utilities.h"
 #include "palette/PaletteBarModel.h"
 
 #include <QCloseEvent>

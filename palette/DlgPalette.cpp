@@ -198,15 +198,7 @@ void DlgPalette::InitControls() {
     connect(m_speed, &QSpinBox::textChanged, this,
             [this](const QString& text) { m_model.SetScanSpeed(text.toStdString()); });
     connect(m_animate, &QCheckBox::clicked, this, &DlgPalette::OnAnimate);
-    connect(shot, &QToolButton::clicked, this, [this] {
-        if (!theApp.GetActiveThermalImage())
-            return;
-        if (openWindow)
-            openWindow(IdShot);
-        LoadFromImage(nullptr, false);
-        OnApplyPalette();
-        update();
-    });
+    connect(shot, &QToolButton::clicked, this, &DlgPalette::OnEmissivity);
     connect(smax, &QToolButton::clicked, this, &DlgPalette::OnScaleMaxButton);
     connect(smin, &QToolButton::clicked, this, &DlgPalette::OnScaleMinButton);
 
@@ -285,6 +277,24 @@ void DlgPalette::RefreshFromActiveDoc() {
             m_imageText->clear();
         }
     }
+}
+
+void DlgPalette::OnEmissivity() {
+    CxImage* image = theApp.GetActiveThermalImage();
+    if (!image || !runShotDialog)
+        return;
+    ShotDialogRequest request;
+    request.applyAll = m_model.m_bApplyAll;
+    request.tminC = theApp.UnitToCelsius(m_model.Tmin());
+    request.tmaxC = theApp.UnitToCelsius(m_model.Tmax());
+    request.emissivity = image->GetEmissivity();
+    request.background = image->GetTBackGround();
+    if (!runShotDialog(request))
+        return;
+    // The dialog re-rendered the images for their converted ranges: reload
+    // them into the bar rather than apply the bar's old range over them.
+    LoadFromImage(theApp.GetActiveThermalImage(), true);
+    update();
 }
 
 void DlgPalette::LoadFromImage(CxImage* image, bool force) {

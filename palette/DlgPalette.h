@@ -64,9 +64,18 @@ public:
     explicit DlgPalette(QWidget* parent = nullptr);
     ~DlgPalette() override;
 
-    // A window of a later layer (blend dialog 2320,
-    // shot parameters 2005, image with scale 2001); the frame sets it.
+    // A window of a later layer (blend dialog 2320, image with scale 2001);
+    // the frame sets it.
     std::function<void(int id)> openWindow;
+    // The shot-parameter dialog, run modally by the frame for button 2005
+    // with the bar's apply-to-all flag, its display range in Celsius and the
+    // active image's emissivity and background; true on OK.
+    struct ShotDialogRequest {
+        bool applyAll = false;
+        double tminC = 0.0, tmaxC = 0.0;
+        double emissivity = 0.0, background = 0.0;
+    };
+    std::function<bool(const ShotDialogRequest&)> runShotDialog;
 
     void LoadPaletteList();
     void UpdateFromImage();
@@ -97,6 +106,7 @@ public:
     void OnApplyRange();
     void OnAnimate();
     void OnRangeChanged(int code);
+    void OnEmissivity();
     void OnImageWithScale();
     void OnReverse();
     void OnApplyToAll();

@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
+#include "app/core/Utilities.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -51,17 +52,6 @@ std::vector<PaletteBarModel::Target> ApplicationTargets(bool all) {
     return out;
 }
 } // namespace
-
-double ParseLeadingDouble(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0.0;
-}
 
 PaletteBarModel::PaletteBarModel(RangeSliderModel& slider) : m_slider(slider) {
     targets = ApplicationTargets;

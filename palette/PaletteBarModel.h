@@ -129,6 +129,3 @@ private:
     bool m_bLoading = false;
     bool m_projectSaveDue = false;
 };
-
-// A leading number of text as atof reads it, without the locale; 0 when none.
-double ParseLeadingDouble(const std::string& text);

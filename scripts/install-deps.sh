@@ -25,7 +25,7 @@ if [ "${1:-}" = --tests ]; then
     # test, benchmark and window-check harness
     libgtest-dev libgmock-dev libbenchmark-dev x11-utils x11-apps
     # independent readers used as test peers
-    libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick
+    libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick poppler-utils
     python3-ezdxf python3-docx python3-openpyxl
   )
 fi

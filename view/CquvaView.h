@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CDocView.h"
+#include "view/PrintPage.h"
 #include "view/ViewReadout.h"
 
 #include <QAbstractScrollArea>
@@ -16,6 +17,7 @@ class CxImage;
 class SelectionController;
 class QMouseEvent;
 class QPainter;
+class QPrinter;
 struct ViewScene;
 
 // The view of one image document: the image at the document's zoom over a
@@ -63,6 +65,14 @@ public:
     // How often the picture was rebuilt from the document's image.
     int PictureBuilds() const { return m_pictureBuilds; }
 
+    // File > Print (57607), the direct print to the default printer (57608)
+    // and File > Print Preview (57609): one portrait page of the active
+    // document's image; the image's window closes afterwards as
+    // ClosesWindowAfter says. The result tells how the job ended.
+    PrintEnd OnFilePrint();
+    PrintEnd OnFilePrintDirect();
+    PrintEnd OnFilePrintPreview();
+
     // Safe from any thread: the end and the progress of the document's
     // processing, handled later on the view's thread.
     void PostProcessDone() { emit processDone(); }
@@ -98,6 +108,12 @@ private:
     void ApplyTitleMarks();
     // The selection tools see each mouse message as an image point.
     void ToTools(QMouseEvent* event, int kind);
+    PrintEnd RunPrintJob(PrintCommand command);
+    void OnPreparePrinting(QPrinter& printer);
+    // Paints the job's page; false (and said) when the job cannot start.
+    bool OnPrint(QPrinter& printer);
+    // Closes the image's window from the event loop, through its save question.
+    void CloseWindowLater();
 
     std::unique_ptr<SelectionController> m_tools;
 
@@ -122,4 +138,7 @@ private:
     bool m_bInitCorners = true;
     // Held while the frame is being fitted: the resize that causes does not fit again.
     bool m_fitting = false;
+    // The footer's page number and page count.
+    int m_nCurPage = 1;
+    int m_nPageCount = 1;
 };

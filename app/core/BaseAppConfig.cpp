@@ -1,5 +1,6 @@
 #include "app/core/BaseApp.h"
 
+#include "app/core/Cp1252.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/UiText.h"

@@ -4,7 +4,9 @@
 #include "app/core/MessageBox.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -176,4 +178,15 @@ std::int32_t RoundNearest(double x) {
     const std::int32_t c = ClampToInt(std::ceil(x));
     const std::int32_t f = ClampToInt(std::floor(x));
     return (x - f > c - x) ? c : f;
+}
+
+double ParseLeadingDouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    double v = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }

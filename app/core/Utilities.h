@@ -43,6 +43,10 @@ bool ShellExeWait(const std::string& programPath, int* exitCode = nullptr);
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SetDebugTraceEnabled(bool on);
 
+// The leading number of text as atof reads it, but always in the C locale;
+// 0 when there is none or it is not finite ("inf", out of range).
+double ParseLeadingDouble(std::string_view text);
+
 double Distance(double x1, double y1, double x2, double y2);
 double DistanceInt(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 

@@ -10,6 +10,7 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/PaletteWiring.h"
+#include "app/frame/ViewDialogsWiring.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -354,6 +355,7 @@ void CMainFrame::RegisterCommands() {
     CommandRegistry& r = *m_commands;
     for (const StandInCommand& s : kStandInCommands)
         r.SetStandIn(s.id, std::string(s.owner));
+    RegisterPrintCommands(r, *this);
 
     r.SetHandler(cmd::AppExit, [this] { close(); });
     r.SetHandler(cmd::PaletteEditor, [this] { OnPaletteEditor(*this); });

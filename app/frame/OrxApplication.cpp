@@ -24,6 +24,7 @@
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
+#include "app/frame/ViewDialogsWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -161,6 +162,7 @@ void OrxApplication::ConnectFrame() {
     SelectionController::SetLinkDialog(&DlgOrxTASelect::Run);
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
+    ConnectViewDialogs(frame);
     ConnectDocuments();
 }
 

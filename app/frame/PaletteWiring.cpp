@@ -20,9 +20,6 @@ void OpenStandIn(CMainFrame& frame, int id) {
     case DlgPalette::IdEditBackground:
         title = QStringLiteral("Visible and thermal blend");
         break;
-    case DlgPalette::IdShot:
-        title = QStringLiteral("Shot parameters");
-        break;
     default:
         break;
     }

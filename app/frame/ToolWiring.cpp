@@ -7,6 +7,7 @@
 #include "document/CQuvaDoc.h"
 #include "view/CDlgPreview.h"
 #include "view/DlgGridDim.h"
+#include "view/DlgROIText.h"
 #include "view/SelectionController.h"
 
 #include <QPointer>
@@ -26,7 +27,8 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
         frame.ConvertScaleROI(1.0);
         break;
     case A::EditAxis:
-        OpenStandIn(frame, 4312, QStringLiteral("Coordinate system"));
+        if (CQuvaDoc* doc = theApp.GetActiveDoc())
+            doc->EditAxis();
         break;
     case A::SetupGridAndBeginMosaic:
         // The grid half; beginning a mosaic comes with the mosaic page.
@@ -64,10 +66,13 @@ void ConnectToolWindow(CMainFrame& frame) {
             if (guard)
                 RunElsewhere(*guard, action);
         };
-        tool->editRoiText = [guard](ROI_TEXT&) {
-            if (guard)
-                OpenStandIn(*guard, 0, QStringLiteral("ROI text"));
-            return false;
+        tool->editRoiText = [guard](ROI_TEXT& text) {
+            DlgROIText dialog(guard.data());
+            dialog.SetRecord(text);
+            if (dialog.DoModal() != QDialog::Accepted)
+                return false;
+            text = dialog.Record();
+            return true;
         };
         return tool;
     });

@@ -166,6 +166,17 @@ TEST_F(SelectCommands, EditAxisStoresTheDialogResultInTheRecord) {
     doc.m_axisEnd1 = {10, 5};
     doc.m_axisEnd2 = {40, 45};
     doc.m_axisLength = 7.5;
+    doc.EditAxis(); // no dialog: nothing changes
+    EXPECT_EQ(doc.m_image->GetQUVAData()->GetMeterScale(), 0);
+    CQuvaDoc::SetAxisDialog([](CQuvaDoc::AxisDialogData& d) {
+        EXPECT_EQ(d.metres, 2.0);
+        EXPECT_EQ(d.axisValue, 7.5);
+        d.pixels = 50.0;
+        d.pixelsPerMetre = 25.0;
+        d.scaleFlag = 1;
+        d.axisValue = 0.0;
+        return true;
+    });
     doc.EditAxis();
     const QUVA_DATA* r = doc.m_image->GetQUVAData();
     EXPECT_EQ(r->GetMeterScale(), 1);

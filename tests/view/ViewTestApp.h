@@ -6,3 +6,7 @@
 inline QApplication& App() {
     return TestApp();
 }
+
+inline QApplication& ViewTestApp() {
+    return TestApp();
+}

@@ -2,12 +2,14 @@
 #include "app/controls/CTransparentStatic.h"
 #include "app/controls/EditText.h"
 #include "app/controls/FrameMessageBox.h"
+#include "app/controls/ModifyCtrlStyle.h"
 #include "app/core/MessageBox.h"
 #include "app/frame/FrameTestSupport.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -72,4 +74,16 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
     EXPECT_EQ(caption, QStringLiteral("ORX"));
     EXPECT_EQ(text, QStringLiteral("Save changes?"));
     SetMessageBoxHandler({});
+}
+
+TEST(SmallControls, StyleBitsGiveASliderItsTickMarks) {
+    TestApp();
+    QSlider slider(Qt::Horizontal);
+    ModifyCtrlStyle(nullptr, &slider, TBS_AUTOTICKS | TBS_BOTH, true);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBothSides);
+    ModifyCtrlStyle(nullptr, &slider, TBS_BOTH, false);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBelow);
+    ModifyCtrlStyle(nullptr, &slider, TBS_AUTOTICKS, false);
+    EXPECT_EQ(slider.tickPosition(), QSlider::NoTicks);
+    ModifyCtrlStyle(nullptr, nullptr, TBS_AUTOTICKS, true); // no control, nothing to do
 }

@@ -6,32 +6,42 @@
 #include "app/frame/CommandRegistry.h"
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
+#include "app/frame/PaletteWiring.h"
 #include "app/frame/ProjectInfoDialog.h"
 #include "app/imaging/CxMemFile.h"
 #include "browser/DlgGetFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "support/PrivateHome.h"
+#include "view/DlgEmiss.h"
+#include "view/DlgText.h"
+#include "view/PrintPage.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -81,6 +91,24 @@ struct BrowseAnswer {
     std::vector<std::string> names;
     bool tick = false;
 };
+
+// Acts on the next modal dialog of type D once the event loop runs it.
+template <class D> void WhenModal(std::function<void(D&)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [act, timer, tries] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!d && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (d)
+            act(*d);
+        else
+            ADD_FAILURE() << "no modal dialog came";
+    });
+    timer->start(10);
+}
 
 class AppCommands : public ::testing::Test {
 protected:
@@ -332,3 +360,97 @@ TEST_F(AppCommands, ADownloadThatFailsOrIsNoPictureOpensNothing) {
 }
 
 } // namespace
+
+TEST_F(AppCommands, FilePrintClosesTheImageWindowAndDirectPrintLeavesItOpen) {
+    m_orx->OpenDocumentFile(Image("wall.png"));
+    ASSERT_EQ(Titles().size(), 1u);
+    const PrintDialogs saved = PrintDialogHooks();
+    int asked = 0;
+    PrintDialogHooks().print = [&asked](QPrinter&, QWidget*) { return ++asked > 0; };
+    QPrinter& printer = PrintSettings();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Home() + "/direct.pdf");
+    EXPECT_TRUE(Run(57608));
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(QFile::exists(Home() + "/direct.pdf"));
+    EXPECT_EQ(Titles().size(), 1u);
+
+    printer.setOutputFileName(Home() + "/print.pdf");
+    EXPECT_TRUE(Run(57607));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(Home() + "/print.pdf"));
+    EXPECT_TRUE(Titles().empty());
+    EXPECT_TRUE(boxes.texts.empty());
+    PrintDialogHooks() = saved;
+    printer.setOutputFileName({});
+    printer.setOutputFormat(QPrinter::NativeFormat);
+}
+
+TEST_F(AppCommands, TextCommandRunsTheLabelDialogAndCancelKeepsTheRecord) {
+    m_orx->OpenDocumentFile(Image("wall.png"));
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const auto colour = TextLabelDialog::ColourDialogHook();
+    TextLabelDialog::ColourDialogHook() = [](QColor& c, QWidget*) {
+        c = QColor(9, 8, 7);
+        return true;
+    };
+    const tagCxTextInfo before = theApp.m_TextInfo;
+    WhenModal<DlgText>([](DlgText& d) {
+        static_cast<QPushButton*>(d.Control(TextLabelDialog::IdTextColour))->click();
+        static_cast<QPushButton*>(d.Control(TextLabelDialog::IdCancel))->click();
+    });
+    EXPECT_TRUE(Run(30886));
+    EXPECT_EQ(std::memcmp(&before, &theApp.m_TextInfo, sizeof before), 0);
+    EXPECT_NE(doc->m_selTool, SEL_TEXT);
+
+    WhenModal<DlgText>([](DlgText& d) {
+        static_cast<QPushButton*>(d.Control(TextLabelDialog::IdTextColour))->click();
+        static_cast<QRadioButton*>(d.Control(TextLabelDialog::IdCentre))->click();
+        static_cast<QPushButton*>(d.Control(TextLabelDialog::IdOk))->click();
+    });
+    EXPECT_TRUE(Run(30886));
+    EXPECT_EQ(theApp.m_TextInfo.fcolor, 0x070809u);
+    EXPECT_EQ(theApp.m_TextInfo.align, 1);
+    EXPECT_EQ(doc->m_selTool, SEL_TEXT);
+    TextLabelDialog::ColourDialogHook() = colour;
+    theApp.m_TextInfo = before;
+}
+
+TEST_F(AppCommands, ShotParametersRecalculateAndThePaletteBarShowsTheNewRange) {
+    CQuvaDoc* doc = m_orx->DocTemplate()->CreateNewDocument();
+    ASSERT_NE(doc, nullptr);
+    auto image = std::make_unique<CxImage>();
+    ASSERT_TRUE(image->Create(4, 4, 8, kFormatIr));
+    for (int i = 0; i < 16; ++i)
+        image->SetThermalValue(i % 4, i / 4, 20.0 + i);
+    ASSERT_TRUE(image->CalcThermalStat());
+    image->GetQUVAData()->SetEmissivity(0.95);
+    image->GetQUVAData()->SetAmbientTemp(20.0);
+    image->SetComputedWith(0.95, 20.0);
+    ASSERT_TRUE(image->MakeTDib(22.0, 30.0, true));
+    ASSERT_TRUE(doc->ReplaceImage(std::move(image), kFormatIr));
+    ASSERT_EQ(theApp.GetActiveDoc(), doc);
+    CxImage* img = doc->GetImage();
+    DlgPalette* bar = PaletteBarOf(*m_orx->MainFrame());
+    ASSERT_NE(bar, nullptr);
+    bar->RefreshFromActiveDoc();
+    ASSERT_NEAR(bar->Model().Tmin(), 22.0, 1e-9);
+    const double tmin = img->Temp2NewTemp_ET(22.0, 0.8, 20.0);
+    const double tmax = img->Temp2NewTemp_ET(30.0, 0.8, 20.0);
+    DlgEmiss::SetPauseMs(0);
+    WhenModal<DlgEmiss>([](DlgEmiss& d) {
+        EXPECT_FALSE(d.Control(DlgEmiss::IdOk)->isEnabled()); // untouched
+        static_cast<QLineEdit*>(d.Control(DlgEmiss::IdEmissivity))->setText("0.80");
+        static_cast<QPushButton*>(d.Control(DlgEmiss::IdOk))->click();
+    });
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdShot))->click();
+    DlgEmiss::SetPauseMs(500);
+    EXPECT_EQ(img->GetEmissivity(), 0.8);
+    EXPECT_NEAR(bar->Model().Tmin(), tmin, 1e-6);
+    EXPECT_NEAR(bar->Model().Tmax(), tmax, 1e-6);
+    EXPECT_NEAR(img->GetQUVAData()->GetRangeMin(), tmin, 1e-6);
+}

@@ -243,7 +243,7 @@ TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
     EXPECT_EQ(tool.Flags().roiToolOn, 0);
 }
 
-TEST(ToolWindow, FrameOpensTheToolWindowAndOtherWindowsAsStandIns) {
+TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
     ActiveDoc active(1);
     theApp.m_wLangId = kLangEnglish;
     auto frame = std::make_unique<CMainFrame>();
@@ -270,9 +270,15 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndOtherWindowsAsStandIns) {
     active.doc->m_selTool = SEL_NONE;
     paint();
     EXPECT_NE(Enabled(*tool), "----5-");
-    const int before = frame->findChildren<QDialog*>().size();
-    tool->OnButton(5); // the metre-scale dialog comes later: a stand-in opens
-    EXPECT_EQ(frame->findChildren<QDialog*>().size(), before + 1);
+    // Image Scale edits the image's coordinate system.
+    int asked = 0;
+    CQuvaDoc::SetAxisDialog([&asked](CQuvaDoc::AxisDialogData&) {
+        ++asked;
+        return false;
+    });
+    tool->OnButton(5);
+    CQuvaDoc::SetAxisDialog(nullptr);
+    EXPECT_EQ(asked, 1);
     tool->close();
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Tool), 0);
     EXPECT_EQ(frame->m_bRoiToolOn, 0);
