@@ -5,7 +5,9 @@
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
 #include "palette/CDlgSliEdit.h"
+#include "palette/CDlgVideo.h"
 #include "palette/DlgPalette.h"
+#include "view/CquvaView.h"
 
 #include <QPointer>
 
@@ -49,6 +51,51 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
     };
     frame.SetWindowFactory(CMainFrame::Wnd::SliderLimits,
                            [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
+    frame.SetWindowFactory(CMainFrame::Wnd::Video, [](QWidget* parent) -> QWidget* {
+        auto* video = new CDlgVideo(parent);
+        video->setWindowFlag(Qt::Tool);
+        CDlgVideo::ViewOps ops;
+        ops.command = [](int id) {
+            CquvaView* v = theApp.GetActiveView();
+            if (!v)
+                return false;
+            switch (id) {
+            case CquvaView::kVideoFirst:
+                v->OnVideoFirst();
+                break;
+            case CquvaView::kVideoPrev:
+                v->OnVideoPrev();
+                break;
+            case CquvaView::kVideoPause:
+                v->OnVideoPause();
+                break;
+            case CquvaView::kVideoPlay:
+                v->OnVideoPlay();
+                break;
+            case CquvaView::kVideoNext:
+                v->OnVideoNext();
+                break;
+            case CquvaView::kVideoLast:
+                v->OnVideoLast();
+                break;
+            default:
+                return false;
+            }
+            return true;
+        };
+        ops.goToFrame = [](int frame) {
+            CquvaView* v = theApp.GetActiveView();
+            if (v)
+                v->GoToFrame(frame);
+            return v != nullptr;
+        };
+        video->SetViewOps(std::move(ops));
+        return video;
+    });
+    frame.Hooks().updateVideoControls = [](QWidget* window) {
+        if (auto* video = qobject_cast<CDlgVideo*>(window))
+            video->UpdateControls();
+    };
 
     AppWindowHooks& app = theApp.m_windowHooks;
     auto previous = app.paneAction;
@@ -76,6 +123,13 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             default:
                 break;
             }
+        }
+        if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls) {
+            if (!frameGuard)
+                return;
+            if (auto* video = qobject_cast<CDlgVideo*>(frameGuard->Window(CMainFrame::Wnd::Video)))
+                video->UpdateControls();
+            return;
         }
         if (pane == AppPane::SliderLimits && action == PaneAction::SetRange && v.size() >= 4) {
             if (!frameGuard)

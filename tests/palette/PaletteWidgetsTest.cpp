@@ -22,8 +22,10 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "orx_palette_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // The video window's tests may have made it already.
+    static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    return *qApp;
 }
 } // namespace
 
