@@ -4,11 +4,13 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "document/CAVItool.h"
 #include "palette/CDlgSliEdit.h"
 #include "palette/CDlgVideo.h"
 #include "palette/DlgPalette.h"
 #include "view/CquvaView.h"
 
+#include <QInputDialog>
 #include <QPointer>
 
 namespace {
@@ -91,6 +93,20 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
         };
         video->SetViewOps(std::move(ops));
         return video;
+    });
+    // The compressor of an export whose codec names none.
+    CAVItool::SetCompressorDialog([owner = QPointer<CMainFrame>(&frame)](std::uint32_t& code) {
+        if (!owner)
+            return false;
+        bool ok = false;
+        const QString choice = QInputDialog::getItem(
+            owner.data(), QStringLiteral("Video Compression"), QStringLiteral("Compressor:"),
+            {QStringLiteral("DIB "), QStringLiteral("MJPG")}, 0, false, &ok);
+        if (!ok || choice.size() != 4)
+            return false;
+        const QByteArray c = choice.toLatin1();
+        code = CAVItool::FourCCOf(c.toStdString());
+        return true;
     });
     frame.Hooks().updateVideoControls = [](QWidget* window) {
         if (auto* video = qobject_cast<CDlgVideo*>(window))

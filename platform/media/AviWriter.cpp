@@ -139,12 +139,21 @@ struct AviWriter::Impl {
             sws_setColorspaceDetails(sws, coefficients, 1, coefficients, full ? 1 : 0, 0, 1 << 16,
                                      1 << 16);
         }
-        if (avformat_write_header(format, nullptr) < 0)
+        if (!WriteHeader())
             return Fail(error, "AVI Compressed Stream Format setting failed.\n");
         headerWritten = true;
         width = w;
         height = h;
         return true;
+    }
+
+    // Raw rows stay bottom-up, as a DIB holds them.
+    bool WriteHeader() {
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+        const bool ok = avformat_write_header(format, &options) >= 0;
+        av_dict_free(&options);
+        return ok;
     }
 
     bool Write(AVPacket* pkt) {
@@ -297,7 +306,7 @@ int AviWriter::Close() {
             ok = avcodec_parameters_copy(m->stream->codecpar, raw) >= 0 && ok;
         }
         avcodec_parameters_free(&raw);
-        m->headerWritten = m->stream != nullptr && avformat_write_header(m->format, nullptr) >= 0;
+        m->headerWritten = m->stream != nullptr && m->WriteHeader();
         patch = m->code != 0;
     }
     ok = m->headerWritten && av_write_trailer(m->format) >= 0 && ok;

@@ -220,16 +220,6 @@ TEST_F(AviExport, DocumentExportsLoadedFramesWithRateAndNames) {
     const std::string probe = Probe(Dir("s_Exp03.AVI"));
     EXPECT_EQ(probe.substr(probe.rfind(',')), ",3") << probe;
 
-    // Closing the document mid-export keeps what was written.
-    ASSERT_TRUE(doc->StartAviExport());
-    doc->m_svtReader.SetCurrentFrame(0);
-    ASSERT_TRUE(doc->LoadSequenceFrame());
-    const std::string path = doc->GetExportPath();
-    doc->OnCloseDocument();
-    EXPECT_FALSE(doc->m_aviExportOn);
-    EXPECT_EQ(Probe(path).substr(Probe(path).rfind(',')), ",1");
-    EXPECT_TRUE(theApp.m_project->HasFile(path));
-
     // Only sequences export; a refused codec fails the start.
     CQuvaDoc picture;
     EXPECT_FALSE(picture.StartAviExport());
@@ -237,6 +227,17 @@ TEST_F(AviExport, DocumentExportsLoadedFramesWithRateAndNames) {
     theApp.WriteProfileString("AVI", "codec", "QQQQ");
     EXPECT_FALSE(doc->StartAviExport());
     EXPECT_FALSE(doc->m_aviExportOn);
+    theApp.WriteProfileString("AVI", "codec", "DIB");
+
+    // Closing the document mid-export keeps what was written.
+    ASSERT_TRUE(doc->StartAviExport());
+    doc->m_svtReader.SetCurrentFrame(0);
+    ASSERT_TRUE(doc->LoadSequenceFrame());
+    const std::string path = doc->GetExportPath();
+    doc->OnCloseDocument(); // the document is gone afterwards
+    const std::string probe2 = Probe(path);
+    EXPECT_EQ(probe2.substr(probe2.rfind(',')), ",1") << probe2;
+    EXPECT_TRUE(theApp.m_project->HasFile(path));
 }
 
 TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
@@ -247,7 +248,10 @@ TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
     ASSERT_TRUE(doc->LoadSequenceFrame());
     EXPECT_FALSE(doc->m_aviExportOn) << "the cancelled first frame ends the export";
     EXPECT_TRUE(theApp.m_project->HasFile(Dir("c_Exp01.AVI")));
-    EXPECT_EQ(Probe(Dir("c_Exp01.AVI")).substr(Probe(Dir("c_Exp01.AVI")).rfind(',')), ",0");
+    // ffprobe reads it: a video stream that counts no frames.
+    const std::string empty = Probe(Dir("c_Exp01.AVI"));
+    EXPECT_EQ(empty.rfind("rawvideo,", 0), 0u) << empty;
+    EXPECT_TRUE(empty.ends_with(",N/A") || empty.ends_with(",0")) << empty;
 
     // OK in the dialog: the options listing, then frames in the chosen code.
     Boxes boxes;

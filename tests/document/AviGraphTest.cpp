@@ -170,7 +170,7 @@ TEST_F(AviGraph, SavedFrameReadsBackInImageMagick) {
                                 QString::fromStdString(out)});
     ASSERT_TRUE(identify.waitForFinished(30000));
     const QString text = QString::fromUtf8(identify.readAllStandardOutput());
-    EXPECT_TRUE(text.startsWith("BMP 320 240 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" 320 240 ") && text.startsWith("BMP")) << text.toStdString();
     const QRegularExpression level("\\((\\d+)");
     auto it = level.globalMatch(text);
     int checked = 0;

@@ -26,7 +26,7 @@ inline bool MakeGreyVideo(const std::string& path, int frames, int fps = 25, int
                         "-i",
                         QString("color=c=black:s=%1x%2:r=%3").arg(width).arg(height).arg(fps),
                         "-vf",
-                        "format=yuvj420p,geq=lum='N*2':cb=128:cr=128",
+                        "format=rgb24,geq=r='N*2':g='N*2':b='N*2'",
                         "-frames:v",
                         QString::number(frames),
                         "-c:v",
