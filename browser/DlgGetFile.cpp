@@ -208,6 +208,11 @@ void DlgGetFile::BuildWidgets() {
     gridButtons->addStretch(1);
     gridBox->addLayout(gridButtons);
     m_pages->addWidget(gridPage);
+    m_videoArea = new CVideoArea(m_video);
+    m_pages->addWidget(m_videoArea);
+    connect(m_videoArea, &CVideoArea::graphEvent, this, &DlgGetFile::OnVideoEvent,
+            Qt::QueuedConnection);
+    connect(&m_seqTimer, &QTimer::timeout, this, &DlgGetFile::OnSequenceTimer);
     rightBox->addWidget(m_pages, 1);
     m_info = new QLabel;
     m_info->setFrameShape(QFrame::Box);
@@ -802,7 +807,10 @@ void DlgGetFile::SetViewTabs(int kind, int type, bool force) {
     m_viewTabs->blockSignals(false);
 
     page = GetViewTabPage();
-    m_pages->setCurrentIndex(page == kGridPage ? 1 : 0);
+    // A video plays in its own window; any other file stops the player.
+    if (page != kGridPage && type != 18)
+        m_video.Stop();
+    m_pages->setCurrentIndex(page == kGridPage ? 1 : type == 18 ? 2 : 0);
     if (page == kGridPage)
         m_delete->setEnabled(CountChecked() >= 1);
     m_info->update();
@@ -817,7 +825,85 @@ void DlgGetFile::OnViewTabChange() {
         ShowFileInfo(0);
 }
 
-void DlgGetFile::ShowFileInfo(int) {
+CVideoArea::CVideoArea(CAviGraph& graph, QWidget* parent) : QWidget(parent), m_graph(graph) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CVideoArea::PostGraphEvent(long code, long, long) {
+    emit graphEvent(code);
+}
+
+void CVideoArea::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    m_graph.Repaint(this, p);
+}
+
+std::string DlgGetFile::VideoInfoText(const std::string& name, int width, int height,
+                                      std::int64_t frames, int seconds) {
+    // Whole frames per second; a video under a second reports no frames.
+    const int fps = seconds > 0 ? int(double(frames) / seconds) : 0;
+    char text[600];
+    std::snprintf(text, sizeof text, "%s: (%ld x %ld) %02u:%02u:%02u F:%d fps:%d", name.c_str(),
+                  long(width), long(height), unsigned(seconds / 3600 % 60),
+                  unsigned(seconds / 60 % 60), unsigned(seconds % 60), int(frames), fps);
+    return text;
+}
+
+void DlgGetFile::PlayVideo(const std::string& path) {
+    if (path.empty()) {
+        m_video.Destroy();
+        m_lastVideo.clear();
+        return;
+    }
+    if (path == m_lastVideo) {
+        m_video.SetVideoWindow(m_videoArea);
+        m_video.Run();
+        return;
+    }
+    m_video.Destroy();
+    m_lastVideo = path;
+    if (m_video.RenderFile(path, m_videoArea) != 0)
+        return;
+    m_video.SetPosition(0);
+    m_video.Run();
+    DrawVideoOverlay();
+}
+
+void DlgGetFile::DrawVideoOverlay() {
+    // The program's mark, white on black; black stays see-through.
+    QImage mark(160, 48, QImage::Format_RGB32);
+    mark.fill(Qt::black);
+    {
+        QPainter p(&mark);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawRoundedRect(mark.rect().adjusted(2, 2, -3, -3), 8, 8);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(mark.rect(), Qt::AlignCenter, QStringLiteral("ORX"));
+    }
+    m_video.SetOverlayBitmap(mark, mark.rect());
+    m_video.SetOverlayAlpha(9);
+}
+
+void DlgGetFile::OnVideoEvent(long code) {
+    if (code != CVideoWindow::kEventComplete)
+        return;
+    m_video.Stop();
+    m_video.SetPosition(0);
+    m_video.Run();
+}
+
+void DlgGetFile::OnSequenceTimer() {
+    if (m_svt.GetFrameCount() <= 0 || GetViewTabPage() != 0)
+        return;
+    if (!m_svt.NextFrame())
+        m_svt.SetCurrentFrame(0);
+    ShowFileInfo(m_svt.GetCurrentFrame());
+}
+
+void DlgGetFile::ShowFileInfo(int frame) {
     if (m_nFiles == 0 || m_nCurItem < 0 || m_nCurItem >= m_nFiles) {
         ClearPreview();
         return;
@@ -829,17 +915,38 @@ void DlgGetFile::ShowFileInfo(int) {
         ClearPreview();
         return;
     }
-    if (type == 17 || type == 18) {
-        // Sequences and videos are previewed with the video readers.
-        SetViewTabs(type == 17 ? 3 : 1, type, false);
-        ClearPreview();
-        m_info->setText(QString::fromStdString(name + ": "));
-        return;
-    }
     CxImage image;
-    image.Load(path, type);
+    if (type == 17) {
+        SetViewTabs(3, type, false);
+        PlayVideo({});
+        if (frame > 0) {
+            m_svt.GetFrameImage(&image, frame);
+        } else if (m_svt.Open(path, &image, 0)) {
+            // Frame 0 is a first display: the sequence plays from the start.
+            m_svt.SetCurrentFrame(0);
+            const int interval = m_svt.GetFrameInterval();
+            m_seqTimer.start(interval > 0 ? interval : 10);
+        } else {
+            m_seqTimer.stop();
+        }
+    } else if (type == 18) {
+        SetViewTabs(1, type, false);
+        m_seqTimer.stop();
+        PlayVideo(path);
+        int width = 0, height = 0, seconds = 0;
+        std::int64_t frames = 0;
+        m_video.GetVideoInfo(&width, &height, &frames, &seconds);
+        m_info->setText(
+            QString::fromStdString(VideoInfoText(name, width, height, frames, seconds)));
+        return;
+    } else {
+        m_seqTimer.stop();
+        PlayVideo({});
+        image.Load(path, type);
+    }
     const bool thermal = image.IsThermalImage();
-    SetViewTabs(thermal ? 4 : 2, type, false);
+    if (type != 17)
+        SetViewTabs(thermal ? 4 : 2, type, false);
     const std::string date = image.GetDateLog();
     const std::string time = image.GetTimeLog();
 
@@ -863,7 +970,15 @@ void DlgGetFile::ShowFileInfo(int) {
         display = ImageToQImage(image);
     }
     m_preview->ShowImage(display);
-    if (!m_preview->IsCrossed()) {
+    if (m_preview->IsCrossed())
+        return;
+    if (type == 17) {
+        char text[700];
+        std::snprintf(text, sizeof text, "%s: %s %s F: %d/%d Rate %d msec (%dx%d) ", name.c_str(),
+                      date.c_str(), time.c_str(), m_svt.GetCurrentFrame(), m_svt.GetFrameCount(),
+                      m_svt.GetFrameInterval(), display.width(), display.height());
+        m_info->setText(QString::fromUtf8(text));
+    } else {
         m_info->setText(QString::fromStdString(
             FormatUiText("%s: %s %s (%dx%d) ", {name, date, time, std::to_string(display.width()),
                                                 std::to_string(display.height())})));

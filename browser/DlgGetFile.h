@@ -2,12 +2,16 @@
 
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
+#include "document/CAviGraph.h"
+#include "document/CSvtReader.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,26 @@ protected:
 private:
     QImage m_image;
     bool m_crossed = false;
+};
+
+// The video window of the preview: the player paints into it and posts its
+// events to the dialog.
+class CVideoArea : public QWidget, public CVideoWindow {
+    Q_OBJECT
+public:
+    explicit CVideoArea(CAviGraph& graph, QWidget* parent = nullptr);
+    QSize VideoClientSize() const override { return size(); }
+    void VideoChanged() override { update(); }
+    void PostGraphEvent(long code, long param1, long param2) override;
+
+signals:
+    void graphEvent(long code);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CAviGraph& m_graph;
 };
 
 // The file browser: a folder tree, type tabs, a grid of check boxes and a
@@ -105,6 +129,17 @@ public:
     bool ThumbsRunning() const { return m_thumbThread.IsRunning(); }
     void ShowFileInfo(int frame);
     void ClearPreview();
+    // Plays path in the video window, looping; an empty path releases the
+    // player.
+    void PlayVideo(const std::string& path);
+    void DrawVideoOverlay();
+    // An event of the player: the end of the stream starts it again.
+    void OnVideoEvent(long code);
+    // A step of the sequence shown; the last frame leads back to the first.
+    void OnSequenceTimer();
+    // The information line of a video: size, length, frames and rate.
+    static std::string VideoInfoText(const std::string& name, int width, int height,
+                                     std::int64_t frames, int seconds);
     void InitViewTabs();
     void SetViewTabs(int kind, int type, bool force);
     int GetViewTabPage(int tab = -1) const;
@@ -175,4 +210,14 @@ private:
 
     ThumbnailThread m_thumbThread;
     unsigned m_thumbGeneration = 0;
+
+public:
+    // The preview's sequence reader and player, reachable for the tests.
+    CSvtReader m_svt;
+    CAviGraph m_video;
+    CVideoArea* m_videoArea = nullptr;
+    QTimer m_seqTimer; // timer 1431
+
+private:
+    std::string m_lastVideo;
 };

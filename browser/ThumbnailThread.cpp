@@ -1,6 +1,8 @@
 #include "browser/ThumbnailThread.h"
 
 #include "app/imaging/CxFileName.h"
+#include "document/CAviGraph.h"
+#include "document/CSvtReader.h"
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 
@@ -10,9 +12,17 @@
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings) {
     CxImage image;
     const int type = CxFileName(path).GetTypeFromExt();
-    // Sequences and videos get their pictures with the video readers.
-    if (type != 0 && type != 17 && type != 18 &&
-        image.LoadForThumb(path, type, settings.width, settings.height) && image.IsThermalImage()) {
+    bool loaded = false;
+    if (type == kFormatSvt) {
+        // A reader of its own: this may run on any thread.
+        CSvtReader reader;
+        loaded = reader.Open(path, &image, 0);
+    } else if (type == kFormatAvi) {
+        loaded = LoadVideoFrame(path, &image);
+    } else if (type != 0) {
+        loaded = image.LoadForThumb(path, type, settings.width, settings.height);
+    }
+    if (loaded && image.IsThermalImage()) {
         image.MakeThermalGain(settings.gainMode == 2 ? 2 : 1, false);
         if (settings.hasPalette)
             image.SetPalette(settings.palette.data(), 256);

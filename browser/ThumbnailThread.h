@@ -26,8 +26,9 @@ struct ThumbSettings {
 };
 
 // The thumbnail of one file: the picture read and shrunk to fit, a thermal
-// image rendered through the palette first. Files that cannot be read, and
-// sequences and videos for now, give a blank thumbnail.
+// image rendered through the palette first; a sequence shows its first
+// frame, a video the frame its player grabs. Files that cannot be read give
+// a blank thumbnail. Safe on any thread.
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings);
 
 // The list is repainted for each of the first 25 thumbnails and then only

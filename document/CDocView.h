@@ -15,4 +15,6 @@ public:
     virtual void OnUpdate(CDocView* sender, int hint) = 0;
     // A progress or status line of the running operation; empty clears it.
     virtual void ShowProgressMessage(const std::string& text) = 0;
+    // Once, after a document opened from a file has its window.
+    virtual void OnInitialUpdate() {}
 };

@@ -1,6 +1,7 @@
 #include "document/CMultiDocTemplate.h"
 
 #include "app/core/BaseApp.h"
+#include "document/CDocView.h"
 #include "document/CQuvaDoc.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ CQuvaDoc* CMultiDocTemplate::OpenDocumentFile(const std::string& path, bool addT
         m_hooks.showFrame(*doc);
     doc->UpdateAllViews(nullptr, 1025);
     doc->UpdateStatusBar();
+    // A copy: starting playback may not change the list, but need not know that.
+    const std::vector<CDocView*> views = doc->GetViews();
+    for (CDocView* view : views)
+        view->OnInitialUpdate();
     return doc;
 }
 

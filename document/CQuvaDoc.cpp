@@ -2,11 +2,15 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/DocFormats.h"
+#include "document/Project.h"
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/export/ScaleDraw.h"
 
 #include <QObject>
 
@@ -181,6 +185,144 @@ bool CQuvaDoc::IsNameInUse(const std::string& path) {
 }
 
 bool CQuvaDoc::LoadSequenceFrame() {
-    // Sequence documents come with the sequence reader.
-    return false;
+    const std::uint8_t* frame = m_svtReader.ReadFrame(-1);
+    bool ok = false;
+    if (frame != nullptr && m_image) {
+        ok = m_image->DecodeRT(frame, m_svtReader.GetFrameBytes(), 1, m_svtReader.GetDecodeFlag());
+        if (ok)
+            m_image->ReCalcRTROI();
+    }
+    if (ok && m_aviExportOn) {
+        // The frame goes out as shown: rendered with its thermal scale.
+        CxImage picture;
+        if (!MakeScaledPictureWithScale(m_image.get(), &picture, 1.0) ||
+            (DrawThermalScale(m_image.get(), &picture, GetScaleBarWidth(m_image.get(), 1.0)),
+             !AddAviFrame(picture)))
+            StopAviExport();
+    }
+    theApp.RefreshVideoDlg();
+    return ok;
+}
+
+void CQuvaDoc::PlayVideo() {
+    if (IsAVI())
+        m_aviGraph.Run();
+}
+
+void CQuvaDoc::PauseVideo() {
+    if (IsAVI())
+        m_aviGraph.Pause();
+}
+
+void CQuvaDoc::SeekVideo(long position) {
+    if (IsAVI())
+        m_aviGraph.Seek(position);
+}
+
+void CQuvaDoc::VideoGoStart() {
+    if (IsAVI())
+        m_aviGraph.Rewind();
+}
+
+void CQuvaDoc::VideoGoEnd() {
+    if (!IsAVI())
+        return;
+    m_aviGraph.SetPosition(m_aviGraph.GetStopPosition());
+    if (!m_aviGraph.IsRunning())
+        m_aviGraph.Pause();
+}
+
+void CQuvaDoc::VideoStepBack() {
+    if (IsAVI())
+        m_aviGraph.Step(-1);
+}
+
+void CQuvaDoc::VideoStepForward() {
+    if (IsAVI())
+        m_aviGraph.Step(1);
+}
+
+bool CQuvaDoc::StartAviExport() {
+    if (!IsSVT())
+        return false;
+    const int count = m_svtReader.GetFrameCount();
+    const int interval = m_svtReader.GetFrameInterval();
+    if (count < 1)
+        return false;
+    // What an earlier export left open is finished, not added to the project.
+    m_aviTool.Close();
+    m_aviExportOn = false;
+    const std::string base = CFileName(GetFullPath()).GetPathName_WOExt();
+    std::string path;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "_Exp%02d.AVI", n);
+        path = base + name;
+        if (!CFileName(path).Exist() || n >= 9999)
+            break;
+    }
+    const std::string codec = theApp.GetProfileString("AVI", "codec", "DIB");
+    // A period of a second or more still gives one frame per second.
+    const int fps = interval > 0 ? std::max(1, 1000 / interval) : 1;
+    m_aviExportOn = m_aviTool.Open(path, codec, fps);
+    return m_aviExportOn;
+}
+
+bool CQuvaDoc::AddAviFrame(const CxImage& picture) {
+    if (!IsSVT() || !m_aviExportOn)
+        return false;
+    std::vector<std::uint8_t> dib;
+    if (picture.GetBpp() == 24) {
+        if (!picture.CopyToDIB(dib))
+            return false;
+    } else {
+        CxImage rgb;
+        if (!rgb.Create(picture.GetWidth(), picture.GetHeight(), 24))
+            return false;
+        for (std::uint32_t y = 0; y < picture.GetHeight(); ++y)
+            for (std::uint32_t x = 0; x < picture.GetWidth(); ++x)
+                rgb.SetPixelColor(long(x), long(y), picture.GetPixelColor(long(x), long(y)));
+        if (!rgb.CopyToDIB(dib))
+            return false;
+    }
+    return m_aviTool.AddFrame(dib.data(), dib.size());
+}
+
+int CQuvaDoc::StopAviExport() {
+    if (!IsSVT() || !m_aviExportOn)
+        return -1;
+    m_aviExportOn = false;
+    const int frames = m_aviTool.Close();
+    if (theApp.m_project)
+        theApp.m_project->AddFile(m_aviTool.GetPath());
+    theApp.RefreshProjectPane();
+    return frames;
+}
+
+void CQuvaDoc::OnSnapshot() {
+    // Numbers only grow during a run, so a later snapshot never takes a
+    // lower number than an earlier one.
+    static int counter = 1;
+    if (!IsAVI() && !IsSVT())
+        return;
+    const std::string base = CFileName(GetFullPath()).GetPathName_WOExt();
+    const char* ext = IsAVI() ? "bmp" : "eir";
+    std::string name;
+    do {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_Snap%02d.%s", counter++, ext);
+        name = base + suffix;
+    } while (CFileName(name).Exist());
+    if (IsAVI()) {
+        if (m_aviGraph.SaveFrame(name) != 0)
+            return;
+    } else {
+        const bool saved = m_image && m_image->Save(name, kFormatIr) &&
+                           thermal::SaveZYK(*m_image, CFileName(name).GetPathName_WOExt() + ".zyk");
+        if (!saved)
+            ShowMessageBox(LoadUiString(107) + "\n" + name, MB_OK);
+    }
+    if (theApp.m_project && CFileName(name).Exist())
+        theApp.m_project->AddFile(name);
+    theApp.RefreshProjectPane();
 }

@@ -4,6 +4,9 @@
 #include "app/imaging/ImagingTypes.h"
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/POS_DATA.h"
+#include "document/CAVItool.h"
+#include "document/CAviGraph.h"
+#include "document/CSvtReader.h"
 #include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
 #include "document/SelTool.h"
@@ -64,8 +67,31 @@ public:
     const std::string& GetOpenedPath() const { return m_openedPath; }
     bool OnChangeDocument(const std::string& path);
     bool ReplaceImage(std::unique_ptr<CxImage> image, int type);
-    // Sequences and videos join with their readers.
+    // The sequence reader's current frame into the image, its ROIs following;
+    // false when no frame could be read or decoded.
     bool LoadSequenceFrame();
+    // The player of an AVI document; nothing for other documents.
+    void PlayVideo();
+    void PauseVideo();
+    void SeekVideo(long position);
+    void VideoGoStart();
+    // To the stop position; a graph that does not run pauses there.
+    void VideoGoEnd();
+    void VideoStepBack();
+    void VideoStepForward();
+
+    // Export of a sequence into an AVI file beside it, frame by frame as the
+    // frames load. Start gives false for other documents, without frames or
+    // when the file cannot be written; Stop gives the frames written, -1
+    // when no export ran, and puts the file into the project.
+    bool StartAviExport();
+    bool AddAviFrame(const CxImage& picture);
+    int StopAviExport();
+    const std::string& GetExportPath() const { return m_aviTool.GetPath(); }
+    int GetExportFrames() const { return m_aviTool.GetFrameCount(); }
+    // The frame shown now of a video or sequence as a new numbered file
+    // beside it, added to the project.
+    void OnSnapshot();
 
     bool DoSave(const std::string& path, bool replace = true);
     bool DoFileSave() override { return DoSave(m_strPathName, true); }
@@ -251,7 +277,10 @@ public:
     // Members in declaration order.
     int m_imgType = 0;
     std::unique_ptr<CxImage> m_image;
+    CAviGraph m_aviGraph;
+    CSvtReader m_svtReader;
     bool m_aviExportOn = false;
+    CAVItool m_aviTool;
     std::thread m_hWorker;
     std::thread m_hProgress;
     int m_cmdId = 0;
@@ -406,6 +435,8 @@ public:
 private:
     void SetSelectTool(int tool, bool keepPoints);
 
+    // Fills image from path by its format type; sequences through m_svtReader.
+    bool LoadByType(CxImage& image, const std::string& path, int type);
     void ThermalSetup(const std::string& sidecarPath, bool replacing);
     // The last step of the flip, rotation and crop copies: a new document
     // with image under path, written there unless path is empty.

@@ -33,14 +33,15 @@ const char* GainLogText(int mode) {
     }
 }
 
-// Sequences and videos need their readers, which the program does not have yet.
-bool LoadByType(CxImage& image, const std::string& path, int type) {
-    if (type == 17 || type == 18)
-        return image.Fail(type == 17 ? "thermal sequences cannot be opened yet"
-                                     : "AVI videos cannot be opened yet");
+} // namespace
+
+bool CQuvaDoc::LoadByType(CxImage& image, const std::string& path, int type) {
+    if (type == kFormatSvt)
+        return m_svtReader.Open(path, &image, 0);
+    if (type == kFormatAvi)
+        return LoadVideoFrame(path, &image) || image.Fail("no frame could be taken from the video");
     return image.Load(path, type);
 }
-} // namespace
 
 bool CQuvaDoc::OnOpenDocument(const std::string& path) {
     CxFileName name(path);
@@ -74,8 +75,8 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
     LoadByType(*m_image, full, type);
     StopWatch(1);
 
-    // An AVI document opens even without a frame, once videos can be read.
-    if (!m_image->IsValid()) {
+    // An AVI document opens even without a frame: its player shows the video.
+    if (!m_image->IsValid() && type != kFormatAvi) {
         ShowOpenError(full, *m_image);
         m_image.reset();
         return false;

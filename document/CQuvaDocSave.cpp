@@ -235,6 +235,8 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
 }
 
 void CQuvaDoc::OnCloseDocument() {
+    // A running export keeps its frames and joins the project.
+    StopAviExport();
     if (m_image && thermal::IsThermalImage(*m_image)) {
         CxImage& image = *m_image;
         if (thermal::IsMosaic(image) && !m_mosaicSaved)

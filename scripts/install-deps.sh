@@ -17,6 +17,8 @@ packages=(
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # the converter's picture matrices
   libopencv-dev
+  # video playback, frame grabbing and AVI writing
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # energy-audit databases; office documents (docx, xlsx)
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
 )
@@ -27,6 +29,8 @@ if [ "${1:-}" = --tests ]; then
     # independent readers used as test peers
     libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick poppler-utils
     python3-ezdxf python3-docx python3-openpyxl
+    # makes test videos; ffprobe reads our AVI files back
+    ffmpeg
   )
 fi
 

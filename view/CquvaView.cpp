@@ -63,6 +63,8 @@ CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_playTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_playTimer, &QTimer::timeout, this, &CquvaView::OnPlayTimer);
     connect(this, &CquvaView::processDone, this, &CquvaView::OnProcessDone, Qt::QueuedConnection);
     connect(this, &CquvaView::processProgress, this, &CquvaView::OnProcessProgress,
             Qt::QueuedConnection);
@@ -78,6 +80,9 @@ CquvaView::~CquvaView() {
 }
 
 void CquvaView::DetachDocument() {
+    m_playTimer.stop();
+    if (m_doc)
+        m_doc->m_aviGraph.ForgetWindow(this);
     if (m_doc)
         m_doc->RemoveView(this);
     m_doc = nullptr;
@@ -217,6 +222,8 @@ void CquvaView::ClearPoints() {
 void CquvaView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    if (m_doc && m_doc->IsAVI())
+        m_doc->m_aviGraph.SetVideoWindow(this);
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
     if (!image || !m_doc->m_dynamicZoom || m_fitting)
         return;
@@ -336,12 +343,13 @@ void CquvaView::FillScene(ViewScene& s) const {
 
 void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
     CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    // A video is shown by its player; without one nothing but the title shows here.
-    if (image && m_doc->IsAVI()) {
+    // A video is painted by its player alone, letterboxed.
+    if (m_doc && m_doc->IsAVI()) {
         const std::string title = m_doc->GetFileName() + " - [VIDEO]";
         if (m_doc->GetTitle() != title)
             m_doc->SetTitle(title);
         painter.fillRect(clip, Qt::black);
+        m_doc->m_aviGraph.Repaint(this, painter);
         return;
     }
     ViewScene scene;
@@ -542,6 +550,10 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
                                       : key == Qt::Key_Down ? 1
                                                             : 0);
             viewport()->update();
+        } else if (key == Qt::Key_Left) {
+            OnVideoPrev();
+        } else if (key == Qt::Key_Right) {
+            OnVideoNext();
         }
     }
     if (key == Qt::Key_Escape) {
@@ -579,4 +591,181 @@ void CquvaView::OnProcessProgress(int percent) {
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", percent);
     theApp.m_windowHooks.setPaneText(2, text);
+}
+
+void CquvaView::OnInitialUpdate() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        OpenVideo(m_doc->GetFullPath());
+        OnVideoPlay();
+    } else if (m_doc->IsSVT() && m_doc->m_svtReader.IsOpen()) {
+        OnVideoPlay();
+    }
+}
+
+QSize CquvaView::VideoClientSize() const {
+    return viewport()->size();
+}
+
+void CquvaView::VideoChanged() {
+    viewport()->update();
+}
+
+void CquvaView::PostGraphEvent(long code, long param1, long param2) {
+    emit graphEvent(code, param1, param2);
+}
+
+void CquvaView::OpenVideo(const std::string& path) {
+    CAviGraph& graph = m_doc->m_aviGraph;
+    graph.SetVideoWindow(this);
+    graph.Destroy();
+    if (path.empty())
+        return;
+    if (graph.RenderFile(path, this) != 0)
+        return;
+    graph.Rewind();
+    graph.GetLength();
+    graph.SetVideoWindow(this);
+    graph.HideOverlay();
+    graph.Run();
+}
+
+bool CquvaView::IsVideoCommandEnabled(const CQuvaDoc* doc, int id) {
+    if (!doc || !(doc->IsSVT() || doc->IsAVI()))
+        return false;
+    const bool playing =
+        doc->IsAVI() ? doc->m_aviGraph.IsRunning() : doc->m_svtReader.IsPlayState();
+    switch (id) {
+    case kVideoFirst:
+    case kVideoLast:
+        return true;
+    case kVideoPause:
+        return playing;
+    case kVideoPrev:
+    case kVideoPlay:
+    case kVideoNext:
+        return !playing;
+    default:
+        return false;
+    }
+}
+
+void CquvaView::StartPlayTimer(int ms) {
+    // A sequence without a frame period would fire without pause.
+    m_playTimer.start(ms > 0 ? ms : 10);
+}
+
+void CquvaView::LoadAndRedraw() {
+    m_doc->LoadSequenceFrame();
+    RedrawFrame();
+}
+
+void CquvaView::OnVideoFirst() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->VideoGoStart();
+    } else if (m_doc->IsSVT()) {
+        m_doc->m_svtReader.SetCurrentFrame(0);
+        LoadAndRedraw();
+    }
+}
+
+void CquvaView::OnVideoPrev() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->VideoStepBack();
+    } else if (m_doc->IsSVT()) {
+        m_doc->m_svtReader.StepFrame(-1);
+        LoadAndRedraw();
+    }
+}
+
+void CquvaView::OnVideoNext() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->VideoStepForward();
+    } else if (m_doc->IsSVT()) {
+        m_doc->m_svtReader.StepFrame(1);
+        LoadAndRedraw();
+    }
+}
+
+void CquvaView::OnVideoPause() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI())
+        m_doc->PauseVideo();
+    else if (m_doc->IsSVT())
+        m_doc->m_svtReader.SetPaused(); // the timer keeps running and finds nothing to do
+}
+
+void CquvaView::OnVideoPlay() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->PlayVideo();
+        StartPlayTimer(200);
+    } else if (m_doc->IsSVT()) {
+        m_doc->m_svtReader.SetPlaying();
+        StartPlayTimer(m_doc->m_svtReader.GetFrameInterval());
+    } else {
+        return;
+    }
+    theApp.ShowVideoDlg(true);
+}
+
+void CquvaView::OnVideoLast() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->VideoGoEnd();
+    } else if (m_doc->IsSVT()) {
+        m_doc->m_svtReader.LastFrame();
+        m_playTimer.stop();
+        LoadAndRedraw();
+    }
+}
+
+void CquvaView::GoToFrame(int frame) {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI()) {
+        m_doc->SeekVideo(frame);
+    } else if (m_doc->IsSVT()) {
+        m_playTimer.stop();
+        m_doc->m_svtReader.SetCurrentFrame(frame);
+        LoadAndRedraw();
+    }
+}
+
+void CquvaView::StopPlayback() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsAVI())
+        m_doc->PauseVideo();
+    else if (m_doc->IsSVT())
+        m_doc->m_svtReader.SetPaused();
+    theApp.RefreshVideoDlg();
+}
+
+void CquvaView::OnPlayTimer() {
+    if (!m_doc)
+        return;
+    if (m_doc->IsSVT()) {
+        CSvtReader& reader = m_doc->m_svtReader;
+        if (!reader.IsOpen() || !reader.IsPlayState())
+            return;
+        if (reader.NextFrame()) {
+            LoadAndRedraw();
+            theApp.RefreshToolLiveView();
+        } else {
+            StopPlayback();
+        }
+    } else if (m_doc->IsAVI() && m_doc->m_aviGraph.IsRunning()) {
+        theApp.RefreshVideoDlg();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CAviGraph.h"
 #include "document/CDocView.h"
 #include "view/PrintPage.h"
 #include "view/ViewReadout.h"
@@ -7,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,7 @@ struct ViewScene;
 // the status bar and a temperature tool tip, panning and the keys. The
 // document's processing thread reaches it through processDone and
 // processProgress, which are always delivered on the view's thread.
-class CquvaView : public QAbstractScrollArea, public CDocView {
+class CquvaView : public QAbstractScrollArea, public CDocView, public CVideoWindow {
     Q_OBJECT
 public:
     explicit CquvaView(CQuvaDoc* doc, QWidget* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     void DetachDocument();
 
     void OnUpdate(CDocView* sender, int hint) override;
+    // A video starts playing as soon as its window opens.
+    void OnInitialUpdate() override;
     void ShowProgressMessage(const std::string& text) override;
 
     // The picture as last taken from the document, unscaled.
@@ -78,7 +82,44 @@ public:
     void PostProcessDone() { emit processDone(); }
     void PostProgress(int percent) { emit processProgress(percent); }
 
+    // The video toolbar (first, previous, pause, snapshot, play, next, last)
+    // and the video window act on the view's own document: a sequence steps
+    // its reader and reloads the frame; other documents are left alone.
+    enum VideoCommand {
+        kVideoFirst = 31356,
+        kVideoPrev = 31357,
+        kVideoPause = 31358,
+        kVideoSnapshot = 31359,
+        kVideoPlay = 31360,
+        kVideoNext = 31361,
+        kVideoLast = 31362
+    };
+    void OnVideoFirst();
+    void OnVideoPrev();
+    void OnVideoPause();
+    void OnVideoPlay();
+    void OnVideoNext();
+    void OnVideoLast();
+    // frame lies in 0 .. count - 1: the video window's slider gives no other.
+    void GoToFrame(int frame);
+    void StopPlayback();
+    // Builds the document's player on path in this window and runs it; an
+    // empty path only releases the player.
+    void OpenVideo(const std::string& path);
+
+    // The player's window.
+    QSize VideoClientSize() const override;
+    void VideoChanged() override;
+    void PostGraphEvent(long code, long param1, long param2) override;
+    // Whether a video command applies to doc in its present state.
+    static bool IsVideoCommandEnabled(const CQuvaDoc* doc, int id);
+    // The play timer: running, and its period in milliseconds.
+    bool IsPlayTimerActive() const { return m_playTimer.isActive(); }
+    int PlayTimerInterval() const { return m_playTimer.interval(); }
+
 signals:
+    // An event of the document's player (1: the stream ended).
+    void graphEvent(long code, long param1, long param2);
     void processDone();
     void processProgress(int percent);
 
@@ -95,6 +136,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void OnPlayTimer();
+    // The reader's current frame into the image, then a repaint.
+    void LoadAndRedraw();
+    void StartPlayTimer(int ms);
+
+    QTimer m_playTimer;
+
     void RebuildPicture();
     // Whether the image is shown over its visible background; sets the
     // image's transparent index to match.

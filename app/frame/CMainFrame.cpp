@@ -266,6 +266,20 @@ void CMainFrame::CreateToolBar() {
         }
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    // First, previous, pause, snapshot, play, next, last frame.
+    m_videoBar = new QToolBar(this);
+    m_videoBar->setObjectName(QStringLiteral("toolBar893"));
+    m_videoBar->setWindowTitle(QStringLiteral("Video"));
+    m_videoBar->setIconSize(QSize(20, 20));
+    m_videoBar->setFloatable(false);
+    m_videoBar->setAllowedAreas(Qt::TopToolBarArea);
+    for (int id = 31356; id <= 31362; ++id) {
+        QAction* a = m_commands->CreateAction(id, ToolTipFor(id), m_videoBar);
+        a->setIcon(CommandIcon(id));
+        m_videoBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_videoBar);
 }
 
 void CMainFrame::CreateBars() {

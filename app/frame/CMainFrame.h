@@ -113,6 +113,7 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     QToolBar* MainToolBar() const { return m_toolBar; }
+    QToolBar* VideoToolBar() const { return m_videoBar; }
     CSmartComboBox* ZoomCombo() const { return m_zoomCombo; }
     QStatusBar* GetStatusBar() const;
     void SetPaneText(int pane, const QString& text);
@@ -213,6 +214,7 @@ private:
     std::array<ModelessWindow, kWindowCount> m_windows;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_videoBar = nullptr;
     CSmartComboBox* m_zoomCombo = nullptr;
     std::array<QLabel*, 9> m_panes{};
     QList<QMenu*> m_mainMenus, m_docMenus;

@@ -4,11 +4,15 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "document/CAVItool.h"
 #include "palette/CDlgPalISO.h"
 #include "palette/CDlgSliEdit.h"
+#include "palette/CDlgVideo.h"
 #include "palette/DlgPalEditor.h"
 #include "palette/DlgPalette.h"
+#include "view/CquvaView.h"
 
+#include <QInputDialog>
 #include <QPointer>
 
 namespace {
@@ -59,6 +63,65 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
         };
         iso->UpdateFromPalette();
     };
+    frame.SetWindowFactory(CMainFrame::Wnd::Video, [](QWidget* parent) -> QWidget* {
+        auto* video = new CDlgVideo(parent);
+        video->setWindowFlag(Qt::Tool);
+        CDlgVideo::ViewOps ops;
+        ops.command = [](int id) {
+            CquvaView* v = theApp.GetActiveView();
+            if (!v)
+                return false;
+            switch (id) {
+            case CquvaView::kVideoFirst:
+                v->OnVideoFirst();
+                break;
+            case CquvaView::kVideoPrev:
+                v->OnVideoPrev();
+                break;
+            case CquvaView::kVideoPause:
+                v->OnVideoPause();
+                break;
+            case CquvaView::kVideoPlay:
+                v->OnVideoPlay();
+                break;
+            case CquvaView::kVideoNext:
+                v->OnVideoNext();
+                break;
+            case CquvaView::kVideoLast:
+                v->OnVideoLast();
+                break;
+            default:
+                return false;
+            }
+            return true;
+        };
+        ops.goToFrame = [](int frame) {
+            CquvaView* v = theApp.GetActiveView();
+            if (v)
+                v->GoToFrame(frame);
+            return v != nullptr;
+        };
+        video->SetViewOps(std::move(ops));
+        return video;
+    });
+    // The compressor of an export whose codec names none.
+    CAVItool::SetCompressorDialog([owner = QPointer<CMainFrame>(&frame)](std::uint32_t& code) {
+        if (!owner)
+            return false;
+        bool ok = false;
+        const QString choice = QInputDialog::getItem(
+            owner.data(), QStringLiteral("Video Compression"), QStringLiteral("Compressor:"),
+            {QStringLiteral("DIB "), QStringLiteral("MJPG")}, 0, false, &ok);
+        if (!ok || choice.size() != 4)
+            return false;
+        const QByteArray c = choice.toLatin1();
+        code = CAVItool::FourCCOf(c.toStdString());
+        return true;
+    });
+    frame.Hooks().updateVideoControls = [](QWidget* window) {
+        if (auto* video = qobject_cast<CDlgVideo*>(window))
+            video->UpdateControls();
+    };
 
     AppWindowHooks& app = theApp.m_windowHooks;
     auto previous = app.paneAction;
@@ -93,6 +156,12 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             if (auto* iso =
                     qobject_cast<CDlgPalISO*>(frameGuard->Window(CMainFrame::Wnd::Isotherm)))
                 iso->UpdateFromPalette();
+    };
+        if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls) {
+            if (!frameGuard)
+                return;
+            if (auto* video = qobject_cast<CDlgVideo*>(frameGuard->Window(CMainFrame::Wnd::Video)))
+                video->UpdateControls();
             return;
         }
         if (pane == AppPane::SliderLimits && action == PaneAction::SetRange && v.size() >= 4) {

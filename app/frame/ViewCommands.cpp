@@ -4,6 +4,7 @@
 #include "app/frame/CommandRegistry.h"
 #include "document/CQuvaDoc.h"
 #include "document/ZoomSteps.h"
+#include "view/CquvaView.h"
 
 void RegisterViewCommands(CommandRegistry& r) {
     struct Entry {
@@ -32,4 +33,35 @@ void RegisterViewCommands(CommandRegistry& r) {
                 ui.SetCheck(d && d->IsViewCommandChecked(id));
         });
     }
+
+    // The video toolbar drives the active view; the snapshot is the document's.
+    struct VideoEntry {
+        int id;
+        void (CquvaView::*run)();
+    };
+    static constexpr VideoEntry kVideo[] = {
+        {CquvaView::kVideoFirst, &CquvaView::OnVideoFirst},
+        {CquvaView::kVideoPrev, &CquvaView::OnVideoPrev},
+        {CquvaView::kVideoPause, &CquvaView::OnVideoPause},
+        {CquvaView::kVideoPlay, &CquvaView::OnVideoPlay},
+        {CquvaView::kVideoNext, &CquvaView::OnVideoNext},
+        {CquvaView::kVideoLast, &CquvaView::OnVideoLast},
+    };
+    for (const VideoEntry& e : kVideo) {
+        r.SetHandler(e.id, [run = e.run] {
+            if (CquvaView* v = theApp.GetActiveView())
+                (v->*run)();
+        });
+        r.SetUpdateRule(e.id, [id = e.id](CmdUI& ui) {
+            ui.Enable(CquvaView::IsVideoCommandEnabled(theApp.GetActiveDoc(), id));
+        });
+    }
+    r.SetHandler(CquvaView::kVideoSnapshot, [] {
+        if (CQuvaDoc* d = theApp.GetActiveDoc())
+            d->OnSnapshot();
+    });
+    r.SetUpdateRule(CquvaView::kVideoSnapshot, [](CmdUI& ui) {
+        const CQuvaDoc* d = theApp.GetActiveDoc();
+        ui.Enable(d && (d->IsAVI() || d->IsSVT()));
+    });
 }

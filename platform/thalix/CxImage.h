@@ -91,6 +91,10 @@ public:
     // clipboard carries it.
     bool CopyToDIB(std::vector<std::uint8_t>& out) const;
     bool CreateFromDIB(const std::uint8_t* data, std::size_t size);
+    // A video frame grabbed as a packed DIB; a palette, when given, replaces
+    // the DIB's own colours of an indexed frame.
+    bool CreateFromHBITMAP(const std::uint8_t* dib, std::size_t size,
+                           const RGBQUAD* palette = nullptr);
 
     // Geometry and pixels.
     std::uint32_t GetWidth() const { return m_width; }
@@ -282,6 +286,16 @@ public:
     const ThermPal& GetThermPal() const { return m_thermPal; }
     void SetThermPal(const ThermPal& pal) { m_thermPal = pal; }
 
+    // Sequence frames: a 1,024-byte frame header, then one 16-bit value per
+    // pixel of the image's size (made with Create first), rows from the top;
+    // layout in docs/formats/sequence-frame.md. mode 1 also renders the
+    // picture with the image's range mode, 0 only fills the temperatures.
+    // centiKelvin 1 reads the values as hundredths of a kelvin instead of
+    // through the header's scale. The ROIs, palette and records stay.
+    bool DecodeRT(const std::uint8_t* frame, std::size_t size, int mode, int centiKelvin);
+    // The same from a file's bytes.
+    bool DecodeRT(CxFile* file, int mode, int centiKelvin);
+
     // For the thermal codecs: a thermal layer of the image's size, every
     // value kNoValue, with new records.
     bool CreateThermalLayer();
@@ -357,6 +371,9 @@ public:
     // own emissivity; false without a thermal layer.
     bool ReCalcROI();
     bool ReCalcROI(ROI_ELEM* roi);
+    // After a new sequence frame was decoded into the image: the statistics
+    // and every ROI follow the new temperatures.
+    bool ReCalcRTROI();
     // Length and area in metres; -1 when the image has no metre scale.
     bool CalcROI_LenArea(long index) { return m_rois.CalcROI_LenArea(index, m_quva.get()); }
     // A point ROI's note becomes its temperature with the display decimals.

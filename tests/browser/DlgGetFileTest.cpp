@@ -4,6 +4,8 @@
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
+#include "support/SequenceFiles.h"
+#include "support/VideoFiles.h"
 
 #include "support/QtApp.h"
 
@@ -253,3 +255,60 @@ TEST_F(Browser, ConvertersAreCalledForInOrderBeforeListing) {
     dlg.OnInitDialog();
     EXPECT_EQ(started, (std::vector<std::string>{"Fluke", "Testo", "Avio", "DJI", "HIK"}));
 }
+
+namespace {
+
+TEST(BrowserVideo, InformationLineOfAVideo) {
+    EXPECT_EQ(DlgGetFile::VideoInfoText("clip.avi", 320, 240, 125, 5),
+              "clip.avi: (320 x 240) 00:00:05 F:125 fps:25");
+    EXPECT_EQ(DlgGetFile::VideoInfoText("long.avi", 640, 480, 100000, 3723),
+              "long.avi: (640 x 480) 01:02:03 F:100000 fps:26");
+    // Under a second there are neither frames nor seconds to divide.
+    EXPECT_EQ(DlgGetFile::VideoInfoText("s.avi", 320, 240, 0, 0),
+              "s.avi: (320 x 240) 00:00:00 F:0 fps:0");
+}
+
+TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
+    seqfix::WriteSvx(dir / "walk.svx", 320, 240, 100, 0, 10);
+    ASSERT_TRUE(vidfix::MakeGreyVideo(dir / "clip.avi", 125));
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    dlg.SetTypeTab(0);
+    const auto& names = dlg.m_fileNames;
+    const auto index = [&](const char* name) {
+        return int(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    ASSERT_LT(index("walk.svx"), dlg.m_nFiles);
+    ASSERT_LT(index("clip.avi"), dlg.m_nFiles);
+
+    dlg.SetCurrentItem(index("walk.svx"));
+    EXPECT_TRUE(dlg.m_seqTimer.isActive());
+    EXPECT_EQ(dlg.m_seqTimer.interval(), 10);
+    EXPECT_EQ(dlg.m_viewTabs->tabText(0), "IR Video");
+    // Every frame shows, then the first again.
+    std::vector<int> seen;
+    ASSERT_TRUE(WaitUntil([&] {
+        const int f = dlg.m_svt.GetCurrentFrame();
+        if (seen.empty() || seen.back() != f)
+            seen.push_back(f);
+        return seen.size() >= 12;
+    }));
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 11),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    EXPECT_EQ(dlg.m_info->text().left(10), "walk.svx: ");
+    EXPECT_TRUE(dlg.m_info->text().contains("Rate 10 msec (320x240)"));
+
+    dlg.SetCurrentItem(index("clip.avi"));
+    EXPECT_FALSE(dlg.m_seqTimer.isActive());
+    EXPECT_EQ(dlg.m_viewTabs->tabText(0), "Video");
+    EXPECT_EQ(dlg.m_info->text(), "clip.avi: (320 x 240) 00:00:05 F:125 fps:25");
+    EXPECT_TRUE(dlg.m_video.IsRunning());
+    EXPECT_NEAR(dlg.m_video.OverlayAlpha(), 0.9f, 1e-6);
+    // The end of the stream starts it again.
+    dlg.m_video.Seek(124);
+    dlg.OnVideoEvent(CVideoWindow::kEventComplete);
+    EXPECT_EQ(dlg.m_video.GetPosition(), 0);
+    EXPECT_TRUE(dlg.m_video.IsRunning());
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 #include "browser/ThumbnailThread.h"
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
+#include "support/SequenceFiles.h"
+#include "support/VideoFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +137,7 @@ TEST(Thumbnail, ThermalImagesAreRenderedThroughThePalette) {
     ASSERT_EQ(thumb.size(), QSize(100, 75));
     EXPECT_EQ(thumb.pixel(50, 37), Rgb(255, 0, 255));
 
-    // Unreadable, unknown and not yet previewed kinds still get a blank thumbnail.
+    // Unreadable files, an empty sequence among them, get a blank thumbnail.
     dir.Touch("bad.jpg", "not a jpeg");
     dir.Touch("seq.svt");
     for (const char* name : {"bad.jpg", "seq.svt", "missing.bmp"}) {
@@ -143,6 +145,26 @@ TEST(Thumbnail, ThermalImagesAreRenderedThroughThePalette) {
         ASSERT_EQ(blank.size(), QSize(100, 75)) << name;
         EXPECT_EQ(blank.pixel(50, 37), Rgb(255, 255, 255)) << name;
     }
+}
+
+TEST(Thumbnail, SequencesShowTheirFirstFrameAndVideosTheGrabbedOne) {
+    TempFolder dir;
+    const std::string seq = dir / "walk.svx";
+    seqfix::WriteSvx(seq, 320, 240, 25, 0, 3);
+    ThumbSettings magenta;
+    magenta.hasPalette = true;
+    magenta.palette.fill(RGBQUAD{255, 0, 255, 0});
+    const QImage thermal = MakeThumbnail(seq, magenta);
+    ASSERT_EQ(thermal.size(), QSize(100, 75));
+    EXPECT_EQ(thermal.pixel(50, 37), Rgb(255, 0, 255));
+
+    const std::string clip = dir / "clip.avi";
+    ASSERT_TRUE(vidfix::MakeGreyVideo(clip, 75));
+    // Any thread: the service has its own readers.
+    QImage video;
+    std::thread([&] { video = MakeThumbnail(clip, ThumbSettings{}); }).join();
+    ASSERT_EQ(video.size(), QSize(100, 75));
+    EXPECT_EQ(vidfix::FrameOfGrey(qGray(video.pixel(50, 37))), 25);
 }
 
 TEST(Thumbnail, RedrawEveryThumbnailFirstThenAtTheFolderSizesStep) {

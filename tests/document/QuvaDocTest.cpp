@@ -6,9 +6,12 @@
 #include "document/ImageToQImage.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/SequenceFiles.h"
+#include "support/VideoFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -175,11 +178,13 @@ TEST_F(QuvaDoc, RefusedAndUnreadableFiles) {
         EXPECT_TRUE(boxes.texts.empty()) << silent;
     }
     {
-        // Videos need their reader: a clear failure, not an empty window.
+        // A video no frame comes from still opens, silently: its player shows it.
         Boxes boxes;
-        EXPECT_EQ(m_template.OpenDocumentFile(Dir("clip.avi")), nullptr);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_NE(boxes.texts[0].find("AVI"), std::string::npos);
+        CQuvaDoc* video = m_template.OpenDocumentFile(Dir("clip.avi"), false);
+        ASSERT_NE(video, nullptr);
+        EXPECT_TRUE(video->IsAVI());
+        EXPECT_TRUE(boxes.texts.empty());
+        m_template.RemoveDocument(video);
     }
     EXPECT_TRUE(m_template.GetDocuments().empty());
     EXPECT_TRUE(m_template.RecentFiles().Entries().empty());
@@ -608,6 +613,112 @@ TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
         EXPECT_EQ(mdoc->m_mosaic.IsValid(), complete);
         EXPECT_EQ(mdoc->GetImage()->GetMOSAICData()->IsValid(), complete);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuvaDoc, SequenceOpensAndLoadsTheReadersCurrentFrame) {
+    const std::string path = Dir("walk.svx");
+    seqfix::WriteSvx(path, 320, 240, 10, 0, 4);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    EXPECT_TRUE(doc->IsSVT());
+    ASSERT_TRUE(doc->m_svtReader.IsOpen());
+    EXPECT_EQ(doc->m_svtReader.GetFrameCount(), 4);
+    const long top = 239;
+    EXPECT_FLOAT_EQ(doc->m_image->GetThermalValue(0, top), seqfix::Celsius(0, 0));
+
+    // A ROI drawn on the first frame reads the values of the next one.
+    doc->m_image->AddROI(RECT{0, 0, 319, 239}, false, -1.0);
+    doc->m_svtReader.StepFrame(2);
+    EXPECT_TRUE(doc->LoadSequenceFrame());
+    EXPECT_FLOAT_EQ(doc->m_image->GetThermalValue(6, top), seqfix::Celsius(2, 6));
+    ASSERT_EQ(doc->m_image->GetNumROI(), 1);
+    EXPECT_NEAR(doc->m_image->GetROI(0)->m_max, seqfix::Celsius(2, 6), 1e-3);
+
+    // A frame the file no longer holds leaves the image as it was.
+    fs::resize_file(path, 80 + 3 * 156192);
+    doc->m_svtReader.LastFrame();
+    EXPECT_FALSE(doc->LoadSequenceFrame());
+    EXPECT_FLOAT_EQ(doc->m_image->GetThermalValue(0, top), seqfix::Celsius(2, 0));
+}
+
+TEST_F(QuvaDoc, UnreadableSequenceReportsAndOpensNothing) {
+    const std::string path = Dir("empty.svx");
+    seqfix::WriteSvx(path, 320, 240, 10, 0, 0);
+    Boxes boxes;
+    EXPECT_EQ(m_template.OpenDocumentFile(path), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("empty.svx"), std::string::npos);
+    EXPECT_NE(boxes.texts[0].find("without frames"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuvaDoc, VideoOpensWithItsGrabbedFrameOrWithoutOne) {
+    const std::string clip = Dir("clip.avi");
+    ASSERT_TRUE(vidfix::MakeGreyVideo(clip, 75));
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(clip);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsAVI());
+    ASSERT_TRUE(doc->m_image->IsValid());
+    EXPECT_EQ(vidfix::FrameOfGrey(doc->m_image->GetPixelColor(10, 10).rgbGreen), 25);
+
+    // A video no frame comes from still opens; changing to it does not.
+    Touch(Dir("broken.avi"), "RIFF....AVI nothing");
+    CQuvaDoc* broken = m_template.OpenDocumentFile(Dir("broken.avi"));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->IsAVI());
+    EXPECT_FALSE(broken->m_image->IsValid());
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(doc->OnChangeDocument(Dir("broken.avi")));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("broken.avi"), std::string::npos);
+    EXPECT_EQ(doc->GetPathName(), clip);
+
+    // The video commands leave other documents alone.
+    CQuvaDoc* picture = m_template.OpenDocumentFile(Fixture("p.bmp", 4));
+    ASSERT_NE(picture, nullptr);
+    picture->PlayVideo();
+    picture->VideoGoEnd();
+    EXPECT_EQ(picture->m_aviGraph.GetState(), CAviGraph::kNoGraph);
+}
+
+TEST_F(QuvaDoc, GoEndPausesAStoppedVideoAndKeepsARunningOne) {
+    // The player's clock is a timer, which needs the application object.
+    static int argc = 1;
+    static char name[] = "orx_document_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
+    const std::string clip = Dir("end.avi");
+    ASSERT_TRUE(vidfix::MakeGreyVideo(clip, 20));
+    CQuvaDoc* doc = m_template.OpenDocumentFile(clip);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_aviGraph.RenderFile(clip, nullptr), 0);
+    doc->VideoGoEnd();
+    EXPECT_EQ(doc->m_aviGraph.GetPosition(), 19);
+    EXPECT_EQ(doc->m_aviGraph.GetState(), CAviGraph::kPaused);
+    doc->VideoGoStart();
+    EXPECT_EQ(doc->m_aviGraph.GetPosition(), 0);
+    doc->PlayVideo();
+    doc->VideoGoEnd();
+    EXPECT_EQ(doc->m_aviGraph.GetPosition(), 19);
+    EXPECT_TRUE(doc->m_aviGraph.IsRunning());
+    doc->VideoStepForward();
+    EXPECT_EQ(doc->m_aviGraph.GetPosition(), 19);
+    doc->SeekVideo(3);
+    doc->VideoStepBack();
+    EXPECT_EQ(doc->m_aviGraph.GetPosition(), 2);
+    EXPECT_TRUE(doc->m_aviGraph.IsRunning());
+    doc->PauseVideo();
+    EXPECT_EQ(doc->m_aviGraph.GetState(), CAviGraph::kPaused);
 }
 
 } // namespace

@@ -498,3 +498,161 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
 }
 
 } // namespace
+
+#include "support/SequenceFiles.h"
+#include "support/VideoFiles.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+
+class VideoView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    // A view of a 320 x 240 sequence of count frames, rate fps.
+    CquvaView& OpenSequence(int count, int fps) {
+        const std::string path = (m_dir.path() + "/walk.svx").toStdString();
+        seqfix::WriteSvx(path, 320, 240, fps, 0, count);
+        m_doc = std::make_unique<CQuvaDoc>();
+        m_doc->m_dynamicZoom = 0;
+        EXPECT_TRUE(m_doc->OnOpenDocument(path));
+        m_view = std::make_unique<CquvaView>(m_doc.get());
+        m_view->resize(200, 150);
+        m_view->show();
+        return *m_view;
+    }
+    int Frame() const { return m_doc->m_svtReader.GetCurrentFrame(); }
+    // The frame the image shows, from its first pixel.
+    int Shown() const {
+        const float t = m_doc->m_image->GetThermalValue(0, 239);
+        for (int f = 0; f < 64; ++f)
+            if (t == seqfix::Celsius(f, 0))
+                return f;
+        return -1;
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_doc.reset();
+    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<CQuvaDoc> m_doc;
+    std::unique_ptr<CquvaView> m_view;
+};
+
+TEST_F(VideoView, CommandsFollowTheSequencesPlayState) {
+    using V = CquvaView;
+    const int ids[] = {V::kVideoFirst, V::kVideoPrev, V::kVideoPause,   V::kVideoPlay,
+                       V::kVideoNext,  V::kVideoLast, V::kVideoSnapshot};
+    // Rows: a picture, a paused sequence, a playing one.
+    const bool expected[3][7] = {
+        {false, false, false, false, false, false, false},
+        {true, true, false, true, true, true, false},
+        {true, false, true, false, false, true, false},
+    };
+    CQuvaDoc picture;
+    picture.ReplaceImage(Gradient(4, 4), 4);
+    OpenSequence(3, 10);
+    const CQuvaDoc* docs[] = {&picture, m_doc.get(), m_doc.get()};
+    for (int row = 0; row < 3; ++row) {
+        if (row == 2)
+            m_doc->m_svtReader.SetPlaying();
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(V::IsVideoCommandEnabled(docs[row], ids[i]), expected[row][i])
+                << "row " << row << " command " << ids[i];
+    }
+}
+
+TEST_F(VideoView, PlaysToTheLastFrameAndPauses) {
+    CquvaView& v = OpenSequence(4, 50);
+    v.OnInitialUpdate();
+    EXPECT_TRUE(m_doc->m_svtReader.IsPlayState());
+    EXPECT_TRUE(v.IsPlayTimerActive());
+    EXPECT_EQ(v.PlayTimerInterval(), 20);
+    QTRY_COMPARE_WITH_TIMEOUT(m_doc->m_svtReader.IsPlaying(), 2, 5000);
+    EXPECT_EQ(Frame(), 3);
+    EXPECT_EQ(Shown(), 3);
+    // The timer runs on while paused; Play at the end pauses at the first tick.
+    EXPECT_TRUE(v.IsPlayTimerActive());
+    v.OnVideoPlay();
+    QTRY_COMPARE_WITH_TIMEOUT(m_doc->m_svtReader.IsPlaying(), 2, 5000);
+    EXPECT_EQ(Frame(), 3);
+}
+
+TEST_F(VideoView, StepsClampAndKeysStepLikeTheButtons) {
+    CquvaView& v = OpenSequence(3, 0); // no rate: the timer runs at 10 ms
+    v.OnVideoPlay();
+    EXPECT_EQ(v.PlayTimerInterval(), 10);
+    v.OnVideoLast();
+    EXPECT_FALSE(v.IsPlayTimerActive());
+    EXPECT_TRUE(m_doc->m_svtReader.IsPlayState()) << "Last leaves the play state";
+    EXPECT_EQ(Shown(), 2);
+    v.OnVideoPause();
+    v.OnVideoNext();
+    EXPECT_EQ(Frame(), 2);
+    EXPECT_EQ(Shown(), 2);
+    v.OnVideoFirst();
+    EXPECT_EQ(Shown(), 0);
+    v.OnVideoPrev();
+    EXPECT_EQ(Frame(), 0);
+    QTest::keyClick(&v, Qt::Key_Right);
+    EXPECT_EQ(Shown(), 1);
+    QTest::keyClick(&v, Qt::Key_Left);
+    EXPECT_EQ(Shown(), 0);
+    v.GoToFrame(2);
+    EXPECT_EQ(Shown(), 2);
+    EXPECT_FALSE(v.IsPlayTimerActive());
+    // The picture is rebuilt from the new frame.
+    const int builds = v.PictureBuilds();
+    v.OnVideoFirst();
+    QImage out(v.viewport()->size(), QImage::Format_RGB32);
+    QPainter p(&out);
+    v.PaintTo(p, out.rect());
+    EXPECT_GT(v.PictureBuilds(), builds);
+}
+
+TEST_F(VideoView, AviPlaysByItsPlayerLetterboxedAndSteps) {
+    const std::string path = (m_dir.path() + "/clip.avi").toStdString();
+    ASSERT_TRUE(vidfix::MakeGreyVideo(path, 60, 25, 320, 240));
+    m_doc = std::make_unique<CQuvaDoc>();
+    ASSERT_TRUE(m_doc->OnOpenDocument(path));
+    m_doc->SetPathName(path, false);
+    ASSERT_TRUE(m_doc->IsAVI());
+    m_view = std::make_unique<CquvaView>(m_doc.get());
+    m_view->resize(400, 400);
+    m_view->show();
+    CquvaView& v = *m_view;
+    v.OnInitialUpdate();
+    EXPECT_TRUE(m_doc->m_aviGraph.IsRunning());
+    EXPECT_EQ(v.PlayTimerInterval(), 200);
+    EXPECT_TRUE(CquvaView::IsVideoCommandEnabled(m_doc.get(), CquvaView::kVideoPause));
+    EXPECT_FALSE(CquvaView::IsVideoCommandEnabled(m_doc.get(), CquvaView::kVideoNext));
+
+    v.OnVideoPause();
+    EXPECT_EQ(m_doc->m_aviGraph.GetState(), CAviGraph::kPaused);
+    EXPECT_TRUE(CquvaView::IsVideoCommandEnabled(m_doc.get(), CquvaView::kVideoNext));
+    v.GoToFrame(30);
+    QTest::keyClick(&v, Qt::Key_Right);
+    EXPECT_EQ(m_doc->m_aviGraph.GetPosition(), 31);
+    v.OnVideoLast();
+    EXPECT_EQ(m_doc->m_aviGraph.GetPosition(), 59);
+    v.OnVideoFirst();
+    EXPECT_EQ(m_doc->m_aviGraph.GetPosition(), 0);
+
+    // The frame fills the width, centred, with black bars above and below.
+    v.GoToFrame(40);
+    QImage out(v.viewport()->size(), QImage::Format_RGB32);
+    out.fill(Qt::red);
+    QPainter p(&out);
+    v.PaintTo(p, out.rect());
+    p.end();
+    const int w = out.width(), h = out.height();
+    EXPECT_EQ(out.pixel(w / 2, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(vidfix::FrameOfGrey(qGray(out.pixel(w / 2, h / 2))), 40);
+    EXPECT_EQ(m_doc->GetTitle(), "clip.avi - [VIDEO]");
+}
+
+} // namespace
