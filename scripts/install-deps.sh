@@ -17,6 +17,8 @@ packages=(
   libopencv-dev
   # energy-audit databases; office documents (docx, xlsx)
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
+  # signatures of program updates; scanners (the test backend serves the tests)
+  libsodium-dev libsane-dev libsane1
   # independent readers used as test peers
   libimage-exiftool-perl exiv2 python3-numpy imagemagick
   python3-ezdxf python3-docx python3-openpyxl

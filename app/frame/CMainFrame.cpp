@@ -3,10 +3,12 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/Utilities.h"
+#include "app/frame/CBroseWeb.h"
 #include "app/frame/CDesktopAlert.h"
 #include "app/frame/CSmartComboBox.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "app/frame/DlgConfig.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
 
@@ -168,6 +170,8 @@ CMainFrame::CMainFrame(QWidget* parent)
                              : (theApp.m_wLangId == kLangItalian ? QStringLiteral("Strumenti")
                                                                  : QStringLiteral("Tools"));
     }
+
+    SetWindowFactory(Wnd::Help, [](QWidget* parent) { return new CBroseWeb(parent); });
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
@@ -426,11 +430,18 @@ void CMainFrame::RegisterCommands() {
                     [](CmdUI& ui) { ui.SetCheck(theApp.bToolTipTemperature); });
     r.SetHandler(cmd::FullScreen, [this] { OnFullScreen(); });
     r.SetUpdateRule(cmd::FullScreen, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
+    r.SetHandler(cmd::RealTime, [this] { OnRealTime(); });
+    r.SetUpdateRule(cmd::RealTime, [this](CmdUI& ui) {
+        ui.Enable(!RealTimeProgram().empty());
+        ui.SetCheck(m_bRealTimeOn == 1);
+    });
+    r.SetHandler(cmd::Paste, [this] { OnEditPaste(); });
     r.SetUpdateRule(cmd::Paste, [](CmdUI& ui) {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (!data || !data->hasImage())
             ui.Enable(false);
     });
+    r.SetHandler(cmd::Config, [this] { RunConfigDialog(this); });
     r.SetUpdateRule(cmd::Config, [](CmdUI& ui) { ui.Enable(true); });
     // Batch and the reports work on the project's files.
     for (int id : {cmd::Batch, cmd::ExportProjectWord, cmd::ExportProjectExcel})

@@ -18,6 +18,7 @@
 
 class CSmartComboBox;
 class CStandInBar;
+class QImage;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -172,6 +173,16 @@ public:
 
     // The image view's context menu at a screen point.
     void ShowViewContextMenu(QPoint global);
+
+    // View > Real Time: runs the acquisition program from the program folder,
+    // then opens and adds to the project what its list names.
+    void OnRealTime();
+    // The acquisition program's path, empty when neither name exists.
+    static std::string RealTimeProgram();
+    // Edit > Paste: the clipboard's picture as a new document.
+    void OnEditPaste();
+    // A picture received from a scanner as a new document.
+    void OnTwainImage(const QImage& image);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -21,12 +21,8 @@ const std::vector<StandInCommand> kStandInCommands = {
     {30970, "application"},
     {30791, "application"},
     {31132, "application"},
-    {31003, "information"},
-    {30974, "configuration"},
     {57606, "printing"},
     {57616, "recent files"},
-    {31099, "acquisition"},
-    {57637, "acquisition"},
     {30824, "acquisition"},
     {30825, "acquisition"},
     // the image document and its view

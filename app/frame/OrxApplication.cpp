@@ -2,8 +2,8 @@
 
 #include "app/frame/ExportCommands.h"
 #include "app/frame/ProcessCommands.h"
-#include "app/frame/ViewCommands.h"
 #include "app/frame/SelectCommands.h"
+#include "app/frame/ViewCommands.h"
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
@@ -20,6 +20,7 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameMessageBox.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/LocalWait.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
@@ -87,6 +88,8 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     if (!theApp.InitAppIdentity())
         return false;
 
+    // Programs started from here are waited for without freezing the windows.
+    m_childWait = std::make_unique<LocalChildWait>();
     m_splashMs = options.splashMs;
     theApp.m_windowHooks.showSplash = [this] {
         ShowStartupSplash(QString::fromStdString(theApp.m_strRelease), m_splashMs);
@@ -155,6 +158,9 @@ void OrxApplication::ConnectFrame() {
         return PromptProjectFileName(path, flags, open);
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
+    app.showDesktopAlert = [this](const std::string& text, int seconds) {
+        m_frame->ShowDesktopAlert(QString::fromStdString(text), seconds);
+    };
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
     ConnectDocuments();
