@@ -1,10 +1,36 @@
-# orx_layer(<target> <folder> [STATIC sources...] [LINKS targets...])
+# The layers' targets, bottom first (the README's table shows their folders).
+# A layer links only layers before it here; targets not listed are not checked.
+set(ORX_LAYER_ORDER
+    orx_resources
+    orx_imaging
+    orx_thalix orx_irapi orx_office orx_db orx_platform
+    orx_energy_model
+    orx_core
+    orx_document
+    orx_controls
+    orx_view
+    orx_palette
+    orx_browser
+    orx_reports
+    orx_energy
+    orx_frame)
+
+# orx_layer(<target> <folder> [SOURCES sources...] [LINKS targets...])
 #
 # A layer's headers are reachable only through an include root of its own
 # (build/layers/<target>/<folder> links back to the source folder), so a file
 # can include "app/core/X.h" only when its target links the layer that owns it.
 function(orx_layer target folder)
     cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
+    list(FIND ORX_LAYER_ORDER ${target} own)
+    if(own GREATER -1)
+        foreach(link IN LISTS L_LINKS)
+            list(FIND ORX_LAYER_ORDER ${link} other)
+            if(other GREATER_EQUAL own)
+                message(FATAL_ERROR "${target} may not link ${link}: it comes later in ORX_LAYER_ORDER")
+            endif()
+        endforeach()
+    endif()
     set(root ${CMAKE_BINARY_DIR}/layers/${target})
     get_filename_component(parent ${root}/${folder} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})

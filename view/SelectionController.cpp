@@ -1,9 +1,9 @@
 #include "view/SelectionController.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/TestAreaLink.h"
 #include "document/CQuvaDoc.h"
 #include "document/SelTool.h"
+#include "energy/model/TestAreaLink.h"
 #include "platform/thalix/CxImage.h"
 
 #include <cmath>

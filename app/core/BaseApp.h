@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/core/CDBmemory.h"
 #include "app/core/CxTextInfo.h"
 #include "app/core/MatrixFile.h"
 #include "app/core/StartupRules.h"
-#include "app/core/TestAreaLink.h"
-#include "app/core/orxGrid.h"
 #include "app/imaging/ImagingTypes.h"
+#include "energy/model/CDBmemory.h"
+#include "energy/model/TestAreaLink.h"
+#include "energy/model/orxGrid.h"
 #include "resources/EmbeddedStrings.h"
 
 #include <array>

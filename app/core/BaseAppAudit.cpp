@@ -1,5 +1,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/MessageBox.h"
 
 namespace {
 // Opens one of the two databases when its file is there; false otherwise.
@@ -9,6 +10,8 @@ bool OpenOne(CBaseApp& app, std::shared_ptr<CDBmemory>& db, const char* member,
         return false;
     if (!db)
         db = std::make_shared<CDBmemory>();
+    // The database layer has no windows: its errors are shown from here.
+    db->SetErrorHook([](const std::string& message) { ShowMessageBox(message, MB_OK); });
     const int ret = db->OpenDBFile(path, tables);
     if (ret < 1)
         return false;

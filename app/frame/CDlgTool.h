@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CResizeDlg.h"
+#include "app/controls/CResizeDlg.h"
 #include "view/RoiPageOps.h"
 #include "view/ToolWindowModel.h"
 

@@ -1,11 +1,11 @@
 #include "app/frame/CMainFrame.h"
 
+#include "app/controls/CSmartComboBox.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/Utilities.h"
 #include "app/frame/CBroseWeb.h"
 #include "app/frame/CDesktopAlert.h"
-#include "app/frame/CSmartComboBox.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
 #include "app/frame/DlgConfig.h"

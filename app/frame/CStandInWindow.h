@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CResizeDlg.h"
+#include "app/controls/CResizeDlg.h"
 
 // A modeless window whose contents come with a later layer: it has its
 // template id and title and shows and hides like the real one.

@@ -3,7 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
-#include "app/frame/CFolderDlg.h"
+#include "app/controls/CFolderDlg.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ThermalBridge.h"

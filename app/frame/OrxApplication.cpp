@@ -5,6 +5,8 @@
 #include "app/frame/SelectCommands.h"
 #include "app/frame/ViewCommands.h"
 
+#include "app/controls/FileDialogs.h"
+#include "app/controls/FrameMessageBox.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
@@ -16,9 +18,7 @@
 #include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
-#include "app/frame/FileDialogs.h"
 #include "app/frame/FrameCommands.h"
-#include "app/frame/FrameMessageBox.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/LocalWait.h"
 #include "app/frame/PaletteWiring.h"

@@ -1,7 +1,7 @@
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ExportCommands.h"
-#include "app/frame/FileDialogs.h"
 #include "document/CQuvaDoc.h"
 #include "document/PictureExport.h"
 #include "platform/thalix/CxImage.h"

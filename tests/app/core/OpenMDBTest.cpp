@@ -1,6 +1,7 @@
 #include "app/core/BaseApp.h"
 
-#include "AuditDatabaseFixture.h"
+#include "energy/model/AuditDatabaseFixture.h"
+#include "support/MessageBoxes.h"
 
 #include <regex>
 

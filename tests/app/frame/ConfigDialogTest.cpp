@@ -2,7 +2,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/DlgConfig.h"
-#include "app/frame/FileDialogs.h"
+#include "app/controls/FileDialogs.h"
 #include "palette/CPalWnd.h"
 #include "platform/thalix/IrLib.h"
 

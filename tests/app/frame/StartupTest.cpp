@@ -1,14 +1,14 @@
 #include "FrameTestSupport.h"
-#include "app/core/AuditDatabaseFixture.h"
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
-#include "app/frame/FileDialogs.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
+#include "energy/model/AuditDatabaseFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/frame/CTransparentStatic.h"
+#include "app/controls/CTransparentStatic.h"
 
 CTransparentStatic::CTransparentStatic(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);

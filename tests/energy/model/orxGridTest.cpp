@@ -1,4 +1,4 @@
-#include "app/core/orxGrid.h"
+#include "energy/model/orxGrid.h"
 
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"

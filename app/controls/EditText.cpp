@@ -1,4 +1,4 @@
-#include "app/frame/EditText.h"
+#include "app/controls/EditText.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

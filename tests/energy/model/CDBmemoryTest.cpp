@@ -1,4 +1,4 @@
-#include "app/core/CDBmemory.h"
+#include "energy/model/CDBmemory.h"
 
 #include "AuditDatabaseFixture.h"
 
@@ -17,6 +17,14 @@ std::string Accented(std::size_t n) {
     return s;
 }
 
+// What a database reported through its error hook.
+struct Errors {
+    explicit Errors(CDBmemory& db) {
+        db.SetErrorHook([this](const std::string& text) { texts.push_back(text); });
+    }
+    std::vector<std::string> texts;
+};
+
 class ArchiveTest : public TempDirTest {
 protected:
     void SetUp() override {
@@ -29,8 +37,8 @@ protected:
         return Query(path, "SELECT count(*) FROM " + table + ";");
     }
     fs::path path;
-    Boxes boxes;
     CDBmemory db;
+    Errors errors{db};
 };
 
 TEST(CutText, CountsCharactersNotBytes) {
@@ -100,7 +108,7 @@ TEST_F(ArchiveTest, ProgettoRoundTripCutsEachTextToItsWidth) {
     EXPECT_EQ(Count("Progetto"), "1");
     ASSERT_EQ(db.ReadProgetto(back), 1);
     EXPECT_EQ(back.nome, "Villa");
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(ArchiveTest, TecnicoRoundTripWithCuts) {
@@ -153,7 +161,7 @@ TEST_F(ArchiveTest, MissingRowOrIdReadsNothingAndKeepsTheRecord) {
     EXPECT_EQ(db.WritePareti(kId, {}), 1);
     EXPECT_EQ(db.DeletePareti(""), 0);
     EXPECT_EQ(Count("Pareti"), "0");
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(ArchiveTest, SeveralRowsOfOneKeyReadAsTheLast) {
@@ -270,9 +278,9 @@ TEST_F(ArchiveTest, ListWriterStopsAtTheFailingElementKeepingTheOnesBefore) {
     EXPECT_EQ(db.WritePareti(kId, walls), 0);
     EXPECT_EQ(Query(path, "SELECT group_concat(id_parete) FROM Pareti;"), "1,2");
     // The error's text, then the connection's last error.
-    ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_NE(boxes.texts[0].find("wall 3 refused"), std::string::npos);
-    EXPECT_NE(boxes.texts[1].find("wall 3 refused"), std::string::npos);
+    ASSERT_EQ(errors.texts.size(), 2u);
+    EXPECT_NE(errors.texts[0].find("wall 3 refused"), std::string::npos);
+    EXPECT_NE(errors.texts[1].find("wall 3 refused"), std::string::npos);
 }
 
 TEST_F(ArchiveTest, ReaderErrorIsShownAndReadsAsZero) {
@@ -280,15 +288,15 @@ TEST_F(ArchiveTest, ReaderErrorIsShownAndReadsAsZero) {
     std::vector<FinestreRecord> windows(1);
     EXPECT_EQ(db.ReadFinestre(kId, windows), 0);
     EXPECT_TRUE(windows.empty());
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_NE(boxes.texts[0].find("Finestre"), std::string::npos) << boxes.texts[0];
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_NE(errors.texts[0].find("Finestre"), std::string::npos) << errors.texts[0];
 }
 
 TEST_F(TempDirTest, ShippedReferenceDataReadThroughEveryReader) {
     const fs::path path = dir / "data.mdb";
     MakeShipped(path, "data");
-    Boxes boxes;
     CDBmemory db;
+    Errors errors(db);
     ASSERT_EQ(db.OpenDBFile(path.string(), CDBmemory::kDataTables), 1);
 
     std::vector<tipi_Parete> types(1);
@@ -342,7 +350,7 @@ TEST_F(TempDirTest, ShippedReferenceDataReadThroughEveryReader) {
     ASSERT_GE(bounds.size(), 2u);
     for (std::size_t i = 1; i < bounds.size(); ++i)
         EXPECT_LT(bounds[i - 1].ambiente, bounds[i].ambiente);
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
 }
 
 TEST_F(TempDirTest, OpenAcceptsOnlyAnExistingDatabaseWithItsTables) {
@@ -361,15 +369,15 @@ TEST_F(TempDirTest, OpenAcceptsOnlyAnExistingDatabaseWithItsTables) {
         {"empty.mdb", &CDBmemory::kArchiveTables, 0},   {"data.mdb", &CDBmemory::kArchiveTables, 0},
     };
     for (const Case& c : cases) {
-        Boxes boxes;
         CDBmemory db;
+        Errors errors(db);
         const fs::path p = dir / c.file;
         EXPECT_EQ(db.OpenDBFile(p.string(), *c.tables), c.result) << c.file;
         EXPECT_EQ(db.IsOpen(), c.result == 1) << c.file;
         EXPECT_EQ(db.GetPath(), c.result ? p.string() : "") << c.file;
-        EXPECT_EQ(boxes.texts.size(), c.result ? 0u : 1u) << c.file;
-        if (!boxes.texts.empty())
-            EXPECT_FALSE(boxes.texts[0].empty());
+        EXPECT_EQ(errors.texts.size(), c.result ? 0u : 1u) << c.file;
+        if (!errors.texts.empty())
+            EXPECT_FALSE(errors.texts[0].empty());
     }
     EXPECT_FALSE(fs::exists(dir / "missing.mdb")) << "opening never creates a file";
     EXPECT_EQ(ReadText(dir / "text.mdb"), "Standard Jet DB, or so it says\n");
@@ -407,7 +415,7 @@ TEST_F(CompactionTest, CompactsIntoPlaceAndKeepsThePreviousFileAsOld) {
     EXPECT_EQ(fs::file_size(dir / "archive_old.mdb"), before);
     ExpectArchiveWhole(path);
     ExpectArchiveWhole(dir / "archive_old.mdb");
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(CompactionTest, CloseWithoutCompactionTouchesNoFile) {
@@ -458,7 +466,7 @@ TEST_F(CompactionTest, EveryFailingFileStepLeavesTheArchiveInPlace) {
             EXPECT_FALSE(fs::exists(dir / "archive_back.mdb")) << "no copy is left behind";
         db.SetFileOps(real);
     }
-    EXPECT_TRUE(boxes.texts.empty()) << "a failed compaction shows nothing";
+    EXPECT_TRUE(errors.texts.empty()) << "a failed compaction shows nothing";
 }
 
 TEST_F(TempDirTest, CompanionNamesComeFromTheFileNameOnly) {

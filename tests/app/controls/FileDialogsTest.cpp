@@ -1,9 +1,9 @@
-#include "app/frame/FileDialogs.h"
-#include "FrameTestSupport.h"
+#include "app/controls/FileDialogs.h"
+#include "app/controls/CFolderDlg.h"
 #include "app/core/FormatTable.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
-#include "app/frame/CFolderDlg.h"
+#include "app/frame/FrameTestSupport.h"
 
 #include <QDir>
 #include <QLineEdit>

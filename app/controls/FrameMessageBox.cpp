@@ -1,4 +1,4 @@
-#include "app/frame/FrameMessageBox.h"
+#include "app/controls/FrameMessageBox.h"
 
 #include "app/core/MessageBox.h"
 

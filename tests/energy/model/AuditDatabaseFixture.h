@@ -1,8 +1,5 @@
 #pragma once
 
-#include "app/core/MessageBox.h"
-#include "support/MessageBoxes.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

@@ -1,6 +1,5 @@
-#include "app/core/CDBmemory.h"
+#include "energy/model/CDBmemory.h"
 
-#include "app/core/MessageBox.h"
 #include "platform/db/SqliteStatement.h"
 
 #include <filesystem>
@@ -75,8 +74,11 @@ CDBmemory::FileOps CDBmemory::DefaultFileOps() {
     return ops;
 }
 
-CDBmemory::CDBmemory() : m_fileOps(DefaultFileOps()) {
-    m_db.SetErrorHook([](const std::string& message) { ShowMessageBox(message, MB_OK); });
+CDBmemory::CDBmemory() : m_fileOps(DefaultFileOps()) {}
+
+void CDBmemory::SetErrorHook(ErrorHook hook) {
+    m_errorHook = std::move(hook);
+    m_db.SetErrorHook(m_errorHook);
 }
 
 CDBmemory::~CDBmemory() = default;
@@ -107,7 +109,7 @@ int CDBmemory::CloseDBFile(int compact) {
     // A copy left by an earlier failed close goes first.
     bool ok = m_fileOps.remove(back) && m_db.VacuumInto(back);
     m_db.Close();
-    m_db.SetErrorHook([](const std::string& message) { ShowMessageBox(message, MB_OK); });
+    m_db.SetErrorHook(m_errorHook);
 
     // The previous file gets its second name before the copy replaces it, so
     // at every moment the archive's own name holds a whole database.
@@ -238,7 +240,8 @@ int CDBmemory::ReadFinestre(const std::string& projectId, std::vector<FinestreRe
 void CDBmemory::WriteFailed() {
     // The statement's error was shown already; the connection's last error
     // follows, as it always has.
-    ShowMessageBox(m_db.LastError(), MB_OK);
+    if (m_errorHook)
+        m_errorHook(m_db.LastError());
 }
 
 int CDBmemory::Upsert(const char* table, const std::string& where, const std::vector<Value>& keys,

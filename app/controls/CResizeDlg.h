@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/ResizeAnchor.h"
+#include "app/controls/ResizeAnchor.h"
 
 #include <QDialog>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "app/frame/CResizeDlg.h"
+#include "app/controls/CResizeDlg.h"
 
 #include <QCursor>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "app/frame/ResizeAnchor.h"
+#include "app/controls/ResizeAnchor.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "FrameTestSupport.h"
+#include "app/controls/CColorEdit.h"
+#include "app/controls/CTransparentStatic.h"
+#include "app/controls/EditText.h"
+#include "app/controls/FrameMessageBox.h"
 #include "app/core/MessageBox.h"
-#include "app/frame/CColorEdit.h"
-#include "app/frame/CTransparentStatic.h"
-#include "app/frame/EditText.h"
-#include "app/frame/FrameMessageBox.h"
+#include "app/frame/FrameTestSupport.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "app/frame/CColorEdit.h"
+#include "app/controls/CColorEdit.h"
 
 CColorEdit::CColorEdit(QWidget* parent) : QLineEdit(parent) {
     m_crBkColor = palette().color(QPalette::Button);

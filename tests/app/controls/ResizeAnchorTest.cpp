@@ -1,5 +1,5 @@
-#include "FrameTestSupport.h"
-#include "app/frame/CResizeDlg.h"
+#include "app/controls/CResizeDlg.h"
+#include "app/frame/FrameTestSupport.h"
 
 #include <QPushButton>
 #include <QSizeGrip>

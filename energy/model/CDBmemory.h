@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/core/ConfiniRecord.h"
-#include "app/core/FinestreRecord.h"
-#include "app/core/FinestreTab.h"
-#include "app/core/ParetiRecord.h"
-#include "app/core/Progetto.h"
-#include "app/core/Tecnico.h"
-#include "app/core/U_parete.h"
-#include "app/core/tipi_Parete.h"
+#include "energy/model/ConfiniRecord.h"
+#include "energy/model/FinestreRecord.h"
+#include "energy/model/FinestreTab.h"
+#include "energy/model/ParetiRecord.h"
+#include "energy/model/Progetto.h"
+#include "energy/model/Tecnico.h"
+#include "energy/model/U_parete.h"
+#include "energy/model/tipi_Parete.h"
 #include "platform/db/SqliteDatabase.h"
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 // One energy-audit database file: the project archive (archive.mdb) or the
 // reference data (data.mdb), both SQLite files supplied with the program.
 // Every operation gives 1 on success and 0 on failure or when nothing was
-// found; a database error is shown in a message box.
+// found; a database error goes to the error hook (the program shows it).
 class CDBmemory {
 public:
     // File steps of the compaction; tests put failing ones in.
@@ -52,6 +52,8 @@ public:
     const std::string& GetPath() const { return m_path; }
     const std::string& GetLastError() const { return m_db.LastError(); }
     void SetFileOps(FileOps ops) { m_fileOps = std::move(ops); }
+    using ErrorHook = SqliteDatabase::ErrorHook;
+    void SetErrorHook(ErrorHook hook);
 
     // Project archive. Readers of one record keep the values of the last
     // matching row; list readers empty the list first.
@@ -92,6 +94,7 @@ private:
 
     std::string m_path;
     FileOps m_fileOps;
+    ErrorHook m_errorHook;
     SqliteDatabase m_db;
 };
 

@@ -1,7 +1,7 @@
-#include "app/frame/CFolderDlg.h"
+#include "app/controls/CFolderDlg.h"
 
+#include "app/controls/FileDialogs.h"
 #include "app/core/MessageBox.h"
-#include "app/frame/FileDialogs.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "app/frame/FileDialogs.h"
+#include "app/controls/FileDialogs.h"
 
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"

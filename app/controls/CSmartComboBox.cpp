@@ -1,4 +1,4 @@
-#include "app/frame/CSmartComboBox.h"
+#include "app/controls/CSmartComboBox.h"
 
 CSmartComboBox::CSmartComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
