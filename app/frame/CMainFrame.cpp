@@ -11,6 +11,7 @@
 #include "app/frame/DlgConfig.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
+#include "platform/sane/SaneScanner.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -195,6 +196,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_documentMenuShown = true; // forces the first switch below
     UseDocumentMenu(false);
     InstallAccelerators();
+
+    // Scanning stays off, without a word, when the service cannot start.
+    m_scanner = std::make_unique<SaneScanner>();
+    if (!m_scanner->Init())
+        theApp.WriteLog("CMainFrame::OnCreate() scanners not available");
 
     m_ProjectBar->show();
     setAcceptDrops(true);
@@ -436,6 +442,10 @@ void CMainFrame::RegisterCommands() {
         ui.SetCheck(m_bRealTimeOn == 1);
     });
     r.SetHandler(cmd::Paste, [this] { OnEditPaste(); });
+    r.SetHandler(cmd::TwainSelect, [this] { OnTwainSelectSource(); });
+    r.SetHandler(cmd::TwainAcquire, [this] { OnTwainAcquire(); });
+    for (int id : {cmd::TwainSelect, cmd::TwainAcquire})
+        r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(ScannerOn()); });
     r.SetUpdateRule(cmd::Paste, [](CmdUI& ui) {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (!data || !data->hasImage())

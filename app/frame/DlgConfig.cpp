@@ -1,9 +1,9 @@
 #include "app/frame/DlgConfig.h"
 
+#include "app/controls/CFolderDlg.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
-#include "app/controls/CFolderDlg.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ThermalBridge.h"

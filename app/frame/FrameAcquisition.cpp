@@ -2,15 +2,18 @@
 // list, the clipboard and scanners.
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/MessageBox.h"
 #include "app/core/RealTimeList.h"
 #include "app/core/UiText.h"
 #include "app/core/Utilities.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/LocalWait.h"
 #include "app/frame/OrxApplication.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "platform/sane/SaneScanner.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
@@ -20,7 +23,19 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+#include <atomic>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 constexpr unsigned kClipboardTitle = 131, kScannedTitle = 132;
@@ -110,4 +125,114 @@ void CMainFrame::OnEditPaste() {
 
 void CMainFrame::OnTwainImage(const QImage& image) {
     NewNumberedDocument(image, kScannedTitle);
+}
+
+namespace {
+QImage ToQImage(const ScannedImage& page) {
+    if (page.width <= 0 || page.height <= 0)
+        return {};
+    const bool colour = page.channels == 3;
+    QImage image(page.width, page.height,
+                 colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    const std::size_t row = std::size_t(page.width) * std::size_t(page.channels);
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(image.scanLine(y), page.pixels.data() + row * std::size_t(y), row);
+    return image;
+}
+} // namespace
+
+bool CMainFrame::ScannerOn() const {
+    return m_scanner && m_scanner->IsOn();
+}
+
+void CMainFrame::ReleaseScanner() {
+    if (m_scanner)
+        m_scanner->Exit();
+}
+
+void CMainFrame::OnTwainSelectSource() {
+    if (!ScannerOn())
+        return;
+    std::atomic<bool> done{false};
+    std::vector<std::string> devices;
+    std::string error;
+    // Looking for devices can take long: the windows keep repainting.
+    std::thread lister([&] {
+        devices = m_scanner->ListDevices(&error);
+        done = true;
+    });
+    RunLocalWait([&] { return done.load(); });
+    lister.join();
+    if (devices.empty()) {
+        ShowMessageBox(error.empty() ? std::string("No scanner found") : error, MB_OK);
+        return;
+    }
+    int chosen = -1;
+    if (m_chooseSource) {
+        chosen = m_chooseSource(devices);
+    } else {
+        QStringList names;
+        for (const std::string& d : devices)
+            names << QString::fromStdString(d);
+        const int current = std::max(0, int(names.indexOf(QString::fromStdString(m_scanDevice))));
+        bool ok = false;
+        const QString name =
+            QInputDialog::getItem(this, QStringLiteral("Select Source"), QStringLiteral("Scanner"),
+                                  names, current, false, &ok);
+        chosen = ok ? int(names.indexOf(name)) : -1;
+    }
+    if (chosen >= 0 && chosen < int(devices.size()))
+        m_scanDevice = devices[std::size_t(chosen)];
+}
+
+void CMainFrame::OnTwainAcquire() {
+    if (!ScannerOn())
+        return;
+    std::mutex pagesLock;
+    std::deque<QImage> pages;
+    std::atomic<bool> done{false};
+    SaneScanner::Result result;
+    std::thread worker([&] {
+        result = m_scanner->Scan(m_scanDevice, m_scanOptions, [&](ScannedImage&& page) {
+            QImage image = ToQImage(page);
+            std::lock_guard lock(pagesLock);
+            pages.push_back(std::move(image));
+        });
+        done = true;
+    });
+    // Pages become documents here, on the interface thread, as they come.
+    auto takePages = [&] {
+        for (;;) {
+            QImage image;
+            {
+                std::lock_guard lock(pagesLock);
+                if (pages.empty())
+                    return;
+                image = std::move(pages.front());
+                pages.pop_front();
+            }
+            OnTwainImage(image);
+        }
+    };
+    QProgressDialog progress(QStringLiteral("Acquire..."), QStringLiteral("Cancel"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("scanProgress"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    connect(&progress, &QProgressDialog::canceled, this, [this] { m_scanner->Cancel(); });
+    progress.show();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        takePages();
+        if (done)
+            loop.quit();
+    });
+    poll.start(40);
+    if (!done)
+        loop.exec();
+    worker.join();
+    takePages();
+    progress.reset();
+    if (!result.error.empty())
+        ShowMessageBox(result.error, MB_OK | MB_ICONERROR);
 }

@@ -21,10 +21,9 @@ const std::vector<StandInCommand> kStandInCommands = {
     {30970, "application"},
     {30791, "application"},
     {31132, "application"},
+    {31003, "application"},
     {57606, "printing"},
     {57616, "recent files"},
-    {30824, "acquisition"},
-    {30825, "acquisition"},
     // the image document and its view
     {57600, "document"},
     {57603, "document"},

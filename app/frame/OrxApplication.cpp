@@ -137,8 +137,7 @@ void OrxApplication::ConnectFrame() {
     h.projectFileCount = [] { return theApp.m_project ? theApp.m_project->GetFileCount() : 0; };
     h.testAreasDone = [] { return theApp.m_bTestAreasDone; };
     h.closeAllDocuments = [this] { return OnCloseAll(); };
-    // Acquisition from scanners comes with its own layer; nothing is held yet.
-    h.releaseTwain = [] {};
+    h.releaseTwain = [this] { m_frame->ReleaseScanner(); };
     h.closeProject = [] { theApp.OnProjectClose(); };
     h.saveConfig = [this] {
         m_docTemplate->RecentFiles().WriteList();

@@ -241,8 +241,9 @@ SaneScanner::Result SaneScanner::Scan(const std::string& device, const Options& 
                 page.channels = samples;
                 page.pixels = std::move(plane);
             } else {
-                (p.format == SANE_FRAME_RED ? red : p.format == SANE_FRAME_GREEN ? green : blue) =
-                    std::move(plane);
+                (p.format == SANE_FRAME_RED     ? red
+                 : p.format == SANE_FRAME_GREEN ? green
+                                                : blue) = std::move(plane);
             }
             pageDone = p.last_frame != 0;
         }

@@ -7,6 +7,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "platform/sane/SaneScanner.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
@@ -39,6 +40,14 @@ protected:
 
 class Acquisition : public ::testing::Test {
 protected:
+    // Scanners: SANE's test backend alone, set before the frame starts SANE.
+    static void SetUpTestSuite() {
+        const auto dir = std::filesystem::path(::testing::TempDir()) / "orx_frame_sane";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "dll.conf") << "test\n";
+        std::ofstream(dir / "test.conf") << "number_of_devices 2\n";
+        setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
+    }
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(m_home.isValid());
@@ -200,6 +209,42 @@ TEST_F(Acquisition, PastesAndScansAreNumberedNewDocuments) {
     EXPECT_EQ(c.rgbGreen, 200);
     EXPECT_EQ(docs[2]->GetImage(), nullptr);
     EXPECT_EQ(docs[3]->GetImage(), nullptr);
+}
+
+TEST_F(Acquisition, ScannedPagesBecomeDocumentsFeedersToTheirEnd) {
+    ASSERT_TRUE(Enabled(cmd::TwainSelect));
+    std::vector<std::string> offered;
+    Frame().m_chooseSource = [&](const std::vector<std::string>& devices) {
+        offered = devices;
+        return 1;
+    };
+    Frame().Commands().Execute(cmd::TwainSelect);
+    EXPECT_EQ(offered, (std::vector<std::string>{"test:0", "test:1"}));
+    EXPECT_EQ(Frame().m_scanDevice, "test:1");
+
+    const SaneScanner::Options common = {
+        {"resolution", "50"}, {"br-x", "30"}, {"br-y", "20"}, {"three-pass", "no"}};
+    Frame().m_scanOptions = common;
+    Frame().m_scanOptions.insert(Frame().m_scanOptions.end(),
+                                 {{"mode", "Color"}, {"source", "Flatbed"}});
+    const int n = theApp.m_nDocCounter;
+    Frame().Commands().Execute(cmd::TwainAcquire);
+    ASSERT_EQ(Titles(), std::vector<std::string>{"Image " + std::to_string(n)});
+    const CxImage* page = m_orx->DocTemplate()->GetDocuments()[0]->GetImage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetWidth(), 59u);
+    EXPECT_EQ(page->GetHeight(), 39u);
+
+    Frame().m_scanOptions = common;
+    Frame().m_scanOptions.insert(Frame().m_scanOptions.end(),
+                                 {{"mode", "Gray"}, {"source", "Automatic Document Feeder"}});
+    Frame().Commands().Execute(cmd::TwainAcquire);
+    EXPECT_EQ(Titles().size(), 11u) << "ten pages from the feeder, then its normal end";
+    EXPECT_EQ(Titles().back(), "Image " + std::to_string(n + 10));
+    EXPECT_TRUE(boxes.texts.empty()) << "an empty feeder is no error";
+
+    Frame().ReleaseScanner();
+    EXPECT_FALSE(Enabled(cmd::TwainAcquire));
 }
 
 } // namespace

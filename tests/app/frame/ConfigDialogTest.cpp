@@ -1,8 +1,8 @@
 #include "FrameTestSupport.h"
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/DlgConfig.h"
-#include "app/controls/FileDialogs.h"
 #include "palette/CPalWnd.h"
 #include "platform/thalix/IrLib.h"
 

@@ -124,6 +124,8 @@ protected:
         return names;
     }
 
+    // The application object first: the site's server needs it.
+    bool m_appReady = (TestApp(), true);
     UpdateSite site;
     QTemporaryDir m_home;
     std::vector<std::string> m_saved;

@@ -28,10 +28,10 @@ protected:
     // scan starts from the same ones.
     static SaneScanner::Options With(const SaneScanner::Options& options) {
         SaneScanner::Options all = {
-            {"mode", "Gray"},       {"depth", "8"},           {"three-pass", "no"},
-            {"source", "Flatbed"},  {"test-picture", "Grid"}, {"read-delay", "no"},
-            {"read-limit", "no"},   {"resolution", "50"},     {"tl-x", "0"},
-            {"tl-y", "0"},          {"br-x", "30"},           {"br-y", "20"}};
+            {"mode", "Gray"},      {"depth", "8"},           {"three-pass", "no"},
+            {"source", "Flatbed"}, {"test-picture", "Grid"}, {"read-delay", "no"},
+            {"read-limit", "no"},  {"resolution", "50"},     {"tl-x", "0"},
+            {"tl-y", "0"},         {"br-x", "30"},           {"br-y", "20"}};
         all.insert(all.end(), options.begin(), options.end());
         return all;
     }
@@ -109,11 +109,11 @@ TEST_F(Scanner, AFeederGoesOnUntilItIsEmptyAFlatbedGivesOnePage) {
 
 TEST_F(Scanner, CancelStopsTheBatch) {
     int seen = 0;
-    SaneScanner::Result r = scanner.Scan({}, With({{"source", "Automatic Document Feeder"}}),
-                                         [&](ScannedImage&&) {
-                                             if (++seen == 2)
-                                                 scanner.Cancel();
-                                         });
+    SaneScanner::Result r =
+        scanner.Scan({}, With({{"source", "Automatic Document Feeder"}}), [&](ScannedImage&&) {
+            if (++seen == 2)
+                scanner.Cancel();
+        });
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.pages, 2);
 
