@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,6 +49,9 @@ protected:
         std::ofstream(dir / "dll.conf") << "test\n";
         std::ofstream(dir / "test.conf") << "number_of_devices 2\n";
         setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
+        // The backend keeps a few buffers it never frees; held loaded, its leaks
+        // keep their module name for the sanitizer's list of system leaks.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
     void SetUp() override {
         TestApp();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +22,9 @@ protected:
         std::ofstream(dir / "dll.conf") << "test\n";
         std::ofstream(dir / "test.conf") << "number_of_devices 1\n";
         setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
+        // The backend keeps a few buffers it never frees; held loaded, its leaks
+        // keep their module name for the sanitizer's list of system leaks.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
     void SetUp() override { ASSERT_TRUE(scanner.Init()); }
     void TearDown() override { scanner.Exit(); }
