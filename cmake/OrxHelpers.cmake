@@ -3,7 +3,7 @@
 set(ORX_LAYER_ORDER
     orx_resources
     orx_imaging
-    orx_thalix orx_irapi orx_tsfile orx_media orx_office orx_db orx_platform
+    orx_thalix orx_irapi orx_tsfile orx_media orx_office orx_db orx_sane orx_platform
     orx_energy_model
     orx_core
     orx_document

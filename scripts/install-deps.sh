@@ -21,6 +21,8 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # energy-audit databases; office documents (docx, xlsx)
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
+  # signatures of program updates; scanners (the test backend serves the tests)
+  libsodium-dev libsane-dev libsane1
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(

@@ -1,11 +1,14 @@
 #include "app/core/BaseApp.h"
 
+#include "app/core/CUpdater.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "app/core/UpdateList.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -150,8 +153,76 @@ void CBaseApp::RefreshTitle() {
         m_windowHooks.applyTitle(m_strTitle);
 }
 
-void CBaseApp::CheckUpdates(bool /*notify*/) {
-    // The updater comes with its own layer; this step only marks its place.
+bool CBaseApp::CheckUpdates(bool notify) {
+    if (!m_updater)
+        m_updater = std::make_shared<CUpdater>();
+    if (m_updater->IsBusy()) {
+        WriteLog("CBaseApp::CheckUpdates() refused: a download is running");
+        return false;
+    }
+    if (UpdateUrl.empty())
+        return false;
+    if (!m_updater->SetBaseUrl(UpdateUrl)) {
+        WriteLog("CBaseApp::CheckUpdates() not an update address: " + UpdateUrl);
+        return false;
+    }
+    m_updater->SetListUrl(UpdateUrl + "/update.txt");
+    m_updater->SetLocalFolder(GetUpdateFolder() + "/");
+    m_updater->SetKey(UpdateKey);
+    const float running = ReadVersion(m_strRelease);
+    m_nUpdateCount = 0;
+    float newest = 0;
+    if (!m_updater->CheckList(running, newest)) {
+        WriteLog("CBaseApp::CheckUpdates() " + m_updater->LastError());
+        return false;
+    }
+    for (const std::string& line : m_updater->Refused())
+        WriteLog("CBaseApp::CheckUpdates() not a file name, skipped: " + line);
+    m_nUpdateCount = m_updater->GetCount();
+    if (m_nUpdateCount <= 0)
+        return false;
+    char text[64];
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, newest, std::chars_format::fixed, 3);
+    m_strNewestVersion.assign(text, ec == std::errc() ? end : text);
+    if (notify)
+        ShowDesktopAlert(FormatUiText("Disponibile su Web la nuova versione: %s\nAttivare "
+                                      "l'aggiornamento dal menu HELP-Info",
+                                      {m_strNewestVersion}),
+                         5);
+    return true;
+}
+
+std::string CBaseApp::GetUpdateFile(int index) const {
+    return m_updater ? m_updater->GetFile(index) : std::string();
+}
+
+std::string CBaseApp::GetUpdateFolder() const {
+    return AppDataPath + "updates";
+}
+
+bool CBaseApp::DownloadUpdateFile(const std::string& name) {
+    if (!m_updater)
+        return false;
+    if (m_updater->Download(name))
+        return true;
+    WriteLog("CBaseApp::DownloadUpdateFile() " + m_updater->LastError());
+    return false;
+}
+
+bool CBaseApp::IsUpdateBusy() const {
+    return m_updater && m_updater->IsBusy();
+}
+
+void CBaseApp::SetUpdateWindows(CCallback callback) {
+    if (!m_updater)
+        m_updater = std::make_shared<CUpdater>();
+    m_updater->SetWindows(std::move(callback));
+}
+
+void CBaseApp::ShowDesktopAlert(const std::string& text, int seconds) {
+    if (m_windowHooks.showDesktopAlert)
+        m_windowHooks.showDesktopAlert(text, seconds);
 }
 
 void CBaseApp::RefreshProjectPane() {

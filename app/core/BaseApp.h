@@ -22,6 +22,7 @@ class QSettings;
 // Owned here, built by the layers above.
 class CMultiDocTemplate;
 class CUpdater;
+struct CCallback;
 class Project;
 class CQuvaDoc;
 class CquvaView;
@@ -110,6 +111,7 @@ struct AppWindowHooks {
     std::function<void(int id)> postCommand;
     std::function<bool()> isFullScreen;
     std::function<void(int menuId, int screenX, int screenY)> showContextMenu;
+    std::function<void(const std::string& text, int seconds)> showDesktopAlert;
     // Every paint of an image view: the tool window, while shown, brings
     // the enabled state of its buttons up to date.
     std::function<void()> updateToolButtons;
@@ -152,8 +154,22 @@ public:
     // At close, while both are open: the archive compacted, the reference
     // data as they are.
     void CloseMDB();
-    // Program updates; a connected start-up asks with notify set.
-    void CheckUpdates(bool notify);
+    // Program updates; a connected start-up asks with notify set. True when
+    // the update site lists newer files; without an update address no check
+    // runs, and a check asked during a download is refused.
+    bool CheckUpdates(bool notify);
+    int GetUpdateCount() const { return m_nUpdateCount; }
+    std::string GetUpdateFile(int index) const;
+    // The folder updates are downloaded to, of their own in the data folder.
+    std::string GetUpdateFolder() const;
+    // Downloads and verifies one update file; false when it failed or its
+    // signature did not verify (nothing is left under its name then).
+    bool DownloadUpdateFile(const std::string& name);
+    bool IsUpdateBusy() const;
+    void SetUpdateWindows(CCallback callback);
+    // The newest version found, "%.3f"; empty until a check found a file.
+    const std::string& GetNewestVersionText() const { return m_strNewestVersion; }
+    void ShowDesktopAlert(const std::string& text, int seconds);
 
     // Configuration profile: read once at start-up, written once at close.
     void LoadConfig();
@@ -304,6 +320,12 @@ public:
     bool bToolTipTemperature = true;
     int Fusion = 1;
     int ROI_NOTE = 0;
+    // Section "Options": the update site (an http or https address ending in
+    // "orxup"), the public key its files are signed with (64 hex digits) and
+    // the on-line book of the help; empty when not set.
+    std::string UpdateUrl;
+    std::string UpdateKey;
+    std::string HelpBookUrl;
     int m_nExportType = 6;
     int BatchImg = 6;
     int JpegQuality = 0;
@@ -376,6 +398,8 @@ private:
 
     std::shared_ptr<CxImage> m_previewImage;
     std::string m_previewName;
+    int m_nUpdateCount = 0;
+    std::string m_strNewestVersion;
     std::string m_profilePath;
     std::unique_ptr<QSettings> m_profile;
 };

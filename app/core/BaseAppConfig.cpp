@@ -289,6 +289,9 @@ void CBaseApp::LoadConfig() {
     Fusion = GetProfileInt("Options", "Fusion", 0);
     BatchImg = GetProfileInt("Options", "BatchImg", 0);
     ROI_NOTE = GetProfileInt("Options", "ROI_NOTE", 0);
+    UpdateUrl = GetProfileString("Options", "UpdateUrl", "");
+    UpdateKey = GetProfileString("Options", "UpdateKey", "");
+    HelpBookUrl = GetProfileString("Options", "HelpBookUrl", "");
 
     if (GetProfileInt("Screen", "maximized", 0) != 0)
         m_nCmdShow = SW_SHOWMAXIMIZED;
@@ -367,6 +370,9 @@ bool CBaseApp::SaveConfig(const FrameState& frame) {
     WriteProfileString("AVI", "codec", m_aviCodec);
     WriteProfileInt("Options", "Fusion", Fusion);
     WriteProfileInt("Options", "BatchImg", BatchImg);
+    WriteProfileString("Options", "UpdateUrl", UpdateUrl);
+    WriteProfileString("Options", "UpdateKey", UpdateKey);
+    WriteProfileString("Options", "HelpBookUrl", HelpBookUrl);
 
     dllVar.format = FormatForDecimals(dllVar.decimals);
     const bool written = FlushProfile();

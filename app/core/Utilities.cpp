@@ -23,6 +23,7 @@ extern char** environ;
 
 namespace {
 std::atomic<bool> g_traceOn{std::getenv("ORX_DEBUG_TRACE") != nullptr};
+ChildWaitHook g_childWait;
 
 std::int32_t ClampToInt(double v) {
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
@@ -131,12 +132,31 @@ bool ShellExeWait(const std::string& programPath, int* exitCode) {
         return false;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = -1;
-            break;
+    bool failed = false;
+    // True once the child has been collected (or cannot be waited for).
+    auto ended = [&](bool block) {
+        for (;;) {
+            const pid_t got = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+            if (got == pid)
+                return true;
+            if (got == 0)
+                return false;
+            if (errno != EINTR) {
+                failed = true;
+                return true;
+            }
         }
+    };
+    if (g_childWait) {
+        bool done = false;
+        g_childWait([&] { return done || (done = ended(false)); });
+        if (!done)
+            ended(true); // the hook gave up early: the child is still collected
+    } else {
+        ended(true);
     }
+    if (failed)
+        status = -1;
     if (exitCode != nullptr) {
         if (status != -1 && WIFEXITED(status))
             *exitCode = WEXITSTATUS(status);
@@ -146,6 +166,11 @@ bool ShellExeWait(const std::string& programPath, int* exitCode) {
             *exitCode = -1;
     }
     return true;
+}
+
+ChildWaitHook SetChildWaitHook(ChildWaitHook hook) {
+    std::swap(hook, g_childWait);
+    return hook;
 }
 
 void SetDebugTraceEnabled(bool on) {

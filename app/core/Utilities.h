@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ std::uint32_t ColorRefToRgbQuad(std::uint32_t color);
 // receives its exit status (128 + signal when killed). When it cannot be
 // started the user is told and the result is false.
 bool ShellExeWait(const std::string& programPath, int* exitCode = nullptr);
+
+// How ShellExeWait waits: the hook is given a test that collects the child
+// when it has ended and returns only once that test said so. The windows
+// install one that keeps repainting; unset, the wait blocks. Returns the hook
+// in place before.
+using ChildWaitHook = std::function<void(const std::function<bool()>& ended)>;
+ChildWaitHook SetChildWaitHook(ChildWaitHook hook);
 
 // printf-style trace to stderr, written only while tracing is on (off by default,
 // on when ORX_DEBUG_TRACE is set in the environment). Never reaches the log.

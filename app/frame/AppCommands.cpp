@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/DlgInfo.h"
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/ProjectInfoDialog.h"
@@ -12,7 +13,7 @@
 namespace {
 constexpr int kNewProject = 30960, kCloseProject = 30961, kOpenProject = 30935,
               kSaveProject = 30936, kProjectInfo = 31007, kAddFileFromDir = 30966,
-              kCreateFromArray = 30910, kDownloadFromUrl = 30862;
+              kCreateFromArray = 30910, kDownloadFromUrl = 30862, kHelpInfo = 31003;
 
 // The file browser in the image folder; on OK the folder is remembered at once
 // and the checked files come back with their folder.
@@ -65,8 +66,17 @@ void OrxApplication::OnAddFileFromDir() {
     theApp.RefreshProjectPane();
 }
 
+void OrxApplication::OnHelpInfo() {
+    DlgInfo::Hooks hooks;
+    hooks.closeDocuments = [this] { return OnCloseAll(); };
+    hooks.exitProgram = [this] { m_frame->close(); };
+    DlgInfo dlg(std::move(hooks), m_frame.get());
+    dlg.exec();
+}
+
 void OrxApplication::ConnectAppCommands() {
     CommandRegistry& r = m_frame->Commands();
+    r.SetHandler(kHelpInfo, [this] { OnHelpInfo(); });
     r.SetHandler(kNewProject, [] { theApp.OnProjectClose(); });
     r.SetHandler(kCloseProject, [] { theApp.OnProjectClose(); });
     r.SetHandler(kOpenProject, [] { theApp.OnProjectOpen(); });

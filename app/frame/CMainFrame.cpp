@@ -4,13 +4,16 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/Utilities.h"
+#include "app/frame/CBroseWeb.h"
 #include "app/frame/CDesktopAlert.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "app/frame/DlgConfig.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/ViewDialogsWiring.h"
+#include "platform/sane/SaneScanner.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -171,6 +174,8 @@ CMainFrame::CMainFrame(QWidget* parent)
                                                                  : QStringLiteral("Tools"));
     }
 
+    SetWindowFactory(Wnd::Help, [](QWidget* parent) { return new CBroseWeb(parent); });
+
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
     setCentralWidget(m_mdiArea);
@@ -193,6 +198,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_documentMenuShown = true; // forces the first switch below
     UseDocumentMenu(false);
     InstallAccelerators();
+
+    // Scanning stays off, without a word, when the service cannot start.
+    m_scanner = std::make_unique<SaneScanner>();
+    if (!m_scanner->Init())
+        theApp.WriteLog("CMainFrame::OnCreate() scanners not available");
 
     m_ProjectBar->show();
     setAcceptDrops(true);
@@ -444,11 +454,22 @@ void CMainFrame::RegisterCommands() {
                     [](CmdUI& ui) { ui.SetCheck(theApp.bToolTipTemperature); });
     r.SetHandler(cmd::FullScreen, [this] { OnFullScreen(); });
     r.SetUpdateRule(cmd::FullScreen, [this](CmdUI& ui) { ui.SetCheck(m_bFullScreen); });
+    r.SetHandler(cmd::RealTime, [this] { OnRealTime(); });
+    r.SetUpdateRule(cmd::RealTime, [this](CmdUI& ui) {
+        ui.Enable(!RealTimeProgram().empty());
+        ui.SetCheck(m_bRealTimeOn == 1);
+    });
+    r.SetHandler(cmd::Paste, [this] { OnEditPaste(); });
+    r.SetHandler(cmd::TwainSelect, [this] { OnTwainSelectSource(); });
+    r.SetHandler(cmd::TwainAcquire, [this] { OnTwainAcquire(); });
+    for (int id : {cmd::TwainSelect, cmd::TwainAcquire})
+        r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(ScannerOn()); });
     r.SetUpdateRule(cmd::Paste, [](CmdUI& ui) {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (!data || !data->hasImage())
             ui.Enable(false);
     });
+    r.SetHandler(cmd::Config, [this] { RunConfigDialog(this); });
     r.SetUpdateRule(cmd::Config, [](CmdUI& ui) { ui.Enable(true); });
     // Batch and the reports work on the project's files.
     for (int id : {cmd::Batch, cmd::ExportProjectWord, cmd::ExportProjectExcel})

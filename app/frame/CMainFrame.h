@@ -18,6 +18,8 @@
 
 class CSmartComboBox;
 class CStandInBar;
+class QImage;
+class SaneScanner;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -172,6 +174,30 @@ public:
     // The image view's context menu at a screen point.
     void ShowViewContextMenu(QPoint global);
 
+    // View > Real Time: runs the acquisition program from the program folder,
+    // then opens and adds to the project what its list names.
+    void OnRealTime();
+    // The acquisition program's path, empty when neither name exists.
+    static std::string RealTimeProgram();
+    // Edit > Paste: the clipboard's picture as a new document.
+    void OnEditPaste();
+    // A picture received from a scanner as a new document.
+    void OnTwainImage(const QImage& image);
+    // Select Source: the scanners found, listed off the interface thread.
+    void OnTwainSelectSource();
+    // Acquire: scans on a worker behind a progress box with Cancel; each page
+    // becomes a document.
+    void OnTwainAcquire();
+    // Stops a listing or scan, then lets the scanner service go.
+    void ReleaseScanner();
+    bool ScannerOn() const;
+    // The chosen device, empty for the first one found.
+    std::string m_scanDevice;
+    // Options set by name on every scan; otherwise the device's defaults apply.
+    std::vector<std::pair<std::string, std::string>> m_scanOptions;
+    // Picks one of the devices (index, -1 for none); unset, a list box asks.
+    std::function<int(const std::vector<std::string>& devices)> m_chooseSource;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -222,6 +248,7 @@ private:
     std::vector<MenuEntry> m_tipMenu; // texts for the toolbar's tooltips
     QTimer* m_idle = nullptr;
     CLogoMdi m_logoMdi; // built with the frame, never attached
+    std::unique_ptr<SaneScanner> m_scanner;
 };
 
 // Value of the drawing-scale text: what follows its first ':' (the whole text

@@ -21,6 +21,7 @@
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/LocalWait.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
@@ -91,6 +92,8 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     if (!theApp.InitAppIdentity())
         return false;
 
+    // Programs started from here are waited for without freezing the windows.
+    m_childWait = std::make_unique<LocalChildWait>();
     m_splashMs = options.splashMs;
     theApp.m_windowHooks.showSplash = [this] {
         ShowStartupSplash(QString::fromStdString(theApp.m_strRelease), m_splashMs);
@@ -138,8 +141,7 @@ void OrxApplication::ConnectFrame() {
     h.projectFileCount = [] { return theApp.m_project ? theApp.m_project->GetFileCount() : 0; };
     h.orxResults = [] { return theApp.m_bOrxResults; };
     h.closeAllDocuments = [this] { return OnCloseAll(); };
-    // Acquisition from scanners comes with its own layer; nothing is held yet.
-    h.releaseTwain = [] {};
+    h.releaseTwain = [this] { m_frame->ReleaseScanner(); };
     h.closeProject = [] { theApp.OnProjectClose(); };
     h.saveConfig = [this] {
         m_docTemplate->RecentFiles().WriteList();
@@ -160,6 +162,9 @@ void OrxApplication::ConnectFrame() {
     };
     app.refreshProjectPane = [this] { RefreshProjectPane(); };
     SelectionController::SetLinkDialog(&DlgOrxTASelect::Run);
+    app.showDesktopAlert = [this](const std::string& text, int seconds) {
+        m_frame->ShowDesktopAlert(QString::fromStdString(text), seconds);
+    };
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
     ConnectViewDialogs(frame);

@@ -13,6 +13,7 @@ class CChildFrame;
 class CMainFrame;
 class CMultiDocTemplate;
 class CQuvaDoc;
+class LocalChildWait;
 class QMenu;
 
 struct StartupOptions {
@@ -51,6 +52,8 @@ public:
     void OnFileOpen();
     // Project > Add file from directory: the chosen file joins the project.
     void OnAddFileFromDir();
+    // Help > Info: the release and the program updates.
+    void OnHelpInfo();
     // The child window that shows a document; null when none.
     CChildFrame* FrameOf(const CQuvaDoc* doc) const;
 
@@ -69,6 +72,7 @@ private:
     int m_splashMs = 2000;
     std::map<const CQuvaDoc*, QPointer<CChildFrame>> m_frames;
     std::unique_ptr<QMenu> m_recentMenu;
+    std::unique_ptr<LocalChildWait> m_childWait;
 };
 
 // A folder and a file name with exactly one separator between them.

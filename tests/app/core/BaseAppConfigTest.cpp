@@ -183,7 +183,7 @@ TEST_F(BaseAppConfigTest, FirstStartOnAnEmptyStoreTakesEveryDefault) {
     ASSERT_TRUE(app.SaveConfig(FrameState{false, false, kDefaultWindowRect}));
     QSettings stored(QString::fromStdString(profile), QSettings::IniFormat);
     const std::vector<std::pair<const char*, int>> sections = {
-        {"ORX_Config", 25}, {"ROITool", 13}, {"Options", 9},   {"QUVA_FOV", 8},
+        {"ORX_Config", 25}, {"ROITool", 13}, {"Options", 12},  {"QUVA_FOV", 8},
         {"AVI", 1},         {"Screen", 5},   {"RT_Config", 3}, {"Matrix_Config", 3}};
     for (const auto& [section, keys] : sections) {
         stored.beginGroup(section);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -128,5 +130,31 @@ TEST(Utilities, ShellExeWaitRunsWithoutShellAndReportsFailures) {
     EXPECT_EQ(shown[0], "Modulo [" + (dir / "missing").string() + "] non avviato");
     SetMessageBoxHandler(previous);
     fs::remove_all(dir);
+}
+
+TEST(Utilities, ShellExeWaitLetsItsHookPollUntilTheProgramEnds) {
+    namespace fs = std::filesystem;
+    const fs::path script = fs::path(::testing::TempDir()) / "orx_wait_hook.sh";
+    std::ofstream(script) << "#!/bin/sh\nsleep 0.2\nexit 5\n";
+    fs::permissions(script, fs::perms::owner_all);
+    int polls = 0;
+    const auto previous = SetChildWaitHook([&](const std::function<bool()>& ended) {
+        while (!ended()) {
+            ++polls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    int code = 0;
+    EXPECT_TRUE(ShellExeWait(script.string(), &code));
+    EXPECT_EQ(code, 5) << "the status survives the polling";
+    EXPECT_GT(polls, 3) << "the hook waited, not waitpid";
+
+    // A hook that gives up early still leaves no zombie and the right status.
+    SetChildWaitHook([](const std::function<bool()>&) {});
+    code = 0;
+    EXPECT_TRUE(ShellExeWait(script.string(), &code));
+    EXPECT_EQ(code, 5);
+    SetChildWaitHook(previous);
+    fs::remove(script);
 }
 } // namespace
