@@ -1,7 +1,7 @@
 #include "view/TextLabelDialog.h"
 
 #include "app/controls/ModifyCtrlStyle.h"
-#include "app/core/Cp1252.h"
+#include "app/imaging/Utf8Text.h"
 #include "view/ViewPainter.h"
 
 #include <QButtonGroup>

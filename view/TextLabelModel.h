@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Cp1252.h"
+#include "app/imaging/Utf8Text.h"
 #include "platform/thalix/text/CxTextInfo.h"
 
 #include <array>

@@ -212,7 +212,7 @@ TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
     EXPECT_EQ(tool.Flags().roiToolOn, 0);
     EXPECT_EQ(tool.Flags().perspectiveOn, 1);
     EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
-    EXPECT_TRUE(tool.StandInPage()->isVisibleTo(&tool));
+    EXPECT_TRUE(tool.RatioSlider()->isVisibleTo(&tool));
 
     tool.OnTabClick(tool::kPageRoi);
     EXPECT_EQ(tool.Flags().roiToolOn, 1);
@@ -547,12 +547,19 @@ TEST(ToolWindow, RadPagePreviewsTheCorrectedImageOrSaysWhyNot) {
     tool.OnTabClick(tool::kPageRoi);
     EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
     theApp.SetPreviewImage(nullptr, {});
+}
+
 TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
     ActiveDoc active(3);
     MessageBoxRecorder boxes;
     CDlgTool tool;
     std::vector<tool::ButtonAction> ran;
     tool.runElsewhere = [&ran](tool::ButtonAction a) { ran.push_back(a); };
+    int fovEdits = 0;
+    tool.editFov = [&fovEdits](analysis::FovSettings&) {
+        ++fovEdits;
+        return false;
+    };
     using A = tool::ButtonAction;
     struct Case {
         int page, button;
@@ -564,8 +571,10 @@ TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
         {tool::kPageRoi, 4, A::None, +1}, // a point on the hottest pixel
         {tool::kPageRoi, 5, A::EditAxis, 0},
         {tool::kPageRoi, 6, A::None, +1}, // a point on the coldest pixel
-        {tool::kPageProfiles, 2, A::SnapGraph, 0},
-        {tool::kPageHistogram, 2, A::SnapGraph, 0},
+        // The window snaps its own graphs, edits the field of view and
+        // rectifies; without a frame or corners nothing else happens.
+        {tool::kPageProfiles, 2, A::None, 0},
+        {tool::kPageHistogram, 2, A::None, 0},
         {tool::kPageHistogram, 3, A::None, 0},
         {tool::kPageInfo, 3, A::ExportMatLab, 0},
         {tool::kPageInfo, 4, A::ExportExcel, 0},
@@ -574,11 +583,11 @@ TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
         {tool::kPageMosaic, 4, A::MosaicButton, 0},
         {tool::kPageMosaic, 5, A::SetupGridAndBeginMosaic, 0},
         {tool::kPageMosaic, 6, A::None, 0},
-        {tool::kPageFov, 1, A::EditFovData, 0},
-        {tool::kPageFov, 2, A::SnapFovGraph, 0},
+        {tool::kPageFov, 1, A::None, 0},
+        {tool::kPageFov, 2, A::None, 0},
         {tool::kPageFov, 3, A::None, 0},
-        {tool::kPageRad, 1, A::PreviewPerspectiveSelection, 0},
-        {tool::kPageRad, 2, A::PreviewPerspective, 0},
+        {tool::kPageRad, 1, A::None, 0},
+        {tool::kPageRad, 2, A::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "page " << c.page << " B" << c.button);
@@ -591,5 +600,6 @@ TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
         EXPECT_EQ(ran, c.elsewhere == A::None ? std::vector<A>{} : std::vector<A>{c.elsewhere});
         EXPECT_EQ(active.Image().GetNumROI() - before, c.roiDelta);
     }
+    EXPECT_EQ(fovEdits, 1);
     tool.close();
 }

@@ -145,7 +145,9 @@ TEST(Perspective, TemperaturesAreBilinearButNeverBlendAMissingValue) {
             CxImage::omo_i(&b, {double(x), double(y)}, src);
             const float t = stretched.GetThermalValue(x, y);
             const long nx = std::lround(src.x), ny = std::lround(src.y);
-            const bool nearMissing = std::abs(src.x - 7) <= 1 && std::abs(src.y - 6) <= 1;
+            // The missing pixel (7, 6) is one of the four around the sample.
+            const double fx = std::floor(src.x), fy = std::floor(src.y);
+            const bool nearMissing = (fx == 6 || fx == 7) && (fy == 5 || fy == 6);
             if (nearMissing) {
                 // The nearest neighbour's value, never a blend with -1000.
                 EXPECT_FLOAT_EQ(t, image.GetThermalValue(nx, ny)) << x << "," << y;
