@@ -21,6 +21,9 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$clone"
 fi
 export HOME="$tmp/home"
+# The window must reach the X server, whatever platform the caller set for
+# its own tests.
+export QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME
 
@@ -30,7 +33,9 @@ log="$tmp/run.log"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     ./run.sh >"$1" 2>&1 &
     pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
+    # A first build on two cores takes a while; an hour is the limit.
+    deadline=$((SECONDS + 3600))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
         if xwininfo -root -tree 2>/dev/null | grep -q "\"ORX ("; then
             kill "$pid"
             wait "$pid" 2>/dev/null || true
@@ -38,6 +43,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         fi
         sleep 1
     done
+    kill "$pid" 2>/dev/null || true
     exit 1' run "$log" || {
     tail -n 40 "$log"
     echo "./run.sh did not bring up the main window in a clone" >&2

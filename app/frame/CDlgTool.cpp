@@ -103,6 +103,13 @@ const tool::FrameFlags& CDlgTool::Flags() const {
     return m_flags;
 }
 
+std::optional<QColor> CDlgTool::PickColour(const QColor& old) {
+    if (pickColour)
+        return pickColour(old);
+    const QColor c = QColorDialog::getColor(old, this);
+    return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
 void CDlgTool::PushFlags() {
     if (!m_frame)
         return;
@@ -195,11 +202,7 @@ void CDlgTool::BuildControls() {
     });
     connect(m_colourButton, &QToolButton::clicked, this, [this] {
         const QColor old = FromColorRef(theApp.m_crToolColor);
-        const std::optional<QColor> picked =
-            pickColour ? pickColour(old) : [&]() -> std::optional<QColor> {
-            const QColor c = QColorDialog::getColor(old, this);
-            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-        }();
+        const std::optional<QColor> picked = PickColour(old);
         if (!picked)
             return;
         theApp.m_crToolColor = ToColorRef(*picked);
@@ -429,11 +432,7 @@ void CDlgTool::OnGridDblClick(int row, int column) {
         return;
     if (column == roigrid::kColColour) {
         const QColor old = FromColorRef(roi->m_color);
-        const std::optional<QColor> picked =
-            pickColour ? pickColour(old) : [&]() -> std::optional<QColor> {
-            const QColor c = QColorDialog::getColor(old, this);
-            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-        }();
+        const std::optional<QColor> picked = PickColour(old);
         if (!picked)
             return;
         const std::uint32_t colour = ToColorRef(*picked);

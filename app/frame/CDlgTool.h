@@ -108,6 +108,8 @@ public:
     std::function<bool(ROI_TEXT& text)> editRoiText;
     // The colour dialog: the picked colour, nothing when cancelled.
     std::function<std::optional<QColor>(const QColor& initial)> pickColour;
+    // The colour from pickColour when set, else from the colour dialog.
+    std::optional<QColor> PickColour(const QColor& old);
     // The field-of-view dialog: true when confirmed with the settings edited.
     std::function<bool(analysis::FovSettings& settings)> editFov;
 
