@@ -1,16 +1,17 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "app/core/BaseApp.h"
-#include "energy/model/orxGrid.h"
 #include "app/imaging/CxFileName.h"
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"
+#include "energy/model/orxGrid.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,16 @@ void TestAreaProcessing::RunPass(Pass pass) {
         return;
     Project& prj = *theApp.m_project;
     auto& grids = theApp.m_orxGrids;
+
+    // Side and test areas come from the analysis files first; only images
+    // that take part are decoded, after the list has room for every record
+    // (a grid holds its pixels: growing the list would copy them all).
+    struct Candidate {
+        int position;
+        std::string path, fileName;
+    };
+    std::vector<Candidate> candidates;
+    std::size_t areasTotal = 0;
     const int count = prj.GetFileCount();
     std::string path, fileName;
     for (int position = 0; position < count; ++position) {
@@ -72,8 +83,6 @@ void TestAreaProcessing::RunPass(Pass pass) {
             position == 0 ? prj.GetFirstFile(path, fileName) : prj.GetNextFile(path, fileName);
         if (!found || !CxFileName(path).IsThermalExt())
             continue;
-        // Side and test areas come from the analysis file; only images that
-        // take part are decoded.
         CxImage analysis;
         std::string error;
         switch (ReadEntryAnalysis(path, analysis, error)) {
@@ -87,17 +96,24 @@ void TestAreaProcessing::RunPass(Pass pass) {
         }
         const bool onSide =
             pass == Pass::Outside ? analysis.Is_ORX_ExtImage() : analysis.Is_ORX_IntImage();
-        if (!onSide || analysis.GetNumROI(ROI_TAREA) == 0)
+        const long areas = analysis.GetNumROI(ROI_TAREA);
+        if (!onSide || areas == 0)
             continue;
+        areasTotal += static_cast<std::size_t>(areas);
+        candidates.push_back({position, path, fileName});
+    }
+    if (pass == Pass::Outside)
+        grids.reserve(grids.size() + areasTotal);
 
+    for (const Candidate& c : candidates) {
         CxImage image;
-        if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
-            Skipped(path, image.GetLastError());
+        if (!image.Load(c.path, CxFileName(c.path).GetTypeFromExt())) {
+            Skipped(c.path, image.GetLastError());
             continue;
         }
         image.SetTypeFile(0);
-        if (!image.LoadZYK(path, false, false)) {
-            Skipped(path, image.GetLastError());
+        if (!image.LoadZYK(c.path, false, false)) {
+            Skipped(c.path, image.GetLastError());
             continue;
         }
         bool taken = false;
@@ -108,8 +124,8 @@ void TestAreaProcessing::RunPass(Pass pass) {
                 continue;
             if (pass == Pass::Outside) {
                 orxGrid& grid = grids.emplace_back();
-                grid.m_data.ListIndex = position;
-                grid.m_data.OutFile = fileName;
+                grid.m_data.ListIndex = c.position;
+                grid.m_data.OutFile = c.fileName;
                 (void)grid.SetOutside(image, *roi);
                 StoreGridResults(grid.m_data, *roi);
                 taken = true;
@@ -123,15 +139,15 @@ void TestAreaProcessing::RunPass(Pass pass) {
                 if (grid.m_data.TAName != name)
                     continue;
                 grid.m_data.ListIndex = static_cast<int>(k);
-                grid.m_data.InFile = fileName;
+                grid.m_data.InFile = c.fileName;
                 (void)grid.SetInside(image, *roi);
                 grid.Compute();
                 StoreGridResults(grid.m_data, *roi);
                 taken = true;
             }
         }
-        if (taken && !image.SaveZYK(path))
-            Skipped(path, image.GetLastError());
+        if (taken && !image.SaveZYK(c.path))
+            Skipped(c.path, image.GetLastError());
         image.FreeROI();
     }
 }
