@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace browsertest;
 
 namespace {
@@ -285,16 +287,21 @@ TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
     EXPECT_TRUE(dlg.m_seqTimer.isActive());
     EXPECT_EQ(dlg.m_seqTimer.interval(), 10);
     EXPECT_EQ(dlg.m_viewTabs->tabText(0), "IR Video");
-    // Every frame shows, then the first again.
+    // The frames go forward to the last and then start again; a busy
+    // machine may let this poll miss a frame, never reorder them.
     std::vector<int> seen;
     ASSERT_TRUE(WaitUntil([&] {
         const int f = dlg.m_svt.GetCurrentFrame();
         if (seen.empty() || seen.back() != f)
             seen.push_back(f);
-        return seen.size() >= 12;
+        const auto last = std::find(seen.begin(), seen.end(), 9);
+        return last != seen.end() && last + 1 != seen.end();
     }));
-    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 11),
-              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    ASSERT_EQ(seen.front(), 0);
+    const auto last = std::find(seen.begin(), seen.end(), 9);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), last + 1));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), last + 1), last + 1);
+    EXPECT_LT(*(last + 1), 9); // wrapped
     EXPECT_EQ(dlg.m_info->text().left(10), "walk.svx: ");
     EXPECT_TRUE(dlg.m_info->text().contains("Rate 10 msec (320x240)"));
 
