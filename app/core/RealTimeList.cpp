@@ -1,5 +1,7 @@
 #include "app/core/RealTimeList.h"
 
+#include "app/core/TextLines.h"
+
 #include <fstream>
 
 namespace {
@@ -11,14 +13,8 @@ bool IsBlank(char c) {
 RealTimeList ParseRealTimeList(std::string_view text) {
     RealTimeList list;
     std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::string_view line;
+    while (NextLine(text, at, line)) {
         while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r'))
             line.remove_suffix(1);
         std::size_t i = 0;

@@ -1,5 +1,7 @@
 #include "app/core/UpdateList.h"
 
+#include "app/core/TextLines.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -39,14 +41,8 @@ UpdateList ParseUpdateList(std::string_view text, float running) {
     if (text.size() > kUpdateListMax)
         text = text.substr(0, kUpdateListMax);
     std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::string_view line;
+    while (NextLine(text, at, line)) {
         std::size_t i = 0;
         while (i < line.size() && !IsFieldBlank(line[i]))
             ++i;
