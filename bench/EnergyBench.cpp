@@ -2,6 +2,7 @@
 #include "document/Project.h"
 #include "energy/TestAreaProcessing.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -24,6 +25,7 @@ constexpr int kPairs = 50;
 
 const std::vector<std::string>& Files() {
     static const std::vector<std::string> files = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
         const fs::path dir =
             fs::temp_directory_path() / ("orx_bench_energy_" + std::to_string(getpid()));
         fs::create_directories(dir);
