@@ -59,6 +59,13 @@ void CBaseApp::LoadProject(const std::string& path) {
     if (!prj.Load(path))
         WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
     if (m_bOrxDB && DBmem) {
+        // The audit window drops the tab it showed, unstored: its grid
+        // belongs to the project that was open.
+        if (m_windowHooks.resetOrxProjectData)
+            m_windowHooks.resetOrxProjectData();
+        // A project without a row of its own starts empty, not with the
+        // previous project's building and customer.
+        m_Progetto = Progetto{};
         m_Progetto.id = prj.GetId();
         if (!DBmem->ReadProgetto(m_Progetto))
             DBmem->WriteProgetto(m_Progetto);

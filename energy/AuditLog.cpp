@@ -37,6 +37,13 @@ void AuditLog::Clear() {
         changed();
 }
 
+void AuditLog::Assign(std::vector<Run> runs) {
+    m_runs = std::move(runs);
+    std::erase_if(m_runs, [](const Run& r) { return r.text.empty(); });
+    if (changed)
+        changed();
+}
+
 std::string AuditLog::PlainText() const {
     std::string all;
     for (const Run& r : m_runs)

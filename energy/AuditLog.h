@@ -38,6 +38,8 @@ public:
     }
 
     void Clear();
+    // Replaces the whole log with one change, for a log read from a file.
+    void Assign(std::vector<Run> runs);
     const std::vector<Run>& Runs() const { return m_runs; }
     std::string PlainText() const;
     bool Empty() const { return m_runs.empty(); }

@@ -62,7 +62,7 @@ void TestAreaProcessing::StoreGridResults(const orxGridData& d, ROI_ELEM& roi) {
 }
 
 void TestAreaProcessing::Skipped(const std::string& path, const std::string& reason) {
-    PrintLog(false, AuditLog::kRed, S(760), path.c_str(), reason.c_str());
+    PrintLog(false, AuditLog::kRed, S(8305), path.c_str(), reason.c_str());
     theApp.WriteLog("CDlgOrxDB::ProcessTestAreas() skipped " + path + ": " + reason);
 }
 

@@ -22,6 +22,7 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/LocalWait.h"
+#include "app/frame/OrxDBWiring.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
@@ -167,6 +168,7 @@ void OrxApplication::ConnectFrame() {
     };
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
+    ConnectOrxDBWindow(frame);
     ConnectViewDialogs(frame);
     ConnectDocuments();
 }

@@ -377,6 +377,17 @@ int CDBmemory::Delete(const char* table, const std::string& projectId) {
     return 1;
 }
 
+int CDBmemory::Transaction(const std::function<int()>& steps) {
+    if (!m_db.Execute("BEGIN IMMEDIATE;"))
+        return 0;
+    if (steps() == 1 && m_db.Execute("COMMIT;"))
+        return 1;
+    // The steps reported their own errors; a rollback that fails leaves
+    // SQLite to undo the open transaction when the connection closes.
+    m_db.Execute("ROLLBACK;");
+    return 0;
+}
+
 int CDBmemory::DeletePareti(const std::string& projectId) {
     return Delete("Pareti", projectId);
 }

@@ -72,6 +72,9 @@ public:
                               const std::vector<FinestreRecord>& windows);
     int DeletePareti(const std::string& projectId);
     int DeleteFinestre(const std::string& projectId);
+    // Runs the steps as one transaction: kept only when every step gives 1,
+    // otherwise rolled back so the file holds what it held before.
+    int Transaction(const std::function<int()>& steps);
 
     // Reference data.
     int ReadConfini(std::vector<ConfiniRecord>& list, int boundaryType);

@@ -112,6 +112,51 @@ ICONS = {
             f'<circle cx="12" cy="7.2" r="1.5" fill="{PAPER}"/><path d="M12 11 v7" stroke="{PAPER}" stroke-width="2.6" stroke-linecap="round"/>'),
 }
 
+# The energy-audit window: its buttons, the detail lamp, the tab marks and
+# the test-area tree's images.
+def grid_sheet(mark):
+    return (box(2, 4, 15, 14) + f'<path d="M2 9 h15 M2 13.5 h15 M7 4 v14 M12 4 v14" stroke="{INK}" stroke-width="1"/>' + mark)
+
+
+def page(label, fill):
+    return (f'<path d="M5 2 h10 l4 4 v16 h-14 z" fill="{fill}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            + text(12, 17, label, 6.5))
+
+
+def arrows():
+    return (f'<path d="M19 9 A7.5 7.5 0 0 0 5.5 7" {S}/><path d="M5 3 v4.5 h4.5" {S}/>'
+            f'<path d="M5 15 A7.5 7.5 0 0 0 18.5 17" {S}/><path d="M19 21 v-4.5 h-4.5" {S}/>')
+
+
+def dot(fill):
+    return f'<circle cx="12" cy="12" r="6" fill="{fill}" stroke="{INK}" stroke-width="1.4"/>'
+
+
+ICONS.update({
+    3240: grid_sheet(f'<circle cx="18" cy="17" r="5" fill="{GREEN}" stroke="{INK}" stroke-width="1.2"/>'
+                     f'<path d="M15.5 17 h5 M18 14.5 v5" stroke="{PAPER}" stroke-width="1.8"/>'),
+    3241: grid_sheet(f'<circle cx="18" cy="17" r="5" fill="{RED}" stroke="{INK}" stroke-width="1.2"/>'
+                     f'<path d="M15.5 17 h5" stroke="{PAPER}" stroke-width="1.8"/>'),
+    3242: (f'<path d="M14.5 3.5 a5 5 0 0 0 -5.8 6.6 L3 15.8 L6.2 19 L11.9 13.3 a5 5 0 0 0 6.6 -5.8 l-3 3 l-2.8 -0.2 l-0.2 -2.8 z" '
+           f'fill="{GREY}" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'
+           f'<path d="M14 15 l6 6" stroke="{BLUE}" stroke-width="3" stroke-linecap="round"/>'),
+    3237: f'<path d="M5 5 L19 19 M19 5 L5 19" stroke="{RED}" stroke-width="3.5" stroke-linecap="round"/>',
+    891: floppy(),
+    889: arrows(),
+    2231: folder(YELLOW, text(12, 19, "LOG", 5.5)),
+    2243: page("W", "#d6e7f8"),
+    2244: page("X", "#d8f0dc"),
+    871: dot("#3d4a3f"),
+    872: dot("#4cd964") + '<circle cx="10" cy="10" r="2" fill="#ffffff" fill-opacity="0.8"/>',
+    "2211-0": f'<path d="M6 6 L18 18 M18 6 L6 18" stroke="{RED}" stroke-width="3" stroke-linecap="round"/>',
+    "2211-1": f'<path d="M4 13 L10 19 L20 5" fill="none" stroke="{GREEN}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>',
+    "2209-0": box(2, 5, 20, 14, "#d6e7f8") + text(12, 15.5, "TA", 8),
+    "2209-1": dot(GREEN),
+    "2209-2": page("Est", "#fbe3d0"),
+    "2209-3": page("Int", "#d6e7f8"),
+    "2209-4": dot(RED),
+})
+
 
 SPLASH = (
     '<svg xmlns="http://www.w3.org/2000/svg" width="420" height="240" viewBox="0 0 420 240">'

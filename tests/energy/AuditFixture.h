@@ -64,6 +64,14 @@ inline void WriteShot(const fs::path& dir, const Shot& s) {
     ASSERT_TRUE(img.SaveZYK(path)) << img.GetLastError();
 }
 
+// Shots of one wall: outside at 5 °C in 2 °C air, inside at 17 °C in 20 °C.
+inline Shot OutsideWall(const std::string& file, std::vector<Area> areas) {
+    return Shot{file, 2, 0, 2.0, 5.0, std::move(areas)};
+}
+inline Shot InsideWall(const std::string& file, int wallId, std::vector<Area> areas) {
+    return Shot{file, 1, wallId, 20.0, 17.0, std::move(areas)};
+}
+
 // A private project and audit state in the application object.
 class AuditRun : public ::testing::Test {
 protected:

@@ -1,0 +1,419 @@
+#include "energy/AuditTabs.h"
+
+#include "app/core/BaseApp.h"
+#include "app/core/CFileName.h"
+#include "app/core/FormatText.h"
+#include "app/core/Utilities.h"
+#include "app/imaging/CxFileName.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "document/TestAreaFiles.h"
+#include "energy/model/CDBmemory.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/records/QUVA_DATA.h"
+#include "platform/thalix/zyk/ZykFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+namespace audit_tabs {
+namespace {
+
+std::string S(unsigned id) {
+    return theApp.LoadResString(id);
+}
+
+// A row of a field table: its label and the record member it shows, a text
+// or a number with its format.
+template <typename Record> struct FieldSpec {
+    unsigned label;
+    std::variant<std::string Record::*, double Record::*> member;
+    const char* format = nullptr;
+    bool readOnly = false;
+};
+
+const std::vector<FieldSpec<Progetto>>& BuildingSpec() {
+    static const std::vector<FieldSpec<Progetto>> spec = {
+        {656, &Progetto::progetto, nullptr, true},
+        {657, &Progetto::ubi_indirizzo},
+        {658, &Progetto::ubi_cap},
+        {659, &Progetto::ubi_comune},
+        {660, &Progetto::ubi_provincia},
+        {661, &Progetto::com_zonaclima},
+        {662, &Progetto::com_gradigiorno, "%.0f"},
+        {663, &Progetto::edi_anno},
+        {664, &Progetto::edi_tipo_edilizia},
+        {665, &Progetto::edi_dest_uso},
+        {666, &Progetto::edi_tipo_costruzione},
+        {667, &Progetto::edi_volume, "%.1f"},
+        {668, &Progetto::edi_supdisperde, "%.1f"},
+        {669, &Progetto::edi_supcalpesta, "%.1f"},
+        {670, &Progetto::edi_rapp_sv, "%.1f", true},
+    };
+    return spec;
+}
+
+const std::vector<FieldSpec<Progetto>>& CustomerSpec() {
+    static const std::vector<FieldSpec<Progetto>> spec = {
+        {671, &Progetto::cli_qualifica}, {672, &Progetto::cli_nominativo},
+        {673, &Progetto::cli_indirizzo}, {674, &Progetto::cli_cap},
+        {675, &Progetto::cli_comune},    {676, &Progetto::cli_provincia},
+        {677, &Progetto::cli_cf_piva},
+    };
+    return spec;
+}
+
+const std::vector<FieldSpec<Tecnico>>& TechnicianSpec() {
+    static const std::vector<FieldSpec<Tecnico>> spec = {
+        {678, &Tecnico::tec_nominativo}, {679, &Tecnico::tec_nascita},
+        {680, &Tecnico::tec_iscrizione}, {681, &Tecnico::tec_indirizzo},
+        {682, &Tecnico::tec_cap},        {683, &Tecnico::tec_comune},
+        {684, &Tecnico::tec_provincia},  {685, &Tecnico::tec_cf_piva},
+    };
+    return spec;
+}
+
+template <typename Record>
+std::vector<FieldRow> Rows(const Record& r, const std::vector<FieldSpec<Record>>& spec) {
+    std::vector<FieldRow> rows;
+    rows.reserve(spec.size());
+    for (const FieldSpec<Record>& f : spec) {
+        FieldRow row{S(f.label), {}, f.readOnly};
+        if (const auto* text = std::get_if<std::string Record::*>(&f.member))
+            row.value = r.*(*text);
+        else
+            row.value = FormatPrintf(f.format, r.*std::get<double Record::*>(f.member));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+template <typename Record>
+void Store(Record& r, const std::vector<FieldSpec<Record>>& spec,
+           const std::vector<std::string>& values) {
+    const std::size_t n = std::min(spec.size(), values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto* text = std::get_if<std::string Record::*>(&spec[i].member))
+            r.*(*text) = values[i];
+        else
+            r.*std::get<double Record::*>(spec[i].member) = ParseNumber(values[i]);
+    }
+}
+
+std::string At(const std::vector<std::string>& cells, std::size_t i) {
+    return i < cells.size() ? cells[i] : std::string();
+}
+
+} // namespace
+
+double ParseNumber(const std::string& text) {
+    return ParseLeadingDouble(text);
+}
+
+std::vector<FieldRow> BuildingRows(Progetto& p, const std::string& projectName) {
+    p.progetto = projectName;
+    return Rows(p, BuildingSpec());
+}
+
+std::vector<FieldRow> CustomerRows(const Progetto& p) {
+    return Rows(p, CustomerSpec());
+}
+
+std::vector<FieldRow> TechnicianRows(const Tecnico& t) {
+    return Rows(t, TechnicianSpec());
+}
+
+void StoreBuildingRows(Progetto& p, const std::vector<std::string>& values,
+                       const std::string& projectName) {
+    Store(p, BuildingSpec(), values);
+    p.progetto = projectName;
+    p.edi_rapp_sv = p.edi_volume > 0 ? p.edi_supdisperde / p.edi_volume : 1.0;
+}
+
+void StoreCustomerRows(Progetto& p, const std::vector<std::string>& values) {
+    Store(p, CustomerSpec(), values);
+}
+
+void StoreTechnicianRows(Tecnico& t, const std::vector<std::string>& values) {
+    Store(t, TechnicianSpec(), values);
+}
+
+std::vector<Column> WallColumns() {
+    return {{"ID", 30, true},     {S(686), 160, false}, {S(687), 200, false},
+            {S(688), 160, false}, {S(689), 80, false},  {S(690), 80, false}};
+}
+
+std::vector<Column> WindowColumns() {
+    return {{"ID", 30, true},
+            {S(686), 240, false},
+            {S(688), 240, false},
+            {S(689), 80, false},
+            {S(690), 80, false}};
+}
+
+std::vector<std::string> WallCells(const ParetiRecord& w) {
+    return {FormatPrintf("%d", w.id_parete),
+            w.tipologia,
+            w.materiale,
+            w.descrizione,
+            w.trasmittanza == 0 ? std::string() : FormatPrintf("%.2f", w.trasmittanza),
+            FormatPrintf("%.1f", w.superficie)};
+}
+
+std::vector<std::string> WindowCells(const FinestreRecord& w) {
+    return {FormatPrintf("%d", w.id_finestra), w.tipologia, w.descrizione,
+            FormatPrintf("%.2f", w.trasmittanza), FormatPrintf("%.1f", w.superficie)};
+}
+
+void StoreWallCells(ParetiRecord& w, const std::vector<std::string>& cells) {
+    w.tipologia = At(cells, 1);
+    w.materiale = At(cells, 2);
+    w.descrizione = At(cells, 3);
+    w.trasmittanza = ParseNumber(At(cells, 4));
+    w.superficie = ParseNumber(At(cells, 5));
+}
+
+void StoreWindowCells(FinestreRecord& w, const std::vector<std::string>& cells, int row) {
+    w.id_finestra = row;
+    w.tipologia = At(cells, 1);
+    w.descrizione = At(cells, 2);
+    w.trasmittanza = ParseNumber(At(cells, 3));
+    w.superficie = ParseNumber(At(cells, 4));
+}
+
+std::vector<int> ImageWallIds(Project& prj) {
+    std::vector<int> ids;
+    for (int i = 0; i < prj.GetFileCount(); ++i) {
+        std::string path, name;
+        if (!prj.GetFileAt(i, path, name))
+            continue;
+        CxImage analysis;
+        std::string error;
+        if (ReadEntryAnalysis(path, analysis, error) != AnalysisRead::Read)
+            continue;
+        if (analysis.Is_ORX_IntImage())
+            if (const QUVA_DATA* q = analysis.GetQUVAData())
+                ids.push_back(q->GetWallId());
+    }
+    return ids;
+}
+
+int NextWallId(const std::vector<ParetiRecord>& walls, const std::vector<int>& imageWallIds) {
+    int highest = 0;
+    for (const ParetiRecord& w : walls)
+        highest = std::max(highest, w.id_parete);
+    for (int id : imageWallIds)
+        highest = std::max(highest, id);
+    return highest + 1;
+}
+
+ParetiRecord MakeWall(int id, const std::string& type, const std::string& material,
+                      const std::string& description, const std::string& uText,
+                      const std::string& surfaceText) {
+    ParetiRecord w;
+    w.id_parete = id;
+    w.tipologia = type;
+    w.materiale = material;
+    w.descrizione = description;
+    w.trasmittanza = ParseNumber(uText);
+    w.superficie = ParseNumber(surfaceText);
+    return w;
+}
+
+FinestreRecord MakeWindow(int id, const std::string& frame, const std::string& glazing,
+                          const std::string& description, const std::string& uText,
+                          const std::string& surfaceText) {
+    FinestreRecord w;
+    w.id_finestra = id;
+    w.tipologia = frame + " " + glazing;
+    w.descrizione = description;
+    w.trasmittanza = ParseNumber(uText);
+    w.superficie = ParseNumber(surfaceText);
+    return w;
+}
+
+bool AddEnabled(int tab, const std::string& description, const std::string& uText,
+                const std::string& surfaceText) {
+    const bool base = ParseNumber(surfaceText) > 0 && !description.empty();
+    if (tab == kWalls)
+        return base;
+    if (tab == kWindows)
+        return base && ParseNumber(uText) > 0;
+    return false;
+}
+
+int RewriteWalls(CDBmemory& db, const std::string& projectId,
+                 const std::vector<ParetiRecord>& walls) {
+    return db.Transaction([&] {
+        return db.DeletePareti(projectId) == 1 &&
+                       (walls.empty() || db.WritePareti(projectId, walls) == 1)
+                   ? 1
+                   : 0;
+    });
+}
+
+int RewriteWindows(CDBmemory& db, const std::string& projectId,
+                   const std::vector<FinestreRecord>& windows) {
+    return db.Transaction([&] {
+        return db.DeleteFinestre(projectId) == 1 &&
+                       (windows.empty() || db.WriteFinestre(projectId, windows) == 1)
+                   ? 1
+                   : 0;
+    });
+}
+
+const std::array<const char*, 4> kFrameKinds = {"Telaio in legno", "Telaio in PVC",
+                                                "Telaio in alluminio con T.T.",
+                                                "Telaio in alluminio senza T.T."};
+
+std::string ThicknessText(const U_parete& row) {
+    return FormatPrintf("%.0f", row.spessore);
+}
+
+std::string WallUText(const U_parete& row) {
+    return FormatPrintf("%.2f", row.U);
+}
+
+double FrameU(const FinestreTab& row, int frame) {
+    switch (frame) {
+    case 0:
+        return row.legno;
+    case 1:
+        return row.plastica;
+    case 2:
+        return row.met_con;
+    case 3:
+        return row.met_senza;
+    default:
+        return 0;
+    }
+}
+
+std::string WindowUText(const FinestreTab& row, int frame) {
+    return FormatPrintf("%.3f", FrameU(row, frame));
+}
+
+std::vector<ImageEntry> ListProjectImages(Project& prj) {
+    std::vector<ImageEntry> list;
+    for (int i = 0; i < prj.GetFileCount(); ++i) {
+        std::string path, name;
+        int type = -1;
+        if (!prj.GetFileInfoAt(i, path, name, type))
+            continue;
+        if (!CFileName(path).Exist() || !CxFileName(path).IsThermalExt() || type == 2 || type == 3)
+            continue;
+        list.push_back({path, name});
+    }
+    return list;
+}
+
+bool ReadImageAudit(const std::string& path, ImageAudit& out) {
+    CxImage image;
+    if (!image.Load(path, CxFileName(path).GetTypeFromExt()))
+        return false;
+    image.SetTypeFile(0);
+    // Without a readable analysis file the image's own record still tells.
+    (void)image.LoadZYK(path, true, true);
+    const QUVA_DATA* q = image.GetQUVAData();
+    if (!q)
+        return false;
+    out.metreScale = q->GetMeterScale();
+    out.wallId = q->GetWallId();
+    out.side = q->GetWallSide();
+    out.airTemp = q->GetAirTemp();
+    out.wallHeight = q->GetWallHeight();
+    image.FreeROI();
+    return true;
+}
+
+bool WriteImageAudit(CxImage& image, const ImageAuditEntry& entry, ImageAudit& audit) {
+    QUVA_DATA* q = image.GetQUVAData();
+    if (!q)
+        return false;
+    q->SetWallSide(entry.side);
+    audit.side = entry.side;
+    if (entry.side == 1) {
+        q->SetWallId(entry.wallId);
+        audit.wallId = entry.wallId;
+        audit.airTemp = ParseNumber(entry.airText);
+        q->SetAirTemp(audit.airTemp);
+        audit.wallHeight = ParseNumber(entry.heightText);
+        q->SetWallHeight(audit.wallHeight);
+    } else if (entry.side == 2) {
+        audit.airTemp = ParseNumber(entry.airText);
+        q->SetAirTemp(audit.airTemp);
+    }
+    return true;
+}
+
+SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
+                               const ImageAuditEntry& entry, ImageAudit& audit,
+                               std::string& error) {
+    if (openDoc) {
+        CxImage* image = openDoc->GetImage();
+        if (!openDoc->CanWriteZyk()) {
+            error = ZykPathFor(path);
+            return SaveImageResult::Unreadable;
+        }
+        if (!image || !WriteImageAudit(*image, entry, audit))
+            return SaveImageResult::NoRecord;
+        if (!image->SaveZYK(path)) {
+            error = image->GetLastError();
+            return SaveImageResult::WriteFailed;
+        }
+        return SaveImageResult::Saved;
+    }
+    CxImage image;
+    if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
+        error = image.GetLastError();
+        return SaveImageResult::NoRecord;
+    }
+    image.SetTypeFile(0);
+    const std::string zyk = ZykPathFor(path);
+    if (!image.LoadZYK(path, false, false) && std::filesystem::exists(zyk)) {
+        // Writing now would replace the test areas and results it holds.
+        error = zyk;
+        return SaveImageResult::Unreadable;
+    }
+    SaveImageResult result = SaveImageResult::Saved;
+    if (!WriteImageAudit(image, entry, audit)) {
+        result = SaveImageResult::NoRecord;
+    } else if (!image.SaveZYK(path)) {
+        error = image.GetLastError();
+        result = SaveImageResult::WriteFailed;
+    }
+    image.FreeROI();
+    return result;
+}
+
+TreeItem BuildTestAreaTree(const std::vector<TestAreaLink>& links) {
+    TreeItem root{"Test Area", 0, TreeItem::kRoot, {}};
+    root.children.reserve(links.size());
+    for (std::size_t p = 0; p < links.size(); ++p) {
+        const TestAreaLink& l = links[p];
+        const bool both = l.insideFileIndex >= 0 && l.outsideFileIndex >= 0;
+        TreeItem node{l.name, int(p) + 1, both ? TreeItem::kBoth : TreeItem::kOneSide, {}};
+        node.children.push_back(
+            {l.insideFile, l.insideFileIndex + 1000, TreeItem::kInsideFile, {}});
+        node.children.push_back(
+            {l.outsideFile, l.outsideFileIndex + 1000, TreeItem::kOutsideFile, {}});
+        root.children.push_back(std::move(node));
+    }
+    return root;
+}
+
+int LinkOfItem(int data, int parentData) {
+    // By depth, not by value: a long list's node data reaches the file range.
+    if (parentData < 0)
+        return -1;
+    if (parentData == 0)
+        return data - 1;
+    return parentData - 1;
+}
+
+int FileOfItem(int data) {
+    return data > 999 ? data - 1000 : -1;
+}
+
+} // namespace audit_tabs

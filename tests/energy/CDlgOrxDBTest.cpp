@@ -1,0 +1,450 @@
+#include "energy/CDlgOrxDB.h"
+
+#include "AuditFixture.h"
+#include "app/controls/FileDialogs.h"
+#include "app/core/MessageBox.h"
+#include "model/AuditDatabaseFixture.h"
+#include "platform/thalix/zyk/ZykFile.h"
+#include "support/QtApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+using namespace audit_run_test;
+
+RECT At(long x, long y) {
+    return RECT{x, y, x + 30, y + 15};
+}
+
+// An archive that counts what is written to it.
+class CountingArchive : public CDBmemory {
+public:
+    int WriteProgetto(const Progetto& r) override {
+        ++progetto;
+        return CDBmemory::WriteProgetto(r);
+    }
+    int WriteTecnico(const Tecnico& r) override {
+        ++tecnico;
+        return CDBmemory::WriteTecnico(r);
+    }
+    int WritePareti(const std::string& id, const std::vector<ParetiRecord>& w) override {
+        ++pareti;
+        return CDBmemory::WritePareti(id, w);
+    }
+    int WriteFinestre(const std::string& id, const std::vector<FinestreRecord>& w) override {
+        ++finestre;
+        return CDBmemory::WriteFinestre(id, w);
+    }
+    int Total() const { return progetto + tecnico + pareti + finestre; }
+    int progetto = 0, tecnico = 0, pareti = 0, finestre = 0;
+};
+
+// The audit fixture's project, saved as house.prj, with both databases open.
+class AuditWindow : public AuditRun {
+protected:
+    void SetUp() override {
+        TestApp();
+        AuditRun::SetUp();
+        audit_test::MakeShipped(dir / "archive.mdb", "archive");
+        audit_test::MakeShipped(dir / "data.mdb", "data");
+        archive = std::make_shared<CountingArchive>();
+        ASSERT_EQ(archive->OpenDBFile((dir / "archive.mdb").string(), CDBmemory::kArchiveTables),
+                  1);
+        theApp.DBmem = archive;
+        theApp.DBtab = std::make_shared<CDBmemory>();
+        ASSERT_EQ(theApp.DBtab->OpenDBFile((dir / "data.mdb").string(), CDBmemory::kDataTables), 1);
+        theApp.m_bOrxDB = true;
+        theApp.m_Tecnico = Tecnico{};
+        theApp.m_project->MakeId();
+        theApp.m_project->SetName("House Rossi");
+        ASSERT_TRUE(theApp.m_project->Save((dir / "house.prj").string()));
+        theApp.m_Progetto.id = theApp.m_project->GetId();
+        messages.clear();
+        previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            messages.push_back(text);
+            return int(IDOK);
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previousBox);
+        SetFileDialogRunner(nullptr);
+        theApp.m_windowHooks.resetOrxProjectData = nullptr;
+        theApp.m_bOrxDB = false;
+        theApp.DBmem = std::make_shared<CDBmemory>();
+        theApp.DBtab = std::make_shared<CDBmemory>();
+        AuditRun::TearDown();
+    }
+    std::string Archive(const std::string& sql) {
+        return audit_test::Query(dir / "archive.mdb", sql);
+    }
+    static bool Shown(CDlgOrxDB& dlg, int id) { return dlg.Control(id)->isVisibleTo(&dlg); }
+    static void Choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void Click(CDlgOrxDB& dlg, int id) {
+        qobject_cast<QToolButton*>(dlg.Control(id))->click();
+    }
+    std::shared_ptr<CountingArchive> archive;
+    std::vector<std::string> messages;
+    MessageBoxHandler previousBox;
+};
+
+TEST_F(AuditWindow, EachTabShowsItsControlsAndButtons) {
+    struct Expect {
+        std::set<int> visible;
+        std::set<int> enabledButtons;
+    };
+    const std::set<int> watched = {1120, 1320, 1206, 1167, 1008, 1608, 1637, 1391, 1393, 1194,
+                                   1192, 1200, 1195, 1201, 1203, 1196, 1215, 1643, 1640, 1050,
+                                   1061, 1062, 1063, 1064, 1091, 1092, 1093, 1094, 1168, 1171,
+                                   1041, 1042, 1220, 1222, 2330, 2331, 2332, 2333, 2334, 2335};
+    // Tab 5 shows an image without audit data: the side fields stay hidden.
+    const Expect tabs[8] = {
+        {{1120, 1320}, {}},
+        {{1120, 1320}, {}},
+        {{1120, 1320}, {}},
+        {{1120, 1167, 1008, 1061, 1062, 1063, 1091, 1092, 1093, 1168, 1171, 1041, 1042, 2330, 2331},
+         {}},
+        {{1120, 1167, 1008, 1061, 1062, 1091, 1092, 1168, 1171, 1041, 1042, 2330, 2331}, {}},
+        {{1320, 1608, 1637, 1391, 1393, 1203, 1220, 2332, 2333}, {2332, 2333}},
+        {{1320, 1215, 1643, 1640, 1220, 1222, 2332}, {2332}},
+        {{1206, 1050, 2330, 2331, 2332, 2333, 2334, 2335}, {2330, 2333, 2334, 2335}},
+    };
+    Shot plain{"plain.eir", 0, 0, 0, 20.0, {}};
+    Add(plain);
+    CDlgOrxDB dlg;
+    // From the wall tab straight to the test areas, then every tab in turn.
+    for (int t : {3, 6, 0, 1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(t);
+        dlg.m_Tab->setCurrentIndex(t);
+        ASSERT_EQ(dlg.CurrentTab(), t);
+        for (int id : watched) {
+            EXPECT_EQ(Shown(dlg, id), tabs[t].visible.count(id) == 1) << id;
+            if (id >= 2330)
+                EXPECT_EQ(dlg.Control(id)->isEnabled(), tabs[t].enabledButtons.count(id) == 1)
+                    << id;
+        }
+    }
+    EXPECT_EQ(dlg.m_btnDetail->text().toStdString(), "Detail result");
+    EXPECT_EQ(dlg.m_Tab->tabText(4).toStdString(), "5 - Window");
+}
+
+TEST_F(AuditWindow, ClosingStoresTheOpenFieldTabOnly) {
+    CDlgOrxDB dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.CurrentTab(), 0);
+    EXPECT_EQ(dlg.m_Grid->GetItemText(1, 1).toStdString(), "House Rossi");
+    EXPECT_TRUE(dlg.m_Grid->IsItemReadOnly(1, 1));
+    dlg.m_Grid->SetItemText(2, 1, QStringLiteral("Via Roma 1"));
+    dlg.m_Grid->SetItemText(12, 1, QStringLiteral("200"));
+    dlg.m_Grid->SetItemText(13, 1, QStringLiteral("150"));
+    archive->progetto = 0;
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(archive->progetto, 1);
+    const std::string where = " FROM Progetto WHERE id='" + theApp.m_Progetto.id + "';";
+    EXPECT_EQ(Archive("SELECT ubi_indirizzo" + where), "Via Roma 1");
+    EXPECT_EQ(Archive("SELECT Progetto" + where), "House Rossi");
+    EXPECT_DOUBLE_EQ(std::stod(Archive("SELECT edi_rapp_sv" + where)), 0.75);
+
+    for (int t : {5, 6, 7}) {
+        SCOPED_TRACE(t);
+        dlg.show();
+        dlg.m_Tab->setCurrentIndex(t);
+        const int before = archive->Total();
+        dlg.close();
+        EXPECT_EQ(archive->Total(), before);
+    }
+}
+
+TEST_F(AuditWindow, StartRunsTheProcessingAndEnablesTheExports) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10)};
+    Add(OutsideWall("o.eir", {{"A1", At(0, 0)}}));
+    Add(InsideWall("i.eir", 1, {{"A1", At(5, 5)}}));
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(7);
+    EXPECT_FALSE(dlg.Control(2331)->isEnabled());
+    Click(dlg, 2330);
+    EXPECT_TRUE(theApp.m_bOrxResults);
+    EXPECT_TRUE(dlg.Control(2331)->isEnabled());
+    EXPECT_TRUE(dlg.Control(2332)->isEnabled());
+    const QString shown = dlg.m_Log->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Valid process")));
+    EXPECT_EQ(shown.toStdString(), dlg.Log().PlainText());
+    // A second run goes below the first.
+    Click(dlg, 2330);
+    EXPECT_EQ(dlg.m_Log->toPlainText().count(QStringLiteral("Valid process")), 2);
+    Click(dlg, 2333);
+    EXPECT_TRUE(dlg.m_Log->toPlainText().isEmpty());
+    // A new project's records come without the old results.
+    dlg.ResetProjectData();
+    EXPECT_FALSE(theApp.m_bOrxResults);
+    EXPECT_FALSE(dlg.Control(2331)->isEnabled());
+}
+
+TEST_F(AuditWindow, ResetAndProjectSwitchStoreNothingOld) {
+    theApp.m_Tecnico.tec_nominativo = "Bianchi";
+    theApp.m_Progetto.cli_nominativo = "Old customer";
+    ASSERT_EQ(archive->WriteProgetto(theApp.m_Progetto), 1);
+    CDlgOrxDB dlg;
+    theApp.m_windowHooks.resetOrxProjectData = [&] { dlg.ResetProjectData(); };
+    dlg.m_Tab->setCurrentIndex(1);
+    dlg.m_Grid->SetItemText(2, 1, QStringLiteral("Typed, never stored"));
+    const std::string oldId = theApp.m_Progetto.id;
+
+    dlg.ResetProjectData();
+    EXPECT_EQ(theApp.m_Progetto.id, "");
+    EXPECT_EQ(theApp.m_Progetto.cli_nominativo, "");
+    EXPECT_EQ(theApp.m_Tecnico.tec_nominativo, "Bianchi");
+    EXPECT_EQ(dlg.CurrentTab(), -1);
+    const int before = archive->Total();
+    dlg.m_Tab->setCurrentIndex(0);
+    EXPECT_EQ(archive->Total(), before);
+    EXPECT_EQ(Archive("SELECT cli_nominativo FROM Progetto WHERE id='" + oldId + "';"),
+              "Old customer");
+
+    // Another project is read while the customer tab shows the old one.
+    theApp.m_Progetto.id = oldId;
+    theApp.m_Progetto.cli_nominativo = "Old customer";
+    dlg.m_Tab->setCurrentIndex(1);
+    dlg.m_Grid->SetItemText(2, 1, QStringLiteral("Typed for the old project"));
+    auto other = std::make_shared<Project>();
+    other->MakeId();
+    ASSERT_TRUE(other->Save((dir / "other.prj").string()));
+    theApp.LoadProject((dir / "other.prj").string());
+    ASSERT_NE(theApp.m_Progetto.id, oldId);
+    EXPECT_EQ(theApp.m_Progetto.cli_nominativo, "");
+    dlg.m_Tab->setCurrentIndex(0);
+    const std::string newRow = " FROM Progetto WHERE id='" + theApp.m_Progetto.id + "';";
+    EXPECT_EQ(Archive("SELECT cli_nominativo" + newRow), "");
+    EXPECT_EQ(Archive("SELECT cli_nominativo FROM Progetto WHERE id='" + oldId + "';"),
+              "Old customer");
+    EXPECT_EQ(theApp.m_Tecnico.tec_nominativo, "Bianchi");
+}
+
+class AuditWalls : public AuditWindow {
+protected:
+    std::vector<int> GridIds(CDlgOrxDB& dlg) {
+        std::vector<int> ids;
+        for (int r = 1; r < dlg.m_Grid->GetRowCount(); ++r)
+            if (!dlg.m_Grid->GetItemText(r, 0).isEmpty())
+                ids.push_back(dlg.m_Grid->GetItemText(r, 0).toInt());
+        return ids;
+    }
+    std::string StoredIds() {
+        return Archive("SELECT group_concat(id_parete) FROM (SELECT id_parete FROM Pareti "
+                       "WHERE id='" +
+                       theApp.m_Progetto.id + "' ORDER BY id_parete);");
+    }
+    void SelectRow(CDlgOrxDB& dlg, int row) {
+        dlg.m_Grid->SetSelectedRange({row, 0, row, dlg.m_Grid->GetColumnCount() - 1});
+    }
+};
+
+TEST_F(AuditWalls, DeletingKeepsTheIdsImagesNameWallsBy) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10), Wall(2, "east", 0.9, 10),
+                       Wall(3, "south", 0.9, 10)};
+    ASSERT_EQ(archive->WritePareti(theApp.m_Progetto.id, theApp.m_Pareti), 1);
+    Add(OutsideWall("o.eir", {{"A1", At(0, 0)}}));
+    Add(InsideWall("i.eir", 3, {{"A1", At(5, 5)}}));
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(3);
+    ASSERT_EQ(GridIds(dlg), (std::vector<int>{1, 2, 3}));
+    SelectRow(dlg, 2);
+    EXPECT_TRUE(dlg.Control(2331)->isEnabled());
+    Click(dlg, 2331);
+    EXPECT_EQ(GridIds(dlg), (std::vector<int>{1, 3}));
+    EXPECT_EQ(StoredIds(), "1,3");
+
+    // The pair on the image of wall 3 still averages into wall 3.
+    dlg.m_Tab->setCurrentIndex(7);
+    Click(dlg, 2330);
+    ASSERT_EQ(theApp.m_Pareti.size(), 2u);
+    EXPECT_EQ(theApp.m_Pareti[1].id_parete, 3);
+    EXPECT_EQ(theApp.m_Pareti[1].orx_numTA, 1.0);
+    EXPECT_EQ(theApp.m_Pareti[0].orx_numTA, 0.0);
+
+    // Wall 3 goes; a new wall does not take the id the image still names.
+    dlg.m_Tab->setCurrentIndex(3);
+    SelectRow(dlg, 2);
+    Click(dlg, 2331);
+    EXPECT_EQ(StoredIds(), "1");
+    EXPECT_FALSE(dlg.Control(2330)->isEnabled());
+    dlg.m_edDescr->setText(QStringLiteral("west"));
+    EXPECT_FALSE(dlg.Control(2330)->isEnabled());
+    dlg.m_edSurface->setText(QStringLiteral("12"));
+    ASSERT_TRUE(dlg.Control(2330)->isEnabled());
+    Click(dlg, 2330);
+    EXPECT_EQ(GridIds(dlg), (std::vector<int>{1, 4}));
+    dlg.m_Tab->setCurrentIndex(4);
+    EXPECT_EQ(StoredIds(), "1,4");
+}
+
+TEST_F(AuditWalls, AFailingDeleteKeepsTheRowsAndEditsReachTheArchive) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10), Wall(2, "east", 0.9, 10)};
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(3);
+    dlg.m_Grid->SetItemText(2, 5, QStringLiteral("33.5"));
+    dlg.m_Tab->setCurrentIndex(4); // the edit is stored on leaving
+    EXPECT_EQ(Archive("SELECT superficie FROM Pareti WHERE id_parete=2;"), "33.5");
+    EXPECT_EQ(StoredIds(), "1,2");
+
+    dlg.m_Tab->setCurrentIndex(3);
+    // Another connection holds the file: the delete cannot be written.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "archive.mdb").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    SelectRow(dlg, 1);
+    Click(dlg, 2331);
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(theApp.m_Pareti.size(), 2u);
+    EXPECT_EQ(GridIds(dlg), (std::vector<int>{1, 2}));
+    EXPECT_EQ(StoredIds(), "1,2");
+}
+
+TEST_F(AuditWalls, WindowEntryAndCatalogues) {
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(4);
+    ASSERT_EQ(dlg.m_cbEntry1->count(), 4);
+    ASSERT_GT(dlg.m_cbEntry2->count(), 1);
+    Choose(dlg.m_cbEntry1, 1); // PVC
+    Choose(dlg.m_cbEntry2, 1);
+    EXPECT_EQ(dlg.m_edU->text().toStdString(), "2.650");
+    dlg.m_edDescr->setText(QStringLiteral("kitchen"));
+    dlg.m_edSurface->setText(QStringLiteral("1.5"));
+    ASSERT_TRUE(dlg.Control(2330)->isEnabled());
+    Click(dlg, 2330);
+    ASSERT_EQ(theApp.m_Finestre.size(), 1u);
+    EXPECT_EQ(theApp.m_Finestre[0].tipologia, "Telaio in PVC Doppio vetro 4-12-4 aria");
+    EXPECT_EQ(theApp.m_Finestre[0].id_finestra, 1);
+
+    dlg.m_Tab->setCurrentIndex(3);
+    Choose(dlg.m_cbEntry1, 0);
+    ASSERT_GT(dlg.m_cbEntry2->count(), 0);
+    Choose(dlg.m_cbEntry3, -1);
+    EXPECT_TRUE(dlg.m_edU->text().isEmpty());
+    Choose(dlg.m_cbEntry2, 0);
+    ASSERT_GT(dlg.m_cbEntry3->count(), 0);
+    Choose(dlg.m_cbEntry3, 0);
+    EXPECT_EQ(dlg.m_edU->text().size(), 4); // "%.2f" of a U below 10
+}
+
+TEST_F(AuditWindow, ImageTabSavesTheSideIntoTheAnalysisFile) {
+    theApp.m_Pareti = {Wall(4, "north", 0.9, 10)};
+    Add(InsideWall("in.eir", 4, {{"A1", At(0, 0)}}));
+    Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(5);
+    ASSERT_EQ(dlg.m_cbImage->count(), 2);
+    EXPECT_EQ(dlg.ImageData().side, 1);
+    EXPECT_TRUE(Shown(dlg, 1196));
+    EXPECT_EQ(dlg.m_cbWallId->currentText().toStdString(), "4 north");
+
+    Choose(dlg.m_cbSide, 2);
+    EXPECT_FALSE(Shown(dlg, 1196));
+    dlg.m_edAirTemp->setText(QStringLiteral("3.5"));
+    // Nothing is written before the save button.
+    CxImage check;
+    const std::string path = (dir / "in.eir").string();
+    ASSERT_TRUE(check.Load(path, kFormatIr));
+    ASSERT_TRUE(check.LoadZYK(path, true, true));
+    EXPECT_EQ(check.GetQUVAData()->GetWallSide(), 1);
+    Click(dlg, 2332);
+    CxImage saved;
+    ASSERT_TRUE(saved.Load(path, kFormatIr));
+    ASSERT_TRUE(saved.LoadZYK(path, true, true));
+    EXPECT_EQ(saved.GetQUVAData()->GetWallSide(), 2);
+    EXPECT_DOUBLE_EQ(saved.GetQUVAData()->GetAirTemp(), 3.5);
+    EXPECT_EQ(saved.GetQUVAData()->GetWallId(), 4);
+    EXPECT_DOUBLE_EQ(saved.GetQUVAData()->GetWallHeight(), 2.7);
+    EXPECT_EQ(dlg.ImageData().side, 2);
+
+    // An analysis file that cannot be read stays as it is.
+    const std::string zyk = ZykPathFor((dir / "out.eir").string());
+    std::ofstream(zyk, std::ios::binary | std::ios::trunc) << "garbage";
+    dlg.m_cbImage->setCurrentIndex(1);
+    Choose(dlg.m_cbSide, 0);
+    Click(dlg, 2332);
+    EXPECT_EQ(audit_test::ReadText(zyk), "garbage");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(zyk), std::string::npos);
+}
+
+TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {
+    Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
+    Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}, {"B", At(0, 20)}}));
+    CDlgOrxDB dlg;
+    std::vector<std::string> opened;
+    dlg.openDocument = [&](const std::string& p) { opened.push_back(p); };
+    dlg.m_Tab->setCurrentIndex(6);
+    QTreeWidgetItem* root = dlg.m_Tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* b = root->child(1);
+    EXPECT_EQ(b->text(0).toStdString(), "B");
+    ASSERT_EQ(b->childCount(), 2);
+    EXPECT_EQ(b->child(0)->text(0).toStdString(), "in.eir");
+    EXPECT_EQ(b->child(1)->text(0).toStdString(), "");
+
+    dlg.OnTreeClick(b->child(1));
+    EXPECT_EQ(dlg.SelectedLink(), 1);
+    dlg.OnTreeDblClk(root);
+    dlg.OnTreeDblClk(b);
+    dlg.OnTreeDblClk(b->child(1));
+    EXPECT_TRUE(opened.empty());
+    dlg.OnTreeDblClk(root->child(0)->child(1));
+    EXPECT_EQ(opened, (std::vector<std::string>{(dir / "out.eir").string()}));
+    dlg.OnTreeClick(root);
+    EXPECT_EQ(dlg.SelectedLink(), -1);
+}
+
+TEST_F(AuditWindow, LogFilesThroughTheButtons) {
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(7);
+    const std::string rtf = (dir / "in.rtf").string();
+    std::ofstream(rtf, std::ios::binary)
+        << "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1\\b Bad\\b0\\cf0  ok\\par}";
+    std::string answer = rtf;
+    FileDialogRequest asked;
+    SetFileDialogRunner([&](const FileDialogRequest& r) {
+        asked = r;
+        return FileDialogAnswer{true, answer, 1};
+    });
+    dlg.LogPrintf("stays? %s\n");
+    Click(dlg, 2335);
+    EXPECT_EQ(asked.filters.size(), 2u);
+    EXPECT_EQ(dlg.m_Log->toPlainText().toStdString(), "Bad ok\n");
+    QTextCursor cursor(dlg.m_Log->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    cursor.setPosition(5);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Normal);
+
+    answer = (dir / "LogORX.txt").string();
+    Click(dlg, 2334);
+    EXPECT_EQ(asked.fileName, "LogORX.txt");
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(audit_test::ReadText(dir / "LogORX.txt"), "Bad ok\n");
+
+    answer = (dir / "missing.txt").string();
+    Click(dlg, 2335);
+    EXPECT_TRUE(dlg.m_Log->toPlainText().isEmpty());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+} // namespace
