@@ -81,6 +81,9 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
         m_image.reset();
         return false;
     }
+    // The views see the image first with its palette and range.
+    if (thermal::IsThermalImage(*m_image))
+        ThermalSetup(m_openedPath, false);
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
 
@@ -103,9 +106,6 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
             doc->UpdateStatusBar();
         }
     }
-
-    if (thermal::IsThermalImage(*m_image))
-        ThermalSetup(m_openedPath, false);
     return true;
 }
 
@@ -157,10 +157,10 @@ bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
     m_image = std::move(image);
     m_imgType = type;
     old.reset();
-    UpdateStatusBar();
-    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     if (m_image && thermal::IsThermalImage(*m_image))
         ThermalSetup(GetFullPath(), true);
+    UpdateStatusBar();
+    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     return true;
 }
 

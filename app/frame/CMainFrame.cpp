@@ -214,7 +214,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     DebugTrace(">>>>>>>>>>>>> ON_CREATE() \n");
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // Child windows still open activate one another as they go, when this
+    // object is a frame no longer.
+    m_mdiArea->disconnect();
+}
 
 void CMainFrame::CreateStatusBar() {
     auto* bar = statusBar();

@@ -128,10 +128,7 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     else
         m_frame->show();
 
-    if (const auto path = FileToOpenFromCommandTail(options.commandTail))
-        OpenDocumentFile(*path);
-
-    return AfterStartup();
+    return AfterStartup(FileToOpenFromCommandTail(options.commandTail));
 }
 
 void OrxApplication::ConnectFrame() {
@@ -349,13 +346,19 @@ bool OrxApplication::InitMenusAndData() {
     return true;
 }
 
-bool OrxApplication::AfterStartup() {
+bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailFile) {
     QStringList palettes;
     for (const std::string& title : ListPaletteFiles(theApp.m_palFolder))
         palettes << QString::fromStdString(title);
     m_frame->PaletteBar()->SetLines(palettes);
     if (DlgPalette* bar = PaletteBarOf(*m_frame))
         bar->LoadPaletteList();
+
+    // The bar's first listing applies its first palette to the active image;
+    // the command line's file opens after it, as from the recent list, so it
+    // keeps the palette it was given.
+    if (commandTailFile)
+        OpenDocumentFile(*commandTailFile);
 
     if (theApp.AutoLoadPrj != 0)
         theApp.LoadProject(theApp.m_lastProject);

@@ -2,17 +2,24 @@
 #include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "energy/model/AuditDatabaseFixture.h"
+#include "platform/thalix/CxImage.h"
+#include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
+#include "view/CquvaView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -308,6 +315,54 @@ TEST_F(Startup, ToolTipTemperatureBelongsToTheApplication) {
     // Window > Close all with no documents closes nothing and asks nothing.
     EXPECT_TRUE(frame.Commands().Execute(30791));
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// A thermal image named on the command line shows the project's palette from
+// its first paint, although the palette list's first entry (a grey ramp)
+// sorts before it: the file opens as it would from the recent list.
+TEST_F(Startup, CommandTailImageShowsTheProjectPaletteFromItsFirstPaint) {
+    std::array<RGBQUAD, 256> warm{}, grey{};
+    for (int i = 0; i < 256; ++i) {
+        warm[std::size_t(i)] = RGBQUAD{std::uint8_t(255 - i), 40, std::uint8_t(i), 0};
+        grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    }
+    ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, warm));
+    ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/grey.pal"), 256, grey));
+    const std::string image = (ThermalDir() / "fff/frame_000000_le.fff").string();
+
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start(image);
+    ASSERT_EQ(theApp.m_project->GetPaletteName(), "palette_01");
+    auto* child = qobject_cast<CChildFrame*>(frame.MdiArea()->currentSubWindow());
+    ASSERT_NE(child, nullptr);
+    CxImage* shown = child->GetActiveDocument()->GetImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetThermPal().GetPaletteName(), "palette_01");
+
+    // What the view paints: every pixel of the picture is a colour of the
+    // palette, and the picture is not grey.
+    CquvaView* view = child->GetActiveView();
+    const QSize size = view->ZoomedSize().boundedTo(view->viewport()->size());
+    ASSERT_GT(size.width(), 20);
+    ASSERT_GT(size.height(), 20);
+    const QImage painted = view->viewport()->grab(QRect(QPoint(0, 0), size)).toImage();
+    int inPalette = 0, greyish = 0, sampled = 0;
+    for (int y = 2; y < painted.height() - 2; y += 3)
+        for (int x = 2; x < painted.width() - 2; x += 3) {
+            const QRgb c = painted.pixel(x, y);
+            ++sampled;
+            if (qRed(c) == qGreen(c) && qGreen(c) == qBlue(c))
+                ++greyish;
+            for (const RGBQUAD& q : warm)
+                if (std::abs(qRed(c) - q.rgbRed) <= 2 && std::abs(qGreen(c) - q.rgbGreen) <= 2 &&
+                    std::abs(qBlue(c) - q.rgbBlue) <= 2) {
+                    ++inPalette;
+                    break;
+                }
+        }
+    ASSERT_GT(sampled, 100);
+    EXPECT_GE(inPalette, sampled * 95 / 100);
+    EXPECT_EQ(greyish, 0);
 }
 
 } // namespace
