@@ -267,6 +267,8 @@ void OrxApplication::ConnectDocuments() {
     app.isFullScreen = [this] { return m_frame->m_bFullScreen; };
     app.showContextMenu = [this](int, int x, int y) { m_frame->ShowViewContextMenu(QPoint(x, y)); };
     app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
+    // Image dialogs start in the configured image folder.
+    SetImageFolderProvider([] { return theApp.m_imgFolder; });
     app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
         return PromptImageFileName(path, flags, open, type);
     };

@@ -365,4 +365,34 @@ TEST_F(Startup, CommandTailImageShowsTheProjectPaletteFromItsFirstPaint) {
     EXPECT_EQ(greyish, 0);
 }
 
+// On a new account the installer's step makes every document folder the
+// configuration names by default, so nothing at start-up is missing, and the
+// image dialogs start in the image folder, not in the working folder.
+TEST_F(Startup, InstalledFoldersAreTheConfiguredOnesAndImageDialogsStartThere) {
+    const std::string install =
+        "bash '" + std::string(ORX_SOURCE_DIR) + "/scripts/install-user-folders.sh'";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start((ThermalDir() / "fff/frame_000000_le.fff").string());
+    EXPECT_TRUE(boxes.texts.empty()); // the databases are there too
+    for (const std::string* folder :
+         {&theApp.m_palFolder, &theApp.m_prjFolder, &theApp.m_imgFolder, &theApp.m_expFolder,
+          &theApp.m_svtFolder, &theApp.m_trdFolder}) {
+        SCOPED_TRACE(*folder);
+        EXPECT_EQ(folder->rfind(Path("Documents/ORX/"), 0), 0u);
+        EXPECT_TRUE(QDir(QString::fromStdString(*folder)).exists());
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(theApp.m_palFolder + "palette_01.pal")));
+
+    std::vector<FileDialogRequest> asked;
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return FileDialogAnswer{};
+    });
+    EXPECT_TRUE(frame.Commands().Execute(57604)); // File > Save As
+    SetFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, theApp.m_imgFolder);
+}
+
 } // namespace
