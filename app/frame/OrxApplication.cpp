@@ -35,6 +35,7 @@
 #include "view/SelectionController.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -89,6 +90,9 @@ OrxApplication::~OrxApplication() {
 
 bool OrxApplication::InitInstance(const StartupOptions& options) {
     theApp.m_nCmdShow = SW_SHOW;
+    // Every window without an icon of its own, message boxes and file
+    // dialogs included, shows the program's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     if (!theApp.InitAppIdentity())
         return false;
 
@@ -362,7 +366,8 @@ bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailF
     if (commandTailFile)
         OpenDocumentFile(*commandTailFile);
 
-    if (theApp.AutoLoadPrj != 0)
+    // No project yet is nothing to report.
+    if (theApp.AutoLoadPrj != 0 && !theApp.m_lastProject.empty())
         theApp.LoadProject(theApp.m_lastProject);
     else
         RefreshProjectPane();

@@ -16,6 +16,7 @@
 #include "support/PrivateHome.h"
 #include "view/CquvaView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -120,6 +121,8 @@ TEST_F(Startup, FirstStartIsEnglishWithAnEmptyProjectAndTheDatabaseMessage) {
     EXPECT_EQ(MenuTitles(frame),
               (QStringList{"&File", "&Edit", "Project", "Palette", "&View", "&Help"}));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("ORX (1.999T7)"));
+    // Message boxes and file dialogs take the program's icon from here.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
     ASSERT_NE(theApp.m_pDocTemplate, nullptr);
