@@ -102,6 +102,8 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
             doc->m_image = std::move(frame);
             doc->m_imgType = type;
             doc->SetTitle(name.GetFileName() + " (" + std::to_string(i + 1) + ")");
+            // The frame is in the file it came from.
+            doc->SetModifiedFlag(false);
             doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
             doc->UpdateStatusBar();
         }
@@ -182,6 +184,7 @@ bool CQuvaDoc::OnChangeDocument(const std::string& path) {
     // this file's name.
     ClearUndo();
     const bool result = ReplaceImage(std::move(image), type);
+    SetModifiedFlag(false);
     StopWatch(1);
     theApp.UpdatePaletteBar();
     theApp.RedrawPaletteBar();
