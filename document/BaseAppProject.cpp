@@ -14,6 +14,7 @@
 
 namespace {
 constexpr const char* kRecoveryPalette = "palette_01";
+constexpr unsigned kErrorOpening = 528;
 } // namespace
 
 bool CBaseApp::PrjPaletteIsOk() {
@@ -48,16 +49,20 @@ bool CBaseApp::PrjPaletteIsOk() {
     return false;
 }
 
-void CBaseApp::LoadProject(const std::string& path) {
+bool CBaseApp::LoadProject(const std::string& path) {
     if (!m_project)
         m_project = std::make_shared<Project>();
     Project& prj = *m_project;
+    // A file that cannot be read leaves the open project as it was, and the
+    // user is told which file failed and why.
+    if (!prj.Load(path)) {
+        WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
+        ShowMessageBox(
+            FormatUiText(LoadResString(kErrorOpening), {path}) + "\n" + prj.GetLastError(), MB_OK);
+        return false;
+    }
     // The last processing run belongs to the project that was open.
     m_bOrxResults = false;
-    // A file that cannot be read leaves the project as it was; the steps
-    // below run on that.
-    if (!prj.Load(path))
-        WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
     if (m_bOrxDB && DBmem) {
         // The audit window drops the tab it showed, unstored: its grid
         // belongs to the project that was open.
@@ -81,6 +86,7 @@ void CBaseApp::LoadProject(const std::string& path) {
         ShowMessageBox(LoadResString(110), MB_OK);
     else if (removed > 1)
         ShowMessageBox(FormatUiText(LoadResString(111), {std::to_string(removed)}), MB_OK);
+    return true;
 }
 
 bool CBaseApp::WriteProjectFile(const std::string& path) {
@@ -156,10 +162,11 @@ void CBaseApp::OnProjectOpen() {
     if (!m_windowHooks.promptProjectFileName || !m_windowHooks.promptProjectFileName(path, true))
         return;
     m_prjFolder = CFileName(path).GetRoot();
+    WriteLog("CBaseApp::OnProjectOpen()::Load " + path);
+    if (!LoadProject(path))
+        return;
     if (m_pDocTemplate)
         m_pDocTemplate->AddToRecentFileList(path);
-    WriteLog("CBaseApp::OnProjectOpen()::Load " + path);
-    LoadProject(path);
     if (m_windowHooks.paneShown && m_windowHooks.paneShown(AppPane::ToolPane) && IsMosaicEditOn())
         RefreshMosaicPage();
 }

@@ -50,6 +50,8 @@ CQuvaDoc* CMultiDocTemplate::OpenDocumentFile(const std::string& path, bool addT
 CQuvaDoc* CMultiDocTemplate::CreateNewDocument() {
     CQuvaDoc* doc = AddDocument();
     doc->OnNewDocument();
+    // What a new document will show is on no disk yet: closing asks first.
+    doc->SetModifiedFlag(true);
     doc->SetTitle("Img" + std::to_string(theApp.m_nDocCounter++));
     if (m_hooks.showFrame)
         m_hooks.showFrame(*doc);

@@ -246,7 +246,8 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
         img.ThermPal_Recovery();
         thermal::SetZero_ORX(img);
     }
-    bool written = true;
+    // Without a name nothing is written: the copy is on screen only.
+    bool written = false;
     if (!path.empty()) {
         const std::string sourceVisible = m_image ? m_image->GetMixFilename() : std::string();
         if (picture_export::IsSourceOrCompanion(path, m_strPathName) ||

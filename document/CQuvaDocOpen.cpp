@@ -81,6 +81,9 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
         m_image.reset();
         return false;
     }
+    // The views see the image first with its palette and range.
+    if (thermal::IsThermalImage(*m_image))
+        ThermalSetup(m_openedPath, false);
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
 
@@ -99,13 +102,12 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
             doc->m_image = std::move(frame);
             doc->m_imgType = type;
             doc->SetTitle(name.GetFileName() + " (" + std::to_string(i + 1) + ")");
+            // The frame is in the file it came from.
+            doc->SetModifiedFlag(false);
             doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
             doc->UpdateStatusBar();
         }
     }
-
-    if (thermal::IsThermalImage(*m_image))
-        ThermalSetup(m_openedPath, false);
     return true;
 }
 
@@ -157,10 +159,10 @@ bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
     m_image = std::move(image);
     m_imgType = type;
     old.reset();
-    UpdateStatusBar();
-    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     if (m_image && thermal::IsThermalImage(*m_image))
         ThermalSetup(GetFullPath(), true);
+    UpdateStatusBar();
+    UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     return true;
 }
 
@@ -182,6 +184,7 @@ bool CQuvaDoc::OnChangeDocument(const std::string& path) {
     // this file's name.
     ClearUndo();
     const bool result = ReplaceImage(std::move(image), type);
+    SetModifiedFlag(false);
     StopWatch(1);
     theApp.UpdatePaletteBar();
     theApp.RedrawPaletteBar();

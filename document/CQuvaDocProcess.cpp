@@ -126,6 +126,7 @@ void CQuvaDoc::OnProcessDone() {
         result->SetProgress(100);
         m_image = std::move(result);
         m_elapsed = m_workElapsed;
+        SetModifiedFlag(true);
     }
     m_workSource = nullptr;
     if (!m_views.empty()) {
@@ -263,6 +264,7 @@ void CQuvaDoc::OnEditUndo() {
         return;
     --m_undoPos;
     std::swap(m_image, m_undo[std::size_t(m_undoPos)]);
+    SetModifiedFlag(true);
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     UpdateStatusBar();
 }
@@ -272,6 +274,7 @@ void CQuvaDoc::OnEditRedo() {
         return;
     std::swap(m_image, m_undo[std::size_t(m_undoPos)]);
     ++m_undoPos;
+    SetModifiedFlag(true);
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     UpdateStatusBar();
 }

@@ -180,5 +180,8 @@ void CTemPalWnd::DrawMarker(QPainter& p, const QUVA_DATA& data) const {
     const int y = s.Y(t);
     p.setPen(FromColorRef(0xFF00FF));
     p.drawLine(s.axisRight + 6, y, s.axisRight + 40, y);
-    DrawText(p, s.axisRight + 45, y - m_labelOffset, FormatC(dllVar.format.c_str(), t));
+    // A long value moves left onto its line rather than past the edge.
+    const std::string text = FormatC(dllVar.format.c_str(), t);
+    const int textWidth = p.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    DrawText(p, std::min(s.axisRight + 45, width() - textWidth - 1), y - m_labelOffset, text);
 }

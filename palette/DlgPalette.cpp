@@ -1,5 +1,6 @@
 #include "palette/DlgPalette.h"
 
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CursorTemperature.h"
 #include "app/core/MessageBox.h"
@@ -92,10 +93,9 @@ void DlgPalette::InitControls() {
         return b;
     };
     auto check = [&](int id, unsigned text, unsigned tip, int y) {
-        auto* c = new QCheckBox(Text(text), this);
-        if (tip)
-            c->setToolTip(Text(tip));
+        auto* c = new QCheckBox(this);
         Place(c, id, x0, y, W, 26);
+        SetFittedText(c, Text(text), tip ? Text(tip) : QString());
         return c;
     };
 
@@ -120,8 +120,9 @@ void DlgPalette::InitControls() {
     m_rangeText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(m_rangeText, IdRangeText, x0, 218, W, 70);
     Place(new QGroupBox(this), IdGroup, x0, 289, W, 100);
-    auto* filter = new QPushButton(Text(315), this);
+    auto* filter = new QPushButton(this);
     Place(filter, IdFilter, x0 + 6, 301, W - 10, 26);
+    SetFittedText(filter, Text(315));
     Place(new QLabel(QStringLiteral("Max"), this), IdMaxLabel, x0 + 4, 330, W3, 26);
     m_maxEdit = new QLineEdit(this);
     Place(m_maxEdit, IdMax, x0 + W3 + 4, 330, W2, 26);
@@ -133,7 +134,9 @@ void DlgPalette::InitControls() {
     m_imageText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(m_imageText, IdImageText, x0, 390, W, 120);
     m_animate = check(IdAnimate, 308, 309, 511);
-    Place(new QLabel(Text(320), this), IdSpeedLabel, x0, 538, W2, 26);
+    auto* speedLabel = new QLabel(this);
+    Place(speedLabel, IdSpeedLabel, x0, 538, W2, 26);
+    SetFittedText(speedLabel, Text(320));
     // The speed edit and its up-down control in one box.
     m_speed = new QSpinBox(this);
     m_speed->setRange(-1000, 1000);
@@ -273,8 +276,8 @@ void DlgPalette::RefreshFromActiveDoc() {
         LoadFromImage(nullptr, false);
         m_scale->SetMarker(-1000);
         if (!doc) {
-            m_rangeText->setText(QString::fromStdString(PaletteBarModel::EmptyRangeText()));
-            m_imageText->clear();
+            SetFittedText(m_rangeText, QString::fromStdString(PaletteBarModel::EmptyRangeText()));
+            SetFittedText(m_imageText, {});
         }
     }
 }
@@ -385,27 +388,27 @@ void DlgPalette::EnableControls(bool on) {
         m_slider->SetRange(-100, 100);
         m_slider->SetMarkedZone(0, 0);
         m_model.m_bReady = true;
-        m_rangeText->setText(QString::fromStdString(PaletteBarModel::EmptyRangeText()));
-        m_imageText->clear();
+        SetFittedText(m_rangeText, QString::fromStdString(PaletteBarModel::EmptyRangeText()));
+        SetFittedText(m_imageText, {});
     }
 }
 
 void DlgPalette::ShowRangeText() {
     if (m_rangeText && m_model.HasImage())
-        m_rangeText->setText(QString::fromStdString(m_model.m_rangeText));
+        SetFittedText(m_rangeText, QString::fromStdString(m_model.m_rangeText));
 }
 
 void DlgPalette::ShowImageText() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
-    m_imageText->setText(
-        QString::fromStdString(m_model.ImageText(doc ? doc->GetFileTitle() : std::string())));
+    SetFittedText(m_imageText, QString::fromStdString(
+                                   m_model.ImageText(doc ? doc->GetFileTitle() : std::string())));
 }
 
 QString DlgPalette::RangeText() const {
-    return m_rangeText->text();
+    return FittedFullText(m_rangeText);
 }
 QString DlgPalette::ImageText() const {
-    return m_imageText->text();
+    return FittedFullText(m_imageText);
 }
 
 void DlgPalette::SyncChecks() {

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 
@@ -39,8 +40,10 @@ CDlgPreview::CDlgPreview(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     for (int i = 0; i < 3; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("button%1").arg(2330 + i));
-        b->setText(QStringLiteral("B%1").arg(i + 1));
         b->setToolTip(Text(tips[i]));
+        b->setAccessibleName(b->toolTip());
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icons[i])));
+        b->setIconSize(QSize(22, 22));
         b->setProperty("iconId", icons[i]);
         b->setGeometry(380, 4 + 30 * i, 28, 28);
         m_buttons[std::size_t(i)] = b;

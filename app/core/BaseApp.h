@@ -188,9 +188,9 @@ public:
     // project's, the configured one, the recovery file's or a grey one.
     void SetThermalPalette(CxImage* image);
     // The project commands' steps, also defined with the project model.
-    // Opens a project file; a file that cannot be read leaves the open
-    // project as it was.
-    void LoadProject(const std::string& path);
+    // Opens a project file; a file that cannot be read is said to the user,
+    // leaves the open project as it was and gives false.
+    bool LoadProject(const std::string& path);
     // Saves the project, asking for a name when path is empty; false when
     // cancelled or not written.
     bool DoSaveProject(std::string path);

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -675,7 +676,9 @@ void CDlgTool::SetButtonFace(int button, const tool::ButtonFace& face) {
     }
     const QString tip = face.literal ? QString::fromUtf8(face.literal) : Text(face.textId);
     b->setToolTip(tip);
-    b->setText(QStringLiteral("B%1").arg(button));
+    b->setAccessibleName(tip);
+    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(face.icon)));
+    b->setIconSize(face.big ? QSize(32, 32) : QSize(24, 24));
     b->setProperty("iconId", face.icon);
     b->show();
 }

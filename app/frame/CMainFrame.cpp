@@ -214,7 +214,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     DebugTrace(">>>>>>>>>>>>> ON_CREATE() \n");
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // Child windows still open activate one another as they go, when this
+    // object is a frame no longer.
+    m_mdiArea->disconnect();
+}
 
 void CMainFrame::CreateStatusBar() {
     auto* bar = statusBar();
@@ -227,6 +231,8 @@ void CMainFrame::CreateStatusBar() {
         pane->setObjectName(QStringLiteral("pane%1").arg(i));
         pane->setProperty("indicatorId", kStatusPaneIds[i]);
         if (i == 0) {
+            // A long read-out is cut at the bar's end; it never widens the window.
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(pane, 1);
         } else {
             pane->setFrameShape(QFrame::Panel);
@@ -478,6 +484,11 @@ void CMainFrame::RegisterCommands() {
 
 void CMainFrame::UpdateCommandUI() {
     m_commands->UpdateActions();
+    // The document panes describe the active image; without one they are
+    // empty, whatever the last document wrote before it went or failed.
+    if (!m_mdiArea->currentSubWindow())
+        for (int pane = 2; pane <= 5; ++pane)
+            m_panes[std::size_t(pane)]->clear();
 }
 
 double CMainFrame::GetZoomScale() const {
@@ -675,8 +686,14 @@ QStatusBar* CMainFrame::GetStatusBar() const {
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text) {
-    if (pane >= 0 && pane < 9)
-        m_panes[std::size_t(pane)]->setText(text);
+    if (pane < 0 || pane >= 9)
+        return;
+    // The bar has one line: line breaks in a text (the selected ROIs end
+    // each in one) read as separators.
+    QString line = text;
+    line.replace(QStringLiteral("\n]"), QStringLiteral("]"));
+    line.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    m_panes[std::size_t(pane)]->setText(line);
 }
 
 QString CMainFrame::PaneText(int pane) const {

@@ -36,6 +36,7 @@
 #include "view/SelectionController.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -90,6 +91,9 @@ OrxApplication::~OrxApplication() {
 
 bool OrxApplication::InitInstance(const StartupOptions& options) {
     theApp.m_nCmdShow = SW_SHOW;
+    // Every window without an icon of its own, message boxes and file
+    // dialogs included, shows the program's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     if (!theApp.InitAppIdentity())
         return false;
 
@@ -129,10 +133,7 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     else
         m_frame->show();
 
-    if (const auto path = FileToOpenFromCommandTail(options.commandTail))
-        OpenDocumentFile(*path);
-
-    return AfterStartup();
+    return AfterStartup(FileToOpenFromCommandTail(options.commandTail));
 }
 
 void OrxApplication::ConnectFrame() {
@@ -272,6 +273,8 @@ void OrxApplication::ConnectDocuments() {
     app.isFullScreen = [this] { return m_frame->m_bFullScreen; };
     app.showContextMenu = [this](int, int x, int y) { m_frame->ShowViewContextMenu(QPoint(x, y)); };
     app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
+    // Image dialogs start in the configured image folder.
+    SetImageFolderProvider([] { return theApp.m_imgFolder; });
     app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
         return PromptImageFileName(path, flags, open, type);
     };
@@ -351,7 +354,7 @@ bool OrxApplication::InitMenusAndData() {
     return true;
 }
 
-bool OrxApplication::AfterStartup() {
+bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailFile) {
     QStringList palettes;
     for (const std::string& title : ListPaletteFiles(theApp.m_palFolder))
         palettes << QString::fromStdString(title);
@@ -359,7 +362,14 @@ bool OrxApplication::AfterStartup() {
     if (DlgPalette* bar = PaletteBarOf(*m_frame))
         bar->LoadPaletteList();
 
-    if (theApp.AutoLoadPrj != 0)
+    // The bar's first listing applies its first palette to the active image;
+    // the command line's file opens after it, as from the recent list, so it
+    // keeps the palette it was given.
+    if (commandTailFile)
+        OpenDocumentFile(*commandTailFile);
+
+    // No project yet is nothing to report.
+    if (theApp.AutoLoadPrj != 0 && !theApp.m_lastProject.empty())
         theApp.LoadProject(theApp.m_lastProject);
     else
         RefreshProjectPane();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CChildFrame;
@@ -60,7 +61,7 @@ public:
 private:
     bool InitMenusAndData();
     void OpenImageDocument(const std::string& path);
-    bool AfterStartup();
+    bool AfterStartup(const std::optional<std::string>& commandTailFile);
     void ConnectFrame();
     void RefreshProjectPane();
     void ConnectDocuments();

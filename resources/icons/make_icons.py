@@ -123,11 +123,6 @@ def page(label, fill):
             + text(12, 17, label, 6.5))
 
 
-def arrows():
-    return (f'<path d="M19 9 A7.5 7.5 0 0 0 5.5 7" {S}/><path d="M5 3 v4.5 h4.5" {S}/>'
-            f'<path d="M5 15 A7.5 7.5 0 0 0 18.5 17" {S}/><path d="M19 21 v-4.5 h-4.5" {S}/>')
-
-
 def dot(fill):
     return f'<circle cx="12" cy="12" r="6" fill="{fill}" stroke="{INK}" stroke-width="1.4"/>'
 
@@ -141,11 +136,7 @@ ICONS.update({
            f'fill="{GREY}" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'
            f'<path d="M14 15 l6 6" stroke="{BLUE}" stroke-width="3" stroke-linecap="round"/>'),
     3237: f'<path d="M5 5 L19 19 M19 5 L5 19" stroke="{RED}" stroke-width="3.5" stroke-linecap="round"/>',
-    891: floppy(),
-    889: arrows(),
     2231: folder(YELLOW, text(12, 19, "LOG", 5.5)),
-    2243: page("W", "#d6e7f8"),
-    2244: page("X", "#d8f0dc"),
     871: dot("#3d4a3f"),
     872: dot("#4cd964") + '<circle cx="10" cy="10" r="2" fill="#ffffff" fill-opacity="0.8"/>',
     "2211-0": f'<path d="M6 6 L18 18 M18 6 L6 18" stroke="{RED}" stroke-width="3" stroke-linecap="round"/>',
@@ -156,6 +147,110 @@ ICONS.update({
     "2209-3": page("Int", "#d6e7f8"),
     "2209-4": dot(RED),
 })
+
+
+def dashed(x, y, w, h, colour=BLUE):
+    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="none" stroke="{colour}" '
+            f'stroke-width="1.6" stroke-dasharray="2.5 1.8"/>')
+
+
+def badge(kind, cx=17, cy=17):
+    """A small round mark in a corner: plus (green), minus or cross (red)."""
+    fill = GREEN if kind == "plus" else RED
+    mark = {"plus": f"M{cx-3} {cy} h6 M{cx} {cy-3} v6",
+            "minus": f"M{cx-3} {cy} h6",
+            "cross": f"M{cx-2.3} {cy-2.3} l4.6 4.6 M{cx+2.3} {cy-2.3} l-4.6 4.6"}[kind]
+    return (f'<circle cx="{cx}" cy="{cy}" r="5" fill="{fill}" stroke="{INK}" stroke-width="1.2"/>'
+            f'<path d="{mark}" stroke="{PAPER}" stroke-width="1.8" stroke-linecap="round"/>')
+
+
+def crosshair(dot, cx=10, cy=10):
+    return (f'<path d="M{cx} {cy-8} v5 M{cx} {cy+3} v5 M{cx-8} {cy} h5 M{cx+3} {cy} h5" {S}/>'
+            f'<circle cx="{cx}" cy="{cy}" r="2.4" fill="{dot}"/>')
+
+
+def sheet(colour, letter):
+    return (f'<path d="M5 2 h10 l4 4 v16 h-14 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<rect x="3" y="9" width="12" height="10" rx="1.5" fill="{colour}" stroke="{INK}" stroke-width="1"/>'
+            + text(9, 17, letter, 8, PAPER))
+
+
+def grid(n, x=3, y=3, size=18, fill=PAPER):
+    step = size / n
+    lines = "".join(f"M{x + i * step:g} {y} v{size} M{x} {y + i * step:g} h{size} " for i in range(1, n))
+    return (f'<rect x="{x}" y="{y}" width="{size}" height="{size}" fill="{fill}" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="{lines}" stroke="{INK}" stroke-width="1"/>')
+
+
+def arrow(d):
+    return f'<path d="{d}" fill="none" stroke="{BLUE}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>'
+
+
+def camera():
+    return (f'<path d="M2 8 h5 l2 -3 h6 l2 3 h5 v12 h-20 z" fill="{GREY}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<circle cx="12" cy="13.5" r="4" fill="{PAPER}" stroke="{INK}" stroke-width="1.3"/>'
+            f'<circle cx="12" cy="13.5" r="1.8" fill="{BLUE}"/>')
+
+
+def profile():
+    return f'<path d="M2 18 L6 12 L10 14 L14 6 L18 10 L22 8" fill="none" stroke="{RED}" stroke-width="1.6" stroke-linejoin="round"/>'
+
+
+def refresh():
+    return (f'<path d="M19 12 a7 7 0 1 1 -2.1 -5" fill="none" stroke="{GREEN}" stroke-width="2.4" stroke-linecap="round"/>'
+            f'<path d="M18.5 2.5 v5 h-5 z" fill="{GREEN}" stroke="{GREEN}" stroke-width="1" stroke-linejoin="round"/>')
+
+
+def ruler():
+    return (f'<rect x="2" y="8" width="20" height="8" fill="{YELLOW}" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="M5 8 v3 M8 8 v2 M11 8 v3 M14 8 v2 M17 8 v3 M20 8 v2" stroke="{INK}" stroke-width="1.2"/>')
+
+
+def picture(x=2, y=4, w=20, h=16):
+    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#d6e7f8" stroke="{INK}" stroke-width="1.4"/>'
+            f'<path d="M{x} {y+h} l{w*0.35:g} {-h*0.55:g} l{w*0.25:g} {h*0.3:g} l{w*0.15:g} {-h*0.15:g} l{w*0.25:g} {h*0.4:g} z" fill="{GREEN}" stroke="{INK}" stroke-width="1"/>'
+            f'<circle cx="{x+w*0.75:g}" cy="{y+h*0.3:g}" r="1.8" fill="{YELLOW}"/>')
+
+
+# The buttons of the tool window and the preview window, by icon id.
+WINDOW_ICONS = {
+    2184: dashed(2, 3, 15, 12) + badge("cross"),
+    2180: dashed(2, 3, 15, 12) + badge("plus"),
+    852: camera(),
+    2220: crosshair(RED) + f'<path d="M17 21 v-8 M14 16 l3 -3 l3 3" stroke="{RED}" stroke-width="2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>',
+    2226: crosshair(BLUE) + f'<path d="M17 13 v8 M14 18 l3 3 l3 -3" stroke="{BLUE}" stroke-width="2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>',
+    3239: ruler() + text(12, 6, "1:1", 6),
+    889: refresh(),
+    2218: profile() + arrow("M11 20 h-8 M6 17 l-3 3 l3 3"),
+    2177: profile() + arrow("M13 20 h8 M18 17 l3 3 l-3 3"),
+    2168: (f'<path d="M3 9 h4 l5 -5 v16 l-5 -5 h-4 z" fill="{GREY}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+           f'<path d="M15 8.5 a4.5 4.5 0 0 1 0 7 M17.5 5.5 a8.5 8.5 0 0 1 0 13" fill="none" stroke="{INK}" stroke-width="1.5" stroke-linecap="round"/>'),
+    2227: sheet("#e07b24", "M"),
+    2244: sheet(GREEN, "X"),
+    2243: sheet(BLUE, "W"),
+    851: (f'<path d="M3 12 L21 4 V20 Z" fill="#fff3b0" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+          f'<path d="M8 9.8 a5.5 5.5 0 0 1 0 4.4" fill="none" stroke="{RED}" stroke-width="1.5"/>'
+          f'<circle cx="3" cy="12" r="1.8" fill="{INK}"/>'),
+    3280: dashed(2, 2, 14, 12) + lens().replace('cx="10" cy="10"', 'cx="13" cy="13"').replace("M15 15 L21 21", "M18 18 L22 22"),
+    2253: grid(2, 2, 2, 15) + badge("plus", 17.5, 17.5),
+    3291: grid(3, 2, 2, 15) + badge("plus", 17.5, 17.5),
+    2257: grid(2, 2, 2, 15) + badge("minus", 17.5, 17.5),
+    2254: grid(2, 2, 5, 12, "#d6e7f8") + arrow("M15 11 h7 M19 8 l3 3 l-3 3"),
+    2255: grid(2, 2, 2, 12, "#d6e7f8") + arrow("M20 4 v10 h-12 M11 11 l-3 3 l3 3"),
+    2258: picture(2, 3, 15, 13) + badge("cross"),
+    1587: box(7, 7, 14, 12, GREY) + box(3, 3, 12, 10, BLUE),
+    2249: box(3, 3, 12, 10, BLUE) + box(7, 7, 14, 12, GREY),
+    3304: grid(4),
+    3303: crosshair(INK) + badge("minus"),
+    3267: crosshair(INK) + badge("plus"),
+    1581: picture(2, 3, 15, 13) + badge("plus"),
+    2251: (picture(6, 7, 12, 10)
+           + f'<path d="M12 1 v5 M12 18 v5 M1 12 h5 M18 12 h5 M10 3 l2 -2 l2 2 M10 21 l2 2 l2 -2 M3 10 l-2 2 l2 2 M21 10 l2 2 l-2 2" {S}/>'),
+    891: floppy(BLUE, badge("plus", 18, 18)),
+    3279: grid(3, 2, 2, 20, "#d6e7f8"),
+    3248: dashed(2, 2, 14, 12) + f'<path d="M12 10 L12 21 L15 18 L17 22 L19 21 L17 17 L21 17 Z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>',
+}
+ICONS.update(WINDOW_ICONS)
 
 
 SPLASH = (

@@ -3,6 +3,7 @@
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
 #include "platform/thalix/CxImage.h"
 
@@ -371,6 +372,54 @@ TEST_F(ProcessDoc, JpegCompressionPreview) {
     EXPECT_EQ(colour->OnJpegCompression({80, true}), nullptr);
     EXPECT_EQ(m_template.GetDocuments().size(), docs);
     EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// Closing everything (Window > Close all, and the program's close) asks once
+// for each document whose picture is not on disk as shown: one changed by a
+// processing command, and a new one made from another. A file as read is not
+// asked for.
+TEST_F(ProcessDoc, UnsavedWorkIsOfferedForSavingWhenEverythingCloses) {
+    m_template.RemoveDocument(m_doc);
+    m_doc = nullptr;
+    const std::string a = (m_dir.path() + "/a.bmp").toStdString();
+    const std::string b = (m_dir.path() + "/b.bmp").toStdString();
+    ASSERT_TRUE(Picture(32, 24)->Save(a, kFormatBmp));
+    ASSERT_TRUE(Picture(20, 10)->Save(b, kFormatBmp));
+    CQuvaDoc* edited = m_template.OpenDocumentFile(a);
+    CQuvaDoc* untouched = m_template.OpenDocumentFile(b);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_FALSE(edited->IsModified());
+    ASSERT_TRUE(edited->StartProcess(CQuvaDoc::kCmdRotate, {90000, 1, 0, 0}));
+    ASSERT_TRUE(WaitIdle(*edited));
+    EXPECT_TRUE(edited->IsModified());
+    CQuvaDoc* made = untouched->OnJpegCompression({50, false});
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsModified());
+    EXPECT_FALSE(untouched->IsModified());
+    const std::string madeTitle = made->GetTitle();
+
+    std::vector<std::string> asked;
+    const MessageBoxHandler recording =
+        SetMessageBoxHandler([&](const std::string& text, unsigned) {
+            asked.push_back(text);
+            return IDCANCEL;
+        });
+    const std::vector<CQuvaDoc*> open = m_template.GetDocuments();
+    const std::vector<ClosingDocument*> docs(open.begin(), open.end());
+    // The first question cancelled: everything stays open.
+    EXPECT_FALSE(CloseAllDocuments(docs));
+    EXPECT_EQ(asked, std::vector<std::string>{"Save changes to a.bmp?"});
+    asked.clear();
+    SetMessageBoxHandler([&](const std::string& text, unsigned) {
+        asked.push_back(text);
+        return IDNO;
+    });
+    EXPECT_TRUE(CloseAllDocuments(docs));
+    SetMessageBoxHandler(recording);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to a.bmp?",
+                                               "Save changes to " + madeTitle + "?"}));
+    EXPECT_TRUE(m_template.GetDocuments().empty());
 }
 
 } // namespace

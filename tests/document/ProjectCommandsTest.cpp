@@ -1,12 +1,14 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -133,6 +135,52 @@ TEST_F(ProjectCommands, LoadingDropsMissingFilesAndMendsThePaletteWithMessages) 
     theApp.LoadProject(junk);
     EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
     EXPECT_EQ(theApp.m_project->GetPath(), (dir / "site.prj").string());
+}
+
+// File > Open Project: a file that is no project is said with its path and
+// stays out of the recent list; only a project that loaded goes in.
+TEST_F(ProjectCommands, OpenProjectSaysAnUnreadableFileAndListsOnlyWhatLoaded) {
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    Project good;
+    good.New();
+    std::array<RGBQUAD, 256> colours{};
+    good.SetPalette(colours.data(), 256);
+    good.SetPaletteName("iron");
+    good.AddFile(Touch("wall.jpg"));
+    const std::string goodPath = (dir / "good.prj").string();
+    ASSERT_TRUE(good.Save(goodPath));
+    const std::string empty = (dir / "x.prj").string();
+    std::ofstream(empty).close();
+
+    const struct {
+        std::string path;
+        bool loads;
+    } cases[] = {{empty, false}, {Touch("junk.prj"), false}, {goodPath, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string lastBefore = theApp.m_lastProject;
+        theApp.m_windowHooks.promptProjectFileName = [&](std::string& path, bool open) {
+            EXPECT_TRUE(open);
+            path = c.path;
+            return true;
+        };
+        Boxes boxes;
+        theApp.OnProjectOpen();
+        const auto& recent = docs.RecentFiles().Entries();
+        const bool listed = std::find(recent.begin(), recent.end(), c.path) != recent.end();
+        EXPECT_EQ(listed, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(theApp.m_project->GetPath(), c.path);
+            EXPECT_EQ(theApp.m_lastProject, c.path);
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0].rfind("Error opening file: [" + c.path + "]", 0), 0u);
+            EXPECT_EQ(theApp.m_lastProject, lastBefore);
+        }
+    }
+    theApp.m_pDocTemplate = nullptr;
 }
 
 TEST_F(ProjectCommands, SavingUnderAnotherNameGivesANewIdAndAFailedWriteIsSaid) {

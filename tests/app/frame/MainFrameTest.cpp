@@ -251,6 +251,35 @@ TEST(MainFrame, NineStatusPanes) {
     EXPECT_EQ(f->GetStatusBar()->findChildren<QLabel*>(QRegularExpression("^pane")).size(), 9);
 }
 
+// The status bar keeps one line, and the document panes are empty while no
+// document window is active (after the last one closed or an open failed).
+TEST(MainFrame, StatusPanesKeepOneLineAndEmptyWithoutADocument) {
+    FrameIn f;
+    f->show();
+    const int height = f->GetStatusBar()->sizeHint().height();
+    f->SetPaneText(0, QStringLiteral("x: 1 ROI SEL[1 RECT\n2 LINE Wall\n]  Pt SEL[ 0]"));
+    EXPECT_EQ(f->PaneText(0), QStringLiteral("x: 1 ROI SEL[1 RECT, 2 LINE Wall]  Pt SEL[ 0]"));
+    EXPECT_EQ(f->GetStatusBar()->sizeHint().height(), height);
+
+    const QString texts[4] = {QStringLiteral("Time (s): 0.125"), QStringLiteral("FFF"),
+                              QStringLiteral("(0x0x0)"), QStringLiteral("Zoom: 100 %")};
+    auto* child = new CChildFrame;
+    child->setWidget(new QLabel(QStringLiteral("image")));
+    f->MdiArea()->addSubWindow(child);
+    child->show();
+    f->MdiArea()->setActiveSubWindow(child);
+    for (int pane = 2; pane <= 5; ++pane)
+        f->SetPaneText(pane, texts[pane - 2]);
+    f->UpdateCommandUI();
+    for (int pane = 2; pane <= 5; ++pane)
+        EXPECT_EQ(f->PaneText(pane), texts[pane - 2]);
+    child->close();
+    QApplication::processEvents();
+    f->UpdateCommandUI();
+    for (int pane = 2; pane <= 5; ++pane)
+        EXPECT_TRUE(f->PaneText(pane).isEmpty()) << pane;
+}
+
 TEST(MainFrame, DockedBarsAndPaletteBarCheck) {
     FrameIn f;
     EXPECT_EQ(f->dockWidgetArea(f->PaletteBar()), Qt::RightDockWidgetArea);

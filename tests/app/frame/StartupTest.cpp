@@ -1,20 +1,39 @@
 #include "FrameTestSupport.h"
 #include "app/controls/FileDialogs.h"
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
+#include "app/frame/PaletteWiring.h"
 #include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "energy/model/AuditDatabaseFixture.h"
+#include "palette/DlgPalette.h"
+#include "platform/thalix/CxImage.h"
+#include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
+#include "view/CquvaView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -113,6 +132,8 @@ TEST_F(Startup, FirstStartIsEnglishWithAnEmptyProjectAndTheDatabaseMessage) {
     EXPECT_EQ(MenuTitles(frame),
               (QStringList{"&File", "&Edit", "Project", "Palette", "&View", "&Help"}));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("ORX (1.999T7)"));
+    // Message boxes and file dialogs take the program's icon from here.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
     ASSERT_NE(theApp.m_pDocTemplate, nullptr);
@@ -308,6 +329,161 @@ TEST_F(Startup, ToolTipTemperatureBelongsToTheApplication) {
     // Window > Close all with no documents closes nothing and asks nothing.
     EXPECT_TRUE(frame.Commands().Execute(30791));
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// A thermal image named on the command line shows the project's palette from
+// its first paint, although the palette list's first entry (a grey ramp)
+// sorts before it: the file opens as it would from the recent list.
+TEST_F(Startup, CommandTailImageShowsTheProjectPaletteFromItsFirstPaint) {
+    std::array<RGBQUAD, 256> warm{}, grey{};
+    for (int i = 0; i < 256; ++i) {
+        warm[std::size_t(i)] = RGBQUAD{std::uint8_t(255 - i), 40, std::uint8_t(i), 0};
+        grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    }
+    ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, warm));
+    ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/grey.pal"), 256, grey));
+    const std::string image = (ThermalDir() / "fff/frame_000000_le.fff").string();
+
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start(image);
+    ASSERT_EQ(theApp.m_project->GetPaletteName(), "palette_01");
+    auto* child = qobject_cast<CChildFrame*>(frame.MdiArea()->currentSubWindow());
+    ASSERT_NE(child, nullptr);
+    CxImage* shown = child->GetActiveDocument()->GetImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetThermPal().GetPaletteName(), "palette_01");
+
+    // What the view paints: every pixel of the picture is a colour of the
+    // palette, and the picture is not grey.
+    CquvaView* view = child->GetActiveView();
+    const QSize size = view->ZoomedSize().boundedTo(view->viewport()->size());
+    ASSERT_GT(size.width(), 20);
+    ASSERT_GT(size.height(), 20);
+    const QImage painted = view->viewport()->grab(QRect(QPoint(0, 0), size)).toImage();
+    int inPalette = 0, greyish = 0, sampled = 0;
+    for (int y = 2; y < painted.height() - 2; y += 3)
+        for (int x = 2; x < painted.width() - 2; x += 3) {
+            const QRgb c = painted.pixel(x, y);
+            ++sampled;
+            if (qRed(c) == qGreen(c) && qGreen(c) == qBlue(c))
+                ++greyish;
+            for (const RGBQUAD& q : warm)
+                if (std::abs(qRed(c) - q.rgbRed) <= 2 && std::abs(qGreen(c) - q.rgbGreen) <= 2 &&
+                    std::abs(qBlue(c) - q.rgbBlue) <= 2) {
+                    ++inPalette;
+                    break;
+                }
+        }
+    ASSERT_GT(sampled, 100);
+    EXPECT_GE(inPalette, sampled * 95 / 100);
+    EXPECT_EQ(greyish, 0);
+}
+
+// On a new account the installer's step makes every document folder the
+// configuration names by default, so nothing at start-up is missing, and the
+// image dialogs start in the image folder, not in the working folder.
+TEST_F(Startup, InstalledFoldersAreTheConfiguredOnesAndImageDialogsStartThere) {
+    const std::string install =
+        "bash '" + std::string(ORX_SOURCE_DIR) + "/scripts/install-user-folders.sh'";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start((ThermalDir() / "fff/frame_000000_le.fff").string());
+    EXPECT_TRUE(boxes.texts.empty()); // the databases are there too
+    for (const std::string* folder :
+         {&theApp.m_palFolder, &theApp.m_prjFolder, &theApp.m_imgFolder, &theApp.m_expFolder,
+          &theApp.m_svtFolder, &theApp.m_trdFolder}) {
+        SCOPED_TRACE(*folder);
+        EXPECT_EQ(folder->rfind(Path("Documents/ORX/"), 0), 0u);
+        EXPECT_TRUE(QDir(QString::fromStdString(*folder)).exists());
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(theApp.m_palFolder + "palette_01.pal")));
+
+    std::vector<FileDialogRequest> asked;
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return FileDialogAnswer{};
+    });
+    EXPECT_TRUE(frame.Commands().Execute(57604)); // File > Save As
+    SetFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, theApp.m_imgFolder);
+}
+
+// Texts wider than the control the layout gives them, among the visible
+// labels, check boxes, push buttons and combo boxes under root; a text cut
+// short is fine when its tool tip holds the whole of it.
+std::vector<std::string> TextsCutWithoutTip(const QWidget& root) {
+    std::vector<std::string> cut;
+    auto report = [&](const QWidget* w, const QString& text) {
+        if (!w->toolTip().isEmpty() && w->toolTip().contains(FittedFullText(w)))
+            return;
+        cut.push_back(w->metaObject()->className() + std::string(" ") +
+                      w->objectName().toStdString() + ": \"" + text.toStdString() + "\"");
+    };
+    for (const QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&root) || w->width() <= 0)
+            continue;
+        const QFontMetrics fm(w->font());
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            const int room = LabelTextRoom(label);
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                if (fm.horizontalAdvance(line) > room)
+                    report(w, line);
+            if (int(lines.size()) * fm.lineSpacing() > label->contentsRect().height() + 2)
+                report(w, label->text());
+        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+            if (check->sizeHint().width() > check->width())
+                report(w, check->text());
+        } else if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+            const QStyle* style = push->style();
+            const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) +
+                                     style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+            if (fm.horizontalAdvance(push->text()) + margins > push->width())
+                report(w, push->text());
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            // The arrow takes about a line's height on the right.
+            if (fm.horizontalAdvance(combo->currentText()) + fm.height() + 8 > combo->width())
+                report(w, combo->currentText());
+        }
+    }
+    return cut;
+}
+
+// The palette bar and the tool window keep the places and sizes of their
+// controls; in either language a text that does not fit is shortened and its
+// tool tip holds it whole.
+TEST_F(Startup, PaletteBarAndToolWindowTextsFitOrCarryTheirWholeTextAsTip) {
+    for (const char* language : {"English", "Italian"}) {
+        SCOPED_TRACE(language);
+        Store("ORX_Config/m_lngName", language);
+        MessageBoxRecorder boxes;
+        CMainFrame& frame = Start((ThermalDir() / "fff/frame_000000_le.fff").string());
+        ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
+        ASSERT_TRUE(frame.Commands().Execute(30929)); // View > Tools
+        DlgPalette* bar = PaletteBarOf(frame);
+        ASSERT_NE(bar, nullptr);
+        // A typed range and a selected ROI's read-out make the longest texts.
+        bar->findChild<QLineEdit*>(QStringLiteral("ctl1516"))->setText(QStringLiteral("25"));
+        bar->findChild<QLineEdit*>(QStringLiteral("ctl1534"))->setText(QStringLiteral("18"));
+        bar->repaint();
+        QWidget* tool = frame.Window(CMainFrame::Wnd::Tool);
+        ASSERT_NE(tool, nullptr);
+        tool->repaint();
+        for (const std::string& text : TextsCutWithoutTip(*bar))
+            ADD_FAILURE() << "palette bar: " << text;
+        for (int page = 0; page < 7; ++page) {
+            auto* tabs = tool->findChild<QTabBar*>();
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentIndex(page);
+            for (const std::string& text : TextsCutWithoutTip(*tool))
+                ADD_FAILURE() << "tool window page " << page << ": " << text;
+        }
+        m_orx.reset();
+        theApp.CloseLog();
+    }
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
 #include "view/AnalysisPages.h"
+#include "view/CDlgPreview.h"
 #include "view/CGraphCtrl.h"
 #include "view/CquvaView.h"
 #include "view/RoiRowFormat.h"
 #include "view/SelectionController.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -241,6 +243,42 @@ TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
     tool.close();
     EXPECT_FALSE(tool.isVisible());
     EXPECT_EQ(tool.Flags().roiToolOn, 0);
+}
+
+// Every button a page shows carries its drawn icon and its tip, no text.
+TEST(ToolWindow, PageButtonsShowTheirIconsAndTips) {
+    ActiveDoc active(1);
+    CDlgTool tool;
+    int shown = 0;
+    for (int page = tool::kPageRoi; page <= tool::kPageRad; ++page) {
+        tool.OnTabClick(page);
+        for (int b = 1; b <= tool::kButtonCount; ++b) {
+            const QToolButton* button = tool.PageButton(b);
+            if (!button->isVisibleTo(&tool))
+                continue;
+            SCOPED_TRACE(std::to_string(page) + "/" + std::to_string(b));
+            ++shown;
+            const QString resource =
+                QStringLiteral(":/icons/%1.svg").arg(button->property("iconId").toInt());
+            EXPECT_TRUE(QFile::exists(resource)) << resource.toStdString();
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_TRUE(button->text().isEmpty());
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+    }
+    EXPECT_GE(shown, 20);
+
+    // The preview window's three buttons too.
+    CDlgPreview preview;
+    const auto buttons = preview.findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (const QToolButton* button : buttons) {
+        SCOPED_TRACE(button->toolTip().toStdString());
+        EXPECT_TRUE(QFile::exists(
+            QStringLiteral(":/icons/%1.svg").arg(button->property("iconId").toInt())));
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->text().isEmpty());
+    }
 }
 
 TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
