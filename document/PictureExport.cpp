@@ -317,7 +317,7 @@ bool BatchApplyPalette(const std::string& source, const std::string& target, con
     if (!picture.Save(target, type))
         return false;
     if (type == kTypeJpg && image.GetEXIFData())
-        return WriteJpegExif(target, *image.GetEXIFData()).Ok();
+        return WriteJpegExif(target, *image.GetEXIFData()).ok();
     return true;
 }
 

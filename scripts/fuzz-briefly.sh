@@ -23,7 +23,7 @@ fuzz_one() {
     [ -d "$root/fuzz/regressions/$short" ] && seeds+=("$root/fuzz/regressions/$short")
     # The camera files seed the parsers of their formats.
     case "$short" in
-    flir_app1) seeds+=("$camera/flir" "$camera/dji" "$camera/broken") ;;
+    flir_app1 | jpeg_exif) seeds+=("$camera/flir" "$camera/dji" "$camera/broken") ;;
     flir_fff | fff_index) seeds+=("$camera/fff") ;;
     esac
     mkdir -p "$work/$short" "$work/$short.artifacts"

@@ -145,28 +145,28 @@ void SetExifGeoData(CxImage* image) {
 
 JpegExifResult WriteJpegExif(const std::string& path, const tag_ExifInfo& exif) {
     if (!exif.GetExifPresent() || !CFileName(path).Exist())
-        return {};
+        return {JpegExifStatus::Skipped, {}};
     try {
         auto image = Exiv2::ImageFactory::open(path);
         if (!image.get())
-            return {JpegExifResult::Status::Failed, path + ": not an image file"};
+            return {JpegExifStatus::Failed, path + ": not an image file"};
         image->readMetadata();
         Exiv2::ExifData& ed = image->exifData();
         ed.clear();
         SetTags(ed, exif);
         image->writeMetadata();
-        return {JpegExifResult::Status::Written, {}};
+        return {JpegExifStatus::Written, {}};
     } catch (const std::exception& e) {
-        return {JpegExifResult::Status::Failed, path + ": " + e.what()};
+        return {JpegExifStatus::Failed, path + ": " + e.what()};
     } catch (...) {
-        return {JpegExifResult::Status::Failed, path + ": unknown error of the EXIF library"};
+        return {JpegExifStatus::Failed, path + ": unknown error of the EXIF library"};
     }
 }
 
 JpegExifResult TagJpegFile(const std::string& path, const CxImage& source) {
     const tag_ExifInfo* record = source.GetEXIFData();
     if (!record)
-        return {};
+        return {JpegExifStatus::Skipped, {}};
     tag_ExifInfo exif = *record;
     FillExifGeoData(source, exif);
     return WriteJpegExif(path, exif);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/imaging/Result.h"
+
 #include <string>
 
 class CxImage;
@@ -13,12 +15,12 @@ void SetExifGeoData(CxImage* image);
 // False when the image is no SIT image or lacks a record.
 bool FillExifGeoData(const CxImage& image, tag_ExifInfo& exif);
 
-struct JpegExifResult {
-    enum class Status { Written, Skipped, Failed };
-    Status status = Status::Skipped;
-    std::string message;
-    bool Ok() const { return status != Status::Failed; }
-};
+// Skipped (nothing to write, or no file) is no failure.
+enum class JpegExifStatus { Written, Skipped, Failed };
+constexpr bool IsSuccess(JpegExifStatus status) {
+    return status != JpegExifStatus::Failed;
+}
+using JpegExifResult = Result<JpegExifStatus>;
 
 // Replaces the EXIF metadata of the JPEG file at path with the record's
 // tags (and its GPS tags when the record carries a position). Skipped when

@@ -23,8 +23,8 @@ using Palette = std::array<RGBQUAD, kPaletteMaxColors>;
 PaletteDecodeResult Fail(PaletteForm form, PaletteStatus status, std::string error) {
     PaletteDecodeResult r;
     r.form = form;
-    r.status = status;
-    r.error = std::move(error);
+    r.code = status;
+    r.message = std::move(error);
     return r;
 }
 
@@ -112,7 +112,7 @@ PaletteDecodeResult DecodeJasc(std::span<const std::uint8_t> data, int requested
         out[i].rgbGreen = static_cast<std::uint8_t>(rgb[1] & 0xFF);
         out[i].rgbBlue = static_cast<std::uint8_t>(rgb[2] & 0xFF);
     }
-    r.status = PaletteStatus::Ok;
+    r.code = PaletteStatus::Ok;
     return r;
 }
 
@@ -130,7 +130,7 @@ PaletteDecodeResult DecodeRiff(std::span<const std::uint8_t> data, int requested
         return Fail(form, PaletteStatus::CannotRead, "RIFF palette shorter than its colour count");
     for (int i = 0; i < r.count; ++i)
         out[i] = FromRgbx(data.data() + kRiffHeaderSize + 4 * i);
-    r.status = PaletteStatus::Ok;
+    r.code = PaletteStatus::Ok;
     return r;
 }
 
@@ -143,7 +143,7 @@ PaletteDecodeResult DecodeRaw(std::span<const std::uint8_t> data, Palette& out) 
     PaletteDecodeResult r;
     r.form = form;
     r.count = kPaletteMaxColors;
-    r.status = PaletteStatus::Ok;
+    r.code = PaletteStatus::Ok;
     return r;
 }
 
@@ -173,7 +173,7 @@ PaletteDecodeResult DecodePaletteData(std::span<const std::uint8_t> data, int re
         r = DecodeRiff(data, requested, work);
     else
         r = DecodeRaw(data, work);
-    if (r.status == PaletteStatus::Ok)
+    if (r.code == PaletteStatus::Ok)
         std::copy(work.begin(), work.end(), palette.begin());
     return r;
 }
@@ -193,7 +193,7 @@ bool LoadPaletteFile(const std::string& path, int requestedCount,
     }
     if (detail)
         *detail = r;
-    switch (r.status) {
+    switch (r.code) {
     case PaletteStatus::Ok:
         if (r.countMismatch)
             ShowMessageBox(

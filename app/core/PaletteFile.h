@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/imaging/ImagingTypes.h"
+#include "app/imaging/Result.h"
 
 #include <cstdint>
 #include <span>
@@ -22,12 +23,11 @@ enum class PaletteStatus {
     TooManyColors, // the file declares more than 256 colours
 };
 
-struct PaletteDecodeResult {
-    PaletteStatus status = PaletteStatus::CannotRead;
+// The result of a decode, with what it found in the file.
+struct PaletteDecodeResult : Result<PaletteStatus> {
     PaletteForm form = PaletteForm::Raw;
     int count = 0;              // entries written into the palette
     bool countMismatch = false; // the file's count differs from the requested one
-    std::string error;          // why a read failed, for logs and tests
 };
 
 // Decodes the bytes of a palette file into palette. On failure the palette is

@@ -330,7 +330,7 @@ void ApplyConfigDialog(const DlgConfig& dlg) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     const PaletteDecodeResult read = DecodePaletteData(bytes, 256, theApp.m_palColors);
-    if (read.status == PaletteStatus::Ok)
+    if (read.code == PaletteStatus::Ok)
         theApp.m_palNumColors = read.count;
     theApp.m_AutoGainDef = dlg.m_autoGainDef;
     theApp.m_PrjGainDef = dlg.m_prjGainDef;

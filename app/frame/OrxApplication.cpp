@@ -110,9 +110,9 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     theApp.m_pDocTemplate = m_docTemplate.get();
     CQuvaDoc::SetJpegTagger([](const std::string& temp, const CxImage& source) {
         const JpegExifResult result = TagJpegFile(temp, source);
-        if (!result.Ok())
+        if (!result.ok())
             theApp.WriteLog("EXIF tags not written: " + result.message);
-        return result.Ok();
+        return result.ok();
     });
 
     // The frame builds its bars and both menus in the language chosen above.

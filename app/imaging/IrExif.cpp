@@ -11,8 +11,12 @@ constexpr std::size_t kNecIdLen = 6;
 constexpr std::size_t kNecHead = kNecIdLen + 2; // id, chunk index, last index
 constexpr std::size_t kMaxSegmentPayload = 65533 - kNecHead;
 
-// Calls visit(marker, payload) for each segment before the image data; stops
-// early when visit returns false. False when the segments are broken.
+bool IsNec(std::uint8_t marker, std::span<const std::uint8_t> p) {
+    return marker == 0xE9 && p.size() >= kNecHead && std::memcmp(p.data(), kNecId, kNecIdLen) == 0;
+}
+
+} // namespace
+
 bool Walk(std::span<const std::uint8_t> j,
           const std::function<bool(std::uint8_t, std::span<const std::uint8_t>)>& visit) {
     if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) {
@@ -46,12 +50,6 @@ bool Walk(std::span<const std::uint8_t> j,
     }
     return true;
 }
-
-bool IsNec(std::uint8_t marker, std::span<const std::uint8_t> p) {
-    return marker == 0xE9 && p.size() >= kNecHead && std::memcmp(p.data(), kNecId, kNecIdLen) == 0;
-}
-
-} // namespace
 
 int Detect(std::span<const std::uint8_t> jpeg) {
     int kind = kPlain;

@@ -2,6 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/RecordLayout.h"
+#include "app/imaging/Result.h"
 
 #include <algorithm>
 #include <array>
@@ -19,11 +20,7 @@ enum class RecordStatus {
 };
 
 // Result of reading a record: the status and, on failure, a text for the user.
-struct RecordError {
-    RecordStatus status = RecordStatus::Ok;
-    std::string message;
-    bool ok() const { return status == RecordStatus::Ok; }
-};
+using RecordError = Result<RecordStatus>;
 
 // Latin-1 bytes to UTF-8 (every byte is one code point).
 inline std::string Latin1ToUtf8(std::string_view latin1) {

@@ -18,4 +18,15 @@ public:
         CxIOFile file(fp);
         return Encode(&file);
     }
+
+    // The EXIF reader (platform/thalix/CxExifInfo.h).
+    class CxExifInfo;
+    // Reads the file's EXIF block and frame header into the image's EXIF
+    // record without decoding pixels. False, with the reason in GetLastError
+    // and the record unchanged, for a file without them.
+    bool DecodeExif(CxFile* file);
+    bool DecodeExif(std::FILE* fp) {
+        CxIOFile file(fp);
+        return DecodeExif(&file);
+    }
 };

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto decoded = Marker();
     const PaletteDecodeResult r = DecodePaletteData({data, size}, requested, decoded);
-    if (r.status != PaletteStatus::Ok && decoded != Marker())
+    if (r.code != PaletteStatus::Ok && decoded != Marker())
         __builtin_trap(); // a refused file changed the caller's palette
-    if (r.status == PaletteStatus::Ok && (r.count < 0 || r.count > 256))
+    if (r.code == PaletteStatus::Ok && (r.count < 0 || r.count > 256))
         __builtin_trap();
 
     std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
     auto loaded = Marker();
     const bool ok = LoadPaletteFile(ScratchPath(), requested, loaded);
-    if (ok != (r.status == PaletteStatus::Ok) || loaded != decoded)
+    if (ok != (r.code == PaletteStatus::Ok) || loaded != decoded)
         __builtin_trap(); // the file road and the buffer road disagree
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/imaging/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,13 +20,7 @@ enum class FlirError {
     TooLarge,      // dimensions beyond what any thermal camera writes
 };
 
-struct FlirStatus {
-    FlirError error = FlirError::None;
-    std::string message;
-
-    bool ok() const { return error == FlirError::None; }
-    static FlirStatus Fail(FlirError e, std::string text) { return {e, std::move(text)}; }
-};
+using FlirStatus = Result<FlirError>;
 
 // The calibration and object values of a CameraInfo record. Temperatures are
 // in °C (the record keeps Kelvin); humidity is as stored, fraction or percent.

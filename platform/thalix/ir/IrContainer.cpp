@@ -50,10 +50,6 @@ private:
     std::vector<std::uint8_t>& m_out;
 };
 
-IrResult Fail(IrStatus s, std::string message) {
-    return {s, std::move(message)};
-}
-
 std::size_t RowBytes(std::uint32_t width, int bpp) {
     return std::size_t{width} * bpp / 8;
 }
@@ -66,16 +62,17 @@ bool IsIrContainer(std::span<const std::uint8_t> bytes) {
 IrResult WriteIrContainer(const IrContainer& img, std::vector<std::uint8_t>& out) {
     if (img.width == 0 || img.height == 0 || img.width > kIrMaxSide || img.height > kIrMaxSide ||
         std::uint64_t{img.width} * img.height > kIrMaxPixels)
-        return Fail(IrStatus::BadValue, "image size out of range");
+        return IrResult::Fail(IrStatus::BadValue, "image size out of range");
     if (img.bpp != 8 && img.bpp != 24)
-        return Fail(IrStatus::BadValue, "an IR file holds 8- or 24-bit pictures only");
+        return IrResult::Fail(IrStatus::BadValue, "an IR file holds 8- or 24-bit pictures only");
     const std::size_t pixelCount = std::size_t{img.width} * img.height;
     if (img.pixels.size() != RowBytes(img.width, img.bpp) * img.height)
-        return Fail(IrStatus::BadValue, "picture bytes do not match the image size");
+        return IrResult::Fail(IrStatus::BadValue, "picture bytes do not match the image size");
     if (img.palette.size() > 256 || (img.bpp == 8 && img.palette.empty()))
-        return Fail(IrStatus::BadValue, "an 8-bit picture needs a palette of 1 to 256 colours");
+        return IrResult::Fail(IrStatus::BadValue,
+                              "an 8-bit picture needs a palette of 1 to 256 colours");
     if (!img.temperatures.empty() && img.temperatures.size() != pixelCount)
-        return Fail(IrStatus::BadValue, "temperatures do not match the image size");
+        return IrResult::Fail(IrStatus::BadValue, "temperatures do not match the image size");
 
     std::vector<std::uint8_t> bytes(kMagic.begin(), kMagic.end());
     bytes.resize(kFileHeaderSize);
@@ -131,43 +128,44 @@ IrResult WriteIrContainer(const IrContainer& img, std::vector<std::uint8_t>& out
 
 IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) {
     if (!IsIrContainer(bytes))
-        return Fail(IrStatus::NotIrFile, "not an IR file");
+        return IrResult::Fail(IrStatus::NotIrFile, "not an IR file");
     if (bytes.size() < kFileHeaderSize)
-        return Fail(IrStatus::Truncated, "IR file truncated in its header");
+        return IrResult::Fail(IrStatus::Truncated, "IR file truncated in its header");
     const auto major = LoadLE<std::uint16_t>(&bytes[8]);
     if (major != kVersionMajor)
-        return Fail(IrStatus::UnsupportedVersion,
-                    "IR file version " + std::to_string(major) + " is not supported");
+        return IrResult::Fail(IrStatus::UnsupportedVersion,
+                              "IR file version " + std::to_string(major) + " is not supported");
 
     IrContainer img;
     bool haveHead = false, havePict = false, haveEnd = false, thermal = false;
     std::size_t at = kFileHeaderSize;
     while (!haveEnd) {
         if (bytes.size() - at < kChunkOverhead)
-            return Fail(IrStatus::Truncated, "IR file truncated");
+            return IrResult::Fail(IrStatus::Truncated, "IR file truncated");
         Tag tag;
         std::memcpy(tag.data(), &bytes[at], 4);
         const std::uint32_t len = LoadLE<std::uint32_t>(&bytes[at + 4]);
         if (len > bytes.size() - at - kChunkOverhead)
-            return Fail(IrStatus::Truncated, "IR file truncated in a block");
+            return IrResult::Fail(IrStatus::Truncated, "IR file truncated in a block");
         const auto payload = bytes.subspan(at + 8, len);
         if (LoadLE<std::uint32_t>(&bytes[at + 8 + len]) != Crc(tag, payload))
-            return Fail(IrStatus::Corrupt,
-                        std::string("IR file damaged in block ") + std::string(tag.data(), 4));
+            return IrResult::Fail(IrStatus::Corrupt, std::string("IR file damaged in block ") +
+                                                         std::string(tag.data(), 4));
         at += kChunkOverhead + len;
 
         const auto record = [&](auto& slot, const char* what) -> IrResult {
             std::remove_reference_t<decltype(*slot)> r;
             const RecordError e = r.FromBytes(payload);
             if (!e.ok())
-                return Fail(IrStatus::BadValue, std::string("IR file: ") + what + ": " + e.message);
+                return IrResult::Fail(IrStatus::BadValue,
+                                      std::string("IR file: ") + what + ": " + e.message);
             slot = std::move(r);
             return {};
         };
         IrResult r;
         if (tag == kHEAD) {
             if (len < kHeadSize)
-                return Fail(IrStatus::Corrupt, "IR file header block too short");
+                return IrResult::Fail(IrStatus::Corrupt, "IR file header block too short");
             img.width = LoadLE<std::uint32_t>(&payload[0]);
             img.height = LoadLE<std::uint32_t>(&payload[4]);
             img.bpp = LoadLE<std::uint16_t>(&payload[8]);
@@ -175,22 +173,23 @@ IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) 
             thermal = (LoadLE<std::uint32_t>(&payload[12]) & 1u) != 0;
             if (img.width == 0 || img.height == 0 || img.width > kIrMaxSide ||
                 img.height > kIrMaxSide || std::uint64_t{img.width} * img.height > kIrMaxPixels)
-                return Fail(IrStatus::TooLarge, "IR file: image size out of range");
+                return IrResult::Fail(IrStatus::TooLarge, "IR file: image size out of range");
             if (img.bpp != 8 && img.bpp != 24)
-                return Fail(IrStatus::BadValue, "IR file: unsupported bits per pixel");
+                return IrResult::Fail(IrStatus::BadValue, "IR file: unsupported bits per pixel");
             haveHead = true;
         } else if (!haveHead) {
-            return Fail(IrStatus::Corrupt, "IR file: blocks before the header");
+            return IrResult::Fail(IrStatus::Corrupt, "IR file: blocks before the header");
         } else if (tag == kPICT) {
             if (len < 4)
-                return Fail(IrStatus::Corrupt, "IR file: picture block too short");
+                return IrResult::Fail(IrStatus::Corrupt, "IR file: picture block too short");
             const std::uint32_t colours = LoadLE<std::uint32_t>(&payload[0]);
             if (colours > 256 || (img.bpp == 8 && colours == 0))
-                return Fail(IrStatus::BadValue, "IR file: bad palette size");
+                return IrResult::Fail(IrStatus::BadValue, "IR file: bad palette size");
             const std::size_t want =
                 4 + 4 * std::size_t{colours} + RowBytes(img.width, img.bpp) * img.height;
             if (len != want)
-                return Fail(IrStatus::Corrupt, "IR file: picture does not match the image size");
+                return IrResult::Fail(IrStatus::Corrupt,
+                                      "IR file: picture does not match the image size");
             img.palette.resize(colours);
             for (std::size_t i = 0; i < colours; ++i)
                 img.palette[i] = RGBQUAD{payload[4 + 4 * i], payload[5 + 4 * i], payload[6 + 4 * i],
@@ -200,7 +199,8 @@ IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) 
         } else if (tag == kTEMP) {
             const std::size_t n = std::size_t{img.width} * img.height;
             if (len != 4 * n)
-                return Fail(IrStatus::Corrupt, "IR file: temperatures do not match the image size");
+                return IrResult::Fail(IrStatus::Corrupt,
+                                      "IR file: temperatures do not match the image size");
             img.temperatures.resize(n);
             for (std::size_t i = 0; i < n; ++i)
                 img.temperatures[i] = LoadLE<float>(&payload[4 * i]);
@@ -228,9 +228,9 @@ IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) 
             return r;
     }
     if (!haveHead || !havePict)
-        return Fail(IrStatus::Corrupt, "IR file without its picture");
+        return IrResult::Fail(IrStatus::Corrupt, "IR file without its picture");
     if (thermal && img.temperatures.empty())
-        return Fail(IrStatus::Corrupt, "IR file marked thermal without temperatures");
+        return IrResult::Fail(IrStatus::Corrupt, "IR file marked thermal without temperatures");
     out = std::move(img);
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/imaging/ImagingTypes.h"
+#include "app/imaging/Result.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
@@ -43,11 +44,7 @@ struct IrContainer {
 
 enum class IrStatus { Ok, NotIrFile, UnsupportedVersion, Truncated, Corrupt, BadValue, TooLarge };
 
-struct IrResult {
-    IrStatus status = IrStatus::Ok;
-    std::string message;
-    bool ok() const { return status == IrStatus::Ok; }
-};
+using IrResult = Result<IrStatus>;
 
 inline constexpr std::uint32_t kIrMaxSide = 32768;
 inline constexpr std::uint64_t kIrMaxPixels = 1ull << 27;

@@ -217,6 +217,12 @@ bool ReadGeoDataBlock(std::string_view freeText, tag_ExifInfo& exif) {
     if (lines.size() < 12) {
         return true;
     }
+    SetGpsDisplayTexts(exif);
+    exif.SetMapDatum("WGS-84");
+    return true;
+}
+
+void SetGpsDisplayTexts(tag_ExifInfo& exif) {
     const auto lat = exif.GetLatitude();
     const auto lon = exif.GetLongitude();
     exif.SetLatitudeText(exif.GetLatitudeRef() + " " + General(lat[0]) + " " + General(lat[1]) +
@@ -224,6 +230,4 @@ bool ReadGeoDataBlock(std::string_view freeText, tag_ExifInfo& exif) {
     exif.SetLongitudeText(exif.GetLongitudeRef() + " " + General(lon[0]) + " " + General(lon[1]) +
                           " " + General(lon[2]));
     exif.SetAltitudeText(Fixed2(exif.GetAltitude()) + " m");
-    exif.SetMapDatum("WGS-84");
-    return true;
 }

@@ -15,3 +15,6 @@
 // "123.46 m") and the map datum are set. Numbers are read and written without
 // the locale.
 bool ReadGeoDataBlock(std::string_view freeText, tag_ExifInfo& exif);
+
+// The display forms of the record's GPS position ("N 45 30 12.5", "123.46 m").
+void SetGpsDisplayTexts(tag_ExifInfo& exif);

@@ -1,4 +1,5 @@
 #include "app/core/JpegExif.h"
+#include "platform/thalix/CxExifInfo.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
@@ -88,6 +89,22 @@ CxImage SitImage(const std::string& freeText) {
     return img;
 }
 
+// A SIT image's record with its geo block and every other tag the writer sets.
+tag_ExifInfo FullRecord() {
+    CxImage img = SitImage(kGeoBlock);
+    SetExifGeoData(&img);
+    tag_ExifInfo e = *img.GetEXIFData();
+    e.SetDateTime("2011:03:07 14:05:09");
+    e.SetOrientation(1);
+    e.SetXResolution(72.9f);
+    e.SetYResolution(96.0f);
+    e.SetResolutionUnit(2.0f);
+    e.SetSubjectDistance(3.7f);
+    e.SetMeteringMode(5);
+    e.SetExposureProgram(2);
+    return e;
+}
+
 class JpegExif : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,20 +161,10 @@ TEST(SetExifGeoData, LeavesOtherImagesAndBlocksAsTheyWere) {
 }
 
 TEST_F(JpegExif, IndependentReadersSeeEveryTag) {
-    CxImage img = SitImage(kGeoBlock);
-    SetExifGeoData(&img);
-    tag_ExifInfo e = *img.GetEXIFData();
-    e.SetDateTime("2011:03:07 14:05:09");
-    e.SetOrientation(1);
-    e.SetXResolution(72.9f);
-    e.SetYResolution(96.0f);
-    e.SetResolutionUnit(2.0f);
-    e.SetSubjectDistance(3.7f);
-    e.SetMeteringMode(5);
-    e.SetExposureProgram(2);
+    const tag_ExifInfo e = FullRecord();
 
     const JpegExifResult r = WriteJpegExif(m_jpeg.string(), e);
-    ASSERT_EQ(r.status, JpegExifResult::Status::Written) << r.message;
+    ASSERT_EQ(r.code, JpegExifStatus::Written) << r.message;
 
     const auto tags = Exiv2Tags(m_jpeg);
     const std::map<std::string, std::string> expected = {
@@ -229,10 +236,53 @@ TEST_F(JpegExif, IndependentReadersSeeEveryTag) {
     EXPECT_NEAR(std::stod(et.at("GPS:GPSLatitude")), 45 + 30 / 60.0 + 12.35 / 3600.0, 1e-9);
 }
 
+// What the writer puts into a file, the JPEG codec's EXIF reader gets back
+// (as the writer stores it: truncated distances, seconds in hundredths).
+TEST_F(JpegExif, TheCodecReadsBackWhatWasWritten) {
+    const tag_ExifInfo e = FullRecord();
+    ASSERT_TRUE(WriteJpegExif(m_jpeg.string(), e).ok());
+
+    CxImageJPG jpg;
+    std::FILE* fp = std::fopen(m_jpeg.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    const bool read = jpg.DecodeExif(fp);
+    std::fclose(fp);
+    ASSERT_TRUE(read) << jpg.GetLastError();
+    const tag_ExifInfo& back = *jpg.GetEXIFData();
+    EXPECT_EQ(back.GetCameraMake(), "NEC");
+    EXPECT_EQ(back.GetCameraModel(), "TVS-700 controller");
+    EXPECT_EQ(back.GetDateTime(), "2011:03:07 14:05:09");
+    EXPECT_EQ(back.GetWidth(), 32);
+    EXPECT_EQ(back.GetHeight(), 24);
+    EXPECT_EQ(back.GetOrientation(), 1);
+    EXPECT_EQ(back.GetXResolution(), 72.0f);
+    EXPECT_EQ(back.GetYResolution(), 96.0f);
+    EXPECT_EQ(back.GetExposureProgram(), 2);
+    EXPECT_EQ(back.GetResolutionUnit(), 2.0f);
+    EXPECT_EQ(back.GetSubjectDistance(), 3.0f);
+    EXPECT_EQ(back.GetMeteringMode(), 5);
+    EXPECT_EQ(back.GetComments(), "Image generated from QUVA");
+    EXPECT_TRUE(back.GetGpsPresent());
+    EXPECT_EQ(back.GetGpsVersion(), e.GetGpsVersion());
+    EXPECT_EQ(back.GetLatitudeRef(), "N");
+    EXPECT_EQ(back.GetLatitude(), (tag_ExifInfo::Triple{45, 30, 12.35f}));
+    EXPECT_EQ(back.GetLongitudeRef(), "W");
+    EXPECT_EQ(back.GetLongitude(), (tag_ExifInfo::Triple{9, 11, 12.34f}));
+    EXPECT_EQ(back.GetAltitudeRef(), 1) << "below sea level";
+    EXPECT_EQ(back.GetAltitude(), 12.5f);
+    EXPECT_EQ(back.GetTimeStamp(), (tag_ExifInfo::Triple{14, 5, 9}));
+    EXPECT_EQ(back.GetDateStamp(), "2011:03:07");
+    EXPECT_EQ(back.GetTrack(), 271.0f);
+    EXPECT_EQ(back.GetDop(), 1.25f);
+    EXPECT_EQ(back.GetStatus(), "A");
+    EXPECT_EQ(back.GetMeasureMode(), "3");
+    EXPECT_EQ(back.GetMapDatum(), "WGS-84");
+}
+
 TEST_F(JpegExif, NoGpsTagsWithoutAPosition) {
     CxImage img = SitImage("");
     SetExifGeoData(&img);
-    ASSERT_TRUE(WriteJpegExif(m_jpeg.string(), *img.GetEXIFData()).Ok());
+    ASSERT_TRUE(WriteJpegExif(m_jpeg.string(), *img.GetEXIFData()).ok());
     const auto tags = Exiv2Tags(m_jpeg);
     EXPECT_EQ(tags.at("Exif.Image.Make"), "NEC");
     for (const auto& [key, value] : tags)
@@ -243,19 +293,21 @@ TEST_F(JpegExif, SkipsOrFailsWithoutThrowingOrTouchingTheFile) {
     const std::string before = ReadAll(m_jpeg);
     tag_ExifInfo none;
     none.SetCameraMake("NEC");
-    EXPECT_EQ(WriteJpegExif(m_jpeg.string(), none).status, JpegExifResult::Status::Skipped);
+    const JpegExifResult skipped = WriteJpegExif(m_jpeg.string(), none);
+    EXPECT_EQ(skipped.code, JpegExifStatus::Skipped);
+    EXPECT_TRUE(skipped.ok()) << "nothing to write is no failure";
     EXPECT_EQ(ReadAll(m_jpeg), before);
 
     tag_ExifInfo e;
     e.SetExifPresent(true);
-    EXPECT_EQ(WriteJpegExif((m_dir / "missing.jpg").string(), e).status,
-              JpegExifResult::Status::Skipped);
+    EXPECT_EQ(WriteJpegExif((m_dir / "missing.jpg").string(), e).code, JpegExifStatus::Skipped);
     EXPECT_FALSE(fs::exists(m_dir / "missing.jpg"));
 
     const fs::path junk = m_dir / "junk.jpg";
     std::ofstream(junk, std::ios::binary) << "not a picture at all";
     const JpegExifResult r = WriteJpegExif(junk.string(), e);
-    EXPECT_EQ(r.status, JpegExifResult::Status::Failed);
+    EXPECT_EQ(r.code, JpegExifStatus::Failed);
+    EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.message.empty());
     EXPECT_EQ(ReadAll(junk), "not a picture at all");
 }

@@ -166,7 +166,9 @@ TEST_F(PaletteFileTest, TooManyColoursIsRefusedAndLeavesThePalette) {
         WriteAll(dir / "many.pal", c.bytes);
         Palette p = Marker();
         messages.clear();
-        EXPECT_FALSE(LoadPaletteFile(Path("many.pal"), 256, p));
+        PaletteDecodeResult detail;
+        EXPECT_FALSE(LoadPaletteFile(Path("many.pal"), 256, p, &detail));
+        EXPECT_EQ(detail.code, PaletteStatus::TooManyColors);
         EXPECT_EQ(p, Marker());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "Color number > 256");
@@ -204,7 +206,9 @@ TEST_F(PaletteFileTest, ShortEmptyAndMissingFilesFailWithoutTouchingThePalette) 
             WriteAll(dir / name, c.bytes);
         Palette p = Marker();
         messages.clear();
-        EXPECT_FALSE(LoadPaletteFile(Path(name), 256, p));
+        PaletteDecodeResult detail;
+        EXPECT_FALSE(LoadPaletteFile(Path(name), 256, p, &detail));
+        EXPECT_EQ(detail.code, PaletteStatus::CannotRead);
         EXPECT_EQ(p, Marker());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "File not found: \n" + Path(name));

@@ -129,7 +129,7 @@ TEST(FlirFileReal, BrokenAndForeignFilesFailCleanly) {
         ASSERT_FALSE(bytes.empty());
         FlirImage img;
         const FlirStatus st = FlirFile::ReadJpeg(bytes, img);
-        EXPECT_EQ(st.error, c.error) << st.message;
+        EXPECT_EQ(st.code, c.error) << st.message;
         EXPECT_FALSE(st.message.empty());
         EXPECT_TRUE(img.raw.empty());
         EXPECT_EQ(img.width, 0);
@@ -167,18 +167,18 @@ TEST(FlirFileSegments, ReassemblesChunksByIndexAndRejectsBrokenSets) {
     const auto empty = SplitFlir({}, 1);
     for (const auto& set : {missing, repeated, beyond, disagree, badMark, tiny, empty}) {
         const FlirStatus st = FlirFile::ExtractFff(WrapJpeg(set), out);
-        EXPECT_EQ(st.error, FlirError::BadSegments) << st.message;
+        EXPECT_EQ(st.code, FlirError::BadSegments) << st.message;
         EXPECT_TRUE(out.empty());
     }
 
     // A segment whose length runs past the end of the file.
     auto cut = WrapJpeg(parts);
     cut.resize(cut.size() - parts[4].size() / 2 - 8);
-    EXPECT_EQ(FlirFile::ExtractFff(cut, out).error, FlirError::BadSegments);
+    EXPECT_EQ(FlirFile::ExtractFff(cut, out).code, FlirError::BadSegments);
 
-    EXPECT_EQ(FlirFile::ExtractFff(WrapJpeg({}), out).error, FlirError::NotFlir);
+    EXPECT_EQ(FlirFile::ExtractFff(WrapJpeg({}), out).code, FlirError::NotFlir);
     const std::vector<std::uint8_t> notJpeg = {'G', 'I', 'F', '8', '9', 'a'};
-    EXPECT_EQ(FlirFile::ExtractFff(notJpeg, out).error, FlirError::NotFlir);
+    EXPECT_EQ(FlirFile::ExtractFff(notJpeg, out).code, FlirError::NotFlir);
 }
 
 TEST(FlirFileSegments, ReusedImageKeepsNothingFromTheReadBefore) {
@@ -275,11 +275,11 @@ TEST(FlirFileFff, PngSamplesFollowTheRecordByteOrder) {
     wrongSize.width = 5;
     wrongSize.rawPayload = Png16(4, 3, values);
     FlirImage img;
-    EXPECT_EQ(FlirFile::ReadFff(BuildFff(wrongSize), img).error, FlirError::BadRawData);
+    EXPECT_EQ(FlirFile::ReadFff(BuildFff(wrongSize), img).code, FlirError::BadRawData);
     FffLayout corrupt;
     corrupt.rawPayload = Png16(4, 3, values);
     corrupt.rawPayload.resize(corrupt.rawPayload.size() - 20);
-    EXPECT_EQ(FlirFile::ReadFff(BuildFff(corrupt), img).error, FlirError::BadRawData);
+    EXPECT_EQ(FlirFile::ReadFff(BuildFff(corrupt), img).code, FlirError::BadRawData);
 }
 
 TEST(FlirFileFff, CameraInfoLengthsAndVisualImage) {
@@ -358,7 +358,7 @@ TEST(FlirFileFff, ContradictionsFailWithTheirOwnError) {
     for (const auto& c : cases) {
         FlirImage img;
         const FlirStatus st = FlirFile::ReadFff(c.bytes, img);
-        EXPECT_EQ(st.error, c.error) << c.what << ": " << st.message;
+        EXPECT_EQ(st.code, c.error) << c.what << ": " << st.message;
         EXPECT_FALSE(st.message.empty()) << c.what;
         EXPECT_TRUE(img.raw.empty()) << c.what;
     }

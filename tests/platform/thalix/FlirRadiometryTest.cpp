@@ -120,7 +120,7 @@ TEST(FlirRadiometry, RejectsUnusableValues) {
         c.edit(p);
         FlirRadiometry m;
         const FlirStatus st = m.Init(p);
-        EXPECT_EQ(st.error, FlirError::BadParameters) << c.what;
+        EXPECT_EQ(st.code, FlirError::BadParameters) << c.what;
         EXPECT_EQ(m.Celsius(17000), FlirRadiometry::kNoValue) << c.what;
     }
 }

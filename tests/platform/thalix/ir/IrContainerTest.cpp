@@ -98,16 +98,16 @@ TEST(IrContainer, RefusesImagesWhosePartsDisagree) {
     IrContainer c = Sample();
     std::vector<std::uint8_t> out;
     c.temperatures.pop_back();
-    EXPECT_EQ(WriteIrContainer(c, out).status, IrStatus::BadValue);
+    EXPECT_EQ(WriteIrContainer(c, out).code, IrStatus::BadValue);
     c = Sample();
     c.pixels.pop_back();
-    EXPECT_EQ(WriteIrContainer(c, out).status, IrStatus::BadValue);
+    EXPECT_EQ(WriteIrContainer(c, out).code, IrStatus::BadValue);
     c = Sample();
     c.palette.clear();
-    EXPECT_EQ(WriteIrContainer(c, out).status, IrStatus::BadValue);
+    EXPECT_EQ(WriteIrContainer(c, out).code, IrStatus::BadValue);
     c = Sample();
     c.width = 0;
-    EXPECT_EQ(WriteIrContainer(c, out).status, IrStatus::BadValue);
+    EXPECT_EQ(WriteIrContainer(c, out).code, IrStatus::BadValue);
 }
 
 // Damaged files fail with their own reason and leave the target as it was.
@@ -141,7 +141,7 @@ TEST(IrContainer, DamagedFilesFailCleanly) {
     for (const auto& c : cases) {
         IrContainer out = Sample();
         const IrResult r = ReadIrContainer(c.bytes, out);
-        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.message;
+        EXPECT_EQ(r.code, c.status) << c.what << ": " << r.message;
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_EQ(out.width, 5u) << c.what;
     }
@@ -181,7 +181,7 @@ TEST(IrContainer, HeaderValuesAreCheckedBeforeAnythingIsAllocated) {
         FixCheck(b, head);
         IrContainer out;
         const IrResult r = ReadIrContainer(b, out);
-        EXPECT_EQ(r.status, k.status) << k.width << "x" << k.height << ": " << r.message;
+        EXPECT_EQ(r.code, k.status) << k.width << "x" << k.height << ": " << r.message;
     }
 }
 } // namespace

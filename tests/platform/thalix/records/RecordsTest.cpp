@@ -116,20 +116,20 @@ TEST(Records, WrongSizesAndImpossibleCountsAreRefusedAndLeaveTheRecord) {
     quva.SetEmissivity(0.9);
     const QUVA_DATA before = quva;
     const std::vector<std::uint8_t> shortBlock(QUVA_DATA::kSize - 1, 0xAA);
-    EXPECT_EQ(quva.FromBytes(shortBlock).status, RecordStatus::ShortBlock);
+    EXPECT_EQ(quva.FromBytes(shortBlock).code, RecordStatus::ShortBlock);
     EXPECT_NE(quva.FromBytes(shortBlock).message.find("1679"), std::string::npos);
-    EXPECT_EQ(quva.FromBytes({}).status, RecordStatus::ShortBlock);
+    EXPECT_EQ(quva.FromBytes({}).code, RecordStatus::ShortBlock);
     const std::vector<std::uint8_t> longBlock(QUVA_DATA::kSize + 1, 0);
-    EXPECT_EQ(quva.FromBytes(longBlock).status, RecordStatus::LongBlock);
+    EXPECT_EQ(quva.FromBytes(longBlock).code, RecordStatus::LongBlock);
     for (const std::int32_t n : {-1, 257, INT32_MIN}) {
         std::vector<std::uint8_t> bad(QUVA_DATA::kSize, 0);
         PutI32(bad, QuvaLayout::NumColours.offset, n);
-        EXPECT_EQ(quva.FromBytes(bad).status, RecordStatus::BadValue) << n;
+        EXPECT_EQ(quva.FromBytes(bad).code, RecordStatus::BadValue) << n;
     }
     EXPECT_EQ(quva, before);
 
     TSETUP_DATA setup;
-    EXPECT_EQ(setup.FromBytes(std::vector<std::uint8_t>(1000)).status, RecordStatus::ShortBlock);
+    EXPECT_EQ(setup.FromBytes(std::vector<std::uint8_t>(1000)).code, RecordStatus::ShortBlock);
     struct Case {
         std::size_t offset;
         std::int16_t value;
@@ -140,13 +140,12 @@ TEST(Records, WrongSizesAndImpossibleCountsAreRefusedAndLeaveTheRecord) {
           Case{TSetupLayout::NumBoxes.offset, -3}}) {
         std::vector<std::uint8_t> bad(TSETUP_DATA::kSize, 0);
         PutI16(bad, c.offset, c.value);
-        EXPECT_EQ(setup.FromBytes(bad).status, RecordStatus::BadValue)
-            << c.offset << " " << c.value;
+        EXPECT_EQ(setup.FromBytes(bad).code, RecordStatus::BadValue) << c.offset << " " << c.value;
     }
     EXPECT_EQ(setup, TSETUP_DATA());
 
     tag_ExifInfo exif;
-    EXPECT_EQ(exif.FromBytes(std::vector<std::uint8_t>(100)).status, RecordStatus::ShortBlock);
+    EXPECT_EQ(exif.FromBytes(std::vector<std::uint8_t>(100)).code, RecordStatus::ShortBlock);
 
     TVOICE_DATA voice;
     const std::int16_t samples[] = {1, -2, 3};
@@ -164,7 +163,7 @@ TEST(Records, WrongSizesAndImpossibleCountsAreRefusedAndLeaveTheRecord) {
         {{0xFF, 0xFF, 0xFF, 0x7F, 0, 0}, RecordStatus::ShortBlock}, // huge count, tiny block
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(voice.FromBytes(c.bytes).status, c.status);
+        EXPECT_EQ(voice.FromBytes(c.bytes).code, c.status);
     }
     EXPECT_EQ(voice, keep);
 }

@@ -114,7 +114,7 @@ TEST(ThermPal, BlockRoundTripsAndBadCountsAreRefused) {
     };
     for (const auto& c : cases) {
         const auto e = p.FromBytes(c.bytes);
-        EXPECT_EQ(e.status, c.status);
+        EXPECT_EQ(e.code, c.status);
         EXPECT_FALSE(e.message.empty());
     }
     EXPECT_EQ(p, before);
