@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the program under a virtual X server, waits for its main window,
-# keeps a screenshot of the screen beside the program and stops it.
+# Starts the program under a virtual X server with a thermal sample on its
+# command line, waits for the main window to show it, keeps a screenshot of
+# the screen beside the program and stops it. The screenshot must show the
+# sample in the recovery palette (palette_01), as a new user first sees it.
 set -euo pipefail
 program=${1:?path of the orx program}
 if [ -z "${ORX_SMOKE_INNER:-}" ]; then
@@ -9,22 +11,16 @@ fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/sanitizer-env.sh"
 export HOME=$(mktemp -d)
-# The palettes go where an installer puts them; without them the start-up
-# stops at its palette message before the window is shown.
-mkdir -p "$HOME/Documents/ORX/Palette"
-cp "$root"/resources/palettes/*.pal "$HOME/Documents/ORX/Palette/"
-# So do the energy-audit databases, as ./run.sh puts them.
 export XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$XDG_DATA_HOME/ORX"
-for db in archive data; do
-    sqlite3 -bail "$XDG_DATA_HOME/ORX/$db.mdb" <"$root/resources/db/$db.sql"
-done
+# The user's folders as ./run.sh fills them: palettes, templates, databases.
+"$root/scripts/install-user-folders.sh"
 shot="$(dirname "$program")/orx-window.xwd"
-"$program" &
+sample="$root/tests/data/thermal/fff/frame_000000_le.fff"
+"$program" "$sample" &
 pid=$!
 found=0
 for _ in $(seq 1 150); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"ORX (1.999T7)"'; then
+    if xwininfo -root -tree 2>/dev/null | grep -q '"ORX (1.999T7) - frame_000000_le.fff"'; then
         found=1
         break
     fi
@@ -32,7 +28,7 @@ for _ in $(seq 1 150); do
     sleep 0.2
 done
 if [ "$found" = 1 ]; then
-    sleep 0.5
+    sleep 1
     xwd -root -silent >"$shot"
 fi
 kill "$pid" 2>/dev/null || true
@@ -40,4 +36,8 @@ wait "$pid" 2>/dev/null || true
 rm -rf "$HOME"
 [ "$found" = 1 ] || { echo "the main window did not appear" >&2; exit 1; }
 [ -s "$shot" ] || { echo "no screenshot taken" >&2; exit 1; }
+# The 320 x 240 sample covers some 75,000 pixels at its first zoom.
+convert "xwd:$shot" "ppm:$shot.ppm"
+python3 "$root/scripts/shot-in-palette.py" "$shot.ppm" "$root/resources/palettes/palette_01.pal" 40000
+rm -f "$shot.ppm"
 echo "main window shown; screenshot in $shot"
