@@ -429,6 +429,10 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
         m_quva->SetRangeMin(tmin);
         m_quva->SetRangeMax(tmax);
         m_quva->SetRangeSpan(tmax - tmin);
+        // The caller chose this range: left in automatic mode, the scale would
+        // repaint itself over the image's own range and disagree with the picture.
+        // MakeThermalGain records its own mode after this.
+        m_quva->SetGainMode(0);
     }
     SetProgress(100);
     return true;
