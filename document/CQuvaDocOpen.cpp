@@ -81,6 +81,9 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
         m_image.reset();
         return false;
     }
+    // A damaged picture the decoder could partly read opens; the log says why it looks odd.
+    if (*m_image->GetLastError() != '\0')
+        theApp.WriteLog("CQuvaDoc::OnOpenDocument(): [" + full + "] " + m_image->GetLastError());
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
 
