@@ -138,5 +138,6 @@ void ImageToQImage(const CxImage& image, QImage& out) {
             }
         }
     };
-    ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h), rows);
+    // Cheap per pixel: only large pictures are shared out.
+    ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4, rows);
 }

@@ -234,8 +234,59 @@ struct StatAcc {
     }
 };
 
+#if defined(__x86_64__)
+// Sixteen pixels a step in two independent sets of lanes, so that the adds
+// of one step do not wait for those of the last.
+__attribute__((target("avx2"))) std::size_t AccumulateRowAvx2(const float* p, std::size_t count,
+                                                              StatAcc& acc) {
+    const __m256 limit = _mm256_set1_ps(static_cast<float>(CxImage::kNoValueLimit));
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 ninf = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 ref = _mm256_set1_ps(acc.ref);
+    __m256 mx[2] = {ninf, ninf}, mn[2] = {inf, inf};
+    __m256 s[2] = {}, q[2] = {}, c[2] = {};
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 2; ++k) {
+            const __m256 v = _mm256_loadu_ps(p + i + 8 * k);
+            const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(v, limit, _CMP_GT_OQ),
+                                            _mm256_cmp_ps(v, inf, _CMP_LT_OQ));
+            mx[k] = _mm256_max_ps(mx[k], _mm256_blendv_ps(ninf, v, ok));
+            mn[k] = _mm256_min_ps(mn[k], _mm256_blendv_ps(inf, v, ok));
+            const __m256 d = _mm256_and_ps(ok, _mm256_sub_ps(v, ref));
+            s[k] = _mm256_add_ps(s[k], d);
+            q[k] = _mm256_add_ps(q[k], _mm256_mul_ps(d, d));
+            c[k] = _mm256_add_ps(c[k], _mm256_and_ps(ok, one));
+        }
+    }
+    alignas(32) float lx[8], ln[8], ls[8], lq[8], lc[8];
+    _mm256_store_ps(lx, _mm256_max_ps(mx[0], mx[1]));
+    _mm256_store_ps(ln, _mm256_min_ps(mn[0], mn[1]));
+    _mm256_store_ps(ls, _mm256_add_ps(s[0], s[1]));
+    _mm256_store_ps(lq, _mm256_add_ps(q[0], q[1]));
+    _mm256_store_ps(lc, _mm256_add_ps(c[0], c[1]));
+    for (int k = 0; k < 8; ++k) {
+        acc.mx = std::max(acc.mx, lx[k]);
+        acc.mn = std::min(acc.mn, ln[k]);
+        acc.sum += ls[k];
+        acc.sq += lq[k];
+        acc.n += static_cast<std::size_t>(lc[k]);
+    }
+    return i;
+}
+#endif
+
 void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        i = AccumulateRowAvx2(p, count, acc);
+        p += i;
+        count -= i;
+        i = 0;
+    }
+#endif
 #if defined(__SSE2__)
     // Four lanes, pixels without a value masked out. Partial sums in float
     // stay exact enough over a row; rows add up in double.
@@ -390,7 +441,9 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
     const float scale = 256.0f / (tmax - tmin);
     std::atomic<bool> cancelled{false};
     CxImage& owner = m_progressOwner != nullptr ? *m_progressOwner : *this;
-    ParallelRows(m_height, std::uint64_t{m_width} * m_height,
+    // A few cycles a pixel: a camera-sized picture is done before workers
+    // would be awake; only large ones are worth sharing out.
+    ParallelRows(m_height, std::uint64_t{m_width} * m_height / 4,
                  [&](std::uint32_t first, std::uint32_t last) {
                      for (std::uint32_t y = first; y < last; ++y) {
                          if ((y - first) % kRowsPerStep == 0) {

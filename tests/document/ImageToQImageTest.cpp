@@ -50,12 +50,17 @@ int Mismatches(const CxImage& img, const QImage& shown) {
 }
 
 TEST(ImageToQImage, EveryDepthShowsItsColoursTopRowFirst) {
-    // 8-bit rows of 64-pixel steps and a tail; tall enough to be cut into bands.
-    for (std::uint32_t bpp : {1u, 4u, 8u, 24u, 32u}) {
-        SCOPED_TRACE(bpp);
-        const CxImage img = Scrambled(195, 1400, bpp, bpp);
+    // 8-bit rows of 64-pixel steps and a tail; the last picture is large
+    // enough to be converted in bands on several threads.
+    const struct {
+        std::uint32_t bpp, w, h;
+    } cases[] = {{1, 195, 40},  {4, 195, 40},  {8, 195, 40},
+                 {24, 195, 40}, {32, 195, 40}, {8, 260, 4100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bpp);
+        const CxImage img = Scrambled(c.w, c.h, c.bpp, c.bpp);
         const QImage shown = ImageToQImage(img);
-        ASSERT_EQ(shown.size(), QSize(195, 1400));
+        ASSERT_EQ(shown.size(), QSize(int(c.w), int(c.h)));
         EXPECT_EQ(Mismatches(img, shown), 0);
     }
     EXPECT_TRUE(ImageToQImage(CxImage()).isNull());
