@@ -40,7 +40,11 @@ bool CQuvaDoc::LoadByType(CxImage& image, const std::string& path, int type) {
         return m_svtReader.Open(path, &image, 0);
     if (type == kFormatAvi)
         return LoadVideoFrame(path, &image) || image.Fail("no frame could be taken from the video");
-    return image.Load(path, type);
+    const bool loaded = image.Load(path, type);
+    // A damaged picture the decoder could partly read opens; the log says why it looks odd.
+    if (loaded && *image.GetLastError() != '\0')
+        theApp.WriteLog("CQuvaDoc::LoadByType(): [" + path + "] " + image.GetLastError());
+    return loaded;
 }
 
 bool CQuvaDoc::OnOpenDocument(const std::string& path) {
@@ -81,9 +85,6 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
         m_image.reset();
         return false;
     }
-    // A damaged picture the decoder could partly read opens; the log says why it looks odd.
-    if (*m_image->GetLastError() != '\0')
-        theApp.WriteLog("CQuvaDoc::OnOpenDocument(): [" + full + "] " + m_image->GetLastError());
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
 

@@ -51,13 +51,36 @@ bool HasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
 }
+
+// Sixteen lanes: the same arithmetic, then negative (and NaN's INT_MIN)
+// values go to 0 and the unsigned narrowing saturates the rest at 255.
+__attribute__((target("avx512f"))) std::uint32_t
+IndexRowAvx512(const float* src, std::uint8_t* dst, std::uint32_t n, float off, float scale) {
+    const __m512 k = _mm512_set1_ps(scale), o = _mm512_set1_ps(off), big = _mm512_set1_ps(65535.0f);
+    const __m512i zero = _mm512_setzero_si512();
+    std::uint32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i i = _mm512_cvttps_epi32(
+            _mm512_min_ps(big, _mm512_fmadd_ps(_mm512_loadu_ps(src + x), k, o)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm512_cvtusepi32_epi8(_mm512_max_epi32(i, zero)));
+    }
+    return x;
+}
+
+bool HasAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f");
+    return yes;
+}
 #endif
 
 void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
     std::uint32_t x = 0;
     const float off = -tmin * scale;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (HasAvx512()) {
+        x = IndexRowAvx512(src, dst, n, off, scale);
+    } else if (HasAvx2()) {
         x = IndexRowAvx2(src, dst, n, off, scale);
     }
 #endif
