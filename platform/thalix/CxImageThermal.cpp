@@ -257,6 +257,20 @@ struct StatAcc {
     }
 };
 
+#if defined(__SSE2__)
+// The lanes' maxima, minima, sums and counts into the row's totals.
+void AddLanes(StatAcc& acc, int lanes, const float* mx, const float* mn, const float* sum,
+              const float* sq, const float* count) {
+    for (int k = 0; k < lanes; ++k) {
+        acc.mx = std::max(acc.mx, mx[k]);
+        acc.mn = std::min(acc.mn, mn[k]);
+        acc.sum += sum[k];
+        acc.sq += sq[k];
+        acc.n += static_cast<std::size_t>(count[k]);
+    }
+}
+#endif
+
 #if defined(__x86_64__)
 // Sixteen pixels a step in two independent sets of lanes, so that the adds
 // of one step do not wait for those of the last.
@@ -289,13 +303,7 @@ __attribute__((target("avx2"))) std::size_t AccumulateRowAvx2(const float* p, st
     _mm256_store_ps(ls, _mm256_add_ps(s[0], s[1]));
     _mm256_store_ps(lq, _mm256_add_ps(q[0], q[1]));
     _mm256_store_ps(lc, _mm256_add_ps(c[0], c[1]));
-    for (int k = 0; k < 8; ++k) {
-        acc.mx = std::max(acc.mx, lx[k]);
-        acc.mn = std::min(acc.mn, ln[k]);
-        acc.sum += ls[k];
-        acc.sq += lq[k];
-        acc.n += static_cast<std::size_t>(lc[k]);
-    }
+    AddLanes(acc, 8, lx, ln, ls, lq, lc);
     return i;
 }
 #endif
@@ -336,13 +344,7 @@ void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     _mm_store_ps(ls, s);
     _mm_store_ps(lq, q);
     _mm_store_ps(lc, c);
-    for (int k = 0; k < 4; ++k) {
-        acc.mx = std::max(acc.mx, lx[k]);
-        acc.mn = std::min(acc.mn, ln[k]);
-        acc.sum += ls[k];
-        acc.sq += lq[k];
-        acc.n += static_cast<std::size_t>(lc[k]);
-    }
+    AddLanes(acc, 4, lx, ln, ls, lq, lc);
 #endif
     for (; i < count; ++i) {
         const float v = p[i];
