@@ -40,7 +40,11 @@ bool CQuvaDoc::LoadByType(CxImage& image, const std::string& path, int type) {
         return m_svtReader.Open(path, &image, 0);
     if (type == kFormatAvi)
         return LoadVideoFrame(path, &image) || image.Fail("no frame could be taken from the video");
-    return image.Load(path, type);
+    const bool loaded = image.Load(path, type);
+    // A damaged picture the decoder could partly read opens; the log says why it looks odd.
+    if (loaded && *image.GetLastError() != '\0')
+        theApp.WriteLog("CQuvaDoc::LoadByType(): [" + path + "] " + image.GetLastError());
+    return loaded;
 }
 
 bool CQuvaDoc::OnOpenDocument(const std::string& path) {

@@ -1,29 +1,143 @@
 #include "document/ImageToQImage.h"
 
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/ParallelRows.h"
+
+#include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using Colours = std::array<QRgb, 256>;
+
+void IndexedRow(const std::uint8_t* src, QRgb* dst, int n, const Colours& colours) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = colours[src[x]];
+}
+
+#if defined(__x86_64__)
+// The palette as three 256-byte tables, blue, green and red.
+struct Planes {
+    alignas(64) std::uint8_t b[256], g[256], r[256];
+};
+
+// 64 pixels at a time: each channel is a byte permutation over its table,
+// then the bytes are interleaved into Qt's 0xAARRGGBB pixels.
+#define ORX_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// 64 look-ups in a 256-byte table: two 128-byte permutations, picked by the top bit.
+ORX_VBMI inline __m512i Table(const std::uint8_t* p, __m512i idx) {
+    const __m512i lo =
+        _mm512_permutex2var_epi8(_mm512_load_si512(p), idx, _mm512_load_si512(p + 64));
+    const __m512i hi =
+        _mm512_permutex2var_epi8(_mm512_load_si512(p + 128), idx, _mm512_load_si512(p + 192));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), lo, hi);
+}
+
+ORX_VBMI int IndexedRowVbmi(const std::uint8_t* src, QRgb* dst, int n, const Planes& t) {
+    const __m512i alpha = _mm512_set1_epi8(static_cast<char>(0xFF));
+    int x = 0;
+    for (; x + 64 <= n; x += 64) {
+        const __m512i idx = _mm512_loadu_si512(src + x);
+        const __m512i b = Table(t.b, idx), g = Table(t.g, idx), r = Table(t.r, idx);
+        const __m512i bgLo = _mm512_unpacklo_epi8(b, g), bgHi = _mm512_unpackhi_epi8(b, g);
+        const __m512i raLo = _mm512_unpacklo_epi8(r, alpha), raHi = _mm512_unpackhi_epi8(r, alpha);
+        // Within each 128-bit lane L: p0 holds pixels 16L..16L+3, p1 the next
+        // four, and so on; the lanes are transposed back into pixel order.
+        const __m512i p0 = _mm512_unpacklo_epi16(bgLo, raLo),
+                      p1 = _mm512_unpackhi_epi16(bgLo, raLo);
+        const __m512i p2 = _mm512_unpacklo_epi16(bgHi, raHi),
+                      p3 = _mm512_unpackhi_epi16(bgHi, raHi);
+        const __m512i t0 = _mm512_shuffle_i64x2(p0, p1, 0x44),
+                      t1 = _mm512_shuffle_i64x2(p2, p3, 0x44);
+        const __m512i t2 = _mm512_shuffle_i64x2(p0, p1, 0xEE),
+                      t3 = _mm512_shuffle_i64x2(p2, p3, 0xEE);
+        auto* out = reinterpret_cast<__m512i*>(dst + x);
+        _mm512_storeu_si512(out, _mm512_shuffle_i64x2(t0, t1, 0x88));
+        _mm512_storeu_si512(out + 1, _mm512_shuffle_i64x2(t0, t1, 0xDD));
+        _mm512_storeu_si512(out + 2, _mm512_shuffle_i64x2(t2, t3, 0x88));
+        _mm512_storeu_si512(out + 3, _mm512_shuffle_i64x2(t2, t3, 0xDD));
+    }
+    return x;
+}
+
+#undef ORX_VBMI
+
+bool HasVbmi() {
+    static const bool yes = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return yes;
+}
+#endif
+
+} // namespace
 
 QImage ImageToQImage(const CxImage& image) {
-    if (!image.IsValid())
-        return {};
+    QImage out;
+    ImageToQImage(image, out);
+    return out;
+}
+
+void ImageToQImage(const CxImage& image, QImage& out) {
+    if (!image.IsValid()) {
+        out = QImage();
+        return;
+    }
     const int w = static_cast<int>(image.GetWidth());
     const int h = static_cast<int>(image.GetHeight());
-    QImage out(w, h, QImage::Format_RGB32);
+    if (out.size() != QSize(w, h) || out.format() != QImage::Format_RGB32)
+        out = QImage(w, h, QImage::Format_RGB32);
     if (out.isNull())
-        return {};
+        return;
     const std::uint32_t bpp = image.GetBpp();
-    for (int y = 0; y < h; ++y) {
-        // The library stores rows from the bottom.
-        const std::uint8_t* row = image.GetBits(image.GetYFlip(static_cast<std::uint32_t>(y)));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (bpp == 24 || bpp == 32) {
-                const std::uint8_t* p = row + x * (bpp / 8);
-                line[x] = qRgb(p[2], p[1], p[0]);
-            } else {
-                const RGBQUAD c = image.GetPixelColor(x, h - 1 - y);
-                line[x] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
-            }
+    // Indexed pictures go through a table of their colours, ready as Qt's
+    // pixels: this runs on every re-rendering while a range slider is dragged.
+    Colours colours{};
+#if defined(__x86_64__)
+    Planes planes;
+    const bool vbmi = bpp == 8 && HasVbmi();
+#endif
+    if (bpp <= 8) {
+        for (std::uint32_t i = 0; i < colours.size(); ++i) {
+            const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(i));
+            colours[i] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+#if defined(__x86_64__)
+            planes.b[i] = c.rgbBlue;
+            planes.g[i] = c.rgbGreen;
+            planes.r[i] = c.rgbRed;
+#endif
         }
     }
-    return out;
+    // Taken once: scanLine() checks for sharing at every call, from every band.
+    std::uint8_t* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const auto rows = [&](std::uint32_t first, std::uint32_t last) {
+        for (int y = static_cast<int>(first); y < static_cast<int>(last); ++y) {
+            // The library stores rows from the bottom.
+            const std::uint8_t* row = image.GetBits(image.GetYFlip(static_cast<std::uint32_t>(y)));
+            auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
+            if (bpp == 8) {
+                int done = 0;
+#if defined(__x86_64__)
+                if (vbmi)
+                    done = IndexedRowVbmi(row, line, w, planes);
+#endif
+                IndexedRow(row + done, line + done, w - done, colours);
+            } else if (bpp == 24 || bpp == 32) {
+                const std::uint32_t step = bpp / 8;
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = row + x * step;
+                    line[x] = qRgb(p[2], p[1], p[0]);
+                }
+            } else {
+                for (int x = 0; x < w; ++x)
+                    line[x] = colours[image.GetPixelIndex(x, h - 1 - y)];
+            }
+        }
+    };
+    // Cheap per pixel: only large pictures are shared out.
+    ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4, rows);
 }

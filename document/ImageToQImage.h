@@ -7,3 +7,6 @@ class CxImage;
 // The image as Qt draws it: rows from the top, 32-bit RGB; a null QImage for
 // an invalid image.
 QImage ImageToQImage(const CxImage& image);
+// The same into `picture`, whose pixels are reused when it already has the
+// size and format: a view re-rendered on every slider step keeps one buffer.
+void ImageToQImage(const CxImage& image, QImage& picture);

@@ -107,7 +107,10 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    m_picture = image ? ImageToQImage(*image) : QImage();
+    if (image)
+        ImageToQImage(*image, m_picture);
+    else
+        m_picture = QImage();
     m_background = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
     m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();

@@ -2,7 +2,7 @@
 
 Both sides turn every file into a temperature matrix with the same model; the
 means must agree. Each side runs three times and keeps its best time.
-Exit status 1 when our decoder is less than 20 times faster per image.
+Exit status 1 when our decoder is less than 40 times faster per image.
 """
 import base64
 import glob
@@ -15,7 +15,7 @@ import time
 
 import numpy as np
 
-TARGET = 20.0
+TARGET = 40.0
 TAGS = ["RawThermalImage", "RawThermalImageWidth", "RawThermalImageHeight", "PlanckR1",
         "PlanckB", "PlanckF", "PlanckO", "PlanckR2", "Emissivity", "ObjectDistance",
         "ReflectedApparentTemperature", "AtmosphericTemperature", "IRWindowTemperature",

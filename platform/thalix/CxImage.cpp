@@ -483,8 +483,10 @@ bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageTy
     }
     decoded.m_type = codec->type;
     decoded.m_progressOwner = nullptr;
+    // A codec that decoded past damage leaves its warning as the error detail.
+    std::string warning = std::move(decoded.m_lastError);
     Transfer(decoded);
-    m_lastError.clear();
+    m_lastError = std::move(warning);
     SetProgress(100);
     return true;
 }

@@ -51,13 +51,36 @@ bool HasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return yes;
 }
+
+// Sixteen lanes: the same arithmetic, then negative (and NaN's INT_MIN)
+// values go to 0 and the unsigned narrowing saturates the rest at 255.
+__attribute__((target("avx512f"))) std::uint32_t
+IndexRowAvx512(const float* src, std::uint8_t* dst, std::uint32_t n, float off, float scale) {
+    const __m512 k = _mm512_set1_ps(scale), o = _mm512_set1_ps(off), big = _mm512_set1_ps(65535.0f);
+    const __m512i zero = _mm512_setzero_si512();
+    std::uint32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i i = _mm512_cvttps_epi32(
+            _mm512_min_ps(big, _mm512_fmadd_ps(_mm512_loadu_ps(src + x), k, o)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm512_cvtusepi32_epi8(_mm512_max_epi32(i, zero)));
+    }
+    return x;
+}
+
+bool HasAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f");
+    return yes;
+}
 #endif
 
 void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
     std::uint32_t x = 0;
     const float off = -tmin * scale;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (HasAvx512()) {
+        x = IndexRowAvx512(src, dst, n, off, scale);
+    } else if (HasAvx2()) {
         x = IndexRowAvx2(src, dst, n, off, scale);
     }
 #endif
@@ -234,8 +257,67 @@ struct StatAcc {
     }
 };
 
+#if defined(__SSE2__)
+// The lanes' maxima, minima, sums and counts into the row's totals.
+void AddLanes(StatAcc& acc, int lanes, const float* mx, const float* mn, const float* sum,
+              const float* sq, const float* count) {
+    for (int k = 0; k < lanes; ++k) {
+        acc.mx = std::max(acc.mx, mx[k]);
+        acc.mn = std::min(acc.mn, mn[k]);
+        acc.sum += sum[k];
+        acc.sq += sq[k];
+        acc.n += static_cast<std::size_t>(count[k]);
+    }
+}
+#endif
+
+#if defined(__x86_64__)
+// Sixteen pixels a step in two independent sets of lanes, so that the adds
+// of one step do not wait for those of the last.
+__attribute__((target("avx2"))) std::size_t AccumulateRowAvx2(const float* p, std::size_t count,
+                                                              StatAcc& acc) {
+    const __m256 limit = _mm256_set1_ps(static_cast<float>(CxImage::kNoValueLimit));
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 ninf = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 ref = _mm256_set1_ps(acc.ref);
+    __m256 mx[2] = {ninf, ninf}, mn[2] = {inf, inf};
+    __m256 s[2] = {}, q[2] = {}, c[2] = {};
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 2; ++k) {
+            const __m256 v = _mm256_loadu_ps(p + i + 8 * k);
+            const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(v, limit, _CMP_GT_OQ),
+                                            _mm256_cmp_ps(v, inf, _CMP_LT_OQ));
+            mx[k] = _mm256_max_ps(mx[k], _mm256_blendv_ps(ninf, v, ok));
+            mn[k] = _mm256_min_ps(mn[k], _mm256_blendv_ps(inf, v, ok));
+            const __m256 d = _mm256_and_ps(ok, _mm256_sub_ps(v, ref));
+            s[k] = _mm256_add_ps(s[k], d);
+            q[k] = _mm256_add_ps(q[k], _mm256_mul_ps(d, d));
+            c[k] = _mm256_add_ps(c[k], _mm256_and_ps(ok, one));
+        }
+    }
+    alignas(32) float lx[8], ln[8], ls[8], lq[8], lc[8];
+    _mm256_store_ps(lx, _mm256_max_ps(mx[0], mx[1]));
+    _mm256_store_ps(ln, _mm256_min_ps(mn[0], mn[1]));
+    _mm256_store_ps(ls, _mm256_add_ps(s[0], s[1]));
+    _mm256_store_ps(lq, _mm256_add_ps(q[0], q[1]));
+    _mm256_store_ps(lc, _mm256_add_ps(c[0], c[1]));
+    AddLanes(acc, 8, lx, ln, ls, lq, lc);
+    return i;
+}
+#endif
+
 void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        i = AccumulateRowAvx2(p, count, acc);
+        p += i;
+        count -= i;
+        i = 0;
+    }
+#endif
 #if defined(__SSE2__)
     // Four lanes, pixels without a value masked out. Partial sums in float
     // stay exact enough over a row; rows add up in double.
@@ -262,13 +344,7 @@ void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     _mm_store_ps(ls, s);
     _mm_store_ps(lq, q);
     _mm_store_ps(lc, c);
-    for (int k = 0; k < 4; ++k) {
-        acc.mx = std::max(acc.mx, lx[k]);
-        acc.mn = std::min(acc.mn, ln[k]);
-        acc.sum += ls[k];
-        acc.sq += lq[k];
-        acc.n += static_cast<std::size_t>(lc[k]);
-    }
+    AddLanes(acc, 4, lx, ln, ls, lq, lc);
 #endif
     for (; i < count; ++i) {
         const float v = p[i];
@@ -390,7 +466,9 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
     const float scale = 256.0f / (tmax - tmin);
     std::atomic<bool> cancelled{false};
     CxImage& owner = m_progressOwner != nullptr ? *m_progressOwner : *this;
-    ParallelRows(m_height, std::uint64_t{m_width} * m_height,
+    // A few cycles a pixel: a camera-sized picture is done before workers
+    // would be awake; only large ones are worth sharing out.
+    ParallelRows(m_height, std::uint64_t{m_width} * m_height / 4,
                  [&](std::uint32_t first, std::uint32_t last) {
                      for (std::uint32_t y = first; y < last; ++y) {
                          if ((y - first) % kRowsPerStep == 0) {
@@ -429,6 +507,10 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
         m_quva->SetRangeMin(tmin);
         m_quva->SetRangeMax(tmax);
         m_quva->SetRangeSpan(tmax - tmin);
+        // The caller chose this range: left in automatic mode, the scale would
+        // repaint itself over the image's own range and disagree with the picture.
+        // MakeThermalGain records its own mode after this.
+        m_quva->SetGainMode(0);
     }
     SetProgress(100);
     return true;

@@ -513,6 +513,29 @@ std::string LogText() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+TEST_F(QuvaDoc, JpegCutShortOpensWithTheDecodersWarningInTheLog) {
+    const std::string whole = Fixture("whole.jpg", 6, Picture(64, 128));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    // Most of a small JPEG is its scan data: 70 % cuts inside it.
+    Touch(Dir("cut.jpg"), bytes.substr(0, bytes.size() * 7 / 10));
+    theApp.AppDataPath = Dir();
+    theApp.m_strAppName = "doctest";
+    theApp.EnableLog(true);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("cut.jpg"));
+    theApp.EnableLog(false);
+    theApp.CloseLog(); // the next test logs into its own folder
+    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(doc->GetImageSize(), (SIZE{64, 128}));
+    EXPECT_NE(std::string(doc->GetImage()->GetLastError()).find("Premature end of JPEG file"),
+              std::string::npos);
+    EXPECT_NE(LogText().find("[" + Dir("cut.jpg") + "] JPEG: Premature end of JPEG file"),
+              std::string::npos)
+        << LogText();
+}
+
 TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
     const std::string source = ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff";
     fs::copy_file(source, Dir("cam.fff"));

@@ -10,6 +10,7 @@
 
 #include "support/QtApp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -156,4 +157,81 @@ TEST_F(PaletteBarWidget, ShowsALoadedImage) {
     bar.RefreshFromActiveDoc();
     EXPECT_FALSE(bar.Model().HasImage());
     bar.Scale()->grab();
+}
+
+namespace {
+
+// Where the scale puts a temperature (display unit) on its band column: the
+// axis of the drawn range over the bands' height.
+int ScaleY(const QImage& scale, double t, double min, double max) {
+    const float bandHeight = float(scale.height() - 60) / 256.0f;
+    const int bottom = 30 + int(256 * bandHeight);
+    const double k = (max - min) / (256 * bandHeight);
+    return bottom - int((t - min) / k);
+}
+
+// Every sampled pixel inside the drawn range has the colour the scale shows
+// at its temperature, give or take the rounding of the band edges.
+void ExpectScaleMatchesPicture(DlgPalette& bar, const CxImage& image, const char* when) {
+    const QImage scale = bar.Scale()->grab().toImage();
+    const QUVA_DATA* q = const_cast<CxImage&>(image).GetQUVAData();
+    const double min = theApp.CelsiusToUnit(q->GetRangeMin());
+    const double max = theApp.CelsiusToUnit(q->GetRangeMax());
+    ASSERT_LT(min, max) << when;
+    const double margin = 2 * (max - min) / 256;
+    int checked = 0, wrong = 0;
+    for (long y = 3; y < long(image.GetHeight()); y += 17) {
+        for (long x = 5; x < long(image.GetWidth()); x += 23) {
+            const double t = theApp.CelsiusToUnit(image.GetThermalValue(x, y));
+            if (!(t > min + margin && t < max - margin))
+                continue;
+            const RGBQUAD c = image.GetPixelColor(x, y);
+            const QColor pixel(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            const int at = ScaleY(scale, t, min, max);
+            bool found = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                found = found || scale.pixelColor(20, at + dy) == pixel;
+            ++checked;
+            if (!found && ++wrong <= 3)
+                ADD_FAILURE() << when << ": pixel " << x << "," << y << " at " << t << " is "
+                              << pixel.name().toStdString() << ", the scale shows "
+                              << scale.pixelColor(20, at).name().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 50) << when;
+    EXPECT_EQ(wrong, 0) << when << " of " << checked;
+}
+
+} // namespace
+
+TEST_F(PaletteBarWidget, ScaleAndPictureAgreeBeforeAndAfterATypedRange) {
+    const struct {
+        int unit;
+        const char *max, *min;
+    } cases[] = {{0, "25", "18"}, {1, "77", "64.4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        theApp.SetThermalUnit(c.unit);
+        doc = std::make_unique<CQuvaDoc>();
+        ASSERT_TRUE(doc->OnOpenDocument(ORX_TESTDATA_DIR "/thermal/flir/IR_2412.jpg"));
+        CxImage* image = doc->GetImage();
+        ASSERT_TRUE(image && image->IsThermalImage());
+        image->MakeThermalGain(1, true);
+        DlgPalette bar;
+        bar.resize(bar.BarWidth(), 620);
+        bar.RefreshFromActiveDoc();
+        ExpectScaleMatchesPicture(bar, *image, "automatic range");
+
+        qobject_cast<QLineEdit*>(bar.Control(DlgPalette::IdMax))->setText(c.max);
+        qobject_cast<QLineEdit*>(bar.Control(DlgPalette::IdMin))->setText(c.min);
+        qobject_cast<QAbstractButton*>(bar.Control(DlgPalette::IdFilter))->click();
+        ExpectScaleMatchesPicture(bar, *image, "typed range");
+        // The record keeps the typed range after the scale painted: exported
+        // pictures draw their scale from it.
+        EXPECT_NEAR(image->GetQUVAData()->GetRangeMin(), 18.0, 1e-6);
+        EXPECT_NEAR(image->GetQUVAData()->GetRangeMax(), 25.0, 1e-6);
+        doc.reset();
+        bar.RefreshFromActiveDoc();
+    }
+    theApp.SetThermalUnit(0);
 }

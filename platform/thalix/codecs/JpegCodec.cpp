@@ -21,7 +21,12 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Running out of data is only a warning to libjpeg, which fills the rest
+    // of the picture in; where it happened tells whether anything was read.
     bool truncated;
+    char warning[JMSG_LENGTH_MAX];
+    JDIMENSION rowsBeforeEnd;
+    int scanAtEnd;
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -30,11 +35,26 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings pass, except running out of data: libjpeg would fill the rest grey.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && cinfo->is_decompressor && cinfo->err->msg_code == JWRN_JPEG_EOF &&
+        !err->truncated) {
+        err->truncated = true;
+        (*cinfo->err->format_message)(cinfo, err->warning);
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        err->rowsBeforeEnd = d->output_scanline;
+        err->scanAtEnd = d->input_scan_number;
     }
+}
+
+// A cut file shows what was read, as other viewers show it; it is refused
+// only when the data ended before one row (or, progressive, one whole scan)
+// could be decoded.
+bool NothingRead(const ErrorManager& err, const jpeg_decompress_struct& info) {
+    if (!err.truncated) {
+        return false;
+    }
+    return info.progressive_mode ? err.scanAtEnd <= 1 : err.rowsBeforeEnd == 0;
 }
 
 long DpiFrom(int unit, int density) {
@@ -99,6 +119,9 @@ bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
     err.pub.emit_message = OnMessage;
     err.message[0] = '\0';
     err.truncated = false;
+    err.warning[0] = '\0';
+    err.rowsBeforeEnd = 0;
+    err.scanAtEnd = 0;
     bool cmyk = false;
     std::uint8_t* volatile cmykRow = nullptr;
     if (setjmp(err.jump) != 0) {
@@ -148,7 +171,7 @@ bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
     while (info.output_scanline < height) {
         const JDIMENSION y = info.output_scanline;
         std::uint8_t* dst = image.GetBits(image.GetYFlip(y));
-        if (err.truncated) {
+        if (NothingRead(err, info)) {
             break;
         }
         JSAMPROW row = cmyk ? cmykRow : dst;
@@ -168,14 +191,18 @@ bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
             return false;
         }
     }
-    if (err.truncated) {
+    if (NothingRead(err, info)) {
         std::free(cmykRow);
         jpeg_destroy_decompress(&info);
-        return image.Fail("JPEG: the file is truncated");
+        return image.Fail(std::string("JPEG: the file is truncated (") + err.warning + ")");
     }
     jpeg_finish_decompress(&info);
     std::free(cmykRow);
     jpeg_destroy_decompress(&info);
+    if (err.truncated) {
+        // Decoded with libjpeg's fill-in: the caller keeps the picture and the reason.
+        image.SetLastError(std::string("JPEG: ") + err.warning);
+    }
     return true;
 }
 

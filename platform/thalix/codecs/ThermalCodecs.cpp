@@ -3,6 +3,7 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
+#include "platform/thalix/flir/FlirRadiometry.h"
 #include "platform/thalix/ir/IrContainer.h"
 #include "platform/thalix/ir/MosaicBlock.h"
 
@@ -33,13 +34,27 @@ bool Render(CxImage& image) {
         image.SetLastError("");
         return true;
     }
-    return image.MakeThermalGain(1, true);
+    // Automatic range from the statistics just taken, without a second pass.
+    const QUVA_DATA& q = *image.GetQUVAData();
+    const double mn = q.GetTempMin(), mx = q.GetTempMax();
+    if (!image.MakeTDib(mn, mx > mn ? mx : mn + 1.0, true)) {
+        return false;
+    }
+    image.GetQUVAData()->SetGainMode(1);
+    return true;
 }
 
-bool FromFlir(CxImage& image, FlirImage& fi, int type) {
+// Read without temperatures: they are computed straight into the image's rows.
+constexpr FlirReadOptions kRawOnly{.temperatures = false};
+
+bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
     if (!image.CheckSize(static_cast<std::uint64_t>(fi.width),
                          static_cast<std::uint64_t>(fi.height), "FLIR")) {
         return false;
+    }
+    FlirRadiometry model;
+    if (const FlirStatus st = model.Init(fi.camera); !st.ok()) {
+        return image.Fail(std::string(what) + st.message);
     }
     if (!image.Create(static_cast<std::uint32_t>(fi.width), static_cast<std::uint32_t>(fi.height),
                       8, kFormatFff)) {
@@ -47,9 +62,12 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type) {
     }
     image.SetType(type);
     image.SetThermalKind(CxImage::kThermalFLR);
-    if (!image.SetThermalRowsFromTop(fi.temperatures)) {
-        return false;
+    const std::size_t count = std::size_t(fi.width) * std::size_t(fi.height);
+    if (fi.raw.size() != count) {
+        return image.Fail(std::string(what) + "raw data does not match the image size");
     }
+    model.ToCelsiusBottomUp(fi.raw, std::span<float>(image.GetThermalData(), count),
+                            std::size_t(fi.width));
     const FlirCameraParams& c = fi.camera;
     image.SetThermalSignal({c.planckR1, c.planckB, c.planckF, c.planckO, c.planckR2});
     const double rh = c.relativeHumidity > 2.0 ? c.relativeHumidity : c.relativeHumidity * 100.0;
@@ -209,11 +227,12 @@ bool EncodeIr(CxImage& image, Bytes& out) {
 
 bool DecodeFff(CxImage& image, const std::uint8_t* data, std::size_t size) {
     FlirImage fi;
-    const FlirStatus st = FlirFile::ReadFff(std::span<const std::uint8_t>(data, size), fi);
+    const FlirStatus st =
+        FlirFile::ReadFff(std::span<const std::uint8_t>(data, size), fi, kRawOnly);
     if (!st.ok()) {
         return image.Fail("FFF file: " + st.message);
     }
-    return FromFlir(image, fi, kFormatFff);
+    return FromFlir(image, fi, kFormatFff, "FFF file: ");
 }
 
 bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size) {
@@ -264,11 +283,11 @@ bool DecodeJpegThermal(CxImage& image, const std::uint8_t* data, std::size_t siz
     const std::span<const std::uint8_t> bytes(data, size);
     if (FlirFile::IsFlirJpeg(bytes)) {
         FlirImage fi;
-        const FlirStatus st = FlirFile::ReadJpeg(bytes, fi);
+        const FlirStatus st = FlirFile::ReadJpeg(bytes, fi, kRawOnly);
         if (!st.ok()) {
             return image.Fail("FLIR radiometric JPEG: " + st.message);
         }
-        return FromFlir(image, fi, kFormatJpg);
+        return FromFlir(image, fi, kFormatJpg, "FLIR radiometric JPEG: ");
     }
     if (!DecodeJpeg(image, data, size)) {
         return false;

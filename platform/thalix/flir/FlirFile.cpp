@@ -150,7 +150,8 @@ FlirStatus DecodePng(Bytes payload, int w, int h, bool recordLe, std::vector<std
             "RawData declares a " + Num(w) + "x" + Num(h) + " 16-bit grey picture but its PNG is " +
                 Num(pw) + "x" + Num(ph) + ", " + Num(depth) + "-bit, colour type " + Num(colour));
 
-    out.assign(std::size_t(w) * h, 0);
+    // Every row is written by the decoder or the buffer is dropped.
+    out.resize(std::size_t(w) * h);
     std::vector<png_bytep> rows(h);
     for (int y = 0; y < h; ++y)
         rows[y] = reinterpret_cast<png_bytep>(out.data() + std::size_t(y) * w);
@@ -411,7 +412,13 @@ FlirStatus FlirFile::ReadFff(Bytes fff, FlirImage& out, const FlirReadOptions& o
 
 // Fills `img` in place, keeping its buffers, so a batch reader allocates once.
 FlirStatus FlirFile::Parse(Bytes f, FlirImage& img, const FlirReadOptions& options) {
+    // The pixel buffers keep their size: images of one camera are read one
+    // after the other without clearing them first.
+    std::vector<std::uint16_t> raw = std::move(img.raw);
+    std::vector<float> temperatures = std::move(img.temperatures);
     Reset(img);
+    img.raw = std::move(raw);
+    img.temperatures = std::move(temperatures);
     FlirStatus st = ParseInto(f, img, options);
     if (!st.ok())
         Reset(img);
@@ -482,6 +489,8 @@ FlirStatus FlirFile::ParseInto(Bytes f, FlirImage& img, const FlirReadOptions& o
             return st;
         img.temperatures.resize(img.raw.size());
         model.ToCelsius(img.raw, img.temperatures);
+    } else {
+        img.temperatures.clear();
     }
     return {};
 }

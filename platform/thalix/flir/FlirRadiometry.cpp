@@ -1,6 +1,9 @@
 #include "platform/thalix/flir/FlirRadiometry.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,17 +87,74 @@ double FlirRadiometry::Celsius(double raw) const {
     return m_planck.Celsius(obj);
 }
 
+namespace {
+
+// Written as plain loops so that the compiler turns them into vector code.
+void RangeOf(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
+    std::uint16_t mn = 0xFFFF, mx = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mn = std::min(mn, p[i]);
+        mx = std::max(mx, p[i]);
+    }
+    lo = mn;
+    hi = mx;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void LookUpAvx2(const std::uint16_t* in, float* out, std::size_t n,
+                                                const float* table, unsigned base) {
+    const __m256i b = _mm256_set1_epi32(static_cast<int>(base));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m256i idx = _mm256_sub_epi32(_mm256_cvtepu16_epi32(v), b);
+        _mm256_storeu_ps(out + i, _mm256_i32gather_ps(table, idx, 4));
+    }
+    for (; i < n; ++i)
+        out[i] = table[in[i] - base];
+}
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void LookUp(const std::uint16_t* in, float* out, std::size_t n, const float* table, unsigned base) {
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        LookUpAvx2(in, out, n, table, base);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = table[in[i] - base];
+}
+
+} // namespace
+
 void FlirRadiometry::ToCelsius(std::span<const std::uint16_t> raw, std::span<float> out) const {
+    const std::size_t n = std::min(raw.size(), out.size());
+    ToCelsiusBottomUp(raw.first(n), out.first(n), 0);
+}
+
+void FlirRadiometry::ToCelsiusBottomUp(std::span<const std::uint16_t> raw, std::span<float> out,
+                                       std::size_t width) const {
     const std::size_t n = std::min(raw.size(), out.size());
     if (n == 0)
         return;
-    const auto [lo, hi] = std::minmax_element(raw.begin(), raw.begin() + n);
-    const unsigned base = *lo;
-    std::vector<float> table(static_cast<std::size_t>(*hi) - base + 1);
+    unsigned lo = 0, hi = 0;
+    RangeOf(raw.data(), n, lo, hi);
+    // A camera uses a small part of the 16-bit range: the table stays small.
+    std::vector<float> table(std::size_t{hi} - lo + 1);
     for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(Celsius(static_cast<double>(base + i)));
-    const std::uint16_t* in = raw.data();
-    float* dst = out.data();
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = table[in[i] - base];
+        table[i] = static_cast<float>(Celsius(static_cast<double>(lo + i)));
+    if (width == 0 || n % width != 0) {
+        LookUp(raw.data(), out.data(), n, table.data(), lo);
+        return;
+    }
+    const std::size_t rows = n / width;
+    for (std::size_t y = 0; y < rows; ++y)
+        LookUp(raw.data() + y * width, out.data() + (rows - 1 - y) * width, width, table.data(),
+               lo);
 }

@@ -20,6 +20,10 @@ public:
     double Celsius(double raw) const;
     // One table over the range of values present; every pixel is then a look-up.
     void ToCelsius(std::span<const std::uint16_t> raw, std::span<float> out) const;
+    // The same for a picture of rows of `width` values, written last row first
+    // (the order images keep their rows in); a width of 0 keeps the order.
+    void ToCelsiusBottomUp(std::span<const std::uint16_t> raw, std::span<float> out,
+                           std::size_t width) const;
 
     double Transmission() const { return m_tau; }
     double WaterContent() const { return m_h2o; }

@@ -429,13 +429,104 @@ std::vector<std::uint8_t> Encoded(int type, Source s = Source::Color24) {
 TEST(BadInput, TruncatedFilesFailWithAReason) {
     for (int type : {kFormatBmp, kFormatGif, kFormatJpg, kFormatTif, kFormatPng, kFormatPcx}) {
         const std::vector<std::uint8_t> whole = Encoded(type);
-        for (std::size_t keep :
-             {std::size_t{1}, std::size_t{12}, whole.size() / 2, whole.size() - 8}) {
+        std::vector<std::size_t> cuts{1, 12};
+        // A JPEG cut inside its scan data opens (below).
+        if (type != kFormatJpg) {
+            cuts.insert(cuts.end(), {whole.size() / 2, whole.size() - 8});
+        }
+        for (std::size_t keep : cuts) {
             SCOPED_TRACE("type " + std::to_string(type) + " keep " + std::to_string(keep));
             CxImage img;
             EXPECT_FALSE(img.Decode(whole.data(), keep, type));
             EXPECT_STRNE(img.GetLastError(), "");
             EXPECT_FALSE(img.IsValid());
+        }
+    }
+}
+
+// Where the data of each scan of a JPEG starts: past the SOS header.
+std::vector<std::size_t> JpegScanStarts(const std::vector<std::uint8_t>& b) {
+    std::vector<std::size_t> starts;
+    std::size_t i = 2;
+    while (i + 3 < b.size() && b[i] == 0xFF) {
+        const std::uint8_t marker = b[i + 1];
+        if (marker == 0xD9) {
+            break;
+        }
+        i += 2 + (std::size_t{b[i + 2]} << 8 | b[i + 3]);
+        if (marker != 0xDA) {
+            continue;
+        }
+        starts.push_back(i);
+        // Entropy data runs to the next marker that is neither stuffing nor a restart.
+        while (i + 1 < b.size() &&
+               !(b[i] == 0xFF && b[i + 1] != 0 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7))) {
+            ++i;
+        }
+    }
+    return starts;
+}
+
+TEST(BadInput, JpegCutInsideItsScanDataShowsWhatWasRead) {
+    CxImage src = MakeColor(64, 128, 24, true);
+    struct Case {
+        const char* what;
+        bool progressive;
+        std::size_t scan; // the scan the cut falls in
+        double into;      // how far into that scan's data
+        bool opens;
+    };
+    const Case cases[] = {
+        {"baseline, half way through", false, 0, 0.5, true},
+        {"baseline, in the first rows", false, 0, 0.002, false},
+        {"progressive, in the third scan", true, 2, 0.5, true},
+        {"progressive, in the first scan", true, 0, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        src.SetCodecOption(c.progressive ? 16 : 0, kFormatJpg);
+        CxMemFile mem;
+        mem.Open();
+        ASSERT_TRUE(src.Encode(&mem, kFormatJpg));
+        const std::vector<std::uint8_t> whole = mem.TakeBuffer();
+        const std::vector<std::size_t> scans = JpegScanStarts(whole);
+        ASSERT_GT(scans.size(), c.scan);
+        const std::size_t end = c.scan + 1 < scans.size() ? scans[c.scan + 1] : whole.size() - 2;
+        const std::size_t keep = scans[c.scan] + std::size_t((end - scans[c.scan]) * c.into);
+        CxImage full, cut;
+        ASSERT_TRUE(full.Decode(whole.data(), whole.size(), kFormatJpg));
+        EXPECT_STREQ(full.GetLastError(), "");
+        const bool opened = cut.Decode(whole.data(), keep, kFormatJpg);
+        ASSERT_EQ(opened, c.opens) << cut.GetLastError();
+        const std::string detail = cut.GetLastError();
+        EXPECT_NE(detail.find("Premature end of JPEG file"), std::string::npos) << detail;
+        if (!opened) {
+            EXPECT_NE(detail.find("truncated"), std::string::npos) << detail;
+            EXPECT_FALSE(cut.IsValid());
+            continue;
+        }
+        ASSERT_EQ(cut.GetWidth(), 64u);
+        ASSERT_EQ(cut.GetHeight(), 128u);
+        // The first rows are the picture itself (coarser when progressive), not a fill.
+        int worst = 0;
+        long sum = 0, fromGrey = 0;
+        for (long y = 0; y < 8; ++y) {
+            for (long x = 0; x < 64; ++x) {
+                const RGBQUAD a = full.GetPixelColor(x, full.GetYFlip(y));
+                const RGBQUAD b = cut.GetPixelColor(x, cut.GetYFlip(y));
+                for (int d :
+                     {a.rgbRed - b.rgbRed, a.rgbGreen - b.rgbGreen, a.rgbBlue - b.rgbBlue}) {
+                    worst = std::max(worst, std::abs(d));
+                    sum += std::abs(d);
+                }
+                fromGrey += std::abs(a.rgbRed - 128) + std::abs(a.rgbGreen - 128) +
+                            std::abs(a.rgbBlue - 128);
+            }
+        }
+        if (c.progressive) {
+            EXPECT_LT(sum * 3, fromGrey) << sum << " " << fromGrey;
+        } else {
+            EXPECT_EQ(worst, 0);
         }
     }
 }

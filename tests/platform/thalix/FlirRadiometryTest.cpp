@@ -94,6 +94,29 @@ TEST(FlirRadiometry, LowSignalsAreKeptOrMarkedButNeverClamped) {
         EXPECT_EQ(out[i], static_cast<float>(m.Celsius(raw[i]))) << raw[i];
 }
 
+TEST(FlirRadiometry, LookUpGivesEveryPixelItsOwnTemperatureInEitherRowOrder) {
+    FlirRadiometry m;
+    ASSERT_TRUE(m.Init(E40bx()).ok());
+    // Rows of 19 values: whole vector steps and a tail; the extremes of the
+    // range at both ends of the picture.
+    constexpr std::size_t kW = 19, kH = 5;
+    std::vector<std::uint16_t> raw(kW * kH);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<std::uint16_t>(12000 + (i * 7919) % 9000);
+    raw.front() = 0;
+    raw.back() = 65535;
+    std::vector<float> flat(raw.size()), bottomUp(raw.size());
+    m.ToCelsius(raw, flat);
+    m.ToCelsiusBottomUp(raw, bottomUp, kW);
+    for (std::size_t y = 0; y < kH; ++y) {
+        for (std::size_t x = 0; x < kW; ++x) {
+            const float expected = static_cast<float>(m.Celsius(raw[y * kW + x]));
+            EXPECT_EQ(flat[y * kW + x], expected) << x << "," << y;
+            EXPECT_EQ(bottomUp[(kH - 1 - y) * kW + x], expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(FlirRadiometry, RejectsUnusableValues) {
     const double nan = std::nan("");
     const double inf = INFINITY;

@@ -316,7 +316,9 @@ TEST(ThermalLayer, MakeTDibMapsTemperaturesToPaletteIndices) {
     // Rows long enough for the vector paths (32 and 16 pixels) and their tails.
     const std::uint32_t width = 7 * n + 3;
     CxImage img = MakeThermal(width, 2, [&](auto x, auto) { return cases[x % n].t; });
+    img.GetQUVAData()->SetGainMode(1);
     ASSERT_TRUE(img.MakeTDib(0.0, 256.0, true));
+    EXPECT_EQ(img.GetQUVAData()->GetGainMode(), 0); // a user range, kept
     for (std::uint32_t i = 0; i < width; ++i)
         EXPECT_EQ(img.GetPixelIndex(i, 1), cases[i % n].index)
             << "t " << cases[i % n].t << " x " << i;
