@@ -428,3 +428,52 @@ TEST(ExcelEnabling, WhatOneImageOffers) {
 }
 
 } // namespace
+
+namespace {
+
+// The office suite prints both files; the PDF text shows what a reader sees.
+TEST(ReportPdf, AReportAndAWorkbookPrintTheirValues) {
+    RunDir dir;
+    WriteThermal(dir / "wall.eir", 1, 1);
+    fs::create_directories(dir / "dots");
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "resources/templates"))
+        fs::copy_file(entry.path(), dir.path / "dots" / entry.path().filename());
+    Boxes boxes;
+    RunWord word;
+    word.m_strDotFolder = dir / "dots";
+    word.m_strDocFile = dir / "report.docx";
+    word.m_strBmpFile = dir / "quva.bmp";
+    const char* names[] = {"cope_orx.dotx", "img_orx.dotx", "roi_orx.dotx",
+                           "prof_orx.dotx", "all_orx.dotx", "ind_orx.dotx"};
+    for (int s = 0; s < WordReport::kSections; ++s) {
+        word.m_strDotName[s] = names[s];
+        word.SectionFlag(s) = 1;
+    }
+    word.AddFile(dir / "wall.eir", "wall.eir", true);
+    ASSERT_TRUE(word.ExportPrj());
+
+    RunExcel excel;
+    excel.m_expFolder = dir.path.string();
+    excel.m_bmpPath = dir / "quva.bmp";
+    excel.m_bKind[ExcelExport::KindRoi] = true;
+    excel.AddFile(dir / "wall.eir", "wall.eir", true);
+    ASSERT_TRUE(excel.Export());
+
+    const char* print = R"(
+import subprocess, sys
+d = sys.argv[1]
+# The file name and the image maximum in the report, the ROI table in the workbook.
+for name, values in (('report.docx', ('wall', '39.50')), ('wall.xlsx', ('Region of interest data', '28.00'))):
+    subprocess.run(['soffice', '-env:UserInstallation=file://' + d + '/profile', '--headless',
+                    '--convert-to', 'pdf', '--outdir', d, d + '/' + name],
+                   check=True, capture_output=True, timeout=300)
+    text = subprocess.run(['pdftotext', d + '/' + name.rsplit('.', 1)[0] + '.pdf', '-'],
+                          check=True, capture_output=True, text=True).stdout
+    print(name, all(v in text for v in values), '[QUVA_' in text or '[R_' in text)
+)";
+    EXPECT_EQ(RunPython(print, {dir.path.string()}),
+              "report.docx True False\nwall.xlsx True False\n");
+}
+
+} // namespace
