@@ -123,14 +123,7 @@ bool DlgExcel::OnInitDialog() {
 
 void DlgExcel::SetControlTexts() {
     setWindowTitle(Res(188));
-    auto text = [this](int id, const QString& t) {
-        if (auto* b = qobject_cast<QAbstractButton*>(Control(id)))
-            b->setText(t);
-        else if (auto* l = qobject_cast<QLabel*>(Control(id)))
-            l->setText(t);
-        else if (auto* g = qobject_cast<QGroupBox*>(Control(id)))
-            g->setTitle(t);
-    };
+    auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
     text(1345, Res(190));
     text(1414, Res(191));
     text(1433, Res(192));
@@ -196,11 +189,9 @@ int DlgExcel::CountChecked() {
 }
 
 void DlgExcel::OnNext() {
-    if (CountChecked() > 0) {
+    if (m_fileGrid->AnyChecked()) {
         ShowPage(0);
         ShowPage(2);
-    } else {
-        ShowMessageBox(theApp.LoadResString(145));
     }
 }
 
@@ -262,11 +253,9 @@ bool DlgExcel::ChosenDrawProfile() const {
 }
 
 void DlgExcel::SetStatus(const std::string& text) {
-    m_status->setText(QString::fromStdString(text));
-    m_status->repaint();
+    report::PaintStatus(*m_status, text);
 }
 
 void DlgExcel::SetProgress(int percent) {
-    m_progress->setValue(std::clamp(percent, 0, 100));
-    m_progress->repaint();
+    report::PaintProgress(*m_progress, percent);
 }

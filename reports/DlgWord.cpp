@@ -42,6 +42,8 @@ DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(489, 275);
 
+    // First made, lowest: the grid of the file page covers the scale's frame.
+    Place(new QGroupBox(this), 1095, 265, 75, 53, 58);
     m_tabs = new QTabBar(this);
     Place(m_tabs, 1343, 7, 15, 254, 14);
     m_grid = new QTableWidget(this);
@@ -75,7 +77,6 @@ DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
     Place(m_active, 1050, 14, 37, 237, 10);
     m_roiId = new QCheckBox(this);
     Place(m_roiId, 1051, 14, 51, 237, 11);
-    Place(new QGroupBox(this), 1095, 265, 75, 53, 58);
     const char* scales[3] = {"1:1", "1.5:1", "2:1"};
     const int scaleIds[3] = {1177, 1114, 1116};
     for (int i = 0; i < 3; ++i) {
@@ -163,14 +164,7 @@ bool DlgWord::OnInitDialog() {
 
 void DlgWord::SetControlTexts() {
     setWindowTitle(Res(239));
-    auto text = [this](int id, const QString& t) {
-        if (auto* b = qobject_cast<QAbstractButton*>(Control(id)))
-            b->setText(t);
-        else if (auto* l = qobject_cast<QLabel*>(Control(id)))
-            l->setText(t);
-        else if (auto* g = qobject_cast<QGroupBox*>(Control(id)))
-            g->setTitle(t);
-    };
+    auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
     text(1345, Res(190));
     text(1441, Res(191));
     text(1450, Res(192));
@@ -294,11 +288,9 @@ int DlgWord::CountChecked() {
 }
 
 void DlgWord::OnNext() {
-    if (CountChecked() > 0) {
+    if (m_fileGrid->AnyChecked()) {
         ShowPage(0);
         ShowPage(2);
-    } else {
-        ShowMessageBox(theApp.LoadResString(145));
     }
 }
 
@@ -380,11 +372,9 @@ double DlgWord::ChosenScale() const {
 }
 
 void DlgWord::SetStatus(const std::string& text) {
-    m_status->setText(QString::fromStdString(text));
-    m_status->repaint();
+    report::PaintStatus(*m_status, text);
 }
 
 void DlgWord::SetProgress(int percent) {
-    m_progress->setValue(std::clamp(percent, 0, 100));
-    m_progress->repaint();
+    report::PaintProgress(*m_progress, percent);
 }

@@ -52,7 +52,6 @@ public:
     bool SelectSheet(std::string name);
     void CloseWorkbook();
     void CloseExcel();
-    virtual int CountChecked() { return CheckedFiles(); }
 
     bool m_bKind[kKinds] = {};
     bool m_bVisUnderImage = false; // 1456
@@ -82,14 +81,7 @@ public:
     std::string m_lastError;
 
 protected:
-    virtual double ChosenScale() const { return 1.0; }
     virtual bool ChosenDrawProfile() const { return false; }
-    virtual void SetStatus(const std::string& text);
-    virtual void SetProgress(int percent);
-    virtual void Message(const std::string& text);
-    virtual bool OpenReportFile(const std::string& path);
-    virtual std::string Text(unsigned id) const;
-    virtual void WriteLog(const std::string& text);
     virtual CxImage* ActiveImage() const;
     virtual const Project* ActiveProject() const;
 

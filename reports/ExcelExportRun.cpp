@@ -11,26 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 
-void ExcelExport::SetStatus(const std::string&) {}
-
-void ExcelExport::SetProgress(int) {}
-
-void ExcelExport::Message(const std::string& text) {
-    ShowMessageBox(text);
-}
-
-bool ExcelExport::OpenReportFile(const std::string& path) {
-    return OpenRunFile(path);
-}
-
-std::string ExcelExport::Text(unsigned id) const {
-    return theApp.LoadResString(id);
-}
-
-void ExcelExport::WriteLog(const std::string& text) {
-    theApp.WriteLog(text);
-}
-
 ExcelExport::Enabling ExcelExport::SingleImageEnabling(CxImage* image, const std::string& path) {
     Enabling e;
     if (!image)

@@ -1,12 +1,17 @@
 #include "reports/ReportFileGrid.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
 #include "reports/ReportFiles.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -124,6 +129,13 @@ void ReportFileGrid::ShowSelectionCount(int n) {
     m_status.setText(text);
 }
 
+bool ReportFileGrid::AnyChecked() {
+    if (CountChecked() > 0)
+        return true;
+    ShowMessageBox(theApp.LoadResString(145));
+    return false;
+}
+
 void ReportFileGrid::OnItemChanged(QTableWidgetItem* item) {
     if (m_filling || !item || item->column() != 1 || item->row() >= m_files.m_nFiles)
         return;
@@ -138,3 +150,26 @@ void ReportFileGrid::OnHeaderClicked(int column) {
         return;
     CheckAllFiles(CountChecked() < m_files.m_nFiles);
 }
+
+namespace report {
+
+void SetControlText(QWidget* control, const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(control))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(control))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(control))
+        g->setTitle(text);
+}
+
+void PaintStatus(QLabel& status, const std::string& text) {
+    status.setText(QString::fromStdString(text));
+    status.repaint();
+}
+
+void PaintProgress(QProgressBar& bar, int percent) {
+    bar.setValue(std::clamp(percent, 0, 100));
+    bar.repaint();
+}
+
+} // namespace report

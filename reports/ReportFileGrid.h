@@ -2,8 +2,13 @@
 
 #include <QObject>
 
+#include <string>
+
 class QLabel;
+class QProgressBar;
+class QString;
 class QTableWidget;
+class QWidget;
 class QTableWidgetItem;
 class ReportFiles;
 
@@ -23,6 +28,8 @@ public:
     int CountChecked();
     void CheckAllFiles(bool checked);
     void ShowSelectionCount(int n);
+    // True when a file is checked; otherwise says that one must be.
+    bool AnyChecked();
 
 private:
     void OnItemChanged(QTableWidgetItem* item);
@@ -34,3 +41,13 @@ private:
     ReportFiles& m_files;
     bool m_filling = false;
 };
+
+namespace report {
+
+// The text of a label, button or group box.
+void SetControlText(QWidget* control, const QString& text);
+// A run's status and progress, painted at once: the run keeps the event loop waiting.
+void PaintStatus(QLabel& status, const std::string& text);
+void PaintProgress(QProgressBar& bar, int percent);
+
+} // namespace report

@@ -1,6 +1,7 @@
 #include "reports/ReportFiles.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
@@ -17,6 +18,22 @@ namespace fs = std::filesystem;
 
 ReportFiles::ReportFiles() = default;
 ReportFiles::~ReportFiles() = default;
+
+void ReportFiles::SetStatus(const std::string&) {}
+
+void ReportFiles::SetProgress(int) {}
+
+void ReportFiles::Message(const std::string& text) {
+    ShowMessageBox(text);
+}
+
+std::string ReportFiles::Text(unsigned id) const {
+    return theApp.LoadResString(id);
+}
+
+void ReportFiles::WriteLog(const std::string& text) {
+    theApp.WriteLog(text);
+}
 
 bool ReportFiles::OpenRunFile(const std::string& path) {
     m_runImage = nullptr;

@@ -7,7 +7,8 @@
 class CxImage;
 
 // The files a report dialog offers: three parallel lists (full path, shown
-// name, check flag "1" or "0") and their count.
+// name, check flag "1" or "0") and their count; and what a report run tells
+// its window, which a run without one writes to the log or a message box.
 class ReportFiles {
 public:
     ReportFiles();
@@ -17,6 +18,8 @@ public:
     // Project files that can go into a report: videos and sequences are left out.
     void ListProjectFiles();
     int CheckedFiles() const;
+    // Brings the check flags up to date from the window; gives the number checked.
+    virtual int CountChecked() { return CheckedFiles(); }
 
     std::vector<std::string> m_aFilePath;
     std::vector<std::string> m_aFileName;
@@ -24,6 +27,13 @@ public:
     int m_nFiles = 0;
 
 protected:
+    virtual double ChosenScale() const { return 1.0; }
+    virtual void SetStatus(const std::string& text);
+    virtual void SetProgress(int percent);
+    virtual void Message(const std::string& text);
+    virtual std::string Text(unsigned id) const;
+    virtual void WriteLog(const std::string& text);
+    virtual bool OpenReportFile(const std::string& path) { return OpenRunFile(path); }
     // Opens a file of a run as a document of the program (or, without a
     // program window, reads it here); its image becomes the run's image.
     bool OpenRunFile(const std::string& path);

@@ -59,10 +59,6 @@ std::string WordReport::ActiveTextNoteFile() const {
     return theApp.GetActiveTextNoteFile();
 }
 
-void WordReport::WriteLog(const std::string& text) {
-    theApp.WriteLog(text);
-}
-
 void WordReport::ReplaceAll(std::string find, std::string value) {
     m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), true);
 }

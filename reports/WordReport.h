@@ -79,7 +79,6 @@ public:
     void Export2Word(std::string path);
     void ExportIndex2Word(std::string path);
     void OpenDocWord(std::string path);
-    virtual int CountChecked() { return CheckedFiles(); }
 
     std::uint8_t m_bCover = 1, m_bImage = 0, m_bROI = 0, m_bProfile = 0, m_bSummary = 0,
                  m_bAttach = 0;
@@ -102,21 +101,13 @@ public:
     std::string m_lastError;
 
 protected:
-    // The run's picture factor and the ROI-number option.
-    virtual double ChosenScale() const { return 1.0; }
+    // The ROI-number option.
     virtual bool RoiNumbers() const;
-    virtual void SetStatus(const std::string& text);
-    virtual void SetProgress(int percent);
-    virtual void Message(const std::string& text);
-    // Opens a file of the run as a document; its image is then the active one.
-    virtual bool OpenReportFile(const std::string& path);
     virtual bool ShowReport(const std::string& path, std::string& error);
     virtual void RememberTemplate(int section, const std::string& name);
-    virtual std::string Text(unsigned id) const;
     virtual CxImage* ActiveImage() const;
     virtual const Project* ActiveProject() const;
     virtual std::string ActiveTextNoteFile() const;
-    virtual void WriteLog(const std::string& text);
 
 private:
     void ProgressStep();

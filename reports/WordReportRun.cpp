@@ -10,21 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 
-// The run's hooks when no window shows them: texts go to the log.
 bool WordReport::RoiNumbers() const {
     return theApp.ROI_NOTE != 0;
-}
-
-void WordReport::SetStatus(const std::string&) {}
-
-void WordReport::SetProgress(int) {}
-
-void WordReport::Message(const std::string& text) {
-    ShowMessageBox(text);
-}
-
-std::string WordReport::Text(unsigned id) const {
-    return theApp.LoadResString(id);
 }
 
 void WordReport::RememberTemplate(int section, const std::string& name) {
@@ -34,10 +21,6 @@ void WordReport::RememberTemplate(int section, const std::string& name) {
 
 bool WordReport::ShowReport(const std::string& path, std::string& error) {
     return office::ShowResult(path, error);
-}
-
-bool WordReport::OpenReportFile(const std::string& path) {
-    return OpenRunFile(path);
 }
 
 std::uint8_t& WordReport::SectionFlag(int section) {

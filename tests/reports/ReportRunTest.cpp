@@ -40,6 +40,13 @@ void WriteThermal(const std::string& path, int lines, int others) {
     ASSERT_TRUE(img.SaveZYK(path)) << img.GetLastError();
 }
 
+void AddRoi(CxImage& img, int kind) {
+    ROI_ELEM roi;
+    roi.m_kind = static_cast<std::int16_t>(kind);
+    roi.m_points = {POINT{1, 1}, POINT{4, 4}};
+    ASSERT_GE(img.AddROI(roi), 0);
+}
+
 void WritePicture(const std::string& path) {
     CxImage img;
     ASSERT_TRUE(img.Create(64, 48, 24));
@@ -238,14 +245,8 @@ TEST(ReportSections, SingleImageFlags) {
     for (CxImage* img : {&thermal, &lines, &rects})
         ASSERT_TRUE(img->Create(8, 6, 8, kFormatIr));
     ASSERT_TRUE(plain.Create(8, 6, 24));
-    auto add = [](CxImage& img, int kind) {
-        ROI_ELEM roi;
-        roi.m_kind = static_cast<std::int16_t>(kind);
-        roi.m_points = {POINT{1, 1}, POINT{4, 4}};
-        ASSERT_GE(img.AddROI(roi), 0);
-    };
-    add(lines, ROI_LINE);
-    add(rects, ROI_RECT);
+    AddRoi(lines, ROI_LINE);
+    AddRoi(rects, ROI_RECT);
     struct Case {
         CxImage* image;
         // cover, image, roi, profile, attach, summary; then availability of image..summary
@@ -392,14 +393,8 @@ TEST(ExcelEnabling, WhatOneImageOffers) {
     ASSERT_TRUE(plain.Create(8, 6, 24));
     for (CxImage* img : {&thermal, &rois, &lines})
         ASSERT_TRUE(img->Create(8, 6, 8, kFormatIr));
-    auto add = [](CxImage& img, int kind) {
-        ROI_ELEM roi;
-        roi.m_kind = static_cast<std::int16_t>(kind);
-        roi.m_points = {POINT{1, 1}, POINT{4, 4}};
-        ASSERT_GE(img.AddROI(roi), 0);
-    };
-    add(rois, ROI_RECT);
-    add(lines, ROI_LINE);
+    AddRoi(rois, ROI_RECT);
+    AddRoi(lines, ROI_LINE);
     RunDir dir;
     {
         CxImage jpg;
