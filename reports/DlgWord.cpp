@@ -21,8 +21,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 
-#include <filesystem>
-
 namespace {
 
 QString Res(unsigned id) {
@@ -321,12 +319,8 @@ void DlgWord::OnEditTemplate() {
     if (name.empty())
         return;
     // Only a template of the folder that the tab lists is opened.
-    const std::filesystem::path file(name);
-    std::error_code ec;
-    const std::string path = report::JoinPath(m_strDotFolder, name);
-    if (file.has_parent_path() || name == "." || name == ".." ||
-        !report::MatchesTemplateMask(name, kSectionInfo[tab].mask) ||
-        !std::filesystem::is_regular_file(path, ec))
+    const std::string path = report::EditableTemplate(m_strDotFolder, name, kSectionInfo[tab].mask);
+    if (path.empty())
         return;
     std::string error;
     if (!office::EditTemplate(path, error))

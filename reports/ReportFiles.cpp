@@ -163,6 +163,16 @@ int RememberedIndex(const std::vector<std::string>& names, const std::string& re
     return 0;
 }
 
+std::string EditableTemplate(const std::string& folder, const std::string& name,
+                             const std::string& mask) {
+    std::error_code ec;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos || !MatchesTemplateMask(name, mask))
+        return {};
+    const std::string path = JoinPath(folder, name);
+    return fs::is_regular_file(path, ec) ? path : std::string();
+}
+
 bool IsBinaryWordFile(const std::string& path) {
     static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::ifstream in(path, std::ios::binary);

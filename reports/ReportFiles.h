@@ -54,6 +54,10 @@ std::vector<std::string> ListTemplateNames(const std::string& folder, const std:
 // Index to select in a list of names: the remembered one when it stands above
 // index 0, else 0; -1 for an empty list.
 int RememberedIndex(const std::vector<std::string>& names, const std::string& remembered);
+// The path of a template the user may open for editing: an existing file of the
+// folder itself whose name matches the mask; empty for anything else.
+std::string EditableTemplate(const std::string& folder, const std::string& name,
+                             const std::string& mask);
 // True for a binary Word 97-2003 file (OLE2 compound document signature).
 bool IsBinaryWordFile(const std::string& path);
 // Base name of a workbook: the file title without extension, blanks made "_".

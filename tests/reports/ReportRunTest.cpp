@@ -296,6 +296,18 @@ TEST(ReportTemplates, MasksListingAndTheRememberedName) {
     EXPECT_EQ(report::RememberedIndex(names, "gone.dot"), 0);
     EXPECT_EQ(report::RememberedIndex(names, ""), 0);
     EXPECT_EQ(report::RememberedIndex({}, "cope_b.dotx"), -1);
+
+    // Edit opens only a listed template of the folder itself.
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub/cope_s.dot") << "x";
+    const std::string up = "cope_up_" + std::to_string(::getpid()) + ".dot";
+    std::ofstream(dir.path.parent_path() / up) << "x";
+    const std::string folder = dir.path.string();
+    EXPECT_EQ(report::EditableTemplate(folder, "cope_b.dotx", "cope*.dot"), dir / "cope_b.dotx");
+    for (const std::string& name : std::vector<std::string>{"img.dot", "sub/cope_s.dot", "../" + up,
+                                                            "cope_gone.dot", "", "cope_dir.dot"})
+        EXPECT_EQ(report::EditableTemplate(folder, name, "cope*.dot"), "") << name;
+    fs::remove(dir.path.parent_path() / up);
 }
 
 // ---- Excel ----
