@@ -43,6 +43,9 @@ DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
     // First made, lowest: the grid of the file page covers the scale's frame.
     Place(new QGroupBox(this), 1095, 265, 75, 53, 58);
     m_tabs = new QTabBar(this);
+    // Six tabs in the width the dialog gives them.
+    m_tabs->setIconSize(QSize(10, 10));
+    m_tabs->setExpanding(false);
     Place(m_tabs, 1343, 7, 15, 254, 14);
     m_grid = new QTableWidget(this);
     Place(m_grid, 1120, 7, 14, 312, 120);
