@@ -2,7 +2,8 @@
 # named here, with its Debian package, instead of failing deep inside a test.
 set(orx_missing_peers "")
 foreach(peer IN ITEMS "exiftool:libimage-exiftool-perl" "exiv2:exiv2" "convert:imagemagick"
-                      "python3:python3")
+                      "python3:python3" "soffice:libreoffice-writer-nogui"
+                      "pdftotext:poppler-utils")
     string(REPLACE ":" ";" peer "${peer}")
     list(GET peer 0 program)
     list(GET peer 1 package)

@@ -1,361 +1,261 @@
 #include "reports/DlgExcel.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/TickStep.h"
-#include "app/imaging/CxFileName.h"
-#include "document/Project.h"
-#include "platform/thalix/CxImage.h"
-#include "platform/thalix/ImageFormats.h"
-#include "platform/thalix/IrLib.h"
-#include "platform/thalix/export/ScaleDraw.h"
-#include "platform/thalix/roi/RoiElem.h"
-#include "reports/OfficeServers.h"
-#include "reports/ReportFormat.h"
-#include "reports/RoiKindWord.h"
-#include "reports/WorksheetWriter.h"
+#include "app/core/MessageBox.h"
+#include "document/CQuvaDoc.h"
+#include "reports/ReportFileGrid.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 
 namespace {
 
-using WW = WorksheetWriter;
-
-using report::Deviation;
-using report::Int4;
-using report::Temperature;
-
-std::string Ref(int col, int row) {
-    return WW::CellRef(col, row);
+QString Res(unsigned id) {
+    return QString::fromStdString(theApp.LoadResString(id));
 }
 
-std::string Res(unsigned id) {
-    return theApp.LoadResString(id);
-}
-
-enum Col { A, B, C, D, E, F, G, H, I, J };
+const int kKindIds[ExcelExport::kKinds] = {1050, 1051, 1052, 1053, 1054, 1055};
 
 } // namespace
 
-DlgExcel::DlgExcel() {
-    m_bmpPath = theApp.AppDataPath.empty() ? "quva.bmp" : theApp.AppDataPath + "/quva.bmp";
-    m_expFolder = theApp.m_expFolder;
-    m_bExcel12 = office::IsExcel12(office::kServerVersion) ? 1 : 0;
+template <class W> W* DlgExcel::Add(int id, int x, int y, int cx, int cy) {
+    auto* w = new W(this);
+    w->setGeometry(x, y, cx, cy);
+    m_controls[id] = w;
+    return w;
+}
+
+DlgExcel::DlgExcel(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(500, 330);
+    // The file page.
+    Add<QLabel>(1345, 12, 6, 70, 18);
+    Add<QPushButton>(1414, 86, 4, 60, 22);
+    Add<QPushButton>(1433, 150, 4, 60, 22);
+    m_grid = Add<QTableWidget>(1120, 10, 30, 480, 220);
+    Add<QPushButton>(1310, 400, 290, 90, 26);
+    // The sheet page.
+    Add<QGroupBox>(1091, 10, 6, 370, 214);
+    for (int k = 0; k < kKinds; ++k) {
+        Add<QGroupBox>(1092 + k, 16, 22 + 32 * k, 358, 30);
+        Add<QCheckBox>(kKindIds[k], 24, 28 + 32 * k, 210, 20);
+    }
+    Add<QCheckBox>(1456, 250, 28, 120, 20);
+    Add<QCheckBox>(1457, 250, 60, 120, 20);
+    Add<QCheckBox>(1455, 10, 226, 370, 20);
+    Add<QCheckBox>(1056, 10, 248, 370, 20);
+    Add<QGroupBox>(1098, 390, 80, 100, 100);
+    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
+    const int scaleIds[3] = {1177, 1114, 1116};
+    for (int i = 0; i < 3; ++i)
+        Add<QRadioButton>(scaleIds[i], 400, 102 + 24 * i, 80, 20)
+            ->setText(QString::fromLatin1(scales[i]));
+    Add<QPushButton>(1342, 400, 8, 90, 26);
+    Add<QPushButton>(2, 400, 40, 90, 26);
+    Add<QPushButton>(1338, 10, 290, 90, 26);
+    m_status = Add<QLabel>(1320, 10, 270, 480, 18);
+    m_progress = Add<QProgressBar>(1163, 110, 292, 280, 22);
+    m_progress->setTextVisible(false);
+
+    m_fileGrid = new ReportFileGrid(*m_grid, *m_status, *this);
+    auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
+    connect(button(1414), &QPushButton::clicked, this, [this] { CheckAllFiles(true); });
+    connect(button(1433), &QPushButton::clicked, this, [this] { CheckAllFiles(false); });
+    connect(button(1310), &QPushButton::clicked, this, &DlgExcel::OnNext);
+    connect(button(1338), &QPushButton::clicked, this, &DlgExcel::OnSelect);
+    connect(button(1342), &QPushButton::clicked, this, &DlgExcel::OnExport);
+    connect(button(2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(Check(1056), &QCheckBox::clicked, this, &DlgExcel::OnRoiNote);
 }
 
 DlgExcel::~DlgExcel() = default;
 
-CxImage* DlgExcel::ActiveImage() const {
-    return theApp.GetActiveImage();
+QWidget* DlgExcel::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
 }
 
-const Project* DlgExcel::ActiveProject() const {
-    return theApp.m_project.get();
+QCheckBox* DlgExcel::Check(int id) const {
+    return qobject_cast<QCheckBox*>(Control(id));
 }
 
-Worksheet* DlgExcel::ActiveSheet() {
-    if (!m_Workbook)
-        return nullptr;
-    if (m_Workbook->SheetCount() == 0)
-        m_Workbook->AddSheet("Sheet1");
-    return &m_Workbook->Sheet(m_Workbook->ActiveSheet());
+int DlgExcel::DoModal() {
+    OnInitDialog();
+    return exec();
 }
 
-int DlgExcel::WriteImageSheet(std::string path, std::int16_t kind, int index, int row,
-                              bool numbered) {
-    const CxFileName file(path);
-    const int type = file.GetTypeFromExt();
-    if (type == 0)
-        return row;
-    CxImage picture;
-    const bool thermal = file.IsThermalExt();
-    if (thermal) {
-        CxImage* source = ActiveImage();
-        if (!source)
-            return row;
-        const int strip = GetScaleBarWidth(source, m_dImgScale);
-        switch (kind) {
-        case PicPlain:
-            MakeScaledPicture(source, &picture, m_dImgScale);
-            break;
-        case PicWithScale:
-            MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-            DrawThermalScale(source, &picture, strip);
-            break;
-        case PicWithROIs:
-            MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-            DrawROIs(source, &picture, m_dImgScale, m_bDrawProfile != 0, numbered);
-            DrawThermalScale(source, &picture, strip);
-            break;
-        case PicWithProfileLine:
-            MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-            DrawROI(source, &picture, index, m_dImgScale, m_bDrawProfile != 0);
-            DrawThermalScale(source, &picture, strip);
-            break;
-        case PicVisible: {
-            const std::vector<std::uint8_t>& jpeg = source->GetVisibleJpeg();
-            if (jpeg.empty() || !picture.Decode(jpeg.data(), jpeg.size(), kFormatJpg))
-                return row;
-            break;
-        }
-        case PicProfileGraph:
-            DrawProfileGraph(source->GetROI(index, ROI_LINE), &picture);
-            break;
-        default:
-            break;
+bool DlgExcel::OnInitDialog() {
+    SetControlTexts();
+    ShowPage(0);
+    ShowPage(m_bProject ? 1 : 2);
+    setWindowIcon(QApplication::windowIcon());
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_dImgScale = 1.0;
+    qobject_cast<QRadioButton*>(Control(1177))->setChecked(true);
+    Control(1342)->setEnabled(true);
+    if (m_bProject) {
+        m_fileGrid->InitGrid();
+        ListProjectFiles();
+        m_fileGrid->FillGrid();
+        CheckAllFiles(true);
+    } else {
+        for (int id : {1050, 1051, 1052, 1053, 1054, 1055, 1455, 1456, 1457})
+            Control(id)->setEnabled(false);
+        CQuvaDoc* doc = theApp.GetActiveDoc();
+        const Enabling e =
+            SingleImageEnabling(theApp.GetActiveImage(), doc ? doc->GetPathName() : std::string());
+        for (int k = 0; k < kKinds; ++k)
+            Control(kKindIds[k])->setEnabled(e.kind[k]);
+        Control(1456)->setEnabled(e.visible);
+        Control(1457)->setEnabled(e.visible);
+        Control(1455)->setEnabled(e.drawProfile);
+        ShowSelectionCount(1);
+    }
+    return true;
+}
+
+void DlgExcel::SetControlTexts() {
+    setWindowTitle(Res(188));
+    auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
+    text(1345, Res(190));
+    text(1414, Res(191));
+    text(1433, Res(192));
+    text(1310, Res(205));
+    text(1338, Res(204));
+    text(1091, Res(193));
+    for (int k = 0; k < kKinds; ++k)
+        text(kKindIds[k], Res(194 + static_cast<unsigned>(k)));
+    text(1456, Res(189));
+    text(1457, Res(189));
+    text(1455, Res(187));
+    text(1056, QStringLiteral("ID ROI su note img"));
+    Check(1056)->setChecked(theApp.ROI_NOTE != 0);
+    text(1098, Res(163));
+    text(1342, Res(203));
+    text(2, Res(201));
+}
+
+void DlgExcel::ShowPage(int page) {
+    static const int kFilePage[] = {1120, 1414, 1433, 1345, 1320, 1310};
+    static const int kSheetPage[] = {1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098,
+                                     1342, 2,    1050, 1051, 1052, 1053, 1054, 1055,
+                                     1056, 1455, 1456, 1457, 1177, 1114, 1116, 1320};
+    switch (page) {
+    case 0:
+        for (int id : kFilePage)
+            Control(id)->hide();
+        for (int id : kSheetPage)
+            Control(id)->hide();
+        Control(1338)->hide();
+        Control(1163)->hide();
+        break;
+    case 1:
+        for (int id : kFilePage)
+            Control(id)->show();
+        break;
+    case 2:
+        for (int id : kSheetPage)
+            Control(id)->show();
+        Control(1338)->setVisible(m_bProject);
+        break;
+    case 3:
+        Control(1338)->hide();
+        Control(1163)->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void DlgExcel::CheckAllFiles(bool checked) {
+    m_fileGrid->CheckAllFiles(checked);
+}
+
+void DlgExcel::ShowSelectionCount(int n) {
+    m_fileGrid->ShowSelectionCount(n);
+}
+
+int DlgExcel::CountChecked() {
+    if (!m_bProject)
+        return CheckedFiles();
+    return m_fileGrid->CountChecked();
+}
+
+void DlgExcel::OnNext() {
+    if (m_fileGrid->AnyChecked()) {
+        ShowPage(0);
+        ShowPage(2);
+    }
+}
+
+void DlgExcel::OnSelect() {
+    ShowPage(0);
+    ShowPage(1);
+}
+
+void DlgExcel::OnRoiNote() {
+    theApp.ROI_NOTE = Check(1056)->isChecked() ? 1 : 0;
+}
+
+void DlgExcel::OnExport() {
+    bool any = false;
+    for (int k = 0; k < kKinds; ++k) {
+        QCheckBox* box = Check(kKindIds[k]);
+        m_bKind[k] = box->isEnabled() && box->isChecked();
+        any = any || m_bKind[k];
+    }
+    if (!any) {
+        ShowMessageBox(theApp.LoadResString(144));
+        return;
+    }
+    m_bVisUnderImage = Check(1456)->isEnabled() && Check(1456)->isChecked();
+    m_bVisUnderScale = Check(1457)->isEnabled() && Check(1457)->isChecked();
+    if (m_bProject) {
+        if (CountChecked() < 1) {
+            ShowMessageBox(theApp.LoadResString(145));
+            return;
         }
     } else {
-        picture.Load(path, type);
+        CQuvaDoc* doc = theApp.GetActiveDoc();
+        if (!doc)
+            return;
+        ClearFiles();
+        AddFile(doc->GetPathName(), doc->GetTitle(), true);
     }
-    if (!picture.IsValid())
-        return row;
-    // Resolution so a thermal picture shows 4 inches high, the graph 6 inches
-    // wide, and any other picture fits 6 x 4 inches.
-    const long h4 = static_cast<long>(picture.GetHeight() / 4);
-    const long w6 = static_cast<long>(picture.GetWidth() / 6);
-    const long dpi = kind == PicProfileGraph && thermal ? w6 : thermal ? h4 : std::max(h4, w6);
-    picture.SetXDPI(dpi);
-    picture.SetYDPI(dpi);
-    if (!picture.Save(m_bmpPath, kFormatBmp))
-        return row;
-
-    Worksheet* sheet = ActiveSheet();
-    if (!sheet)
-        return row;
-    row = std::max(0, row);
-    PictureInfo info;
-    int covered = 0;
-    if (sheet->InsertPicture(row, 0, m_bmpPath, info, m_lastError)) {
-        // Rows the picture covers at the standard row height, rounded up.
-        const double rows = info.HeightPoints() / Worksheet::kRowHeightPoints;
-        covered = static_cast<int>(rows);
-        if (rows - covered > 0.0)
-            ++covered;
-    }
-    WW::SetCellText(*sheet, A, 0, "Export by ORX");
-    return row + covered + 1;
+    ShowPage(3);
+    // The run keeps the window to itself: nothing else runs until it ends.
+    Control(2)->setEnabled(false);
+    Control(1342)->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = Export();
+    QApplication::restoreOverrideCursor();
+    Control(2)->setEnabled(true);
+    Control(1342)->setEnabled(!done);
 }
 
-int DlgExcel::WritePixelSheet(int row) {
-    CxImage* image = ActiveImage();
-    Worksheet* sheet = ActiveSheet();
-    if (!image || !sheet)
-        return row;
-    Worksheet& s = *sheet;
-    const int R = row;
-    WW::SetCellText(s, A, R, Res(225));
-    WW::SetCellText(s, A, R + 1, "DX");
-    WW::SetCellText(s, B, R + 1, Int4(image->GetWidth()));
-    WW::SetCellText(s, C, R + 1, "pixel");
-    WW::SetCellText(s, A, R + 2, "DY");
-    WW::SetCellText(s, B, R + 2, Int4(image->GetHeight()));
-    WW::SetCellText(s, C, R + 2, "pixel");
-    const bool thermal = image->IsThermalImage();
-    if (thermal) {
-        const TSETUP_DATA* setup = image->GetTSETUPData();
-        double max = 0, min = 0, mean = 0, dev = 0;
-        const bool stats = image->GetThermalStat(&max, &min, &mean, &dev);
-        WW::SetCellText(s, A, R + 3, Res(226));
-        WW::SetCellText(s, B, R + 3, image->GetDateLog());
-        WW::SetCellText(s, A, R + 4, Res(227));
-        WW::SetCellText(s, B, R + 4, image->GetTimeLog());
-        const struct {
-            unsigned id;
-            double value;
-            bool unit;
-        } temps[] = {{157, max, true}, {158, min, true}, {207, mean, true}, {208, dev, false}};
-        for (int k = 0; k < 4; ++k) {
-            WW::SetCellText(s, A, R + 5 + k, Res(temps[k].id));
-            // Without statistics the value cells stay empty rather than show zeros.
-            if (stats)
-                WW::SetCellText(s, B, R + 5 + k,
-                                temps[k].unit ? Temperature(temps[k].value)
-                                              : Deviation(temps[k].value));
-            if (temps[k].unit)
-                WW::SetCellText(s, C, R + 5 + k, dllVar.unitText);
-        }
-        WW::SetCellText(s, A, R + 9, Res(434));
-        WW::SetCellText(s, B, R + 9, setup ? FormatC("%4.2f", setup->GetEmissivity()) : "");
-        WW::SetCellText(s, A, R + 10, Res(228));
-        WW::SetCellText(s, B, R + 10, setup ? setup->GetMemo() : std::string());
-        WW::SetRangeNumberFormat(s, Ref(B, R + 5), Ref(B, R + 7), WW::kFormatImageData);
-    }
-    const int L = thermal ? R + 12 : R + 4;
-    WW::SetRangeGrid(s, Ref(A, R + 1), Ref(C, L));
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(C, L), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R), Ref(C, R), WW::kWeightMedium);
-    WW::SetRangeAlign(s, Ref(C, R), Ref(D, L), WW::kAlignCenter);
-
-    const Project* project = ActiveProject();
-    WW::SetCellText(s, G, R, Res(173) + ": " + (project ? project->GetName() : ""));
-    WW::SetCellText(s, E, R + 1, Res(226));
-    WW::SetCellText(s, F, R + 1, "'" + (project ? project->GetDate() : std::string()));
-    WW::SetCellText(s, E, R + 2, Res(229));
-    WW::SetCellText(s, F, R + 2, "'" + (project ? project->GetCustomer() : std::string()));
-    WW::SetCellText(s, E, R + 3, Res(230));
-    WW::SetCellText(s, F, R + 3, "'" + (project ? project->GetNotes() : std::string()));
-    WW::SetRangeBottomLine(s, Ref(E, R + 1), Ref(J, R + 1));
-    WW::SetRangeBottomLine(s, Ref(E, R + 2), Ref(J, R + 2));
-    WW::SetRangeFrame(s, Ref(E, R), Ref(J, R), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(E, R), Ref(J, L), WW::kWeightMedium);
-    WW::SetCellText(s, A, 0, "Export by ORX");
-    WW::SetPrintArea(s, "A1", Ref(J, L));
-    return R + 4;
+double DlgExcel::ChosenScale() const {
+    if (qobject_cast<QRadioButton*>(Control(1114))->isChecked())
+        return 1.5;
+    if (qobject_cast<QRadioButton*>(Control(1116))->isChecked())
+        return 2.0;
+    return 1.0;
 }
 
-int DlgExcel::WriteROISheet(int row) {
-    CxImage* image = ActiveImage();
-    Worksheet* sheet = ActiveSheet();
-    if (!image || !sheet || !image->IsThermalImage())
-        return row;
-    Worksheet& s = *sheet;
-    const int R = row;
-    WW::SetCellText(s, E, R, Res(235));
-    if (image->GetNumROI() <= 0)
-        return R + 1;
-    const std::string header[] = {"N.",   "X",    "Y",    "Emiss.", Res(236),
-                                  "TMed", "TMax", "Tmin", "Dev",    Res(230)};
-    for (int c = 0; c < 10; ++c)
-        WW::SetCellText(s, c, R + 1, header[c]);
-    const TSETUP_DATA* setup = image->GetTSETUPData();
-    int r = R + 2, n = 1;
-    for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi;
-         roi = image->GetROINext(roi), ++r, ++n) {
-        const long x = roi->m_points.empty() ? 0 : roi->m_points.front().x;
-        const long y = roi->m_points.empty() ? 0 : roi->m_points.front().y;
-        // A negative emissivity stands for the image's own.
-        const double emiss = roi->m_emiss < 0 && setup ? setup->GetEmissivity() : roi->m_emiss;
-        const bool measured = roi->m_mean != kRoiNoValue;
-        WW::SetCellText(s, A, r, Int4(n));
-        WW::SetCellText(s, B, r, Int4(x));
-        WW::SetCellText(s, C, r, Int4(y));
-        WW::SetCellText(s, D, r, FormatC("%5.2f", emiss));
-        WW::SetCellText(s, E, r, RoiKindWord(roi->m_kind, true));
-        WW::SetCellText(s, F, r, measured ? Temperature(roi->m_mean) : "");
-        WW::SetCellText(s, G, r, measured ? Temperature(roi->m_max) : "");
-        WW::SetCellText(s, H, r, measured ? Temperature(roi->m_min) : "");
-        WW::SetCellText(s, I, r, measured ? Deviation(roi->m_dev) : "");
-        WW::SetCellText(s, J, r, roi->GetName());
-    }
-    const int L = r;
-    WW::SetRangeGrid(s, Ref(A, R + 1), Ref(J, L));
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(J, L), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R), Ref(J, R), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(J, R + 1), WW::kWeightMedium);
-    WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
-    WW::SetRangeNumberFormat(s, Ref(D, R + 2), Ref(I, L), WW::kFormatTable);
-    WW::SetCellText(s, A, 0, "Export by ORX");
-    return L;
+bool DlgExcel::ChosenDrawProfile() const {
+    return Check(1455)->isChecked();
 }
 
-int DlgExcel::WriteProfileSheet(int row, int index) {
-    CxImage* image = ActiveImage();
-    Worksheet* sheet = ActiveSheet();
-    if (!image || !sheet)
-        return row;
-    const ROI_ELEM* roi = image->GetROI(index, ROI_LINE);
-    if (!roi || roi->m_profile.segments.empty() || roi->m_profile.GetNumSamples() == 0)
-        return row;
-    Worksheet& s = *sheet;
-    const int R = row;
-    const TSETUP_DATA* setup = image->GetTSETUPData();
-    const double emiss = roi->m_emiss < 0 && setup ? setup->GetEmissivity() : roi->m_emiss;
-    char title[64];
-    std::snprintf(title, sizeof title, " n.%4d", index + 1);
-    WW::SetCellText(s, F, R, Res(232) + title);
-    WW::SetCellText(s, F, R + 1, Res(231));
-    WW::SetCellText(s, G, R + 1, Int4(static_cast<long>(roi->m_points.size()) - 1));
-    WW::SetCellText(s, F, R + 2, Res(233));
-    WW::SetCellText(s, G, R + 2, Int4(static_cast<long>(roi->m_profile.GetNumSamples())));
-    WW::SetCellText(s, F, R + 3, Res(434));
-    WW::SetCellText(s, G, R + 3, FormatC("%4.2f", emiss));
-    const bool measured = roi->m_mean != kRoiNoValue;
-    const struct {
-        unsigned id;
-        double value;
-    } temps[] = {{157, roi->m_max}, {158, roi->m_min}, {207, roi->m_mean}};
-    for (int k = 0; k < 3; ++k) {
-        WW::SetCellText(s, F, R + 4 + k, Res(temps[k].id));
-        WW::SetCellText(s, G, R + 4 + k, measured ? Temperature(temps[k].value) : "");
-        WW::SetCellText(s, H, R + 4 + k, dllVar.unitText);
-    }
-    WW::SetRangeNumberFormat(s, Ref(G, R + 3), Ref(G, R + 5), WW::kFormatTable);
-    const int L1 = R + 8;
-    WW::SetRangeGrid(s, Ref(F, R + 1), Ref(H, L1));
-    WW::SetRangeFrame(s, Ref(F, R + 1), Ref(H, L1), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(F, R), Ref(H, R), WW::kWeightMedium);
-
-    WW::SetCellText(s, B, R, Res(234));
-    WW::SetCellText(s, B, R + 1, "Seg.");
-    WW::SetCellText(s, C, R + 1, "N.Pun.");
-    WW::SetCellText(s, D, R + 1, std::string("Temp(") + dllVar.unitText + ")");
-    int r = R + 2, sample = 1;
-    for (std::size_t seg = 0; seg < roi->m_profile.segments.size(); ++seg) {
-        for (float t : roi->m_profile.segments[seg]) {
-            WW::SetCellText(s, B, r, std::to_string(seg + 1));
-            WW::SetCellText(s, C, r, std::to_string(sample++));
-            WW::SetCellText(s, D, r, Temperature(t));
-            ++r;
-        }
-    }
-    const int L2 = r;
-    WW::SetRangeGrid(s, Ref(B, R), Ref(D, L2));
-    WW::SetRangeFrame(s, Ref(B, R), Ref(D, L2), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(B, R), Ref(D, R), WW::kWeightMedium);
-    WW::SetRangeAlign(s, Ref(C, R), Ref(D, L2), WW::kAlignCenter);
-    WW::SetCellText(s, A, 0, "Export by ORX");
-    return L2;
+void DlgExcel::SetStatus(const std::string& text) {
+    report::PaintStatus(*m_status, text);
 }
 
-void DlgExcel::WriteThermalData(std::string name) {
-    CxImage* image = ActiveImage();
-    if (!image)
-        return;
-    const int h = static_cast<int>(image->GetHeight());
-    const int w = static_cast<int>(image->GetWidth());
-    std::string folder = m_expFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    const std::string textPath = folder + name + "_Dati.cvs";
-    const std::string bookPath = folder + name + ".xlsx";
-    if (!image->ExportThermo(textPath, 4))
-        return;
-
-    // The text is read as a spreadsheet reads tab-separated text: runs of tabs
-    // are one separator, a field in double quotes is text, numbers use ".".
-    std::ifstream in(textPath, std::ios::binary);
-    if (!in) {
-        m_lastError = "cannot read " + textPath;
-        return;
-    }
-    auto book = std::make_unique<Workbook>();
-    Worksheet& sheet = book->Sheet(book->AddSheet(name + "_Dati"));
-    int r = 0;
-    for (std::string line; std::getline(in, line) && r <= 1048575; ++r) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        int c = 0;
-        std::size_t at = 0;
-        while (at <= line.size() && c <= 16383) {
-            const std::size_t tab = std::min(line.find('\t', at), line.size());
-            std::string field = line.substr(at, tab - at);
-            at = tab + 1;
-            if (field.empty() && tab < line.size())
-                continue;
-            if (field.empty())
-                break;
-            if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-                sheet.SetString(r, c, field.substr(1, field.size() - 2));
-            else
-                WW::SetCellText(sheet, c, r, field);
-            ++c;
-        }
-    }
-    WW::SetPrintArea(sheet, "A1", Ref(h, w));
-    if (!book->Save(bookPath, m_lastError))
-        return;
-    m_Workbook = std::move(book);
-    m_strWorkbookFile = bookPath;
+void DlgExcel::SetProgress(int percent) {
+    report::PaintProgress(*m_progress, percent);
 }

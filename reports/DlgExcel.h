@@ -1,53 +1,57 @@
 #pragma once
 
-#include "platform/office/Workbook.h"
+#include "reports/ExcelExport.h"
 
-#include <cstdint>
-#include <memory>
-#include <string>
+#include <QDialog>
 
-class CxImage;
-class Project;
+#include <map>
 
-// Kinds of picture put into a sheet.
-enum PictureKind : std::int16_t {
-    PicPlain = 0,
-    PicWithScale = 1,
-    PicWithROIs = 2,
-    PicWithProfileLine = 3,
-    PicVisible = 4,
-    PicProfileGraph = 5,
-};
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class ReportFileGrid;
 
-// The Excel export's sheet writers. Each writes into the active sheet of the
-// current workbook, reads the active image and gives the next free row.
-class DlgExcel {
+// "Export to Excel": the files of the project (or the active image) and the
+// kinds of sheet of the workbook made for each file.
+class DlgExcel : public QDialog, public ExcelExport {
+    Q_OBJECT
 public:
-    DlgExcel();
-    virtual ~DlgExcel();
+    explicit DlgExcel(QWidget* parent = nullptr);
+    ~DlgExcel() override;
 
-    int WriteImageSheet(std::string path, std::int16_t kind, int index, int row, bool numbered);
-    int WritePixelSheet(int row);
-    int WriteROISheet(int row);
-    int WriteProfileSheet(int row, int index);
-    // The image's temperatures as a new workbook (base name + "_Dati" sheet),
-    // saved in the export folder; it becomes the current workbook.
-    void WriteThermalData(std::string name);
+    int DoModal();
+    bool OnInitDialog();
+    void SetControlTexts();
+    void ShowPage(int page);
+    void CheckAllFiles(bool checked);
+    void ShowSelectionCount(int n);
+    int CountChecked() override;
 
-    std::unique_ptr<Workbook> m_Workbook;
-    std::string m_strWorkbookFile; // where m_Workbook is saved
-    std::string m_bmpPath;
-    std::string m_expFolder;
-    double m_dImgScale = 1.0;
-    std::uint8_t m_bDrawProfile = 0;
-    // Our writer stands for a version above 11: the newer workbook format.
-    std::uint8_t m_bExcel12 = 1;
-    std::string m_lastError;
+    void OnNext();
+    void OnSelect();
+    void OnRoiNote();
+    void OnExport();
+
+    QWidget* Control(int id) const;
+    QCheckBox* Check(int id) const;
+
+    bool m_bProject = false;
+    ReportFileGrid* m_fileGrid = nullptr;
 
 protected:
-    virtual CxImage* ActiveImage() const;
-    virtual const Project* ActiveProject() const;
+    double ChosenScale() const override;
+    bool ChosenDrawProfile() const override;
+    void SetStatus(const std::string& text) override;
+    void SetProgress(int percent) override;
 
 private:
-    Worksheet* ActiveSheet();
+    template <class W> W* Add(int id, int x, int y, int cx, int cy);
+
+    std::map<int, QWidget*> m_controls;
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
 };

@@ -1,316 +1,377 @@
 #include "reports/DlgWord.h"
 
+#include "app/controls/CTransparentStatic.h"
 #include "app/core/BaseApp.h"
-#include "app/core/TickStep.h"
-#include "app/imaging/CxFileName.h"
-#include "app/imaging/Utf8Text.h"
-#include "document/Project.h"
-#include "platform/thalix/CxImage.h"
-#include "platform/thalix/ImageFormats.h"
-#include "platform/thalix/IrLib.h"
-#include "platform/thalix/export/ScaleDraw.h"
-#include "platform/thalix/roi/RoiElem.h"
-#include "reports/ReportFormat.h"
-#include "reports/RoiKindWord.h"
+#include "app/core/MessageBox.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "reports/OfficeServers.h"
+#include "reports/ReportFileGrid.h"
 
-#include <cstdio>
-#include <fstream>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableWidget>
 
 namespace {
 
-using report::Deviation;
-using report::Int4;
-using report::Temperature;
-
-double ImageEmissivity(const CxImage& image) {
-    const TSETUP_DATA* setup = image.GetTSETUPData();
-    return setup ? setup->GetEmissivity() : 0.0;
+QString Res(unsigned id) {
+    return QString::fromStdString(theApp.LoadResString(id));
 }
+
+// Description lines of each tab.
+const std::vector<unsigned> kDescription[WordReport::kSections] = {
+    {260, 261, 262, 263, 265},      {266, 267, 268, 269, 270, 271}, {272, 273, 274, 275, 276, 276},
+    {278, 279, 280, 281, 282, 283}, {284, 285, 286, 287, 288, 289}, {290, 291, 292, 293, 294, 295}};
+
+const int kComboId[WordReport::kSections] = {1060, 1061, 1062, 1063, 1064, 1065};
 
 } // namespace
 
-DlgWord::DlgWord() {
-    m_strBmpFile = theApp.AppDataPath.empty() ? "quva.bmp" : theApp.AppDataPath + "/quva.bmp";
+DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(489, 275);
+
+    // First made, lowest: the grid of the file page covers the scale's frame.
+    Place(new QGroupBox(this), 1095, 265, 75, 53, 58);
+    m_tabs = new QTabBar(this);
+    // Six tabs in the width the dialog gives them.
+    m_tabs->setIconSize(QSize(10, 10));
+    m_tabs->setExpanding(false);
+    Place(m_tabs, 1343, 7, 15, 254, 14);
+    m_grid = new QTableWidget(this);
+    Place(m_grid, 1120, 7, 14, 312, 120);
+    Place(new QLabel(this), 1345, 10, 4, 32, 8);
+    Place(new QPushButton(this), 1441, 44, 2, 26, 11);
+    Place(new QPushButton(this), 1450, 74, 2, 26, 11);
+    Place(new QPushButton(this), 1310, 259, 153, 60, 14);
+    Place(new QPushButton(this), 1338, 6, 153, 60, 14);
+    m_status = new QLabel(this);
+    Place(m_status, 1320, 7, 138, 312, 12);
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    Place(m_progress, 1163, 7, 153, 312, 15);
+    for (int s = 0; s < kSections; ++s) {
+        m_combo[s] = new QComboBox(this);
+        m_combo[s]->setEditable(true);
+        m_combo[s]->setInsertPolicy(QComboBox::NoInsert);
+        Place(m_combo[s], kComboId[s], 30, 113, 190, 13);
+    }
+    auto* refresh = new QPushButton(this);
+    refresh->setFlat(true);
+    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Place(refresh, 1364, 12, 113, 16, 13);
+    Place(new QPushButton(this), 1347, 225, 113, 30, 13);
+    Place(new QLabel(this), 1091, 8, 3, 115, 8);
+    m_description = new CTransparentStatic(this);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Place(m_description, 1166, 12, 65, 244, 45);
+    m_active = new QCheckBox(this);
+    Place(m_active, 1050, 14, 37, 237, 10);
+    m_roiId = new QCheckBox(this);
+    Place(m_roiId, 1051, 14, 51, 237, 11);
+    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
+    const int scaleIds[3] = {1177, 1114, 1116};
+    for (int i = 0; i < 3; ++i) {
+        m_scale[i] = new QRadioButton(QString::fromLatin1(scales[i]), this);
+        Place(m_scale[i], scaleIds[i], 278, 86 + 15 * i, 33, 10);
+    }
+    m_export = new QPushButton(this);
+    Place(m_export, 1342, 269, 7, 50, 14);
+    m_cancel = new QPushButton(this);
+    Place(m_cancel, 2, 269, 24, 50, 14);
+
+    m_fileGrid = new ReportFileGrid(*m_grid, *m_status, *this);
+    auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
+    connect(button(1441), &QPushButton::clicked, this, [this] { CheckAllFiles(true); });
+    connect(button(1450), &QPushButton::clicked, this, [this] { CheckAllFiles(false); });
+    connect(button(1338), &QPushButton::clicked, this, &DlgWord::OnSelectFiles);
+    connect(button(1310), &QPushButton::clicked, this, &DlgWord::OnNext);
+    connect(m_tabs, &QTabBar::currentChanged, this, &DlgWord::OnTabChange);
+    connect(m_active, &QCheckBox::clicked, this, &DlgWord::OnActiveFormat);
+    connect(m_roiId, &QCheckBox::clicked, this, &DlgWord::OnRoiIdOption);
+    connect(button(1347), &QPushButton::clicked, this, &DlgWord::OnEditTemplate);
+    connect(refresh, &QPushButton::clicked, this, &DlgWord::ListTemplates);
+    connect(m_export, &QPushButton::clicked, this, &DlgWord::OnExport);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// Closing writes nothing: the report was saved by the run and may be open
+// in another program, whose edits a further save would overwrite.
 DlgWord::~DlgWord() = default;
 
-CxImage* DlgWord::ActiveImage() const {
-    return theApp.GetActiveImage();
+void DlgWord::Place(QWidget* w, int id, int x, int y, int cx, int cy) {
+    // Dialog units of the 8-point dialog font.
+    w->setGeometry(x * 3 / 2, y * 13 / 8, cx * 3 / 2, cy * 13 / 8);
+    m_controls[id] = w;
 }
 
-const Project* DlgWord::ActiveProject() const {
-    return theApp.m_project.get();
+QWidget* DlgWord::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
 }
 
-std::string DlgWord::ActiveTextNoteFile() const {
-    return theApp.GetActiveTextNoteFile();
+int DlgWord::CurrentTab() const {
+    return m_tabs->currentIndex();
 }
 
-void DlgWord::WriteLog(const std::string& text) {
-    theApp.WriteLog(text);
+void DlgWord::SetCurrentTab(int tab) {
+    m_tabs->setCurrentIndex(tab);
 }
 
-void DlgWord::ReplaceAll(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), true);
+int DlgWord::DoModal() {
+    OnInitDialog();
+    return exec();
 }
 
-void DlgWord::ReplaceOne(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), false);
+bool DlgWord::OnInitDialog() {
+    SetControlTexts();
+    setWindowIcon(QApplication::windowIcon());
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_dImgScale = 1.0;
+    m_scale[0]->setChecked(true);
+    m_export->setEnabled(true);
+    ListTemplates();
+    if (m_bProject || m_bOpenDocs) {
+        SetAllSections();
+        SetupTabs();
+        m_fileGrid->InitGrid();
+        if (m_bProject)
+            ListProjectFiles();
+        else
+            ListOpenDocuments();
+        m_fileGrid->FillGrid();
+        CheckAllFiles(true);
+        ShowPage(0);
+        ShowPage(1);
+    } else {
+        SetSingleImageSections(theApp.GetActiveImage());
+        SetupTabs();
+        ShowPage(0);
+        ShowPage(2);
+        ShowSelectionCount(1);
+    }
+    return true;
 }
 
-void DlgWord::ReplaceImg(std::string find, std::string pictureFile) {
-    if (!m_Doc.Contains(find))
-        return;
-    std::string error;
-    if (!m_Doc.ReplaceWithPicture(find, pictureFile, error))
-        WriteLog("DlgWord::ReplaceImg() " + error);
+void DlgWord::SetControlTexts() {
+    setWindowTitle(Res(239));
+    auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
+    text(1345, Res(190));
+    text(1441, Res(191));
+    text(1450, Res(192));
+    text(1347, Res(246));
+    text(1095, Res(163));
+    text(1091, Res(247));
+    text(1050, Res(248));
+    text(1051, QStringLiteral("Stampa ID ROI al posto delle note"));
+    m_roiId->setChecked(theApp.ROI_NOTE != 0);
+    text(1342, Res(203));
+    text(2, Res(201));
+    text(1338, Res(204));
+    text(1310, Res(205));
 }
 
-void DlgWord::InsertImg(std::string path, std::int16_t kind, int index) {
-    const CxFileName file(path);
-    const char* placeholder = nullptr;
-    switch (kind) {
+QIcon DlgWord::TabIcon(bool on) const {
+    QPixmap pm(10, 10);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (on) {
+        p.setPen(QPen(QColor(0, 160, 0), 2));
+        p.drawPolyline(QPolygon({QPoint(1, 5), QPoint(4, 8), QPoint(9, 1)}));
+    } else {
+        p.setPen(QPen(QColor(220, 0, 0), 2));
+        p.drawLine(1, 1, 8, 8);
+        p.drawLine(8, 1, 1, 8);
+    }
+    return QIcon(pm);
+}
+
+void DlgWord::SetupTabs() {
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (int s = 0; s < kSections; ++s)
+        m_tabs->addTab(TabIcon(SectionFlag(s) != 0), Res(kSectionInfo[s].label));
+    m_tabs->setCurrentIndex(0);
+    ShowSectionDescription();
+}
+
+void DlgWord::ShowSectionDescription() {
+    for (QComboBox* c : m_combo)
+        c->hide();
+    const int tab = std::max(0, m_tabs->currentIndex());
+    QString text;
+    for (unsigned id : kDescription[tab])
+        text += Res(id) + QLatin1Char('\n');
+    m_description->SetWindowText(text);
+    m_combo[tab]->show();
+    m_active->setChecked(SectionFlag(tab) != 0);
+    m_active->setEnabled(tab == 0 || SectionAvailable(tab));
+    m_roiId->setVisible(tab == Roi);
+}
+
+void DlgWord::ShowPage(int page) {
+    switch (page) {
     case 0:
-        placeholder = "[QUVA_IMAGE]";
+        for (int id :
+             {1364, 1343, 1120, 1441, 1450, 1345, 1091, 1166, 1060, 1061, 1062, 1063, 1064,
+              1065, 1347, 1342, 2,    1050, 1051, 1177, 1114, 1116, 1320, 1163, 1338, 1310})
+            Control(id)->hide();
         break;
     case 1:
-        placeholder = "[QUVA_IMGSCL]";
+        for (int id : {1120, 1441, 1450, 1345, 1320, 1310})
+            Control(id)->show();
         break;
     case 2:
-        placeholder = "[QUVA_IMGROI]";
+        for (int id : {1343, 1364, 1091, 1166, 1347, 1050, 1051, 1342, 2, 1177, 1114, 1116, 1320})
+            Control(id)->show();
+        ShowSectionDescription();
+        Control(1338)->setVisible(m_bProject || m_bOpenDocs);
         break;
     case 3:
-        placeholder = "[QUVA_IMGPROF]";
-        break;
-    case 4:
-        placeholder = "[QUVA_IMGVIS]";
-        break;
-    case 5:
-        placeholder = "[QUVA_GFXPROF]";
+        Control(1338)->hide();
+        Control(1163)->show();
         break;
     default:
         break;
     }
-    if (file.IsThermalExt()) {
-        CxImage* source = ActiveImage();
-        CxImage picture;
-        if (source && placeholder) {
-            const int strip = GetScaleBarWidth(source, m_dImgScale);
-            switch (kind) {
-            case 0:
-                MakeScaledPicture(source, &picture, m_dImgScale);
-                break;
-            case 1:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 2:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawROIs(source, &picture, m_dImgScale, m_bDrawProfile != 0, m_bRoiId != 0);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 3:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawROI(source, &picture, index, m_dImgScale, m_bDrawProfile != 0);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 4: {
-                const std::vector<std::uint8_t>& jpeg = source->GetVisibleJpeg();
-                if (!jpeg.empty())
-                    picture.Decode(jpeg.data(), jpeg.size(), kFormatJpg);
-                break;
-            }
-            case 5:
-                DrawProfileGraph(source->GetROI(index, ROI_LINE), &picture);
-                break;
-            default:
-                break;
-            }
-        }
-        bool saved = false;
-        if (picture.IsValid()) {
-            // A quarter of the height as resolution: the picture shows 4 inches high.
-            const long dpi = static_cast<long>(picture.GetHeight() / 4);
-            picture.SetXDPI(dpi);
-            picture.SetYDPI(dpi);
-            saved = picture.Save(m_strBmpFile, kFormatBmp);
-        }
-        if (saved) {
-            ReplaceImg(placeholder, m_strBmpFile);
-        } else {
-            WriteLog("DlgWord::InsertImg() Error creating bmp image from [" +
-                     (picture.IsValid() ? m_strBmpFile : path) + "]");
-            if (placeholder)
-                ReplaceOne(placeholder, "");
-        }
-        return;
-    }
-    const int type = file.GetTypeFromExt();
-    if (type == 0)
-        return;
-    CxImage picture;
-    if (picture.Load(path, type) && picture.IsValid()) {
-        // A quarter of the width: an attachment shows 4 inches wide.
-        const long dpi = static_cast<long>(picture.GetWidth() / 4);
-        picture.SetXDPI(dpi);
-        picture.SetYDPI(dpi);
-        picture.Save(m_strBmpFile, kFormatBmp);
-        ReplaceImg("[QUVA_IMAGE]", m_strBmpFile);
-    } else {
-        WriteLog("DlgWord::InsertImg() Error creating bmp image from [" + path + "]");
-        ReplaceAll("[QUVA_IMAGE]", "");
+}
+
+void DlgWord::ListTemplates() {
+    for (int s = 0; s < kSections; ++s) {
+        QComboBox* combo = m_combo[s];
+        combo->clear();
+        const std::vector<std::string> names =
+            report::ListTemplateNames(m_strDotFolder, kSectionInfo[s].mask);
+        for (const std::string& n : names)
+            combo->addItem(QString::fromStdString(n));
+        const int index =
+            report::RememberedIndex(names, theApp.m_dotFormat[static_cast<std::size_t>(s)]);
+        combo->setCurrentIndex(index);
+        if (index < 0)
+            combo->setEditText(QString());
     }
 }
 
-void DlgWord::ImageTexts(const std::string& name, bool summary) {
-    CxImage* image = ActiveImage();
-    if (!image)
+void DlgWord::ListOpenDocuments() {
+    ClearFiles();
+    if (!theApp.m_pDocTemplate)
         return;
-    auto put = [&](const char* find, const std::string& value) {
-        if (summary)
-            ReplaceOne(find, value);
-        else
-            ReplaceAll(find, value);
-    };
-    std::string note;
-    if (!summary) {
-        std::ifstream in(ActiveTextNoteFile());
-        for (std::string line; in && std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            note += line + "\r\n";
-        }
+    for (CQuvaDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+        if (!doc->GetPathName().empty())
+            AddFile(doc->GetPathName(), doc->GetFileName());
+}
+
+void DlgWord::CheckAllFiles(bool checked) {
+    m_fileGrid->CheckAllFiles(checked);
+}
+
+void DlgWord::ShowSelectionCount(int n) {
+    m_fileGrid->ShowSelectionCount(n);
+}
+
+int DlgWord::CountChecked() {
+    // Single-image mode has no grid rows: its one file is checked by the list.
+    if (!m_bProject && !m_bOpenDocs)
+        return CheckedFiles();
+    return m_fileGrid->CountChecked();
+}
+
+void DlgWord::OnNext() {
+    if (m_fileGrid->AnyChecked()) {
+        ShowPage(0);
+        ShowPage(2);
     }
-    put("[QUVA_FNAME]", name);
-    put("[QUVA_DX]", Int4(image->GetWidth()));
-    put("[QUVA_DY]", Int4(image->GetHeight()));
-    if (image->IsThermalImage()) {
-        const TSETUP_DATA* setup = image->GetTSETUPData();
-        double max = 0, min = 0, mean = 0, dev = 0;
-        const bool stats = image->GetThermalStat(&max, &min, &mean, &dev);
-        put("[QUVA_DATE]", image->GetDateLog());
-        put("[QUVA_TIME]", image->GetTimeLog());
-        ReplaceAll("[QUVA_TU]", dllVar.unitText);
-        // Without statistics the fields stay empty rather than show zeros.
-        put("[QUVA_TMAX]", stats ? Temperature(max) : std::string());
-        put("[QUVA_TMIN]", stats ? Temperature(min) : std::string());
-        put("[QUVA_TMED]", stats ? Temperature(mean) : std::string());
-        put("[QUVA_TDEV]", stats ? Deviation(dev) : std::string());
-        put("[QUVA_EMISS]", setup ? FormatC("%4.3f", setup->GetEmissivity()) : std::string());
-        put("[QUVA_MEMO]", setup ? setup->GetMemo() : std::string());
-        if (!summary)
-            put("[QUVA_NOTE]", note);
-    } else {
-        for (const char* find : {"[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_TMAX]", "[QUVA_TMIN]",
-                                 "[QUVA_TMED]", "[QUVA_TDEV]", "[QUVA_EMISS]", "[QUVA_MEMO]"})
-            put(find, "");
-        if (!summary)
-            put("[QUVA_NOTE]", "");
-    }
-    ReplaceWrkData2Word();
-    if (!summary)
-        for (const char* find :
-             {"[QUVA_IMAGE]", "[QUVA_IMGSCL]", "[QUVA_IMGVIS]", "[QUVA_IMGROI]", "[QUVA_IMGPROF]"})
-            ReplaceAll(find, "");
 }
 
-void DlgWord::ReplaceData2Word(std::string name) {
-    WriteLog(">> DlgWord::ReplaceData2Word(" + name + ")");
-    ImageTexts(name, false);
+void DlgWord::OnSelectFiles() {
+    ShowPage(0);
+    ShowPage(1);
 }
 
-void DlgWord::ReplaceIndexData2Word(std::string name) {
-    ImageTexts(name, true);
+void DlgWord::OnTabChange() {
+    ShowSectionDescription();
 }
 
-void DlgWord::ReplaceWrkData2Word() {
-    WriteLog(">> DlgWord::ReplaceWrkData2Word()");
-    const Project* project = ActiveProject();
-    ReplaceAll("[QUVA_WORK]", project ? project->GetName() : std::string());
-    ReplaceAll("[QUVA_WDATA]", project ? project->GetDate() : std::string());
-    ReplaceAll("[QUVA_WCUST]", project ? project->GetCustomer() : std::string());
-    ReplaceAll("[QUVA_WNOTE]", project ? project->GetNotes() : std::string());
-}
-
-void DlgWord::FillRoiRow(const CxImage& image, const ROI_ELEM& roi, int number) {
-    const long x = roi.m_points.empty() ? 0 : roi.m_points.front().x;
-    const long y = roi.m_points.empty() ? 0 : roi.m_points.front().y;
-    // A negative emissivity stands for the image's own.
-    const double emiss = roi.m_emiss < 0 ? ImageEmissivity(image) : roi.m_emiss;
-    auto temp = [](double v) { return v == kRoiNoValue ? std::string() : Temperature(v); };
-    ReplaceOne("[R_N]", Int4(number));
-    ReplaceOne("[R_X]", Int4(x));
-    ReplaceOne("[R_Y]", Int4(y));
-    ReplaceOne("[R_EM]", FormatC("%5.2f", emiss));
-    ReplaceOne("[R_T]", RoiKindWord(roi.m_kind, false));
-    ReplaceOne("[R_TMED]", temp(roi.m_mean));
-    ReplaceOne("[R_TMAX]", temp(roi.m_max));
-    ReplaceOne("[R_TMIN]", temp(roi.m_min));
-    ReplaceOne("[R_TDEV]", roi.m_mean == kRoiNoValue ? std::string() : Deviation(roi.m_dev));
-    ReplaceOne("[R_NOTE]", roi.GetName());
-}
-
-void DlgWord::ReplaceROIData2Word(std::string) {
-    CxImage* image = ActiveImage();
-    if (!image || !image->IsThermalImage() || image->GetNumROI() <= 0)
+void DlgWord::OnActiveFormat() {
+    const int tab = m_tabs->currentIndex();
+    if (tab < 0)
         return;
-    int n = 1;
-    for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi; roi = image->GetROINext(roi))
-        FillRoiRow(*image, *roi, n++);
+    SectionFlag(tab) = m_active->isChecked() ? 1 : 0;
+    m_tabs->setTabIcon(tab, TabIcon(SectionFlag(tab) != 0));
 }
 
-void DlgWord::ReplaceProfData2Word(std::string, int index) {
-    CxImage* image = ActiveImage();
-    if (!image || !image->IsThermalImage() || image->GetNumROI(ROI_LINE) <= 0)
+void DlgWord::OnRoiIdOption() {
+    theApp.ROI_NOTE = m_roiId->isChecked() ? 1 : 0;
+}
+
+void DlgWord::OnEditTemplate() {
+    const int tab = std::max(0, m_tabs->currentIndex());
+    const std::string name = m_combo[tab]->currentText().toStdString();
+    if (name.empty())
         return;
-    if (const ROI_ELEM* roi = image->GetROI(index, ROI_LINE))
-        FillRoiRow(*image, *roi, 1);
-}
-
-void DlgWord::ClearROIRows() {
-    for (const char* find : {"[R_N]", "[R_X]", "[R_Y]", "[R_T]", "[R_EM]", "[R_TMED]", "[R_TMAX]",
-                             "[R_TMIN]", "[R_TDEV]", "[R_NOTE]"})
-        ReplaceAll(find, "");
-}
-
-void DlgWord::ClearPlaceholders() {
-    for (const char* find :
-         {"[QUVA_IMAGE]", "[QUVA_IMGSCL]", "[QUVA_IMGROI]", "[QUVA_IMGPROF]", "[QUVA_IMGVIS]",
-          "[QUVA_FNAME]", "[QUVA_DX]", "[QUVA_DY]", "[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_MEMO]",
-          "[QUVA_TU]", "[QUVA_TMAX]", "[QUVA_TMIN]", "[QUVA_TDEV]", "[QUVA_TMED]", "[QUVA_EMISS]"})
-        ReplaceAll(find, "");
-}
-
-void DlgWord::ScanDotImage(std::string templatePath, int section) {
-    if (section < 0 || section >= 5)
-        return;
-    WordDocument dot;
-    std::string error;
-    if (!dot.Open(templatePath, error)) {
-        WriteLog("DlgWord::ScanDotImage() " + error);
-        return;
-    }
-    for (int i = 0; i < 6; ++i)
-        m_bImgFound[i][section] = dot.Contains(kImgPlaceholders[i]) ? 1 : 0;
-}
-
-void DlgWord::ScanDocImage() {
-    for (int i = 0; i < 5; ++i)
-        m_bImgFound[i][0] = m_Doc.Contains(kImgPlaceholders[i]) ? 1 : 0;
-}
-
-void DlgWord::SaveCloseDocWord() {
-    if (!m_Doc.IsOpen())
+    // Only a template of the folder that the tab lists is opened.
+    const std::string path = report::EditableTemplate(m_strDotFolder, name, kSectionInfo[tab].mask);
+    if (path.empty())
         return;
     std::string error;
-    if (!m_Doc.Save(m_strDocFile, error)) {
-        m_lastError = error;
-        WriteLog("DlgWord::SaveCloseDocWord() " + error);
-    }
-    m_Doc.Close();
+    if (!office::EditTemplate(path, error))
+        WriteLog("DlgWord::OnEditTemplate() " + error);
 }
 
-void DlgWord::QuitWord() {
-    m_Doc.Close();
+void DlgWord::OnExport() {
+    if (!(m_bCover || m_bImage || m_bROI || m_bProfile || m_bAttach || m_bSummary)) {
+        ShowMessageBox(theApp.LoadResString(249));
+        return;
+    }
+    if (!m_bProject && !m_bOpenDocs) {
+        CQuvaDoc* doc = theApp.GetActiveDoc();
+        if (!doc)
+            return;
+        ClearFiles();
+        AddFile(doc->GetPathName(), doc->GetTitle(), true);
+    }
+    for (int s = 0; s < kSections; ++s)
+        m_strDotName[s] = m_combo[s]->currentText().toStdString();
+    const std::string binary = BinaryTemplateInUse();
+    if (!binary.empty()) {
+        ShowMessageBox(report::FormatText(theApp.LoadResString(63370), binary));
+        return;
+    }
+    ShowPage(3);
+    // The run keeps the window to itself: nothing else runs until it ends.
+    m_cancel->setEnabled(false);
+    m_export->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = ExportPrj();
+    QApplication::restoreOverrideCursor();
+    m_cancel->setEnabled(true);
+    m_export->setEnabled(!done);
+}
+
+double DlgWord::ChosenScale() const {
+    if (m_scale[1]->isChecked())
+        return 1.5;
+    if (m_scale[2]->isChecked())
+        return 2.0;
+    return 1.0;
+}
+
+void DlgWord::SetStatus(const std::string& text) {
+    report::PaintStatus(*m_status, text);
+}
+
+void DlgWord::SetProgress(int percent) {
+    report::PaintProgress(*m_progress, percent);
 }

@@ -1,67 +1,81 @@
 #pragma once
 
-#include "platform/office/WordDocument.h"
+#include "reports/WordReport.h"
 
-#include <cstdint>
-#include <string>
+#include <QDialog>
 
-class CxImage;
-class Project;
-class ROI_ELEM;
+#include <map>
 
-// The Word report's placeholder work: the texts and pictures that take the
-// place of the bracketed placeholders of each section copied into the report.
-// Image values come from the active image, work values from the open project.
-class DlgWord {
+class CTransparentStatic;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTableWidget;
+class ReportFileGrid;
+
+// "Export to Word": the files, the section templates and the picture options
+// of a Word report of one image, the open documents or the project. A wizard
+// of two pages on one window (files, formats) and the run's progress.
+class DlgWord : public QDialog, public WordReport {
+    Q_OBJECT
 public:
-    // Picture placeholders in the order of m_bImgFound's first index.
-    static constexpr const char* kImgPlaceholders[6] = {"[QUVA_IMAGE]",   "[QUVA_IMGSCL]",
-                                                        "[QUVA_IMGVIS]",  "[QUVA_IMGROI]",
-                                                        "[QUVA_IMGPROF]", "[QUVA_GFXPROF]"};
-    // A value is cut to this many characters before it goes into the document.
-    static constexpr std::size_t kMaxValue = 250;
+    explicit DlgWord(QWidget* parent = nullptr);
+    ~DlgWord() override;
 
-    DlgWord();
-    virtual ~DlgWord();
+    int DoModal();
+    bool OnInitDialog();
 
-    void ReplaceAll(std::string find, std::string value);
-    void ReplaceOne(std::string find, std::string value);
-    void ReplaceImg(std::string find, std::string pictureFile);
-    // kind: 0 image, 1 with scale, 2 with ROIs, 3 with one profile line,
-    // 4 visible photograph, 5 profile graph; index chooses the line ROI of 3 and 5.
-    void InsertImg(std::string path, std::int16_t kind, int index);
+    void SetControlTexts();
+    void ShowPage(int page);
+    void SetupTabs();
+    void ShowSectionDescription();
+    void ListTemplates();
+    void ListOpenDocuments();
+    void CheckAllFiles(bool checked);
+    void ShowSelectionCount(int n);
+    int CountChecked() override;
 
-    void ReplaceData2Word(std::string name);
-    void ReplaceIndexData2Word(std::string name);
-    void ReplaceWrkData2Word();
-    void ReplaceROIData2Word(std::string name);
-    void ReplaceProfData2Word(std::string name, int index);
-    void ClearROIRows();
-    void ClearPlaceholders();
+    void OnNext();
+    void OnSelectFiles();
+    void OnTabChange();
+    void OnActiveFormat();
+    void OnRoiIdOption();
+    void OnEditTemplate();
+    void OnExport();
 
-    void ScanDotImage(std::string templatePath, int section);
-    void ScanDocImage();
+    // A control by its id, for the pages and the tests.
+    QWidget* Control(int id) const;
+    int CurrentTab() const;
+    void SetCurrentTab(int tab);
 
-    void SaveCloseDocWord();
-    void QuitWord();
-
-    std::string m_strDocFile;
-    std::string m_strBmpFile;
-    WordDocument m_Doc;
-    std::uint8_t m_bImgFound[6][5] = {};
-    double m_dImgScale = 1.0;
-    std::uint8_t m_bDrawProfile = 0;
-    std::uint8_t m_bRoiId = 0;
-    // Set by the last SaveCloseDocWord that failed.
-    std::string m_lastError;
+    std::uint8_t m_bProject = 0;
+    std::uint8_t m_bOpenDocs = 0;
+    ReportFileGrid* m_fileGrid = nullptr;
 
 protected:
-    virtual CxImage* ActiveImage() const;
-    virtual const Project* ActiveProject() const;
-    virtual std::string ActiveTextNoteFile() const;
-    virtual void WriteLog(const std::string& text);
+    double ChosenScale() const override;
+    void SetStatus(const std::string& text) override;
+    void SetProgress(int percent) override;
 
 private:
-    void FillRoiRow(const CxImage& image, const ROI_ELEM& roi, int number);
-    void ImageTexts(const std::string& name, bool summary);
+    void Place(QWidget* w, int id, int x, int y, int cx, int cy);
+    QIcon TabIcon(bool on) const;
+
+    std::map<int, QWidget*> m_controls;
+    QTableWidget* m_grid = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QComboBox* m_combo[kSections] = {};
+    CTransparentStatic* m_description = nullptr;
+    QCheckBox* m_active = nullptr;
+    QCheckBox* m_roiId = nullptr;
+    QRadioButton* m_scale[3] = {};
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_cancel = nullptr;
 };

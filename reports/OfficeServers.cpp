@@ -1,12 +1,11 @@
 #include "reports/OfficeServers.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
-extern char** environ;
+#include <filesystem>
+#include <vector>
 
 namespace office {
 
@@ -28,33 +27,52 @@ bool IsExcel12(const std::string& version) {
     return MajorVersion(version) > 11;
 }
 
-bool ShowResult(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
-        error = "no such file: " + path;
-        return false;
-    }
-    // An absolute path never reads as an option of the opener.
-    std::string target = std::filesystem::absolute(path, ec).string();
-    if (ec)
-        target = "./" + path;
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), target.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        error = std::string("xdg-open not started: ") + std::strerror(rc);
-        return false;
-    }
-    // xdg-open hands the file to the desktop and returns at once.
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "xdg-open could not open " + target;
+namespace {
+
+// Started on its own: openers may run the program in the foreground until
+// the user closes it, and the report dialog must not wait for that.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   std::string& error) {
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    if (!QProcess::startDetached(QString::fromStdString(program), list)) {
+        error = program + " could not be started";
         return false;
     }
     return true;
+}
+
+std::string AbsoluteExisting(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        error = "no such file: " + path;
+        return {};
+    }
+    // An absolute path never reads as an option of the opener.
+    std::string target = std::filesystem::absolute(path, ec).string();
+    return ec ? "./" + path : target;
+}
+
+} // namespace
+
+bool ShowResult(const std::string& path, std::string& error) {
+    const std::string target = AbsoluteExisting(path, error);
+    if (target.empty())
+        return false;
+    return StartDetached("xdg-open", {target}, error);
+}
+
+bool EditTemplate(const std::string& path, std::string& error) {
+    const std::string target = AbsoluteExisting(path, error);
+    if (target.empty())
+        return false;
+    // A template handed to the desktop opens as a new untitled document; the
+    // office suite's "-o" opens the template itself for editing.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (!office.isEmpty())
+        return StartDetached(office.toStdString(), {"-o", target}, error);
+    return StartDetached("xdg-open", {target}, error);
 }
 
 } // namespace office

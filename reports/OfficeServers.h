@@ -19,7 +19,10 @@ bool VersionSupported(const std::string& version);
 bool IsExcel12(const std::string& version);
 
 // Opens the file with the desktop's program for it (xdg-open), passing the path
-// as one argument of its own; false with a reason when it cannot be started.
+// as one argument of its own and not waiting for it; false with a reason when
+// it cannot be started.
 bool ShowResult(const std::string& path, std::string& error);
+// Opens a template itself for editing (not a new document made from it).
+bool EditTemplate(const std::string& path, std::string& error);
 
 } // namespace office

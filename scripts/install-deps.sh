@@ -23,6 +23,8 @@ packages=(
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libxlsxwriter-dev
   # signatures of program updates; scanners (the test backend serves the tests)
   libsodium-dev libsane-dev libsane1
+  # shows finished reports and opens templates with the desktop's programs
+  xdg-utils
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(
@@ -31,6 +33,8 @@ if [ "${1:-}" = --tests ]; then
     # independent readers used as test peers
     libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick poppler-utils
     python3-ezdxf python3-docx python3-openpyxl
+    # turn reports and workbooks into PDF to read their text back
+    libreoffice-writer-nogui libreoffice-calc-nogui
     # makes test videos; ffprobe reads our AVI files back
     ffmpeg
   )

@@ -97,24 +97,13 @@ def attachment():
 
 
 def summary():
-    # Four records a page; each record takes the first placeholders still unfilled.
-    rows = [['[QUVA_IMAGE]', '[QUVA_FNAME]\n[QUVA_DATE] [QUVA_TIME]\n'
-             'T.max [QUVA_TMAX] [QUVA_TU]  T.min [QUVA_TMIN] [QUVA_TU]\n'
-             'T.med [QUVA_TMED] [QUVA_TU]  Emiss [QUVA_EMISS]']] * 4
-    widths = [5000, 4600]
-    borders = ''.join(f'<w:{e} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-                      for e in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
-    out = [f'<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>{borders}'
-           '</w:tblBorders></w:tblPr><w:tblGrid>']
-    out += [f'<w:gridCol w:w="{w}"/>' for w in widths]
-    out.append('</w:tblGrid>')
-    for picture, text in rows:
-        lines = ''.join(para(t) for t in text.split('\n'))
-        out.append(f'<w:tr><w:tc><w:tcPr><w:tcW w:w="{widths[0]}" w:type="dxa"/></w:tcPr>'
-                   f'{para(picture, center=True)}</w:tc><w:tc><w:tcPr>'
-                   f'<w:tcW w:w="{widths[1]}" w:type="dxa"/></w:tcPr>{lines}</w:tc></w:tr>')
-    out.append('</w:tbl>')
-    return para('Summary', bold=True, size=32) + ''.join(out)
+    # Two records a page, as each picture is 4 inches high; each record takes
+    # the first placeholders still unfilled.
+    record = (para('[QUVA_IMAGE]', center=True) +
+              para('[QUVA_FNAME]  [QUVA_DATE] [QUVA_TIME]', bold=True, center=True) +
+              para('T.max [QUVA_TMAX] [QUVA_TU]  T.min [QUVA_TMIN] [QUVA_TU]  '
+                   'T.med [QUVA_TMED] [QUVA_TU]  Emiss [QUVA_EMISS]', center=True))
+    return para('Summary', bold=True, size=32) + record + para() + record
 
 
 TEMPLATES = {

@@ -8,6 +8,7 @@
 #include "app/frame/CDesktopAlert.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
+#include "app/frame/DerivedCommands.h"
 #include "app/frame/DlgConfig.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
@@ -480,6 +481,7 @@ void CMainFrame::RegisterCommands() {
     // Batch and the reports work on the project's files.
     for (int id : {cmd::Batch, cmd::ExportProjectWord, cmd::ExportProjectExcel})
         r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(ProjectHasFiles()); });
+    RegisterReportCommands(r);
 }
 
 void CMainFrame::UpdateCommandUI() {

@@ -2,7 +2,9 @@
 
 #include "app/core/BaseApp.h"
 #include "app/frame/CommandRegistry.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "reports/ReportOpeners.h"
 
 #include <QApplication>
 
@@ -43,4 +45,22 @@ void RegisterDerivedCommands(CommandRegistry& r) {
             ui.Enable(d && d->IsDerivedCommandEnabled(id));
         });
     }
+}
+
+void RegisterReportCommands(CommandRegistry& r) {
+    CQuvaDoc::SetReportDialogs(
+        [](CQuvaDoc&, bool project) { report::OpenExcelExport(project); },
+        [](CQuvaDoc&, bool project) { report::OpenWordReport(project, false); });
+    constexpr int kProjectWord = 31023, kProjectExcel = 31025, kOpenDocumentsWord = 31132;
+    // Their enabling (project files) is the frame's.
+    r.SetHandler(kProjectWord, [] { report::OpenWordReport(true, false); });
+    r.SetHandler(kProjectExcel, [] { report::OpenExcelExport(true); });
+    r.SetHandler(kOpenDocumentsWord, [] { report::OpenWordReport(false, true); });
+    r.SetUpdateRule(kOpenDocumentsWord, [](CmdUI& ui) {
+        bool any = false;
+        if (theApp.m_pDocTemplate)
+            for (const CQuvaDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+                any = any || !doc->GetPathName().empty();
+        ui.Enable(any);
+    });
 }

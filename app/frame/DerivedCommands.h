@@ -6,3 +6,7 @@ class CommandRegistry;
 // and cropped copies, duplicate), put its file into the project or take it
 // out, and send it to the reports, with their enabling rules.
 void RegisterDerivedCommands(CommandRegistry& r);
+
+// The report commands of the application (project and open documents), and
+// the document's report entry points.
+void RegisterReportCommands(CommandRegistry& r);

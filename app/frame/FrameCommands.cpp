@@ -16,10 +16,7 @@ const std::vector<StandInCommand> kStandInCommands = {
     {31007, "application"},
     {30966, "application"},
     {31014, "application"},
-    {31023, "application"},
-    {31025, "application"},
     {30791, "application"},
-    {31132, "application"},
     {31003, "application"},
     {57616, "recent files"},
     // the image document and its view

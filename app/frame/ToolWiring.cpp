@@ -3,8 +3,8 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStandInWindow.h"
 #include "document/CQuvaDoc.h"
+#include "reports/ReportOpeners.h"
 #include "view/CDlgPreview.h"
 #include "view/DlgGridDim.h"
 #include "view/DlgROIText.h"
@@ -13,13 +13,6 @@
 #include <QPointer>
 
 namespace {
-// Windows the tool window's buttons open that come with other work.
-void OpenStandIn(CMainFrame& frame, int templateId, const QString& title) {
-    auto* w = new CStandInWindow(templateId, title, &frame);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-}
-
 void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
     using A = tool::ButtonAction;
     switch (action) {
@@ -41,10 +34,12 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
             doc->ExportMatLab({});
         break;
     case A::ExportExcel:
-        OpenStandIn(frame, 0, QStringLiteral("Export to Excel"));
+        if (theApp.GetActiveDoc())
+            report::OpenExcelExport(false);
         break;
     case A::ExportWord:
-        OpenStandIn(frame, 0, QStringLiteral("Export to Word"));
+        if (theApp.GetActiveDoc())
+            report::OpenWordReport(false, false);
         break;
     default:
         // Profile, histogram, field-of-view, mosaic and perspective commands

@@ -59,9 +59,10 @@ bool ReadPng(std::string_view b, PictureInfo& info) {
         const std::string_view type = b.substr(at + 4, 4);
         if (len > b.size() - at - 12)
             break;
+        // Whole dots per inch, as the pictures are written: the metre unit only rounds them.
         if (type == "pHYs" && len >= 9 && static_cast<std::uint8_t>(b[at + 16]) == 1) {
-            info.xDpi = Be32(b, at + 8) * 0.0254;
-            info.yDpi = Be32(b, at + 12) * 0.0254;
+            info.xDpi = std::round(Be32(b, at + 8) * 0.0254);
+            info.yDpi = std::round(Be32(b, at + 12) * 0.0254);
         }
         if (type == "IDAT" || type == "IEND")
             break;

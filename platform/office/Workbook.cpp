@@ -200,7 +200,8 @@ void Worksheet::FitToPages(int wide, int tall) {
 }
 
 std::string Workbook::UniqueName(const std::string& name, int except) const {
-    const std::string base = Utf8Truncate(CleanSheetName(name), kMaxSheetName);
+    // Cleaned again after the cut: the cut may leave an apostrophe at the end.
+    const std::string base = CleanSheetName(Utf8Truncate(CleanSheetName(name), kMaxSheetName));
     auto taken = [&](const std::string& candidate) {
         const std::string folded = FoldCase(candidate);
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
@@ -224,6 +225,15 @@ int Workbook::AddSheet(const std::string& name) {
     m_sheets.push_back(std::move(sheet));
     m_active = static_cast<int>(m_sheets.size()) - 1;
     return m_active;
+}
+
+int Workbook::InsertSheetBeforeActive(const std::string& name) {
+    auto sheet = std::make_unique<Worksheet>();
+    sheet->m_name = UniqueName(name);
+    const int at = m_active < 0 ? SheetCount() : m_active;
+    m_sheets.insert(m_sheets.begin() + at, std::move(sheet));
+    m_active = at;
+    return at;
 }
 
 void Workbook::RenameSheet(int index, const std::string& name) {

@@ -83,6 +83,8 @@ public:
     // Adds a sheet named after name, cut to the length a workbook allows and made
     // unique; the new sheet becomes the active one. Gives its index.
     int AddSheet(const std::string& name);
+    // The same, the new sheet standing before the active one (last without one).
+    int InsertSheetBeforeActive(const std::string& name);
     void RenameSheet(int index, const std::string& name);
     int SheetCount() const { return static_cast<int>(m_sheets.size()); }
     Worksheet& Sheet(int index) { return *m_sheets.at(static_cast<std::size_t>(index)); }

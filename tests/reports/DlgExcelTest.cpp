@@ -1,4 +1,4 @@
-#include "reports/DlgExcel.h"
+#include "reports/ExcelExport.h"
 
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestExcel : public DlgExcel {
+class TestExcel : public ExcelExport {
 public:
     CxImage* image = nullptr;
     Project* project = nullptr;
@@ -209,6 +209,8 @@ TEST_F(DlgExcelTest, ThermalDataBecomesItsOwnWorkbook) {
     ASSERT_NE(m_excel.m_Workbook.get(), before) << m_excel.m_lastError;
     EXPECT_TRUE(fs::exists(Path("IR_0001_with_a_long_name_over_31_Dati.cvs")));
     ASSERT_EQ(m_excel.m_strWorkbookFile, Path("IR_0001_with_a_long_name_over_31.xlsx"));
+    std::string error;
+    ASSERT_TRUE(m_excel.m_Workbook->Save(m_excel.m_strWorkbookFile, error)) << error;
     const char* read = R"py(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active

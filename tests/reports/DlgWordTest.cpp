@@ -1,4 +1,4 @@
-#include "reports/DlgWord.h"
+#include "reports/WordReport.h"
 
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The report's placeholder work against a given image, project and note file.
-class TestWord : public DlgWord {
+class TestWord : public WordReport {
 public:
     CxImage* image = nullptr;
     Project* project = nullptr;

@@ -1,4 +1,4 @@
-#include "reports/DlgWord.h"
+#include "reports/WordReport.h"
 
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -15,7 +15,7 @@ namespace {
 
 const fs::path kTemplates = fs::path(ORX_SOURCE_DIR) / "resources/templates";
 
-class ImageWord : public DlgWord {
+class ImageWord : public WordReport {
 public:
     CxImage* image = nullptr;
     Project* project = nullptr;

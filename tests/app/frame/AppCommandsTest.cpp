@@ -306,10 +306,9 @@ TEST_F(AppCommands, DerivedImageCommandsRunOnTheActiveDocument) {
     ASSERT_TRUE(Run(57601));
     ASSERT_EQ(Titles().size(), 1u);
     CommandRegistry& r = m_orx->MainFrame()->Commands();
-    // Crop waits for the rectangle tool; the reports for their dialogs.
-    for (int id : {31386, 30942, 31019})
-        EXPECT_FALSE(r.Query(id).enabled) << id;
-    for (int id : {30956, 30957, 31381, 31382, 31377, 31378, 30776})
+    // Crop waits for the rectangle tool.
+    EXPECT_FALSE(r.Query(31386).enabled);
+    for (int id : {30956, 30957, 31381, 31382, 31377, 31378, 30776, 30942, 31019})
         EXPECT_TRUE(r.Query(id).enabled) << id;
     ASSERT_TRUE(Run(31381));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("a_FlipX.png"))));

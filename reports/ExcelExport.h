@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/office/Workbook.h"
+#include "reports/ReportFiles.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+class CxImage;
+class Project;
+
+// Kinds of picture put into a sheet.
+enum PictureKind : std::int16_t {
+    PicPlain = 0,
+    PicWithScale = 1,
+    PicWithROIs = 2,
+    PicWithProfileLine = 3,
+    PicVisible = 4,
+    PicProfileGraph = 5,
+};
+
+// The Excel export without its window: the kinds of sheet chosen, the run that
+// makes one workbook per file, and the sheet writers. Each writer writes into
+// the active sheet of the current workbook, reads the image of the file being
+// exported and gives the next free row.
+class ExcelExport : public ReportFiles {
+public:
+    // The sheet kinds in the order of their check boxes (1050 to 1055).
+    enum Kind { KindImage, KindScale, KindVisible, KindRoi, KindProfile, KindData, kKinds };
+    static constexpr unsigned kKindText[kKinds] = {215, 216, 217, 218, 219, 214};
+
+    // The kinds one image can give (single-image mode), and the visible and
+    // profile-drawing options.
+    struct Enabling {
+        bool kind[kKinds] = {};
+        bool visible = false;     // 1456, 1457
+        bool drawProfile = false; // 1455
+    };
+    static Enabling SingleImageEnabling(CxImage* image, const std::string& path);
+
+    // The run: true when at least one file was exported.
+    bool Export();
+    bool StartExcel(std::string path);
+    void ExportFileData(std::string path);
+    void ExportFile(std::string path, std::string title);
+    void CreateWorkbook(std::string name);
+    void OpenWorkbook(std::string path);
+    bool AddSheet(std::string name);
+    bool SelectSheet(std::string name);
+    void CloseWorkbook();
+    void CloseExcel();
+
+    bool m_bKind[kKinds] = {};
+    bool m_bVisUnderImage = false; // 1456
+    bool m_bVisUnderScale = false; // 1457
+    int m_nTotal = 0, m_nDone = 0, m_nSteps = 0, m_nProfiles = 0;
+    double m_dProgress = 0;
+
+    ExcelExport();
+    virtual ~ExcelExport();
+
+    int WriteImageSheet(std::string path, std::int16_t kind, int index, int row, bool numbered);
+    int WritePixelSheet(int row);
+    int WriteROISheet(int row);
+    int WriteProfileSheet(int row, int index);
+    // The image's temperatures as a new workbook (base name + "_Dati" sheet),
+    // saved in the export folder; it becomes the current workbook.
+    void WriteThermalData(std::string name);
+
+    std::unique_ptr<Workbook> m_Workbook;
+    std::string m_strWorkbookFile; // where m_Workbook is saved
+    std::string m_bmpPath;
+    std::string m_expFolder;
+    double m_dImgScale = 1.0;
+    std::uint8_t m_bDrawProfile = 0;
+    // Our writer stands for a version above 11: the newer workbook format.
+    std::uint8_t m_bExcel12 = 1;
+    std::string m_lastError;
+
+protected:
+    virtual bool ChosenDrawProfile() const { return false; }
+    virtual CxImage* ActiveImage() const;
+    virtual const Project* ActiveProject() const;
+
+private:
+    Worksheet* ActiveSheet();
+    std::string Prefix(const std::string& name) const;
+    void ProgressStep();
+    bool SaveWorkbook();
+
+    std::string m_baseName; // of the file being exported, unique in the run
+    std::set<std::string> m_usedNames;
+    std::map<std::string, std::string> m_sheetNames; // asked for -> given
+};

@@ -1,0 +1,257 @@
+#include "reports/ExcelExport.h"
+
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/imaging/CxFileName.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/roi/RoiElem.h"
+#include "reports/OfficeServers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+ExcelExport::Enabling ExcelExport::SingleImageEnabling(CxImage* image, const std::string& path) {
+    Enabling e;
+    if (!image)
+        return e;
+    e.kind[KindImage] = true;
+    if (!image->IsThermalImage())
+        return e;
+    e.kind[KindScale] = e.kind[KindData] = true;
+    CxImage photo;
+    if (image->GetVisible(path, photo))
+        e.visible = e.kind[KindVisible] = true;
+    if (image->GetNumROI() > 0) {
+        e.kind[KindRoi] = true;
+        if (image->GetNumROI(ROI_LINE) > 0)
+            e.drawProfile = e.kind[KindProfile] = true;
+    }
+    return e;
+}
+
+std::string ExcelExport::Prefix(const std::string& name) const {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "File %d/%d - ", m_nDone, m_nTotal);
+    return buf + name + " - ";
+}
+
+void ExcelExport::ProgressStep() {
+    if (m_nSteps <= 0)
+        return;
+    m_dProgress = std::min(100.0, m_dProgress + 100.0 / m_nSteps);
+    SetProgress(static_cast<int>(m_dProgress));
+}
+
+bool ExcelExport::StartExcel(std::string path) {
+    // Our workbook writer is always at hand; the version test stays for its message.
+    if (!office::VersionSupported(office::kServerVersion)) {
+        Message("Versione di Excel precedente a Office XP \n Funzioni di Export non disponibili");
+        return false;
+    }
+    m_bExcel12 = office::IsExcel12(office::kServerVersion) ? 1 : 0;
+    if (!path.empty())
+        OpenWorkbook(path);
+    return true;
+}
+
+void ExcelExport::CreateWorkbook(std::string name) {
+    m_Workbook = std::make_unique<Workbook>();
+    // A new workbook has its first sheet, empty, under the spreadsheet's name for it.
+    m_Workbook->AddSheet("Sheet1");
+    m_strWorkbookFile = report::JoinPath(m_expFolder, name + ".xlsx");
+}
+
+void ExcelExport::OpenWorkbook(std::string path) {
+    // Workbooks are written, never read back: a named one starts empty.
+    CreateWorkbook(CxFileName(path).GetFileTitle());
+    m_strWorkbookFile = path;
+}
+
+bool ExcelExport::SelectSheet(std::string name) {
+    if (!m_Workbook)
+        return false;
+    const auto given = m_sheetNames.find(name);
+    const int index = m_Workbook->FindSheet(given != m_sheetNames.end() ? given->second : name);
+    if (index < 0)
+        return false;
+    m_Workbook->SetActiveSheet(index);
+    return true;
+}
+
+bool ExcelExport::AddSheet(std::string name) {
+    if (!m_Workbook || SelectSheet(name))
+        return false;
+    const int index = m_Workbook->InsertSheetBeforeActive(name);
+    // The name may have been made valid: the run still finds it by the one it asked for.
+    m_sheetNames[name] = m_Workbook->Sheet(index).Name();
+    return true;
+}
+
+void ExcelExport::CloseWorkbook() {
+    m_Workbook.reset();
+    m_sheetNames.clear();
+}
+
+void ExcelExport::CloseExcel() {
+    CloseWorkbook();
+}
+
+bool ExcelExport::SaveWorkbook() {
+    if (!m_Workbook)
+        return false;
+    std::string error;
+    if (m_Workbook->Save(m_strWorkbookFile, error))
+        return true;
+    WriteLog("DlgExcel::Export() " + error);
+    Message(Text(221) + "\n" + error);
+    return false;
+}
+
+void ExcelExport::ExportFileData(std::string path) {
+    const CxFileName file(path);
+    // A later file with a base name taken in this run gets its own workbook.
+    const std::string wanted = report::WorkbookBaseName(path);
+    m_baseName = wanted;
+    for (int n = 2; m_usedNames.count(m_baseName); ++n)
+        m_baseName = wanted + "_" + std::to_string(n);
+    m_usedNames.insert(m_baseName);
+    const std::string& base = m_baseName;
+    m_sheetNames.clear();
+    SetStatus(Prefix(file.GetFileName()) + Text(213));
+    m_Workbook.reset();
+    if (m_bKind[KindData]) {
+        SetStatus(Prefix(base) + Text(214));
+        WriteThermalData(base);
+        if (m_Workbook) {
+            m_sheetNames[base + "_Dati"] = m_Workbook->Sheet(m_Workbook->ActiveSheet()).Name();
+        } else {
+            // No numeric data: the file still gets its workbook with the other sheets.
+            WriteLog("DlgExcel::ExportFileData() no thermal data for " + path + " " + m_lastError);
+        }
+    }
+    if (!m_Workbook)
+        CreateWorkbook(base);
+    if (m_bKind[KindImage])
+        AddSheet(base);
+    if (!file.IsThermalExt())
+        return;
+    if (m_bKind[KindScale])
+        AddSheet(base + "_S");
+    if (m_bKind[KindVisible])
+        AddSheet(base + "_V");
+    if (m_bKind[KindRoi])
+        AddSheet(base + "_ROI");
+    CxImage* image = ActiveImage();
+    if (m_bKind[KindProfile] && image && image->IsThermalImage()) {
+        const int n = image->GetNumROI(ROI_LINE);
+        for (int k = 1; k <= n; ++k)
+            AddSheet(base + "_P" + std::to_string(k));
+    }
+}
+
+void ExcelExport::ExportFile(std::string path, std::string) {
+    const std::string& base = m_baseName;
+    const bool thermal = CxFileName(path).IsThermalExt();
+    const bool numbered = theApp.ROI_NOTE != 0;
+    auto start = [&](int kind, const std::string& sheet) {
+        SetStatus(Prefix(base) + Text(kKindText[kind]));
+        return SelectSheet(sheet);
+    };
+    if (m_bKind[KindImage]) {
+        if (start(KindImage, base)) {
+            int row = WriteImageSheet(path, PicPlain, 0, 0, false);
+            if (m_bVisUnderImage)
+                row = WriteImageSheet(path, PicVisible, 0, row, false);
+            WritePixelSheet(row);
+        }
+        ProgressStep();
+    }
+    if (!thermal)
+        return;
+    if (m_bKind[KindScale]) {
+        if (start(KindScale, base + "_S")) {
+            int row = WriteImageSheet(path, PicWithScale, 0, 0, false);
+            if (m_bVisUnderScale)
+                row = WriteImageSheet(path, PicVisible, 0, row, false);
+            WritePixelSheet(row);
+        }
+        ProgressStep();
+    }
+    if (m_bKind[KindVisible]) {
+        if (start(KindVisible, base + "_V"))
+            WritePixelSheet(WriteImageSheet(path, PicVisible, 0, 0, false));
+        ProgressStep();
+    }
+    if (m_bKind[KindRoi]) {
+        if (start(KindRoi, base + "_ROI"))
+            WriteROISheet(WriteImageSheet(path, PicWithROIs, 0, 0, numbered));
+        ProgressStep();
+    }
+    if (m_bKind[KindProfile]) {
+        CxImage* image = ActiveImage();
+        m_nProfiles = image && image->IsThermalImage() ? image->GetNumROI(ROI_LINE) : 0;
+        for (int i = 0; i < m_nProfiles; ++i) {
+            const std::string n = std::to_string(i + 1);
+            SetStatus(Prefix(base) + Text(219) + " (" + n + ")");
+            if (!SelectSheet(base + "_P" + n))
+                continue;
+            int row = WriteImageSheet(path, PicWithProfileLine, i, 0, false);
+            row = WriteImageSheet(path, PicProfileGraph, i, row, false);
+            WriteProfileSheet(row, i);
+        }
+        ProgressStep();
+    }
+    if (m_bKind[KindData]) {
+        SetStatus(Prefix(base) + Text(214));
+        SelectSheet(base + "_Dati");
+    }
+}
+
+bool ExcelExport::Export() {
+    WriteLog("DlgExcel::Export() Start");
+    m_bDrawProfile = ChosenDrawProfile() ? 1 : 0;
+    m_dImgScale = ChosenScale();
+    m_nSteps = static_cast<int>(std::count(m_bKind, m_bKind + kKinds, true));
+    m_dProgress = 0;
+    SetStatus(Text(211));
+    m_nTotal = std::max(1, CountChecked());
+    m_nSteps *= m_nTotal;
+    SetProgress(0);
+    if (!StartExcel({}))
+        return false;
+    m_nDone = 0;
+    m_usedNames.clear();
+    for (int i = 0; i < m_nFiles; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (m_aFileSel[at] != "1")
+            continue;
+        const std::string& path = m_aFilePath[at];
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            continue;
+        if (!OpenReportFile(path)) {
+            // Never fill a workbook with whatever image happens to be active instead.
+            WriteLog(report::FormatText(Text(63371), path));
+            SetStatus(report::FormatText(Text(63371), path));
+            continue;
+        }
+        ++m_nDone;
+        ExportFileData(path);
+        ExportFile(path, m_aFileName[at]);
+        SaveWorkbook();
+        CloseWorkbook();
+    }
+    EndRunFiles();
+    if (m_nDone == 0) {
+        CloseExcel();
+        Message(Text(63374));
+        return false;
+    }
+    SetProgress(100);
+    char counts[48];
+    std::snprintf(counts, sizeof counts, " %d/%d", m_nDone, m_nTotal);
+    SetStatus(Text(212) + counts);
+    WriteLog("DlgExcel::Export() end");
+    return true;
+}

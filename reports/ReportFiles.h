@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CxImage;
+
+// The files a report dialog offers: three parallel lists (full path, shown
+// name, check flag "1" or "0") and their count; and what a report run tells
+// its window, which a run without one writes to the log or a message box.
+class ReportFiles {
+public:
+    ReportFiles();
+    virtual ~ReportFiles();
+    void ClearFiles();
+    void AddFile(const std::string& path, const std::string& name, bool checked = false);
+    // Project files that can go into a report: videos and sequences are left out.
+    void ListProjectFiles();
+    int CheckedFiles() const;
+    // Brings the check flags up to date from the window; gives the number checked.
+    virtual int CountChecked() { return CheckedFiles(); }
+
+    std::vector<std::string> m_aFilePath;
+    std::vector<std::string> m_aFileName;
+    std::vector<std::string> m_aFileSel;
+    int m_nFiles = 0;
+
+protected:
+    virtual double ChosenScale() const { return 1.0; }
+    virtual void SetStatus(const std::string& text);
+    virtual void SetProgress(int percent);
+    virtual void Message(const std::string& text);
+    virtual std::string Text(unsigned id) const;
+    virtual void WriteLog(const std::string& text);
+    virtual bool OpenReportFile(const std::string& path) { return OpenRunFile(path); }
+    // Opens a file of a run as a document of the program (or, without a
+    // program window, reads it here); its image becomes the run's image.
+    bool OpenRunFile(const std::string& path);
+    void EndRunFiles();
+
+    std::string m_runFile; // the file the run has opened
+    std::string m_runNote; // its text note
+    CxImage* m_runImage = nullptr;
+    std::unique_ptr<CxImage> m_ownImage;
+};
+
+namespace report {
+
+// A template mask such as "cope*.dot" (case ignored) matching ".dot" and ".dotx" names.
+bool MatchesTemplateMask(const std::string& name, const std::string& mask);
+// Names of the folder's files matching the mask, sorted; empty without a folder.
+std::vector<std::string> ListTemplateNames(const std::string& folder, const std::string& mask);
+// Index to select in a list of names: the remembered one when it stands above
+// index 0, else 0; -1 for an empty list.
+int RememberedIndex(const std::vector<std::string>& names, const std::string& remembered);
+// The path of a template the user may open for editing: an existing file of the
+// folder itself whose name matches the mask; empty for anything else.
+std::string EditableTemplate(const std::string& folder, const std::string& name,
+                             const std::string& mask);
+// True for a binary Word 97-2003 file (OLE2 compound document signature).
+bool IsBinaryWordFile(const std::string& path);
+// Base name of a workbook: the file title without extension, blanks made "_".
+std::string WorkbookBaseName(const std::string& pathOrTitle);
+// folder + "/" + name (folder may end with a separator already).
+std::string JoinPath(const std::string& folder, const std::string& name);
+// A printf-style text with one %s or %d placeholder filled.
+std::string FormatText(const std::string& format, const std::string& value);
+std::string FormatText(const std::string& format, int value);
+
+} // namespace report

@@ -1,0 +1,204 @@
+#include "reports/DlgExcel.h"
+#include "reports/DlgWord.h"
+#include "reports/ReportFileGrid.h"
+#include "reports/ReportOpeners.h"
+
+#include "app/core/BaseApp.h"
+#include "document/Project.h"
+#include "support/MessageBoxes.h"
+#include "support/QtApp.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReportDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        m_dir = fs::temp_directory_path() /
+                ("orx_reportdlg_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        m_savedProject = theApp.m_project;
+        m_savedExport = theApp.m_expFolder;
+        m_savedRoiNote = theApp.ROI_NOTE;
+        theApp.m_project = std::make_shared<Project>();
+        theApp.m_expFolder = m_dir.string();
+    }
+    void TearDown() override {
+        theApp.m_project = m_savedProject;
+        theApp.m_expFolder = m_savedExport;
+        theApp.ROI_NOTE = m_savedRoiNote;
+        fs::remove_all(m_dir);
+    }
+    void AddToProject(std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            std::ofstream(m_dir / n) << "x";
+            theApp.m_project->AddFile((m_dir / n).string());
+        }
+    }
+    fs::path m_dir;
+    std::shared_ptr<Project> m_savedProject;
+    std::string m_savedExport;
+    int m_savedRoiNote = 0;
+};
+
+std::string Shown(const DlgWord& d, std::initializer_list<int> ids) {
+    std::string out;
+    for (int id : ids)
+        out += d.Control(id)->isHidden() ? '.' : 'x';
+    return out;
+}
+
+TEST_F(ReportDialogs, WordPagesShowTheirControls) {
+    AddToProject({"a.eir", "b.png"});
+    theApp.ROI_NOTE = 1;
+    DlgWord d;
+    d.m_bProject = 1;
+    d.OnInitDialog();
+    // File page: grid, All, Clear, caption, status, Next; no format controls.
+    const auto ids = {1120, 1441, 1450, 1345, 1320, 1310, 1343, 1342, 2, 1338, 1163, 1051, 1060};
+    EXPECT_EQ(Shown(d, ids), "xxxxxx.......");
+    d.OnNext();
+    EXPECT_EQ(Shown(d, ids), "....x.xxxx..x");
+    EXPECT_EQ(Shown(d, {1364, 1091, 1166, 1347, 1050, 1177, 1114, 1116, 1061}), "xxxxxxxx.");
+    // The ROI tab alone shows the ROI-number option, checked from the setting.
+    d.SetCurrentTab(WordReport::Roi);
+    EXPECT_EQ(Shown(d, {1051, 1060, 1062}), "x.x");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(d.Control(1051))->isChecked());
+    // Switching a section off changes its flag at once.
+    auto* active = qobject_cast<QCheckBox*>(d.Control(1050));
+    active->click();
+    EXPECT_EQ(d.m_bROI, 0);
+    d.ShowPage(3);
+    EXPECT_EQ(Shown(d, {1338, 1163, 2}), ".xx");
+
+    DlgWord single;
+    single.OnInitDialog();
+    EXPECT_EQ(Shown(single, ids), "....x.xxx...x") << "no file page to go back to";
+    // Without an image only the cover can be switched.
+    EXPECT_TRUE(single.Control(1050)->isEnabled());
+    single.SetCurrentTab(WordReport::Image);
+    EXPECT_FALSE(single.Control(1050)->isEnabled());
+}
+
+TEST_F(ReportDialogs, AProjectOfVideosOffersNoFile) {
+    AddToProject({"a.avi", "b.svt", "c.SVX"});
+    for (bool word : {true, false}) {
+        Boxes boxes;
+        std::unique_ptr<QDialog> owner;
+        QTableWidget* grid = nullptr;
+        QLabel* status = nullptr;
+        if (word) {
+            auto* d = new DlgWord;
+            d->m_bProject = 1;
+            d->OnInitDialog();
+            grid = qobject_cast<QTableWidget*>(d->Control(1120));
+            status = qobject_cast<QLabel*>(d->Control(1320));
+            d->OnNext();
+            owner.reset(d);
+        } else {
+            auto* d = new DlgExcel;
+            d->m_bProject = true;
+            d->OnInitDialog();
+            grid = qobject_cast<QTableWidget*>(d->Control(1120));
+            status = qobject_cast<QLabel*>(d->Control(1320));
+            d->OnNext();
+            owner.reset(d);
+        }
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 1), nullptr) << "the empty row has no check box";
+        EXPECT_EQ(status->text().toStdString(), "No file selected");
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Select a file"});
+    }
+}
+
+TEST_F(ReportDialogs, TheGridChecksRowsAndCounts) {
+    AddToProject({"a.eir", "b.eir", "c.png"});
+    DlgWord d;
+    d.m_bProject = 1;
+    d.OnInitDialog();
+    auto* grid = qobject_cast<QTableWidget*>(d.Control(1120));
+    auto* status = qobject_cast<QLabel*>(d.Control(1320));
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(1, 0)->text().toStdString(), "   2");
+    EXPECT_EQ(status->text().toStdString(), "Select 3 files");
+    grid->item(1, 1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(status->text().toStdString(), "Select 2 files");
+    EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(grid->item(0, 2)->background().color(), QColor(128, 128, 255));
+    EXPECT_EQ(d.m_aFileSel, (std::vector<std::string>{"1", "0", "1"}));
+    // The check column's header checks all, or clears all when all are checked.
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(status->text().toStdString(), "Select 3 files");
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(status->text().toStdString(), "No file selected");
+    grid->item(2, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(status->text().toStdString(), "Select a file");
+}
+
+TEST_F(ReportDialogs, ABinaryTemplateIsRefusedBeforeAnythingIsWritten) {
+    AddToProject({"a.eir"});
+    std::ofstream(m_dir / "cope_old.dot", std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
+    Boxes boxes;
+    DlgWord d;
+    d.m_bProject = 1;
+    d.m_strDocFile = (m_dir / "report.docx").string();
+    d.OnInitDialog();
+    d.OnNext();
+    d.OnExport();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("cope_old.dot"), std::string::npos) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find(".dotx"), std::string::npos) << boxes.texts[0];
+    EXPECT_FALSE(fs::exists(d.m_strDocFile));
+    EXPECT_TRUE(d.Control(1342)->isEnabled());
+}
+
+TEST_F(ReportDialogs, EachOpenerRunsItsDialog) {
+    AddToProject({"a.eir"});
+    struct Case {
+        std::function<void()> open;
+        const char* title;
+        bool filePage;
+    } cases[] = {{[] { report::OpenWordReport(true, false); }, "Export to Word", true},
+                 {[] { report::OpenWordReport(false, true); }, "Export to Word", true},
+                 {[] { report::OpenWordReport(false, false); }, "Export to Word", false},
+                 {[] { report::OpenExcelExport(true); }, "Export to Excel", true},
+                 {[] { report::OpenExcelExport(false); }, "Export to Excel", false}};
+    for (const Case& c : cases) {
+        std::string title;
+        bool filePage = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            title = modal->windowTitle().toStdString();
+            if (auto* w = qobject_cast<DlgWord*>(modal))
+                filePage = !w->Control(1120)->isHidden();
+            if (auto* x = qobject_cast<DlgExcel*>(modal))
+                filePage = !x->Control(1120)->isHidden();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        timer.start();
+        c.open();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(filePage, c.filePage) << c.title;
+    }
+}
+
+} // namespace

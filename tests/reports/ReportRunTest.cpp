@@ -1,0 +1,486 @@
+#include "reports/ExcelExport.h"
+#include "reports/WordReport.h"
+
+#include "app/core/BaseApp.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/IrLib.h"
+#include "platform/thalix/roi/RoiElem.h"
+#include "support/MessageBoxes.h"
+#include "support/OfficeFixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A thermal file with line ROIs and other ROIs, its analysis data beside it.
+void WriteThermal(const std::string& path, int lines, int others) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(40, 30, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 40; ++x)
+            img.SetThermalValue(x, y, 20.0 + x * 0.5);
+    TSETUP_DATA setup;
+    setup.SetEmissivity(0.95);
+    img.SetTSETUPData(setup);
+    for (int i = 0; i < lines + others; ++i) {
+        ROI_ELEM roi;
+        roi.m_kind = static_cast<std::int16_t>(i < lines ? ROI_LINE : ROI_RECT);
+        roi.m_points = {POINT{2 + i, 3}, POINT{30, 10 + i}};
+        roi.m_text.SetText("r" + std::to_string(i));
+        ASSERT_GE(img.AddROI(roi), 0);
+    }
+    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+    ASSERT_TRUE(img.SaveZYK(path)) << img.GetLastError();
+}
+
+void AddRoi(CxImage& img, int kind) {
+    ROI_ELEM roi;
+    roi.m_kind = static_cast<std::int16_t>(kind);
+    roi.m_points = {POINT{1, 1}, POINT{4, 4}};
+    ASSERT_GE(img.AddROI(roi), 0);
+}
+
+void WritePicture(const std::string& path) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(64, 48, 24));
+    ASSERT_TRUE(img.Save(path, kFormatPng));
+}
+
+struct RunDir {
+    fs::path path;
+    RunDir() {
+        path = fs::temp_directory_path() /
+               ("orx_reportrun_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~RunDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+class RunWord : public WordReport {
+public:
+    std::vector<std::string> status, log, shown;
+    std::vector<int> progress;
+
+protected:
+    void SetStatus(const std::string& text) override { status.push_back(text); }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    bool ShowReport(const std::string& path, std::string&) override {
+        shown.push_back(path);
+        return true;
+    }
+    void RememberTemplate(int, const std::string&) override {}
+    void WriteLog(const std::string& text) override { log.push_back(text); }
+};
+
+// Paragraph texts joined by "|", then the number of pictures.
+const char* kReadDoc = R"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+texts = [p.text for p in d.paragraphs]
+for t in d.tables:
+    for r in t.rows:
+        for c in r.cells:
+            texts += [p.text for p in c.paragraphs]
+print('|'.join(t for t in texts if t.strip()))
+print(len(d.inline_shapes))
+)";
+
+// The page markers of the read text in order, each with the file it names.
+std::string Pages(const std::string& text) {
+    std::string out, segment;
+    std::istringstream paragraphs(text.substr(0, text.find('\n')));
+    while (std::getline(paragraphs, segment, '|')) {
+        std::istringstream words(segment);
+        std::string marker, file;
+        words >> marker >> file;
+        if (marker == "COVER" || (marker != "SUMMARY" && marker.find("PAGE") == std::string::npos))
+            file.clear();
+        if (marker != "COVER" && file.empty())
+            continue;
+        out += (out.empty() ? "" : "|") + marker + (file.empty() ? "" : " " + file);
+    }
+    return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class WordRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string dots = m_dir / "dots";
+        fs::create_directories(dots);
+        m_word.m_strDotFolder = dots;
+        m_word.m_strDocFile = m_dir / "report.docx";
+        m_word.m_strBmpFile = m_dir / "quva.bmp";
+        const char* bodies[WordReport::kSections][2] = {
+            {"cope.dotx", "COVER [QUVA_WORK]"},
+            {"img.dotx", "IMGPAGE [QUVA_FNAME] [QUVA_IMGSCL] [QUVA_TMAX]"},
+            {"roi.dotx", "ROIPAGE [QUVA_FNAME] [QUVA_IMGROI] [R_N] [R_T]"},
+            {"prof.dotx", "PROFPAGE [QUVA_FNAME] [QUVA_GFXPROF] [R_N]"},
+            {"all.dotx", "ATTPAGE [QUVA_FNAME] [QUVA_IMAGE]"},
+            {"ind.dotx", "SUMMARY [QUVA_IMAGE] [QUVA_FNAME]"}};
+        for (int s = 0; s < WordReport::kSections; ++s) {
+            ASSERT_TRUE(WriteDocx(dots + "/" + bodies[s][0], Para({bodies[s][1]}), true));
+            m_word.m_strDotName[s] = bodies[s][0];
+        }
+    }
+    void Check(const std::string& path) { m_word.AddFile(path, fs::path(path).filename(), true); }
+    void Sections(std::initializer_list<int> on) {
+        for (int s = 0; s < WordReport::kSections; ++s)
+            m_word.SectionFlag(s) = std::find(on.begin(), on.end(), s) != on.end();
+    }
+    std::string Read() { return RunPython(kReadDoc, {m_word.m_strDocFile}); }
+
+    RunDir m_dir;
+    RunWord m_word;
+    Boxes m_boxes;
+};
+
+TEST_F(WordRunTest, OnlyTheCoverGivesTheCoverPageAndNoFileNumber) {
+    WriteThermal(m_dir / "a.eir", 1, 0);
+    Check(m_dir / "a.eir");
+    Check(m_dir / "b.eir");
+    Sections({WordReport::Cover});
+    ASSERT_TRUE(m_word.ExportPrj());
+    EXPECT_EQ(m_word.status.back(), "Export complete 0/2");
+    EXPECT_EQ(Read(), "COVER \n0\n");
+    EXPECT_EQ(m_word.shown, std::vector<std::string>{m_word.m_strDocFile});
+    // Cover and Attach take no steps: the bar never divides by zero.
+    for (int p : m_word.progress)
+        EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(WordRunTest, SectionsPerFileAndTheSummaryOverflow) {
+    WriteThermal(m_dir / "lines.eir", 3, 1);
+    WriteThermal(m_dir / "plain.eir", 0, 0);
+    WritePicture(m_dir / "photo.png");
+    std::ofstream(m_dir / "broken.eir") << "not an image";
+    for (const char* f : {"lines.eir", "broken.eir", "plain.eir", "photo.png"})
+        Check(m_dir / f);
+    Sections({WordReport::Cover, WordReport::Image, WordReport::Roi, WordReport::Profile,
+              WordReport::Attach, WordReport::Summary});
+    ASSERT_TRUE(m_word.ExportPrj());
+    const std::string text = Read();
+    // No ROI page without ROIs, one profile page per line ROI numbered 1, the
+    // photograph's page, and a continuation page for the second summary record.
+    EXPECT_EQ(Pages(text),
+              "COVER|IMGPAGE lines|ROIPAGE lines|PROFPAGE lines|PROFPAGE lines|"
+              "PROFPAGE lines|IMGPAGE plain|ATTPAGE photo|SUMMARY lines|ATTPAGE plain");
+    EXPECT_EQ(Count(text, "PROFPAGE lines     1"), 3) << text;
+    EXPECT_EQ(Count(text, "broken"), 0) << "an unopenable file is left out: " << text;
+    EXPECT_EQ(Count(text, "[QUVA_") + Count(text, "[R_"), 0) << text;
+    EXPECT_EQ(m_word.status.back(), "Export complete 3/4");
+    EXPECT_NE(std::find_if(m_word.log.begin(), m_word.log.end(),
+                           [](const std::string& l) {
+                               return l.find("broken.eir") != std::string::npos &&
+                                      l.find("left out") != std::string::npos;
+                           }),
+              m_word.log.end());
+    for (int p : m_word.progress)
+        EXPECT_TRUE(p >= 0 && p <= 100) << p;
+    EXPECT_EQ(m_word.progress.back(), 100);
+}
+
+TEST_F(WordRunTest, OpeningPageAttachAndCover) {
+    WriteThermal(m_dir / "a.eir", 0, 0);
+    WritePicture(m_dir / "p.png");
+    Check(m_dir / "p.png");
+    Check(m_dir / "a.eir");
+    struct Case {
+        std::initializer_list<int> on;
+        const char* expected;
+    } cases[] = {
+        // Attach off: the picture adds nothing.
+        {{WordReport::Cover, WordReport::Image}, "COVER|IMGPAGE a"},
+        // Cover off: the opening image template takes the first file's page, an attachment here.
+        {{WordReport::Image, WordReport::Attach}, "IMGPAGE p|IMGPAGE a"},
+    };
+    for (const Case& c : cases) {
+        Sections(c.on);
+        ASSERT_TRUE(m_word.ExportPrj());
+        EXPECT_EQ(Pages(Read()), c.expected);
+    }
+}
+
+TEST_F(WordRunTest, AnEmptyOpeningTemplateStopsBeforeAnythingIsWritten) {
+    std::ofstream(m_word.m_strDocFile) << "old report";
+    Check(m_dir / "a.eir");
+    Sections({WordReport::Cover, WordReport::Image});
+    m_word.m_strDotName[WordReport::Cover].clear();
+    EXPECT_FALSE(m_word.ExportPrj());
+    EXPECT_EQ(m_word.status.back(), "Error selecting export format");
+    EXPECT_EQ(m_boxes.texts, std::vector<std::string>{"No page format active"});
+    std::ifstream in(m_word.m_strDocFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report");
+    EXPECT_TRUE(m_word.shown.empty());
+}
+
+TEST_F(WordRunTest, BinaryTemplatesAreFoundBeforeTheRun) {
+    std::ofstream(m_dir / "dots/old.dot", std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << "rest";
+    Sections({WordReport::Cover, WordReport::Roi});
+    m_word.m_strDotName[WordReport::Roi] = "old.dot";
+    EXPECT_EQ(m_word.BinaryTemplateInUse(), "old.dot");
+    m_word.m_bROI = 0;
+    EXPECT_EQ(m_word.BinaryTemplateInUse(), "") << "a section that is off is not checked";
+}
+
+TEST(ReportSections, SingleImageFlags) {
+    CxImage thermal, lines, rects, plain;
+    for (CxImage* img : {&thermal, &lines, &rects})
+        ASSERT_TRUE(img->Create(8, 6, 8, kFormatIr));
+    ASSERT_TRUE(plain.Create(8, 6, 24));
+    AddRoi(lines, ROI_LINE);
+    AddRoi(rects, ROI_RECT);
+    struct Case {
+        CxImage* image;
+        // cover, image, roi, profile, attach, summary; then availability of image..summary
+        const char* on;
+        const char* available;
+    } cases[] = {{&thermal, "110000", "10000"},
+                 {&rects, "111000", "11000"},
+                 {&lines, "111100", "11100"},
+                 {&plain, "100010", "00010"},
+                 {nullptr, "100000", "00000"}};
+    for (const Case& c : cases) {
+        WordReport w;
+        w.SetSingleImageSections(c.image);
+        std::string on, available;
+        for (int s : {0, 1, 2, 3, 4, 5})
+            on += w.SectionFlag(s) ? '1' : '0';
+        for (int s : {1, 2, 3, 4, 5})
+            available += w.SectionAvailable(s) ? '1' : '0';
+        EXPECT_EQ(on, c.on);
+        EXPECT_EQ(available, c.available);
+    }
+}
+
+TEST(ReportTemplates, MasksListingAndTheRememberedName) {
+    struct Mask {
+        const char* name;
+        const char* mask;
+        bool match;
+    } masks[] = {{"cope_a.dot", "cope*.dot", true}, {"COPE_B.DOTX", "cope*.dot", true},
+                 {"cope.docx", "cope*.dot", false}, {"xcope.dot", "cope*.dot", false},
+                 {"img1.dotm", "img*.dot", false},  {"ind.dotx", "ind*.dot", true}};
+    for (const Mask& m : masks)
+        EXPECT_EQ(report::MatchesTemplateMask(m.name, m.mask), m.match) << m.name;
+
+    RunDir dir;
+    for (const char* f : {"cope_b.dotx", "COPE_A.DOT", "cope_c.doc", "img.dot"})
+        std::ofstream(dir / f) << "x";
+    fs::create_directories(dir / "cope_dir.dot");
+    const std::vector<std::string> names =
+        report::ListTemplateNames(dir.path.string(), "cope*.dot");
+    EXPECT_EQ(names, (std::vector<std::string>{"COPE_A.DOT", "cope_b.dotx"}));
+    EXPECT_TRUE(report::ListTemplateNames(dir / "missing", "cope*.dot").empty());
+    EXPECT_TRUE(report::ListTemplateNames("", "cope*.dot").empty());
+
+    EXPECT_EQ(report::RememberedIndex(names, "cope_b.dotx"), 1);
+    EXPECT_EQ(report::RememberedIndex(names, "COPE_A.DOT"), 0);
+    EXPECT_EQ(report::RememberedIndex(names, "gone.dot"), 0);
+    EXPECT_EQ(report::RememberedIndex(names, ""), 0);
+    EXPECT_EQ(report::RememberedIndex({}, "cope_b.dotx"), -1);
+
+    // Edit opens only a listed template of the folder itself.
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub/cope_s.dot") << "x";
+    const std::string up = "cope_up_" + std::to_string(::getpid()) + ".dot";
+    std::ofstream(dir.path.parent_path() / up) << "x";
+    const std::string folder = dir.path.string();
+    EXPECT_EQ(report::EditableTemplate(folder, "cope_b.dotx", "cope*.dot"), dir / "cope_b.dotx");
+    for (const std::string& name : std::vector<std::string>{"img.dot", "sub/cope_s.dot", "../" + up,
+                                                            "cope_gone.dot", "", "cope_dir.dot"})
+        EXPECT_EQ(report::EditableTemplate(folder, name, "cope*.dot"), "") << name;
+    fs::remove(dir.path.parent_path() / up);
+}
+
+// ---- Excel ----
+
+class RunExcel : public ExcelExport {
+public:
+    std::vector<std::string> status;
+    std::vector<int> progress;
+
+protected:
+    void SetStatus(const std::string& text) override { status.push_back(text); }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void WriteLog(const std::string&) override {}
+};
+
+const char* kReadBook = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(' '.join(ws.title for ws in wb.worksheets), '/', wb.active.title)
+)";
+
+class ExcelRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_excel.m_expFolder = m_dir / "out";
+        fs::create_directories(m_excel.m_expFolder);
+        m_excel.m_bmpPath = m_dir / "quva.bmp";
+    }
+    void Check(const std::string& path) { m_excel.AddFile(path, fs::path(path).filename(), true); }
+    void Kinds(bool all) {
+        for (bool& k : m_excel.m_bKind)
+            k = all;
+    }
+    std::string Sheets(const std::string& base) {
+        return RunPython(kReadBook, {m_dir / ("out/" + base + ".xlsx")});
+    }
+    RunDir m_dir;
+    RunExcel m_excel;
+    Boxes m_boxes;
+};
+
+TEST_F(ExcelRunTest, EveryKindGivesItsSheetsInOrder) {
+    WriteThermal(m_dir / "a b.eir", 1, 1);
+    WritePicture(m_dir / "p.png");
+    Check(m_dir / "a b.eir");
+    Check(m_dir / "p.png");
+    Kinds(true);
+    ASSERT_TRUE(m_excel.Export());
+    EXPECT_EQ(Sheets("a_b"), "a_b_P1 a_b_ROI a_b_V a_b_S a_b a_b_Dati / a_b_Dati\n");
+    // Not thermal: its image sheet, without numeric data the first empty sheet.
+    m_excel.ClearFiles();
+    Check(m_dir / "p.png");
+    m_excel.m_bKind[ExcelExport::KindData] = false;
+    ASSERT_TRUE(m_excel.Export());
+    EXPECT_EQ(Sheets("p"), "p Sheet1 / p\n");
+    EXPECT_EQ(m_excel.status.back(), "Export complete 1/1");
+    for (int p : m_excel.progress)
+        EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(ExcelRunTest, MissingSameNamedAndOddFiles) {
+    fs::create_directories(m_dir / "one");
+    fs::create_directories(m_dir / "two");
+    WriteThermal(m_dir / "one/x.eir", 0, 1);
+    WriteThermal(m_dir / "two/x.eir", 0, 1);
+    WriteThermal(m_dir / "c[1]'.eir", 0, 0);
+    std::ofstream(m_dir / "bad.eir") << "not an image";
+    Check(m_dir / "one/x.eir");
+    Check(m_dir / "gone.eir");
+    Check(m_dir / "two/x.eir");
+    Check(m_dir / "c[1]'.eir");
+    Check(m_dir / "bad.eir");
+    m_excel.m_bKind[ExcelExport::KindImage] = true;
+    m_excel.m_bKind[ExcelExport::KindRoi] = true;
+    ASSERT_TRUE(m_excel.Export());
+    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5");
+    // The second x gets its own workbook instead of overwriting the first.
+    EXPECT_EQ(Sheets("x"), "x_ROI x Sheet1 / x_ROI\n");
+    EXPECT_EQ(Sheets("x_2"), "x_2_ROI x_2 Sheet1 / x_2_ROI\n");
+    // Brackets go; an apostrophe may not end a name but may stand inside one.
+    EXPECT_EQ(Sheets("c[1]'"), "c_1_'_ROI c_1__ Sheet1 / c_1_'_ROI\n");
+    EXPECT_FALSE(fs::exists(m_dir / "out/bad.xlsx"));
+}
+
+TEST_F(ExcelRunTest, NoFileToExport) {
+    Check(m_dir / "gone.eir");
+    m_excel.m_bKind[ExcelExport::KindImage] = true;
+    EXPECT_FALSE(m_excel.Export());
+    EXPECT_EQ(m_boxes.texts,
+              std::vector<std::string>{"Export errato: La selezione non contiene file validi"});
+}
+
+TEST(ExcelEnabling, WhatOneImageOffers) {
+    CxImage plain, thermal, rois, lines;
+    ASSERT_TRUE(plain.Create(8, 6, 24));
+    for (CxImage* img : {&thermal, &rois, &lines})
+        ASSERT_TRUE(img->Create(8, 6, 8, kFormatIr));
+    AddRoi(rois, ROI_RECT);
+    AddRoi(lines, ROI_LINE);
+    RunDir dir;
+    {
+        CxImage jpg;
+        ASSERT_TRUE(jpg.Create(8, 6, 24));
+        ASSERT_TRUE(jpg.Save(dir / "shot.jpg", kFormatJpg));
+    }
+    struct Case {
+        CxImage* image;
+        std::string path;
+        const char* kinds; // 1050..1055, then visible and profile drawing
+    } cases[] = {{nullptr, "", "000000 00"},
+                 {&plain, "", "100000 00"},
+                 {&thermal, "", "110001 00"},
+                 {&rois, "", "110101 00"},
+                 {&lines, "", "110111 01"},
+                 // A companion photograph beside the file counts as its visible image.
+                 {&thermal, dir / "shot.eir", "111001 10"}};
+    for (const Case& c : cases) {
+        const ExcelExport::Enabling e = ExcelExport::SingleImageEnabling(c.image, c.path);
+        std::string got;
+        for (bool k : e.kind)
+            got += k ? '1' : '0';
+        got += std::string(" ") + (e.visible ? '1' : '0') + (e.drawProfile ? '1' : '0');
+        EXPECT_EQ(got, c.kinds) << c.path;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The office suite prints both files; the PDF text shows what a reader sees.
+TEST(ReportPdf, AReportAndAWorkbookPrintTheirValues) {
+    RunDir dir;
+    WriteThermal(dir / "wall.eir", 1, 1);
+    fs::create_directories(dir / "dots");
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "resources/templates"))
+        fs::copy_file(entry.path(), dir.path / "dots" / entry.path().filename());
+    Boxes boxes;
+    RunWord word;
+    word.m_strDotFolder = dir / "dots";
+    word.m_strDocFile = dir / "report.docx";
+    word.m_strBmpFile = dir / "quva.bmp";
+    const char* names[] = {"cope_orx.dotx", "img_orx.dotx", "roi_orx.dotx",
+                           "prof_orx.dotx", "all_orx.dotx", "ind_orx.dotx"};
+    for (int s = 0; s < WordReport::kSections; ++s) {
+        word.m_strDotName[s] = names[s];
+        word.SectionFlag(s) = 1;
+    }
+    word.AddFile(dir / "wall.eir", "wall.eir", true);
+    ASSERT_TRUE(word.ExportPrj());
+
+    RunExcel excel;
+    excel.m_expFolder = dir.path.string();
+    excel.m_bmpPath = dir / "quva.bmp";
+    excel.m_bKind[ExcelExport::KindRoi] = true;
+    excel.AddFile(dir / "wall.eir", "wall.eir", true);
+    ASSERT_TRUE(excel.Export());
+
+    const char* print = R"(
+import subprocess, sys
+d = sys.argv[1]
+# The file name and the image maximum in the report, the ROI table in the workbook.
+for name, values in (('report.docx', ('wall', '39.50')), ('wall.xlsx', ('Region of interest data', '28.00'))):
+    subprocess.run(['soffice', '-env:UserInstallation=file://' + d + '/profile', '--headless',
+                    '--convert-to', 'pdf', '--outdir', d, d + '/' + name],
+                   check=True, capture_output=True, timeout=300)
+    text = subprocess.run(['pdftotext', d + '/' + name.rsplit('.', 1)[0] + '.pdf', '-'],
+                          check=True, capture_output=True, text=True).stdout
+    print(name, all(v in text for v in values), '[QUVA_' in text or '[R_' in text)
+)";
+    EXPECT_EQ(RunPython(print, {dir.path.string()}),
+              "report.docx True False\nwall.xlsx True False\n");
+}
+
+} // namespace
