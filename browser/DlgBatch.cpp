@@ -102,7 +102,7 @@ DlgBatch::DlgBatch(QWidget* parent) : QDialog(parent) {
     m_tasks[2] = Place(new QCheckBox(QStringLiteral("File con Scala"), this), 155, 42, 79, 11);
     m_formatCombo = Place(new QComboBox(this), 237, 28, 39, 12);
     m_tasks[3] =
-        Place(new QCheckBox(QStringLiteral("Conversione formato MatLab"), this), 155, 58, 115, 11);
+        Place(new QCheckBox(QStringLiteral("Conversione formato MatLab"), this), 155, 58, 124, 11);
     auto* scaleGroup = Place(new QGroupBox(QStringLiteral("Scala immagini"), this), 290, 3, 58, 70);
     scaleGroup->setObjectName(QStringLiteral("1098"));
     m_scale1 = Place(new QRadioButton(QStringLiteral("1:1"), this), 300, 17, 27, 10);
