@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,13 @@ const ThermalFolder& Folder() {
     return folder;
 }
 
+double ProcessCpuSeconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 QApplication& App() {
     static int argc = 1;
     static char name[] = "orx_bench_batch";
@@ -73,7 +81,7 @@ void RunBatch(benchmark::State& state, int workers) {
     for (const std::string& path : Folder().Paths())
         theApp.m_project->AddFile(path);
     theApp.BatchImg = 6;
-    double maxGapMs = 0;
+    double maxGapMs = 0, cpu = 0, wall = 0;
     for (auto _ : state) {
         DlgBatch dlg;
         dlg.OnInitDialog();
@@ -86,13 +94,20 @@ void RunBatch(benchmark::State& state, int workers) {
         QObject::connect(&tick, &QTimer::timeout,
                          [&] { maxGapMs = std::max(maxGapMs, double(sinceTick.restart())); });
         tick.start(20);
+        const double cpu0 = ProcessCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
         dlg.OnRun();
+        wall += clock.nsecsElapsed() / 1e9;
+        cpu += ProcessCpuSeconds() - cpu0;
         tick.stop();
         if (dlg.LogText().find("100/100") == std::string::npos)
             state.SkipWithError("the run did not reach the last file");
     }
     state.counters["workers"] = workers;
     state.counters["max_event_gap_ms"] = maxGapMs;
+    // Cores the run kept busy on average: below the workers on a loaded machine.
+    state.counters["cores_used"] = wall > 0 ? cpu / wall : 0;
 }
 
 void BatchAllCores(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "browser/DlgBatch.h"
+#include "browser/DialogText.h"
 
 #include "app/controls/CGridCtrl.h"
 #include "app/core/BaseApp.h"
@@ -31,6 +32,8 @@
 #include <cstdio>
 
 namespace {
+using dialog_text::Dlu;
+using dialog_text::Text;
 constexpr std::uint32_t kGridBackground = 0xE0FFFF; // RGB(255, 255, 224)
 constexpr std::uint32_t kCheckedRow = 0xFF8080;     // RGB(128, 128, 255)
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -39,15 +42,6 @@ constexpr int kManualRange = 4;
 DlgBatch::ModalRunner& Runner() {
     static DlgBatch::ModalRunner runner;
     return runner;
-}
-
-QString Text(unsigned id) {
-    return QString::fromStdString(theApp.LoadResString(id));
-}
-
-// Dialog units of the template to pixels of an 8-point font.
-QRect Dlu(int x, int y, int w, int h) {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
 
 template <class W> W* Place(W* widget, int x, int y, int w, int h) {

@@ -1,4 +1,5 @@
 #include "browser/DlgPrjInfo.h"
+#include "browser/DialogText.h"
 
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
@@ -11,19 +12,13 @@
 #include <QStyle>
 
 namespace {
+using dialog_text::Dlu;
+using dialog_text::Text;
 DlgPrjInfo::ModalRunner& Runner() {
     static DlgPrjInfo::ModalRunner runner;
     return runner;
 }
 
-QString Text(unsigned id) {
-    return QString::fromStdString(theApp.LoadResString(id));
-}
-
-// Dialog units of the template to pixels of an 8-point font.
-QRect Dlu(int x, int y, int w, int h) {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
 } // namespace
 
 DlgPrjInfo::ModalRunner DlgPrjInfo::SetModalRunner(ModalRunner run) {

@@ -29,17 +29,6 @@ using namespace browsertest;
 
 namespace {
 
-template <class Condition> bool WaitUntil(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 20000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // A small thermogram whose temperatures rise by base.
 void WriteThermal(const std::string& path, double base, std::uint32_t w = 32,
                   std::uint32_t h = 24) {
@@ -198,7 +187,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     std::vector<int> shown;
     QObject::connect(&pane, &DlgProject::thumbnailShown, [&](int i) { shown.push_back(i); });
     pane.show();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
     ASSERT_EQ(pane.List()->count(), 31);
     EXPECT_EQ(shown.size(), 31u);
     EXPECT_EQ(pane.Tree()->topLevelItem(0)->childCount(), 31);
@@ -216,7 +205,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     // A move shows the new order without reading any file again.
     pane.OnClickList(3);
     pane.MoveFileLower();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
     EXPECT_EQ(pane.CurrentFileIndex(), 4);
     EXPECT_EQ(list->item(4)->text(), QStringLiteral("t103.sit"));
     EXPECT_EQ(pane.Thumbnails().Made(), made);
@@ -226,7 +215,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     ASSERT_TRUE(zyk.Load(dir / "t105.sit"));
     ASSERT_TRUE(zyk.SaveZYK(dir / "t105.sit"));
     pane.Refresh();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
     EXPECT_EQ(pane.Thumbnails().Made(), made + 1);
 }
 
