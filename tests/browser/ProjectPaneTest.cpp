@@ -226,6 +226,9 @@ TEST_F(ProjectPane, ClicksPickFilesAndFeedTheMosaicPageOnlyWhileEditing) {
     DlgProject::Hooks hooks;
     hooks.openDocument = [&](const std::string& p) { opened.push_back(p); };
     hooks.showContextMenu = [&](QPoint) { ++menus; };
+    int closeAll = 0;
+    // Close all goes through the application's ask-to-save path.
+    hooks.closeAllDocuments = [&] { return ++closeAll > 0; };
     DlgProject pane(std::move(hooks));
     pane.show();
     DlgProject::SetMosaicFileHook([&](const std::string& name) { mosaic.push_back(name); });
@@ -254,6 +257,9 @@ TEST_F(ProjectPane, ClicksPickFilesAndFeedTheMosaicPageOnlyWhileEditing) {
     pane.OnClickTree(root->child(0));
     pane.OnClickTree(root);
     EXPECT_EQ(pane.CurrentFileIndex(), -1);
+
+    pane.OnCloseAllFile();
+    EXPECT_EQ(closeAll, 1);
 
     pane.OnDblclkList(1);
     EXPECT_EQ(pane.CurrentFileIndex(), 1);
@@ -338,4 +344,20 @@ TEST_F(ProjectPane, InformationDialogCancelOkAndItalianTexts) {
     DlgPrjInfo::SetModalRunner(previous);
     EXPECT_EQ(texts, (std::vector<QString>{"Info Progetto ", "Data", "Cliente", "Note", "Nome ",
                                            "OK", "Annulla"}));
+}
+
+TEST_F(ProjectPane, AMoveWhoseSaveFailsIsReported) {
+    AddFiles({"a", "b"});
+    fs::create_directory(dir.Path() / "sub");
+    ASSERT_TRUE(Prj().Save(dir / "sub/site.prj"));
+    // The project's folder turns into a file: the next write cannot succeed.
+    fs::remove_all(dir.Path() / "sub");
+    dir.Touch("sub");
+    DlgProject pane({});
+    pane.show();
+    pane.OnClickList(0);
+    pane.MoveFileLower();
+    EXPECT_EQ(pane.CurrentFileIndex(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(dir / "sub/site.prj"), std::string::npos);
 }
