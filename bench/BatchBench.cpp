@@ -6,6 +6,7 @@
 #include "browser/DlgBatch.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,6 +72,7 @@ QApplication& App() {
     static char name[] = "orx_bench_batch";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    KeepImageMemoryForReuse(); // as the program does at start-up
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
