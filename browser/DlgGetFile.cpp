@@ -1,5 +1,7 @@
 #include "browser/DlgGetFile.h"
 
+#include "app/core/Utilities.h"
+
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
@@ -41,7 +43,7 @@ CompanionExtractor& Extractor() {
 }
 
 DlgGetFile::ConverterStarter& Starter() {
-    static DlgGetFile::ConverterStarter start;
+    static DlgGetFile::ConverterStarter start = StartConverter;
     return start;
 }
 
@@ -430,10 +432,11 @@ bool DlgGetFile::ListFolder() {
     m_fileNames.clear();
     m_checked.clear();
     m_nFiles = 0;
-    for (const ConverterRun& run : ConverterRuns()) {
-        if (Starter() && NeedsConversion(run, m_strFolder))
-            Starter()(run, WithSlash(m_strFolder));
-    }
+    BatchFlukeConvert();
+    BatchTestoConvert();
+    BatchAvioConvert();
+    BatchDjiConvert();
+    BatchHikConvert();
     m_strFolder = WithSlash(m_strFolder);
     std::string error;
     if (!ListFolderFiles(m_strFolder, m_nTypeFilter, Extractor(), m_fileNames, error)) {
@@ -445,6 +448,44 @@ bool DlgGetFile::ListFolder() {
     m_nFiles = static_cast<int>(m_fileNames.size());
     m_checked.assign(m_fileNames.size(), false);
     return true;
+}
+
+namespace {
+// Converts when a file of the folder calls for it; the folder keeps its slash.
+bool Convert(std::string& folder, std::size_t run) {
+    folder = WithSlash(folder);
+    const ConverterRun& r = ConverterRuns()[run];
+    const bool needed = NeedsConversion(r, folder);
+    if (needed && Starter())
+        Starter()(r, folder);
+    return needed;
+}
+} // namespace
+
+void DlgGetFile::BatchFlukeConvert() {
+    Convert(m_strFolder, 0);
+}
+
+void DlgGetFile::BatchTestoConvert() {
+    Convert(m_strFolder, 1);
+}
+
+void DlgGetFile::BatchAvioConvert() {
+    Convert(m_strFolder, 2);
+}
+
+void DlgGetFile::BatchDjiConvert() {
+    Convert(m_strFolder, 3);
+}
+
+void DlgGetFile::BatchHikConvert() {
+    DebugTrace("BatchHikConvert() START\n");
+    m_strFolder = WithSlash(m_strFolder);
+    const ConverterRun& run = ConverterRuns()[4];
+    const bool needed = NeedsConversion(run, m_strFolder);
+    DebugTrace("BatchHikConvert() %d\n", needed ? 1 : 0);
+    if (needed && Starter())
+        Starter()(run, m_strFolder);
 }
 
 void DlgGetFile::ClearAll() {

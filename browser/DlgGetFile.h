@@ -82,8 +82,8 @@ public:
     // Makes the companion beside a radiometric JPEG; installed by the program
     // (the extraction lives with the main frame). Returns the one before.
     static CompanionExtractor SetCompanionExtractor(CompanionExtractor extract);
-    // Starts the converter of another camera's files; none until the
-    // converters are installed with the program. Returns the one before.
+    // Starts the converter of another camera's files (StartConverter unless
+    // replaced, as tests do). Returns the one before.
     using ConverterStarter =
         std::function<void(const ConverterRun& run, const std::string& folder)>;
     static ConverterStarter SetConverterStarter(ConverterStarter start);
@@ -103,6 +103,13 @@ public:
     std::vector<std::string> CheckedPaths();
 
     bool ListFolder();
+    // The converters of other cameras' files, run by ListFolder in this order,
+    // each awaited: started when a file of m_strFolder lacks its companion.
+    void BatchFlukeConvert();
+    void BatchTestoConvert();
+    void BatchAvioConvert();
+    void BatchDjiConvert();
+    void BatchHikConvert();
     void OpenFolder();
     void OnFolderSelected(const std::string& folder);
     void OnRefresh();

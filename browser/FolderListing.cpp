@@ -1,11 +1,18 @@
 #include "browser/FolderListing.h"
 
+#include "app/core/BaseApp.h"
+#include "app/core/Utilities.h"
 #include "app/imaging/CxFileName.h"
+
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -167,7 +174,11 @@ bool NeedsConversion(const ConverterRun& run, const std::string& folderIn) {
             break;
         case ConverterRun::kHik:
             // The converter leaves a marker beside the files it cannot convert.
-            if (!Exists(base + ".eir") && !Exists(base + ".hk2orx.txt"))
+            if (Exists(base + ".eir"))
+                break;
+            DebugTrace("BatchHikConvert() CHECK %s\n",
+                       CxFileName(base + ".eir").GetFileName().c_str());
+            if (!Exists(base + ".hk2orx.txt"))
                 return true;
             break;
         }
@@ -210,4 +221,77 @@ std::vector<std::string> DeleteFilesWithCompanions(const std::string& folderIn,
         }
     }
     return failed;
+}
+
+std::string ConverterSettingsFolder() {
+    std::string own = theApp.GetProfilePath();
+    if (own.empty())
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                   .toStdString() +
+               "/Brellin/";
+    return WithSlash(fs::path(own).parent_path().string());
+}
+
+bool HandOverFolder(const ConverterRun& run, const std::string& settingsFolder,
+                    const std::string& folderIn) {
+    const std::string folder = WithSlash(folderIn);
+    if (folder.find_first_of("\r\n") != std::string::npos)
+        return false;
+    const std::string path = WithSlash(settingsFolder) + std::string(run.program) + ".conf";
+    const std::string_view key = run.key;
+    const std::string section = "[" + std::string(key.substr(key.find('/') + 1)) + "]";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    in.close();
+    auto trimmed = [](std::string t) {
+        if (!t.empty() && t.back() == '\r')
+            t.pop_back();
+        const auto first = t.find_first_not_of(" \t");
+        const auto last = t.find_last_not_of(" \t");
+        return first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+    };
+    auto header = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return trimmed(l) == section; });
+    if (header == lines.end())
+        return false;
+    const std::string value = "imgFolder=" + folder;
+    auto it = std::next(header);
+    for (; it != lines.end() && !(trimmed(*it).starts_with("[")); ++it) {
+        const std::string t = trimmed(*it);
+        const auto eq = t.find('=');
+        if (eq != std::string::npos && trimmed(t.substr(0, eq)) == "imgFolder") {
+            *it = value;
+            break;
+        }
+    }
+    if (it == lines.end() || trimmed(*it).starts_with("["))
+        lines.insert(std::next(header), value);
+    // Written beside and renamed over: the converter never reads half a file.
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec)
+        fs::remove(temp, ec);
+    return !ec;
+}
+
+void StartConverter(const ConverterRun& run, const std::string& folder) {
+    HandOverFolder(run, ConverterSettingsFolder(), folder);
+    // Started either way: a converter without settings may still know its folder.
+    ShellExeWait(WithSlash(theApp.GlobAppPath) + std::string(run.program));
 }

@@ -50,6 +50,21 @@ const std::array<ConverterRun, 5>& ConverterRuns();
 // The first matching file without its converted companion decides.
 bool NeedsConversion(const ConverterRun& run, const std::string& folder);
 
+// Tells a converter the folder to convert through its own settings file,
+// settingsFolder + program + ".conf": only when that file exists and holds
+// the run's section ("TESTODIR" of "KELDRAN/TESTODIR"), its "imgFolder" there
+// becomes folder (ending with '/'); nothing is created. A folder name that
+// would break the file's lines is not written. True when written.
+bool HandOverFolder(const ConverterRun& run, const std::string& settingsFolder,
+                    const std::string& folder);
+
+// Where the converters keep their settings: beside the program's own.
+std::string ConverterSettingsFolder();
+
+// Hands the folder over and starts the converter from the program folder,
+// waiting for its end (no shell, no arguments). A missing program is said.
+void StartConverter(const ConverterRun& run, const std::string& folder);
+
 // Deletes each name from the folder. A thermal image or sequence takes its
 // analysis file along once no other file of the same title that shares it is
 // left. Returns the names that could not be deleted.

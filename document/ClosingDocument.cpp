@@ -9,17 +9,20 @@ namespace {
 constexpr unsigned kAskToSave = 61699;
 } // namespace
 
+bool AskToSaveDocument(ClosingDocument& doc) {
+    if (!doc.IsModified())
+        return true;
+    const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc.GetTitle()}),
+                                      MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL)
+        return false;
+    return answer != IDYES || doc.DoFileSave();
+}
+
 bool CloseAllDocuments(std::span<ClosingDocument* const> documents) {
-    for (ClosingDocument* doc : documents) {
-        if (!doc->IsModified())
-            continue;
-        const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc->GetTitle()}),
-                                          MB_YESNOCANCEL | MB_ICONWARNING);
-        if (answer == IDCANCEL)
+    for (ClosingDocument* doc : documents)
+        if (!AskToSaveDocument(*doc))
             return false;
-        if (answer == IDYES && !doc->DoFileSave())
-            return false;
-    }
     // Closing may drop documents from the caller's list: the list is walked
     // on a copy of its pointers taken before the first close.
     for (ClosingDocument* doc : std::vector<ClosingDocument*>(documents.begin(), documents.end()))

@@ -15,6 +15,10 @@ public:
     virtual void OnCloseDocument() = 0;
 };
 
+// Offers a modified document for saving (Yes / No / Cancel) before its
+// image is closed or replaced; false on Cancel or a save that failed.
+bool AskToSaveDocument(ClosingDocument& document);
+
 // Window > Close all and the program's close. Each modified document is
 // offered for saving once (Yes / No / Cancel) before any closes; Cancel, or a
 // save that fails, keeps every document open and gives false.

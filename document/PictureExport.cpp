@@ -287,7 +287,7 @@ bool BatchExportMatLab(const std::string& source, const std::string& targetBase)
 }
 
 bool BatchApplyPalette(const std::string& source, const std::string& target, const RGBQUAD* palette,
-                       const QUVA_DATA* display, double f, bool withScale) {
+                       const QUVA_DATA* display, double f, bool withScale, int type) {
     if (IsSourceOrCompanion(target, source))
         return false;
     CxImage image;
@@ -313,7 +313,6 @@ bool BatchApplyPalette(const std::string& source, const std::string& target, con
     } else if (!MakeScaledPicture(&image, &picture, f)) {
         return false;
     }
-    const int type = theApp.m_nExportType;
     if (!picture.Save(target, type))
         return false;
     if (type == kTypeJpg && image.GetEXIFData())

@@ -59,10 +59,13 @@ CQuvaDoc* New3DPictureDoc(const CxImage& view, const std::string& sourcePath, do
 // namePath without a folder goes into the export folder.
 CQuvaDoc* NewGrabDoc(std::unique_ptr<CxImage> grab, const std::string& namePath);
 
-// Batch tasks; each true when its files were written.
+// Batch tasks; each true when its files were written. They read no
+// application state, so several may run at once on other threads. The
+// palette pictures are saved as type (4 BMP, 6 JPG with the source's EXIF
+// data, 7 TIF).
 bool BatchExtractVisible(const std::string& source, const std::string& target, double f);
 bool BatchExportMatLab(const std::string& source, const std::string& targetBase);
 bool BatchApplyPalette(const std::string& source, const std::string& target, const RGBQUAD* palette,
-                       const QUVA_DATA* display, double f, bool withScale = false);
+                       const QUVA_DATA* display, double f, bool withScale, int type);
 
 } // namespace picture_export

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -141,6 +142,22 @@ void SetExifGeoData(CxImage* image) {
     tag_ExifInfo exif = *image->GetEXIFData();
     if (FillExifGeoData(*image, exif))
         *image->GetEXIFData() = exif;
+}
+
+void PrepareExifForThreads() {
+    static std::mutex xmpMutex;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize(
+            [](void* data, bool lock) {
+                auto* m = static_cast<std::mutex*>(data);
+                if (lock)
+                    m->lock();
+                else
+                    m->unlock();
+            },
+            &xmpMutex);
+    });
 }
 
 JpegExifResult WriteJpegExif(const std::string& path, const tag_ExifInfo& exif) {

@@ -28,6 +28,11 @@ using JpegExifResult = Result<JpegExifStatus>;
 // library cannot read or write gives Failed with its reason.
 JpegExifResult WriteJpegExif(const std::string& path, const tag_ExifInfo& exif);
 
+// The EXIF library sets its XMP part up on first use, and not safely from
+// two threads at once: call this on the interface thread before writing
+// from several threads. Later calls do nothing.
+void PrepareExifForThreads();
+
 // What a JPEG save runs on its freshly written file: the source image's EXIF
 // record, completed from a SIT image's set-up, written into the file. True
 // when the file was tagged or had nothing to be tagged with.

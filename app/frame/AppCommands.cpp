@@ -6,14 +6,15 @@
 #include "app/frame/DlgInfo.h"
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
-#include "app/frame/ProjectInfoDialog.h"
+#include "browser/DlgBatch.h"
 #include "browser/DlgGetFile.h"
+#include "browser/DlgPrjInfo.h"
 #include "document/Project.h"
 
 namespace {
 constexpr int kNewProject = 30960, kCloseProject = 30961, kOpenProject = 30935,
               kSaveProject = 30936, kProjectInfo = 31007, kAddFileFromDir = 30966,
-              kCreateFromArray = 30910, kDownloadFromUrl = 30862, kHelpInfo = 31003;
+              kCreateFromArray = 30910, kBatch = 31014, kDownloadFromUrl = 30862, kHelpInfo = 31003;
 
 // The file browser in the image folder; on OK the folder is remembered at once
 // and the checked files come back with their folder.
@@ -83,6 +84,10 @@ void OrxApplication::ConnectAppCommands() {
     r.SetHandler(kSaveProject, [] { theApp.OnProjectSave(); });
     r.SetHandler(kProjectInfo, [] { theApp.OnProjectInfo(); });
     r.SetHandler(kAddFileFromDir, [this] { OnAddFileFromDir(); });
+    r.SetHandler(kBatch, [this] {
+        DlgBatch dlg(m_frame.get());
+        dlg.DoModal();
+    });
     r.SetHandler(kCreateFromArray, [] { theApp.OnCreateFromArray(); });
     r.SetHandler(kDownloadFromUrl, [] { theApp.OnDownloadFromUrl(); });
 

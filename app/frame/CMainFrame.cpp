@@ -14,6 +14,9 @@
 #include "app/frame/FrameStartup.h"
 #include "app/frame/PaletteWiring.h"
 #include "app/frame/ViewDialogsWiring.h"
+#include "browser/DlgPrjInfo.h"
+#include "browser/DlgProject.h"
+#include "document/Project.h"
 #include "platform/sane/SaneScanner.h"
 
 #include <QAction>
@@ -305,9 +308,18 @@ void CMainFrame::CreateBars() {
     m_PaletteBar->setAllowedAreas(Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_PaletteBar);
     m_PaletteBar->hide();
-    m_ProjectBar = new CStandInBar(
-        cmd::ProjectBar, it ? QStringLiteral("Progetto") : QStringLiteral("Project"), this);
-    m_ProjectBar->setAllowedAreas(Qt::LeftDockWidgetArea);
+    DlgProject::Hooks pane;
+    pane.openDocument = [this](const std::string& path) {
+        if (m_hooks.openDocument)
+            m_hooks.openDocument(path);
+    };
+    pane.closeAllDocuments = [this] {
+        return m_hooks.closeAllDocuments && m_hooks.closeAllDocuments();
+    };
+    pane.showContextMenu = [this](QPoint global) { ShowProjectContextMenu(global); };
+    pane.editProjectInfo = [] { return theApp.m_project && EditProjectInfo(*theApp.m_project); };
+    m_ProjectBar = new DlgProject(std::move(pane), this);
+    m_ProjectBar->setWindowTitle(it ? QStringLiteral("Progetto") : QStringLiteral("Project"));
     addDockWidget(Qt::LeftDockWidgetArea, m_ProjectBar);
 }
 
@@ -318,6 +330,13 @@ QString CMainFrame::ToolTipFor(int id) const {
 
 void CMainFrame::ShowViewContextMenu(QPoint global) {
     const QList<QMenu*> menus = BuildMenus("context");
+    if (!menus.isEmpty())
+        menus.first()->exec(global);
+    qDeleteAll(menus);
+}
+
+void CMainFrame::ShowProjectContextMenu(QPoint global) {
+    const QList<QMenu*> menus = BuildMenus("project");
     if (!menus.isEmpty())
         menus.first()->exec(global);
     qDeleteAll(menus);
@@ -445,12 +464,13 @@ void CMainFrame::RegisterCommands() {
         r.SetUpdateRule(
             id, [this](CmdUI& ui) { ui.Enable(m_hooks.orxResults && m_hooks.orxResults()); });
     }
+    r.SetHandler(cmd::RemoveProjectFile, [this] { m_ProjectBar->RemoveCurrentFile(); });
+    r.SetHandler(cmd::MoveFileUpper, [this] { m_ProjectBar->MoveFileUpper(); });
+    r.SetHandler(cmd::MoveFileLower, [this] { m_ProjectBar->MoveFileLower(); });
+    r.SetHandler(cmd::MoveFileOnTop, [this] { m_ProjectBar->MoveFileOnTop(); });
+    r.SetHandler(cmd::MoveFileToBottom, [this] { m_ProjectBar->MoveFileToBottom(); });
     for (int id : {cmd::RemoveProjectFile, cmd::MoveFileUpper, cmd::MoveFileLower,
                    cmd::MoveFileOnTop, cmd::MoveFileToBottom}) {
-        r.SetHandler(id, [this, id] {
-            if (m_hooks.projectPaneCommand)
-                m_hooks.projectPaneCommand(id);
-        });
         r.SetUpdateRule(id,
                         [this](CmdUI& ui) { ui.Enable(m_ProjectBar->CurrentFileIndex() >= 0); });
     }

@@ -18,6 +18,7 @@
 
 class CSmartComboBox;
 class CStandInBar;
+class DlgProject;
 class QImage;
 class SaneScanner;
 class QLabel;
@@ -35,7 +36,7 @@ struct MainFrameHooks {
     std::function<void()> updateAllDocViews;
     std::function<bool()> orxDbOpen;         // both energy-audit databases open
     std::function<int()> projectFileCount;   // files of the open project
-    std::function<bool()> orxResults;     // energy-audit results valid
+    std::function<bool()> orxResults;        // energy-audit results valid
     std::function<bool()> closeAllDocuments; // false when the user cancelled
     std::function<void()> releaseTwain;
     std::function<void()> closeProject;
@@ -45,7 +46,6 @@ struct MainFrameHooks {
     std::function<int(QWidget* tool)> toolCurrentPage; // 0 is the ROI page
     std::function<void(QWidget* video)> updateVideoControls;
     std::function<void(QWidget* isotherm)> prepareIsotherm;    // palette strip, first refresh
-    std::function<void(int command)> projectPaneCommand;       // remove / move the current file
     std::function<void(int command)> exportCalc;               // 31066 Excel, 31070 Word
     std::function<void(const std::string& path)> openDocument; // a file dropped on the frame
 };
@@ -121,7 +121,7 @@ public:
     void SetPaneText(int pane, const QString& text);
     QString PaneText(int pane) const;
     CStandInBar* PaletteBar() const { return m_PaletteBar; }
-    CStandInBar* ProjectBar() const { return m_ProjectBar; }
+    DlgProject* ProjectBar() const { return m_ProjectBar; }
     const CLogoMdi& LogoMdi() const { return m_logoMdi; }
     QPoint AlertPosition() const { return m_ptAlert; }
     // Maximised (full screen counts), minimised, and the normal rectangle.
@@ -159,9 +159,10 @@ public:
     static bool BatchExtractVisible(std::string source, std::string target, double f);
     static bool BatchExportMatLab(std::string source, std::string targetBase);
     static bool BatchApplyPalette(std::string source, std::string target, const RGBQUAD* palette,
-                                  const QUVA_DATA* display, double f);
+                                  const QUVA_DATA* display, double f, int type);
     static bool BatchApplyPaletteScale(std::string source, std::string target,
-                                       const RGBQUAD* palette, const QUVA_DATA* display, double f);
+                                       const RGBQUAD* palette, const QUVA_DATA* display, double f,
+                                       int type);
 
     bool m_bFullScreen = false;
     int m_bRealTimeOn = 0;
@@ -173,6 +174,8 @@ public:
 
     // The image view's context menu at a screen point.
     void ShowViewContextMenu(QPoint global);
+    // The project pane's menu of moves and removal.
+    void ShowProjectContextMenu(QPoint global);
 
     // View > Real Time: runs the acquisition program from the program folder,
     // then opens and adds to the project what its list names.
@@ -236,7 +239,7 @@ private:
     QPoint m_ptAlert{-1, -1};
     QString m_strTitle;
     CStandInBar* m_PaletteBar = nullptr;
-    CStandInBar* m_ProjectBar = nullptr;
+    DlgProject* m_ProjectBar = nullptr;
     std::array<ModelessWindow, kWindowCount> m_windows;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;

@@ -7,14 +7,13 @@ class QListWidget;
 
 // A docked pane whose contents come with a later layer: bar id, title and
 // place are the real pane's. It lists what the start-up hands it (palette
-// names, the project's files). The project pane reports no current file.
+// names).
 class CStandInBar : public QDockWidget {
     Q_OBJECT
 public:
     CStandInBar(int barId, const QString& title, QWidget* parent = nullptr);
 
     int BarId() const { return m_barId; }
-    int CurrentFileIndex() const { return -1; }
     void SetLines(const QStringList& lines);
     QStringList Lines() const;
 

@@ -27,6 +27,7 @@
 #include "app/frame/StartupSplash.h"
 #include "app/frame/ToolWiring.h"
 #include "app/frame/ViewDialogsWiring.h"
+#include "browser/DlgProject.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -386,16 +387,10 @@ bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailF
 }
 
 void OrxApplication::RefreshProjectPane() {
-    CStandInBar* pane = m_frame ? m_frame->ProjectBar() : nullptr;
-    if (!pane || pane->isHidden() || !theApp.m_project)
-        return;
-    Project& prj = *theApp.m_project;
-    QStringList lines{QString::fromStdString(prj.GetName())};
-    std::string path, name;
-    for (int i = 0; i < prj.GetFileCount(); ++i)
-        if (prj.GetFileAt(i, path, name))
-            lines << QStringLiteral("  ") + QString::fromStdString(name);
-    pane->SetLines(lines);
+    // A hidden pane catches up when it is shown again.
+    DlgProject* pane = m_frame ? m_frame->ProjectBar() : nullptr;
+    if (pane && !pane->isHidden())
+        pane->Refresh();
 }
 
 void OrxApplication::OpenDocumentFile(const std::string& path) {

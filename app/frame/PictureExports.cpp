@@ -184,12 +184,12 @@ bool CMainFrame::BatchExportMatLab(std::string source, std::string targetBase) {
 }
 
 bool CMainFrame::BatchApplyPalette(std::string source, std::string target, const RGBQUAD* palette,
-                                   const QUVA_DATA* display, double f) {
-    return picture_export::BatchApplyPalette(source, target, palette, display, f, false);
+                                   const QUVA_DATA* display, double f, int type) {
+    return picture_export::BatchApplyPalette(source, target, palette, display, f, false, type);
 }
 
 bool CMainFrame::BatchApplyPaletteScale(std::string source, std::string target,
-                                        const RGBQUAD* palette, const QUVA_DATA* display,
-                                        double f) {
-    return picture_export::BatchApplyPalette(source, target, palette, display, f, true);
+                                        const RGBQUAD* palette, const QUVA_DATA* display, double f,
+                                        int type) {
+    return picture_export::BatchApplyPalette(source, target, palette, display, f, true, type);
 }

@@ -101,11 +101,21 @@ private:
     bool m_stop = false;
 };
 
+thread_local int t_onCaller = 0;
+
 } // namespace
+
+ParallelRowsOnCaller::ParallelRowsOnCaller() {
+    ++t_onCaller;
+}
+
+ParallelRowsOnCaller::~ParallelRowsOnCaller() {
+    --t_onCaller;
+}
 
 void ParallelRows(std::uint32_t rows, std::uint64_t work,
                   const std::function<void(std::uint32_t, std::uint32_t)>& fn) {
-    if (work < kMinParallelWork || rows < 8) {
+    if (work < kMinParallelWork || rows < 8 || t_onCaller > 0) {
         fn(0, rows);
         return;
     }

@@ -8,3 +8,14 @@
 // Small jobs run on the calling thread alone: waking workers costs more.
 void ParallelRows(std::uint32_t rows, std::uint64_t work,
                   const std::function<void(std::uint32_t, std::uint32_t)>& fn);
+
+// While one lives on a thread, ParallelRows there runs every band on that
+// thread: threads that each carry a whole job already (the batch's workers)
+// would otherwise wait in turn for the one pool.
+class ParallelRowsOnCaller {
+public:
+    ParallelRowsOnCaller();
+    ~ParallelRowsOnCaller();
+    ParallelRowsOnCaller(const ParallelRowsOnCaller&) = delete;
+    ParallelRowsOnCaller& operator=(const ParallelRowsOnCaller&) = delete;
+};

@@ -4,6 +4,8 @@
 
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,18 @@
 namespace browsertest {
 
 namespace fs = std::filesystem;
+
+// Serves events until the condition holds; false after timeoutMs.
+template <class Condition> bool WaitUntil(Condition condition, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 inline const fs::path kFlir = fs::path(ORX_TESTDATA_DIR) / "thermal/flir";
 

@@ -27,18 +27,6 @@ using namespace browsertest;
 
 namespace {
 
-// Serves events until the condition holds; false after ten seconds.
-template <class Condition> bool WaitUntil(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 void Check(DlgGetFile& dlg, int row, bool on = true) {
     dlg.m_grid->item(row, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }

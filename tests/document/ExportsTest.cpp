@@ -475,8 +475,8 @@ TEST_F(Exports, APictureNeverReplacesItsSourceOrCompanions) {
     EXPECT_TRUE(doc->GetPathName().empty());
 
     EXPECT_FALSE(picture_export::BatchExtractVisible(Dir("a.sit"), Dir("a.jpg"), 1.0));
-    EXPECT_FALSE(
-        picture_export::BatchApplyPalette(Dir("a.sit"), Dir("a.sit"), nullptr, nullptr, 1.0));
+    EXPECT_FALSE(picture_export::BatchApplyPalette(Dir("a.sit"), Dir("a.sit"), nullptr, nullptr,
+                                                   1.0, false, 6));
 }
 
 TEST_F(Exports, FailedSavesAndWritesAreReported) {
@@ -495,14 +495,13 @@ TEST_F(Exports, FailedSavesAndWritesAreReported) {
     EXPECT_FALSE(picture_export::BatchExportMatLab(Dir("t.sit"), Dir("missing/t")));
     EXPECT_FALSE(picture_export::BatchExportMatLab(Dir("nothing.sit"), Dir("n")));
 
-    theApp.m_nExportType = 7;
     EXPECT_TRUE(picture_export::BatchApplyPalette(Dir("t.sit"), Dir("t_S.tif"), nullptr, nullptr,
-                                                  2.0, true));
+                                                  2.0, true, 7));
     CxImage back;
     ASSERT_TRUE(back.Load(Dir("t_S.tif")));
     EXPECT_EQ(back.GetWidth(), 16u + 80u);
     EXPECT_FALSE(picture_export::BatchApplyPalette(Dir("t.sit"), Dir("missing/t_S.tif"), nullptr,
-                                                   nullptr, 2.0, true));
+                                                   nullptr, 2.0, true, 7));
 }
 
 TEST_F(Exports, GrabWithoutAFolderGoesToTheExportFolder) {

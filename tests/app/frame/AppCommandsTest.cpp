@@ -7,9 +7,9 @@
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
-#include "app/frame/ProjectInfoDialog.h"
 #include "app/imaging/CxMemFile.h"
 #include "browser/DlgGetFile.h"
+#include "browser/DlgPrjInfo.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -225,13 +225,14 @@ TEST_F(AppCommands, ProjectCommandsSaveOpenEditAndClose) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("site.prj"))));
     EXPECT_EQ(theApp.m_lastProject, Path("site.prj"));
 
-    const ProjectInfoRunner previous = SetProjectInfoRunner([](ProjectInfoDialog& dlg) {
-        dlg.m_customer->setText("Rossi");
-        dlg.m_notes->setPlainText("north wall");
-        return int(QDialog::Accepted);
+    const auto previous = DlgPrjInfo::SetModalRunner([](DlgPrjInfo& dlg) {
+        dlg.m_customerEdit->setText("Rossi");
+        dlg.m_notesEdit->setPlainText("north wall");
+        dlg.OnOK();
+        return dlg.result();
     });
     ASSERT_TRUE(Run(31007)); // Information
-    SetProjectInfoRunner(previous);
+    DlgPrjInfo::SetModalRunner(previous);
     EXPECT_EQ(theApp.m_project->GetCustomer(), "Rossi");
 
     ASSERT_TRUE(Run(30961)); // Close Project writes it back and empties it

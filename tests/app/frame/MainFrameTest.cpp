@@ -8,6 +8,7 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
 #include "app/frame/StartupSplash.h"
+#include "browser/DlgProject.h"
 
 #include <QDialog>
 #include <QDropEvent>
@@ -287,7 +288,7 @@ TEST(MainFrame, DockedBarsAndPaletteBarCheck) {
     EXPECT_EQ(f->dockWidgetArea(f->ProjectBar()), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(f->ProjectBar()->isHidden());
     EXPECT_EQ(f->PaletteBar()->BarId(), 30877);
-    EXPECT_EQ(f->ProjectBar()->BarId(), 30958);
+    EXPECT_EQ(f->ProjectBar()->objectName(), QStringLiteral("bar30958"));
 
     CommandRegistry& r = f->Commands();
     EXPECT_TRUE(r.Execute(30877));

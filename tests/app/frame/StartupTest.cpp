@@ -6,6 +6,8 @@
 #include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
+#include "browser/DlgProject.h"
+
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
@@ -18,6 +20,8 @@
 #include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
 #include "view/CquvaView.h"
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -145,7 +149,7 @@ TEST_F(Startup, FirstStartIsEnglishWithAnEmptyProjectAndTheDatabaseMessage) {
     EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
     EXPECT_EQ(theApp.m_project->GetPaletteCount(), 256);
     EXPECT_EQ(theApp.m_project->GetPaletteName(), "palette_01");
-    EXPECT_EQ(frame.ProjectBar()->Lines(), QStringList{"nuovo"});
+    EXPECT_EQ(frame.ProjectBar()->NameEdit()->text(), QStringLiteral("nuovo"));
     EXPECT_EQ(frame.PaletteBar()->Lines(), (QStringList{"iron", "palette_01"}));
     EXPECT_TRUE(frame.PaletteBar()->isHidden());
 
@@ -208,7 +212,10 @@ TEST_F(Startup, CommandTailOpensAProjectOrAnImage) {
         EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
         EXPECT_EQ(theApp.m_project->GetPaletteName(), "iron");
         EXPECT_EQ(theApp.m_lastProject, project);
-        EXPECT_EQ(frame.ProjectBar()->Lines(), (QStringList{"Site", "  wall.jpg"}));
+        EXPECT_EQ(frame.ProjectBar()->NameEdit()->text(), QStringLiteral("Site"));
+        ASSERT_EQ(frame.ProjectBar()->Tree()->topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(frame.ProjectBar()->Tree()->topLevelItem(0)->child(0)->text(0),
+                  QStringLiteral("wall.jpg"));
         m_orx.reset();
     }
     // An image name is opened as an image (this one is no picture, so it

@@ -1,0 +1,221 @@
+#include "BrowserTestSupport.h"
+#include "app/controls/CGridCtrl.h"
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "browser/BatchRun.h"
+#include "browser/DlgBatch.h"
+#include "document/Project.h"
+#include "platform/thalix/IrLib.h"
+
+#include "support/QtApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+// A thermogram from 10 to 10 + w - 1 degrees left to right.
+void WriteThermal(const std::string& path, std::uint32_t w = 40, std::uint32_t h = 30) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.SetThermalValue(x, y, 10.0 + x);
+    img.MakeThermalGain(0, false);
+    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+}
+
+class Batch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        theApp.m_project = std::make_shared<Project>();
+        std::array<RGBQUAD, 256> grey{};
+        for (int i = 0; i < 256; ++i)
+            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        theApp.m_project->SetPalette(grey.data(), 256);
+        theApp.m_palFolder = dir / "no-palettes/";
+        m_savedType = theApp.BatchImg;
+        m_savedExport = theApp.m_nExportType;
+        m_savedUnit = dllVar.unit;
+        m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previousBox);
+        theApp.BatchImg = m_savedType;
+        dllVar.unit = m_savedUnit;
+        theApp.m_project = std::make_shared<Project>();
+    }
+    void Add(const std::string& name) { ASSERT_TRUE(theApp.m_project->AddFile(dir / name)); }
+    // Opens the dialog, lets set choose and runs it once.
+    std::string Run(const std::function<void(DlgBatch&)>& set, int workers = 0) {
+        DlgBatch dlg;
+        dlg.OnInitDialog();
+        if (workers > 0)
+            dlg.SetWorkers(workers);
+        set(dlg);
+        dlg.OnRun();
+        return dlg.LogText();
+    }
+
+    TempFolder dir;
+    std::vector<std::string> boxes;
+    int m_savedType = 6, m_savedExport = 6, m_savedUnit = 0;
+    MessageBoxHandler m_previousBox;
+};
+
+} // namespace
+
+TEST_F(Batch, OutputNamesByTaskAndFormatAndTwinsShareAWorker) {
+    struct Case {
+        BatchTask task;
+        int type;
+        const char* suffix;
+    };
+    for (const Case& c : std::vector<Case>{{BatchTask::Visible, 4, "_Vis.jpg"},
+                                           {BatchTask::Visible, 7, "_Vis.jpg"},
+                                           {BatchTask::Palette, 6, "_Ir.jpg"},
+                                           {BatchTask::Palette, 4, "_Ir.bmp"},
+                                           {BatchTask::Palette, 7, "_Ir.tif"},
+                                           {BatchTask::PaletteScale, 6, "_S.jpg"},
+                                           {BatchTask::PaletteScale, 4, "_S.bmp"},
+                                           {BatchTask::PaletteScale, 7, "_S.tif"}})
+        EXPECT_EQ(BatchSuffix(c.task, c.type), c.suffix) << c.type;
+    // a.sit and a.eir both write a_Ir.jpg: one worker, in list order.
+    EXPECT_EQ(BatchGroups({"/d/a.sit", "/d/b.sit", "/d/a.eir", "/e/a.sit", "/d/b.six"}),
+              (std::vector<std::vector<std::size_t>>{{0, 2}, {1, 4}, {3}}));
+}
+
+TEST_F(Batch, WritesThePicturesWithTheSameLogFromOneWorkerOrAll) {
+    WriteThermal(dir / "a.sit");
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(100, 120, 24));
+    ASSERT_TRUE(photo.Save(dir / "a.jpg", kFormatJpg));
+    WriteThermal(dir / "b.sit", 20, 16);
+    Add("a.sit");
+    Add("a.jpg"); // not thermal: not listed
+    Add("b.sit");
+    auto choose = [](DlgBatch& dlg) {
+        ASSERT_EQ(dlg.m_paths.size(), 2u);
+        dlg.m_tasks[1]->setChecked(true);
+        dlg.m_tasks[2]->setChecked(true);
+        dlg.m_formatCombo->setCurrentIndex(1);
+        dlg.OnSelchangeFormat();
+        dlg.m_scale2->setChecked(true);
+    };
+    const std::string all = Run(choose);
+    const std::string golden = "1/2 Extract visible from: a.sit >> [a_Vis.jpg] OK\r\n"
+                               "Apply palette from: a.sit >> [a_Ir.bmp] OK\r\n"
+                               "Apply palette and scale from: a.sit >> [a_S.bmp] OK\r\n"
+                               "2/2 Extract visible from: b.sit not executed\r\n"
+                               "Apply palette from: b.sit >> [b_Ir.bmp] OK\r\n"
+                               "Apply palette and scale from: b.sit >> [b_S.bmp] OK\r\n";
+    EXPECT_EQ(all, golden);
+    EXPECT_EQ(Run(choose, 1), golden);
+    EXPECT_EQ(theApp.m_nExportType, m_savedExport); // the batch has its own type
+
+    CxImage back;
+    ASSERT_TRUE(back.Load(dir / "a_Vis.jpg"));
+    EXPECT_EQ(back.GetWidth(), 100u); // the photograph at its own size
+    EXPECT_EQ(back.GetHeight(), 120u);
+    ASSERT_TRUE(back.Load(dir / "a_Ir.bmp"));
+    EXPECT_EQ(back.GetWidth(), 80u); // 2:1
+    EXPECT_EQ(back.GetHeight(), 60u);
+    ASSERT_TRUE(back.Load(dir / "b_S.bmp"));
+    EXPECT_EQ(back.GetHeight(), 32u);
+    EXPECT_TRUE(dir.Has("b_Ir.bmp"));
+
+    // The format is kept for the next opening.
+    DlgBatch again;
+    again.OnInitDialog();
+    EXPECT_EQ(again.m_formatCombo->currentText(), QStringLiteral("BMP"));
+    EXPECT_EQ(theApp.BatchImg, 4);
+}
+
+TEST_F(Batch, ManualRangeIsTypedInTheDisplayUnitAndRendersThePixels) {
+    WriteThermal(dir / "m.sit");
+    Add("m.sit");
+    dllVar.unit = 1; // Fahrenheit
+    Run([](DlgBatch& dlg) {
+        dlg.m_tasks[0]->setChecked(false);
+        dlg.m_tasks[1]->setChecked(true);
+        dlg.m_formatCombo->setCurrentIndex(1);
+        dlg.OnSelchangeFormat();
+        EXPECT_FALSE(dlg.m_maxEdit->isEnabled());
+        dlg.m_rangeCombo->setCurrentIndex(4);
+        dlg.OnSelchangeRange();
+        EXPECT_TRUE(dlg.m_maxEdit->isEnabled());
+        dlg.m_minEdit->setText("68"); // 20 C
+        dlg.m_maxEdit->setText("95"); // 35 C
+    });
+    CxImage back;
+    ASSERT_TRUE(back.Load(dir / "m_Ir.bmp"));
+    auto grey = [&](std::uint32_t x) { return int(back.GetPixelColor(x, 5).rgbGreen); };
+    EXPECT_EQ(grey(5), 0);          // 15 C
+    EXPECT_EQ(grey(10), 0);         // 20 C
+    EXPECT_EQ(grey(25), 255);       // 35 C
+    EXPECT_EQ(grey(35), 255);       // 45 C
+    EXPECT_NEAR(grey(17), 128, 20); // 27 C
+}
+
+TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {
+    Run([](DlgBatch& dlg) {
+        // Without thermal files one empty row, checked, belonging to no file.
+        EXPECT_EQ(dlg.m_grid->GetRowCount(), 2);
+        EXPECT_TRUE(dlg.m_grid->GetCheck(1, 1));
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>{"Select a file"});
+
+    for (const char* name : {"p.sit", "q.sit", "r.sit"}) {
+        WriteThermal(dir / name, 8, 6);
+        Add(name);
+    }
+    boxes.clear();
+    Run([](DlgBatch& dlg) { dlg.m_tasks[0]->setChecked(false); });
+    Run([](DlgBatch& dlg) { dlg.SetAllChecks(false); });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Select command", "Select a file"}));
+
+    // The header of the check column: all when any is clear, else none.
+    DlgBatch dlg;
+    dlg.OnInitDialog();
+    dlg.m_grid->SetCheck(2, 1, false);
+    dlg.OnCheckHeaderClick();
+    EXPECT_EQ(dlg.ReadChecks(), 3);
+    dlg.OnCheckHeaderClick();
+    EXPECT_EQ(dlg.ReadChecks(), 0);
+    dlg.SetAllChecks(true);
+
+    std::vector<int> progress;
+    QObject::connect(dlg.m_progress, &QProgressBar::valueChanged,
+                     [&](int v) { progress.push_back(v); });
+    dlg.m_tasks[3]->setChecked(true);
+    bool refused = false;
+    dlg.show();
+    // Esc and the close box while the run goes on.
+    QTimer::singleShot(0, &dlg, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &esc);
+        dlg.close();
+        refused = dlg.IsRunning() && dlg.isVisible();
+    });
+    dlg.OnRun();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_TRUE(dir.Has("q_LAB.TXT"));
+    EXPECT_TRUE(dir.Has("r_PAR.TXT"));
+    EXPECT_TRUE(dlg.m_start->isEnabled());
+}

@@ -1,0 +1,363 @@
+#include "BrowserTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "browser/DlgPrjInfo.h"
+#include "browser/DlgProject.h"
+#include "browser/PaneCurrentFile.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "resources/EmbeddedStrings.h"
+
+#include "support/QtApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace browsertest;
+
+namespace {
+
+// A small thermogram whose temperatures rise by base.
+void WriteThermal(const std::string& path, double base, std::uint32_t w = 32,
+                  std::uint32_t h = 24) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.SetThermalValue(x, y, base + x + y / 10.0);
+    img.MakeThermalGain(0, false);
+    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+}
+
+std::vector<std::string> Order(Project& prj) {
+    std::vector<std::string> names;
+    std::string path, name;
+    for (int i = 0; i < prj.GetFileCount(); ++i)
+        if (prj.GetFileAt(i, path, name))
+            names.push_back(name.substr(0, name.find('.')));
+    return names;
+}
+
+class ProjectPane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        theApp.m_project = std::make_shared<Project>();
+        m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previousBox);
+        theApp.m_windowHooks.activeDocument = {};
+        theApp.m_windowHooks.mosaicEditOn = {};
+        theApp.m_nViewCount = 0;
+        DlgProject::SetMosaicFileHook({});
+        theApp.m_project = std::make_shared<Project>();
+    }
+    Project& Prj() { return *theApp.m_project; }
+    void AddFiles(const std::vector<std::string>& names) {
+        for (const std::string& n : names) {
+            dir.Touch(n + ".jpg");
+            ASSERT_TRUE(Prj().AddFile(dir / (n + ".jpg")));
+        }
+    }
+
+    TempFolder dir;
+    std::vector<std::string> boxes;
+    int answer = IDOK;
+    MessageBoxHandler m_previousBox;
+};
+
+} // namespace
+
+TEST_F(ProjectPane, MovesAndRemovalFollowTheTable) {
+    struct Case {
+        const char* op;
+        int start;
+        bool changed;
+        int after;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"lower", 1, true, 2, {"a", "c", "b", "d"}},
+        {"lower", 3, true, 3, {"a", "b", "c", "d"}}, // the last file stays last and current
+        {"lower", -1, false, -1, {"a", "b", "c", "d"}},
+        {"upper", 2, true, 1, {"a", "c", "b", "d"}},
+        {"upper", 0, false, 0, {"a", "b", "c", "d"}}, // nothing at all with the first file
+        {"top", 2, true, 0, {"c", "a", "b", "d"}},
+        {"top", 0, false, 0, {"a", "b", "c", "d"}},
+        {"bottom", 1, true, -1, {"a", "c", "d", "b"}},
+        {"bottom", -1, false, -1, {"a", "b", "c", "d"}},
+        {"remove", 1, true, -1, {"a", "c", "d"}},
+        {"remove", -1, false, -1, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        theApp.m_project = std::make_shared<Project>();
+        AddFiles({"a", "b", "c", "d"});
+        PaneCurrentFile cur;
+        cur.Pick(Prj(), c.start);
+        const std::string op = c.op;
+        const bool changed = op == "lower"    ? cur.MoveLower(Prj())
+                             : op == "upper"  ? cur.MoveUpper(Prj())
+                             : op == "top"    ? cur.MoveOnTop(Prj())
+                             : op == "bottom" ? cur.MoveToBottom(Prj())
+                                              : cur.Remove(Prj());
+        EXPECT_EQ(changed, c.changed) << op << " " << c.start;
+        EXPECT_EQ(cur.Index(), c.after) << op << " " << c.start;
+        EXPECT_EQ(Order(Prj()), c.order) << op << " " << c.start;
+        if (cur.Index() >= 0)
+            EXPECT_EQ(cur.Path(), dir / (c.order[std::size_t(cur.Index())] + ".jpg"));
+    }
+}
+
+TEST_F(ProjectPane, CurrentFileFollowsItsPathOrIsDropped) {
+    AddFiles({"a", "b", "c", "d"});
+    PaneCurrentFile cur;
+    cur.Pick(Prj(), 2);
+    // A removal made elsewhere moves c up: the pane follows c, not the index.
+    ASSERT_TRUE(Prj().RemoveFileAt(0));
+    cur.Follow(Prj());
+    EXPECT_EQ(cur.Index(), 1);
+    EXPECT_EQ(cur.Path(), dir / "c.jpg");
+    // With c gone the next move must not act on whatever sits at index 1.
+    ASSERT_TRUE(Prj().RemoveFileByPath(dir / "c.jpg"));
+    EXPECT_FALSE(cur.MoveLower(Prj()));
+    EXPECT_EQ(cur.Index(), -1);
+    EXPECT_EQ(Order(Prj()), (std::vector<std::string>{"b", "d"}));
+    // Another project with as many files: nothing of it is current.
+    cur.Pick(Prj(), 1);
+    theApp.m_project = std::make_shared<Project>();
+    AddFiles({"x", "y"});
+    EXPECT_FALSE(cur.Remove(Prj()));
+    EXPECT_EQ(Prj().GetFileCount(), 2);
+}
+
+TEST_F(ProjectPane, OpenStepsAndGoToEnabling) {
+    AddFiles({"a", "b", "c"});
+    PaneCurrentFile cur;
+    EXPECT_EQ(cur.StepOpen(Prj(), -1), -1); // prec with nothing current
+    EXPECT_EQ(cur.StepOpen(Prj(), +1), 0);  // next with nothing current opens the first
+    EXPECT_EQ(cur.StepOpen(Prj(), -1), -1);
+    EXPECT_EQ(cur.Index(), 0);
+    EXPECT_EQ(cur.StepOpen(Prj(), +1), 1);
+    EXPECT_EQ(cur.StepOpen(Prj(), +1), 2);
+    EXPECT_EQ(cur.StepOpen(Prj(), +1), -1);
+    EXPECT_EQ(cur.Index(), 2);
+
+    struct Case {
+        int current;
+        bool view, busy, prec, next;
+    };
+    for (const Case& c : std::vector<Case>{{-1, true, false, false, false},
+                                           {0, true, false, false, true},
+                                           {1, true, false, true, true},
+                                           {2, true, false, true, false},
+                                           {1, false, false, false, false},
+                                           {1, true, true, false, false}}) {
+        cur.Pick(Prj(), c.current);
+        EXPECT_EQ(cur.CanGoTo(Prj(), -1, c.view, c.busy), c.prec) << c.current;
+        EXPECT_EQ(cur.CanGoTo(Prj(), +1, c.view, c.busy), c.next) << c.current;
+    }
+}
+
+TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
+    for (int i = 0; i < 30; ++i) {
+        const std::string path = dir / ("t" + std::to_string(100 + i) + ".sit");
+        WriteThermal(path, 10.0 + i);
+        ASSERT_TRUE(Prj().AddFile(path));
+    }
+    dir.Touch("broken.sit", "no image");
+    ASSERT_TRUE(Prj().AddFile(dir / "broken.sit"));
+    DlgProject pane({});
+    pane.resize(180, 700);
+    std::vector<int> shown;
+    QObject::connect(&pane, &DlgProject::thumbnailShown, [&](int i) { shown.push_back(i); });
+    pane.show();
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    ASSERT_EQ(pane.List()->count(), 31);
+    EXPECT_EQ(shown.size(), 31u);
+    EXPECT_EQ(pane.Tree()->topLevelItem(0)->childCount(), 31);
+    EXPECT_EQ(pane.Tree()->topLevelItem(0)->child(4)->data(0, Qt::UserRole).toInt(), 1004);
+    QListWidget* list = pane.List();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualRect(list->model()->index(i, 0));
+        EXPECT_EQ(r.top() + list->verticalScrollBar()->value(), 6 + 84 * i) << i;
+        EXPECT_EQ(list->item(i)->icon().actualSize(QSize(80, 60)), QSize(80, 60));
+    }
+    // The log names the file that could not be read.
+    const int made = pane.Thumbnails().Made();
+    EXPECT_EQ(made, 31);
+
+    // A move shows the new order without reading any file again.
+    pane.OnClickList(3);
+    pane.MoveFileLower();
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    EXPECT_EQ(pane.CurrentFileIndex(), 4);
+    EXPECT_EQ(list->item(4)->text(), QStringLiteral("t103.sit"));
+    EXPECT_EQ(pane.Thumbnails().Made(), made);
+
+    // New analysis data beside one image: that thumbnail alone is made again.
+    CxImage zyk;
+    ASSERT_TRUE(zyk.Load(dir / "t105.sit"));
+    ASSERT_TRUE(zyk.SaveZYK(dir / "t105.sit"));
+    pane.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    EXPECT_EQ(pane.Thumbnails().Made(), made + 1);
+}
+
+TEST_F(ProjectPane, ClicksPickFilesAndFeedTheMosaicPageOnlyWhileEditing) {
+    AddFiles({"a", "b", "c"});
+    std::vector<std::string> opened, mosaic;
+    int menus = 0;
+    DlgProject::Hooks hooks;
+    hooks.openDocument = [&](const std::string& p) { opened.push_back(p); };
+    hooks.showContextMenu = [&](QPoint) { ++menus; };
+    int closeAll = 0;
+    // Close all goes through the application's ask-to-save path.
+    hooks.closeAllDocuments = [&] { return ++closeAll > 0; };
+    DlgProject pane(std::move(hooks));
+    pane.show();
+    DlgProject::SetMosaicFileHook([&](const std::string& name) { mosaic.push_back(name); });
+    bool editing = false;
+    theApp.m_windowHooks.mosaicEditOn = [&] { return editing ? 1 : 0; };
+    QTreeWidgetItem* root = pane.Tree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Project"));
+
+    pane.OnClickTree(root->child(1));
+    EXPECT_EQ(pane.CurrentFileIndex(), 1);
+    EXPECT_TRUE(pane.List()->item(1)->isSelected());
+    EXPECT_TRUE(mosaic.empty());
+    editing = true;
+    pane.OnClickList(2);
+    EXPECT_EQ(pane.CurrentFileIndex(), 2);
+    EXPECT_EQ(pane.Tree()->currentItem(), root->child(2));
+    EXPECT_EQ(mosaic, std::vector<std::string>{"c.jpg"});
+
+    pane.OnClickTree(nullptr); // empty tree space
+    EXPECT_EQ(pane.CurrentFileIndex(), 2);
+    pane.OnRclickList(-1, {}); // empty list space keeps the file
+    EXPECT_EQ(pane.CurrentFileIndex(), 2);
+    pane.OnRclickTree(nullptr, {}); // empty tree space drops it
+    EXPECT_EQ(pane.CurrentFileIndex(), -1);
+    EXPECT_EQ(menus, 2);
+    pane.OnClickTree(root->child(0));
+    pane.OnClickTree(root);
+    EXPECT_EQ(pane.CurrentFileIndex(), -1);
+
+    pane.OnCloseAllFile();
+    EXPECT_EQ(closeAll, 1);
+
+    pane.OnDblclkList(1);
+    EXPECT_EQ(pane.CurrentFileIndex(), 1);
+    pane.OnOpenNextFile();
+    pane.OnOpenAllFile();
+    EXPECT_EQ(opened, (std::vector<std::string>{dir / "b.jpg", dir / "c.jpg", dir / "a.jpg",
+                                                dir / "b.jpg", dir / "c.jpg"}));
+
+    // A removal made elsewhere: the pane drops the file it no longer finds.
+    ASSERT_TRUE(Prj().RemoveFileAt(2));
+    pane.Refresh();
+    EXPECT_EQ(pane.CurrentFileIndex(), -1);
+    EXPECT_FALSE(pane.ButtonOf(DlgProject::kGotoNext)->isEnabled());
+}
+
+TEST_F(ProjectPane, GoToAsksBeforeReplacingAModifiedImage) {
+    AddFiles({"a", "b"});
+    CMultiDocTemplate tmpl{85};
+    CQuvaDoc* doc = tmpl.CreateNewDocument();
+    auto image = std::make_unique<CxImage>();
+    ASSERT_TRUE(image->Create(8, 8, 24));
+    doc->m_image = std::move(image);
+    doc->SetPathName(dir / "a.jpg", false);
+    doc->SetModifiedFlag(true);
+    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    theApp.m_nViewCount = 1;
+    DlgProject pane({});
+    pane.show();
+    pane.OnClickList(0);
+    pane.UpdateButtons();
+    EXPECT_FALSE(pane.ButtonOf(DlgProject::kGotoPrec)->isEnabled());
+    EXPECT_TRUE(pane.ButtonOf(DlgProject::kGotoNext)->isEnabled());
+
+    answer = IDCANCEL;
+    pane.OnGotoNextImage();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(pane.CurrentFileIndex(), 0);
+    EXPECT_EQ(doc->GetPathName(), dir / "a.jpg");
+}
+
+TEST_F(ProjectPane, InformationDialogCancelOkAndItalianTexts) {
+    Prj().SetName("Site");
+    Prj().SetCustomer("Rossi");
+    std::vector<std::string> captions;
+    auto previous = DlgPrjInfo::SetModalRunner([&](DlgPrjInfo& dlg) {
+        captions.push_back(dlg.windowTitle().toStdString());
+        captions.push_back(dlg.m_fileLabel->text().toStdString());
+        dlg.m_customerEdit->setText("Bianchi");
+        dlg.m_dateEdit->setText(QString(40, '1'));
+        dlg.reject();
+        return dlg.result();
+    });
+    EXPECT_FALSE(EditProjectInfo(Prj()));
+    EXPECT_EQ(Prj().GetCustomer(), "Rossi");
+    EXPECT_EQ(captions, (std::vector<std::string>{"Project Info ", "File: "}));
+
+    DlgPrjInfo::SetModalRunner([&](DlgPrjInfo& dlg) {
+        dlg.m_dateEdit->setText(QString(40, '1'));
+        dlg.m_notesEdit->setPlainText(QString(400, 'n'));
+        dlg.OnOK();
+        return dlg.result();
+    });
+    EXPECT_TRUE(EditProjectInfo(Prj()));
+    EXPECT_EQ(Prj().GetName(), "Site");
+    EXPECT_EQ(Prj().GetCustomer(), "Rossi");
+    EXPECT_EQ(Prj().GetDate(), std::string(19, '1'));
+    EXPECT_EQ(Prj().GetNotes(), std::string(259, 'n'));
+
+    const auto saved = theApp.m_wLangId;
+    theApp.m_wLangId = kLangItalian;
+    theApp.SetUILanguage();
+    std::vector<QString> texts;
+    DlgPrjInfo::SetModalRunner([&](DlgPrjInfo& dlg) {
+        texts = {dlg.windowTitle(),        dlg.m_dateLabel->text(), dlg.m_customerLabel->text(),
+                 dlg.m_notesLabel->text(), dlg.m_nameLabel->text(), dlg.m_ok->text(),
+                 dlg.m_cancel->text()};
+        return int(QDialog::Rejected);
+    });
+    EditProjectInfo(Prj());
+    theApp.m_wLangId = saved;
+    theApp.SetUILanguage();
+    DlgPrjInfo::SetModalRunner(previous);
+    EXPECT_EQ(texts, (std::vector<QString>{"Info Progetto ", "Data", "Cliente", "Note", "Nome ",
+                                           "OK", "Annulla"}));
+}
+
+TEST_F(ProjectPane, AMoveWhoseSaveFailsIsReported) {
+    AddFiles({"a", "b"});
+    fs::create_directory(dir.Path() / "sub");
+    ASSERT_TRUE(Prj().Save(dir / "sub/site.prj"));
+    // The project's folder turns into a file: the next write cannot succeed.
+    fs::remove_all(dir.Path() / "sub");
+    dir.Touch("sub");
+    DlgProject pane({});
+    pane.show();
+    pane.OnClickList(0);
+    pane.MoveFileLower();
+    EXPECT_EQ(pane.CurrentFileIndex(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(dir / "sub/site.prj"), std::string::npos);
+}
