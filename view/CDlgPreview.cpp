@@ -180,7 +180,9 @@ void CDlgPreview::OnSaveAsNewImage() {
     }
     auto copy = std::make_unique<CxImage>(*preview, true, true, true);
     theApp.SetThermalPalette(copy.get());
-    copy->SetTypeFile(1);
+    // A derived image like the others the program makes: the document writes
+    // the whole file (a camera's file of kind 1 only ever gets its analysis).
+    copy->SetTypeFile(2);
     // Written as the thermal file its ".sit" name says, without a file dialog.
     if (copy->IsThermalImage())
         copy->SetType(kFormatIr);
