@@ -21,7 +21,14 @@ SurfaceScale ScaleFor(int width, int height, double minimum, double maximum) {
 }
 
 bool Build(const SurfaceInput& in, SurfaceMesh& mesh) {
-    mesh = SurfaceMesh{};
+    // Emptied but kept: a new surface of the same size reuses the memory
+    // instead of faulting in fresh pages.
+    mesh.columns = mesh.rows = 0;
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.colours.clear();
+    mesh.triangles.clear();
+    mesh.edges.clear();
     const int step = in.step >= 1 && in.step <= 99 ? in.step : 1;
     if (in.width <= 0 || in.height <= 0 || !in.temperatures)
         return false;
@@ -56,24 +63,38 @@ bool Build(const SurfaceInput& in, SurfaceMesh& mesh) {
         }
     }
     const std::size_t cells = std::size_t(c - 1) * std::size_t(r - 1);
-    mesh.triangles.reserve(cells * 6);
-    mesh.edges.reserve(cells * 6 + std::size_t(c + r) * 2);
+    mesh.triangles.resize(cells * 6);
+    mesh.edges.resize(cells * 6 + std::size_t(c - 1 + r - 1) * 2);
+    std::uint32_t* tri = mesh.triangles.data();
+    std::uint32_t* edge = mesh.edges.data();
+    const std::uint32_t uc = std::uint32_t(c);
     for (int k = 0; k + 1 < r; ++k) {
         for (int l = 0; l + 1 < c; ++l) {
-            const std::uint32_t v = std::uint32_t(k * c + l), uc = std::uint32_t(c);
-            mesh.triangles.insert(mesh.triangles.end(),
-                                  {v + 1, v, v + uc + 1, v + uc + 1, v, v + uc});
-            mesh.edges.insert(mesh.edges.end(), {v, v + 1, v, v + uc, v, v + uc + 1});
+            const std::uint32_t v = std::uint32_t(k * c + l);
+            *tri++ = v + 1;
+            *tri++ = v;
+            *tri++ = v + uc + 1;
+            *tri++ = v + uc + 1;
+            *tri++ = v;
+            *tri++ = v + uc;
+            *edge++ = v;
+            *edge++ = v + 1;
+            *edge++ = v;
+            *edge++ = v + uc;
+            *edge++ = v;
+            *edge++ = v + uc + 1;
         }
     }
     // The last row and column close the grid.
     for (int l = 0; l + 1 < c; ++l) {
         const std::uint32_t v = std::uint32_t((r - 1) * c + l);
-        mesh.edges.insert(mesh.edges.end(), {v, v + 1});
+        *edge++ = v;
+        *edge++ = v + 1;
     }
     for (int k = 0; k + 1 < r; ++k) {
         const std::uint32_t v = std::uint32_t(k * c + c - 1);
-        mesh.edges.insert(mesh.edges.end(), {v, v + std::uint32_t(c)});
+        *edge++ = v;
+        *edge++ = v + uc;
     }
     // Vertex normals: the area-weighted sum of the faces around each vertex.
     mesh.normals.assign(n * 3, 0.0f);
