@@ -4,9 +4,9 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "document/CQuvaDoc.h"
+#include "view/WindowParts.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -42,18 +42,11 @@ CDlgNote::CDlgNote(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     setWindowFlag(Qt::Tool);
     setObjectName(QStringLiteral("window%1").arg(kTemplateId));
     resize(360, 260);
-    const int icons[3] = {2168, 891, 2231};
-    const char* tips[3] = {"Ascolta audio registrato", "Salva le modifiche", nullptr};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("button%1").arg(2330 + i));
-        b->setText(QStringLiteral("B%1").arg(i + 1));
-        if (tips[i])
-            b->setToolTip(QString::fromUtf8(tips[i]));
-        b->setProperty("iconId", icons[i]);
-        b->setGeometry(320, 4 + 32 * i, 30, 30);
-        m_buttons[std::size_t(i)] = b;
-    }
+    m_buttons = windowparts::ButtonColumn(this,
+                                          {{{2168, QStringLiteral("Ascolta audio registrato")},
+                                            {891, QStringLiteral("Salva le modifiche")},
+                                            {2231, QString()}}},
+                                          320, 4, 30, 32);
     connect(m_buttons[0], &QToolButton::clicked, this, [this] { OnPlay(); });
     connect(m_buttons[1], &QToolButton::clicked, this, [this] { OnSaveAs(); });
     connect(m_buttons[2], &QToolButton::clicked, this, [this] { OnOpenText(); });
@@ -62,12 +55,7 @@ CDlgNote::CDlgNote(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     m_edit->setGeometry(4, 4, 310, 226);
     auto* bar = new QWidget(this);
     bar->setGeometry(0, 234, 360, 22);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 0, 2, 0);
-    for (std::size_t i = 0; i < m_panes.size(); ++i) {
-        m_panes[i] = new QLabel(bar);
-        row->addWidget(m_panes[i], i == 0 ? 1 : 0);
-    }
+    windowparts::PaneRow(bar, m_panes);
     OnInitDialog();
     for (int i = 0; i < 3; ++i)
         AddControl(2330 + i, m_buttons[std::size_t(i)], 2, 2, 0, 0);

@@ -5,6 +5,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "view/CImagePreview.h"
+#include "view/WindowParts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -28,17 +29,8 @@ CDlgVisible::CDlgVisible(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     m_preview = new CImagePreview(this);
     m_preview->setObjectName(QStringLiteral("preview1637"));
     m_preview->setGeometry(4, 4, 336, 266);
-    const int icons[3] = {852, 3263, 3266};
-    const unsigned tips[3] = {392, 553, 550};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("button%1").arg(2330 + i));
-        b->setText(QStringLiteral("B%1").arg(i + 1));
-        b->setToolTip(Text(tips[i]));
-        b->setProperty("iconId", icons[i]);
-        b->setGeometry(346, 4 + 30 * i, 28, 28);
-        m_buttons[std::size_t(i)] = b;
-    }
+    m_buttons = windowparts::ButtonColumn(
+        this, {{{852, Text(392)}, {3263, Text(553)}, {3266, Text(550)}}}, 346, 4, 28, 30);
     connect(m_buttons[0], &QToolButton::clicked, this, [this] { OnExtract(); });
     connect(m_buttons[1], &QToolButton::clicked, this, [this] { OnSwitch(); });
     connect(m_buttons[2], &QToolButton::clicked, this, [this] { OnEditBackground(); });

@@ -1,6 +1,7 @@
 // Playback through the sound server: test.sh runs these against a private
 // PulseAudio with a null sink.
 #include "ViewTestApp.h"
+#include "support/WaitFor.h"
 #include "view/CWaveBox.h"
 
 #include <QAudioDevice>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-template <class Pred> bool WaitFor(Pred done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(AudioOutput, AHalfSecondTrackPlaysOutAndFreesItsChannel) {
     if (!std::getenv("PULSE_SERVER"))

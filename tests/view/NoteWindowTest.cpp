@@ -1,11 +1,8 @@
-#include "ViewTestApp.h"
+#include "ActiveDocs.h"
 #include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
-#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
-#include "platform/thalix/CxImage.h"
 #include "support/MessageBoxes.h"
-#include "support/TempDir.h"
 #include "view/CDlgNote.h"
 #include "view/NoteFile.h"
 
@@ -53,35 +50,11 @@ TEST(NoteFile, DecodesEitherEncodingAndWritesCrLfOnly) {
     EXPECT_EQ(notefile::Encode(notefile::Decode("x\r\n\r\ny\r\n")), "x\r\n\r\ny\r\n");
 }
 
-// Two thermal documents with names in a scratch folder, one of them active.
-struct NoteSetting {
-    NoteSetting() : docs(85) {
-        App();
-        theApp.m_pDocTemplate = &docs;
-        a = Make("a.sit");
-        b = Make("b.sit");
-        theApp.m_windowHooks.activeDocument = [this] { return active; };
-    }
-    ~NoteSetting() {
-        theApp.m_windowHooks.activeDocument = {};
-        while (!docs.GetDocuments().empty())
-            docs.RemoveDocument(docs.GetDocuments().back());
-        theApp.m_pDocTemplate = nullptr;
-    }
-    CQuvaDoc* Make(const std::string& name) {
-        CQuvaDoc* doc = docs.CreateNewDocument();
-        auto image = std::make_unique<CxImage>();
-        image->Create(4, 3, 8);
-        image->CreateThermalLayer();
-        doc->m_image = std::move(image);
-        doc->SetPathName((dir / name).string(), false);
-        return doc;
-    }
-    TempDir dir;
-    CMultiDocTemplate docs;
-    CQuvaDoc* a = nullptr;
-    CQuvaDoc* b = nullptr;
-    CQuvaDoc* active = nullptr;
+// Two thermal documents with names in a scratch folder.
+struct NoteSetting : ActiveDocs {
+    NoteSetting() : a(Make("a.sit", 4, 3)), b(Make("b.sit", 4, 3)) {}
+    CQuvaDoc* a;
+    CQuvaDoc* b;
 };
 
 TEST(NoteWindow, SwitchingSavesTheChangedNoteThenShowsTheOther) {

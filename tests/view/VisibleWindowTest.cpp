@@ -1,11 +1,9 @@
-#include "ViewTestApp.h"
+#include "ActiveDocs.h"
 #include "app/core/BaseApp.h"
 #include "app/imaging/CxMemFile.h"
-#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
-#include "support/TempDir.h"
 #include "view/CDlgVisible.h"
 #include "view/CImagePreview.h"
 
@@ -34,31 +32,7 @@ void Write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     std::fclose(f);
 }
 
-struct VisibleSetting {
-    VisibleSetting() : docs(85) {
-        App();
-        theApp.m_pDocTemplate = &docs;
-        theApp.m_windowHooks.activeDocument = [this] { return active; };
-    }
-    ~VisibleSetting() {
-        theApp.m_windowHooks.activeDocument = {};
-        while (!docs.GetDocuments().empty())
-            docs.RemoveDocument(docs.GetDocuments().back());
-        theApp.m_pDocTemplate = nullptr;
-    }
-    CQuvaDoc* Make(const std::string& name) {
-        CQuvaDoc* doc = docs.CreateNewDocument();
-        auto image = std::make_unique<CxImage>();
-        image->Create(16, 12, 8);
-        image->CreateThermalLayer();
-        doc->m_image = std::move(image);
-        doc->SetPathName((dir / name).string(), false);
-        return doc;
-    }
-    TempDir dir;
-    CMultiDocTemplate docs;
-    CQuvaDoc* active = nullptr;
-};
+using VisibleSetting = ActiveDocs;
 
 TEST(VisibleWindow, ShowsTheEmbeddedPhotographFirstAndSwitchesToTheLinkedOne) {
     VisibleSetting s;

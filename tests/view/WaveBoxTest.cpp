@@ -1,4 +1,5 @@
 #include "ViewTestApp.h"
+#include "support/WaitFor.h"
 #include "view/CWaveBox.h"
 #include "view/WaveBlocks.h"
 
@@ -84,17 +85,6 @@ struct FakeSink : WaveSink {
     Shared& shared;
     mutable std::int64_t queued = 0;
 };
-
-template <class Pred> bool WaitFor(Pred done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(WaveBox, StreamsTheLoadedSoundAndKeepsItWhileAnotherIsLoaded) {
     App();
