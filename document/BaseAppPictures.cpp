@@ -8,6 +8,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ThermalBridge.h"
+#include "document/VoiceNotePlayer.h"
 #include "platform/thalix/CxImage.h"
 
 #include <cstring>
@@ -109,14 +110,31 @@ void CBaseApp::OnDownloadFromUrl() {
     OpenDownloadedPicture(url, bytes);
 }
 
+VoiceNotePlayer& VoicePlayer() {
+    static VoiceNotePlayer player;
+    return player;
+}
+
 void CBaseApp::PlayVoiceNote() {
     CQuvaDoc* doc = GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
     if (!image || !thermal::IsThermalImage(*image))
         return;
-    // The voice-note player comes with its own layer; until then the request
-    // is only recorded.
+    const VoiceNotePlayer& player = VoicePlayer();
+    // A ".wav" beside the image wins over the track recorded in it.
     const std::string file = GetActiveVoiceNoteFile();
-    WriteLog("CBaseApp::PlayVoiceNote() no player available" +
-             (file.empty() ? std::string() : " for " + file));
+    if (!file.empty()) {
+        if (player.playFile)
+            player.playFile(file);
+        else
+            WriteLog("CBaseApp::PlayVoiceNote() no player for " + file);
+        return;
+    }
+    const TVOICE_DATA* track = image->GetAudioTrack();
+    if (!track || track->GetCount() <= 0)
+        return;
+    if (player.playSamples)
+        player.playSamples(track->GetSamples());
+    else
+        WriteLog("CBaseApp::PlayVoiceNote() no player for the recorded track");
 }

@@ -10,8 +10,8 @@ packages=(
   # a virtual X server, and xdotool to drive the program in it; decimal-comma
   # locales for the number tests
   xvfb xauth xdotool locales
-  # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
+  # Qt 6; voice notes play through Qt Multimedia
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev qt6-multimedia-dev
   # imaging library codecs, metadata and text drawing
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libmagick++-dev libopenjp2-7-dev
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
@@ -37,6 +37,8 @@ if [ "${1:-}" = --tests ]; then
     libreoffice-writer-nogui libreoffice-calc-nogui
     # makes test videos; ffprobe reads our AVI files back
     ffmpeg
+    # a private sound server with a null sink for the playback tests
+    pulseaudio pulseaudio-utils
   )
 fi
 

@@ -9,10 +9,9 @@
 #include "view/CImagePreview.h"
 #include "view/DlgGridDim.h"
 #include "view/PreviewLogic.h"
+#include "view/WindowParts.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 
@@ -35,19 +34,8 @@ CDlgPreview::CDlgPreview(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     resize(420, 340);
     m_preview = new CImagePreview(this);
     m_preview->setGeometry(4, 4, 370, 300);
-    const int icons[3] = {891, 3279, 3248};
-    const int tips[3] = {113, 574, 575};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("button%1").arg(2330 + i));
-        b->setToolTip(Text(tips[i]));
-        b->setAccessibleName(b->toolTip());
-        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icons[i])));
-        b->setIconSize(QSize(22, 22));
-        b->setProperty("iconId", icons[i]);
-        b->setGeometry(380, 4 + 30 * i, 28, 28);
-        m_buttons[std::size_t(i)] = b;
-    }
+    m_buttons = windowparts::ButtonColumn(
+        this, {{{891, Text(113)}, {3279, Text(574)}, {3248, Text(575)}}}, 380, 4, 28, 30);
     connect(m_buttons[0], &QToolButton::clicked, this, [this] { OnSaveAsNewImage(); });
     connect(m_buttons[1], &QToolButton::clicked, this, [this] { OnGrid(); });
     connect(m_buttons[2], &QToolButton::clicked, this, [this] { OnRectSelection(); });
@@ -57,12 +45,7 @@ CDlgPreview::CDlgPreview(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     });
     auto* bar = new QWidget(this);
     bar->setGeometry(0, 312, 420, 22);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 0, 2, 0);
-    for (std::size_t i = 0; i < m_panes.size(); ++i) {
-        m_panes[i] = new QLabel(bar);
-        row->addWidget(m_panes[i], i == 0 ? 1 : 0);
-    }
+    windowparts::PaneRow(bar, m_panes);
     OnInitDialog();
     AddControl(1608, m_preview, 1, 1, 1, 1);
     for (int i = 0; i < 3; ++i)
@@ -183,7 +166,9 @@ void CDlgPreview::OnSaveAsNewImage() {
     }
     auto copy = std::make_unique<CxImage>(*preview, true, true, true);
     theApp.SetThermalPalette(copy.get());
-    copy->SetTypeFile(1);
+    // A derived image like the others the program makes: the document writes
+    // the whole file (a camera's file of kind 1 only ever gets its analysis).
+    copy->SetTypeFile(2);
     // Written as the thermal file its ".sit" name says, without a file dialog.
     if (copy->IsThermalImage())
         copy->SetType(kFormatIr);

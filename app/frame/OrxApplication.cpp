@@ -206,6 +206,9 @@ void OrxApplication::ConnectDocuments() {
         child->DetachDocument();
         child->hide();
         child->deleteLater();
+        // The document dies when this returns: its note is written now and
+        // its photograph leaves the visible-image window.
+        RefreshDocumentWindows(*m_frame);
     };
     d.titleChanged = [this](CQuvaDoc& doc) {
         if (CChildFrame* child = FrameOf(&doc))
@@ -252,7 +255,7 @@ void OrxApplication::ConnectDocuments() {
         } else {
             w = m_frame->Window(WindowOf(pane));
         }
-        if (w)
+        if (w && !RefreshDocumentWindow(w))
             w->update();
     };
     app.togglePane = [this](AppPane pane) {

@@ -5,6 +5,7 @@
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CStandInWindow.h"
 #include "document/CAVItool.h"
+#include "palette/CDlg3D_IR.h"
 #include "palette/CDlgPalISO.h"
 #include "palette/CDlgSliEdit.h"
 #include "palette/CDlgVideo.h"
@@ -63,6 +64,16 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
         };
         iso->UpdateFromPalette();
     };
+    QPointer<CMainFrame> frame3d(&frame);
+    frame.SetWindowFactory(CMainFrame::Wnd::View3D, [frame3d](QWidget* parent) -> QWidget* {
+        auto* view3d = new CDlg3D_IR(parent);
+        view3d->newPictureDoc = [frame3d](CxImage* picture, const std::string& title, double tMin,
+                                          double tMax, const RGBQUAD* palette) {
+            if (frame3d)
+                frame3d->New3DPictureDoc(picture, title, tMin, tMax, palette);
+        };
+        return view3d;
+    });
     frame.SetWindowFactory(CMainFrame::Wnd::Video, [](QWidget* parent) -> QWidget* {
         auto* video = new CDlgVideo(parent);
         video->setWindowFlag(Qt::Tool);
@@ -156,7 +167,7 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             if (auto* iso =
                     qobject_cast<CDlgPalISO*>(frameGuard->Window(CMainFrame::Wnd::Isotherm)))
                 iso->UpdateFromPalette();
-    };
+        };
         if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls) {
             if (!frameGuard)
                 return;

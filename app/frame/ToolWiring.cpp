@@ -5,7 +5,11 @@
 #include "app/frame/CMainFrame.h"
 #include "document/CQuvaDoc.h"
 #include "reports/ReportOpeners.h"
+#include "document/VoiceNotePlayer.h"
+#include "view/CDlgNote.h"
 #include "view/CDlgPreview.h"
+#include "view/CDlgVisible.h"
+#include "view/CWaveBox.h"
 #include "view/DlgGridDim.h"
 #include "view/DlgROIText.h"
 #include "view/SelectionController.h"
@@ -49,6 +53,23 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
 }
 } // namespace
 
+bool RefreshDocumentWindow(QWidget* window) {
+    if (auto* visible = qobject_cast<CDlgVisible*>(window)) {
+        visible->Refresh();
+        return true;
+    }
+    if (auto* note = qobject_cast<CDlgNote*>(window)) {
+        note->Refresh();
+        return true;
+    }
+    return false;
+}
+
+void RefreshDocumentWindows(const CMainFrame& frame) {
+    for (CMainFrame::Wnd w : {CMainFrame::Wnd::Visible, CMainFrame::Wnd::Note})
+        RefreshDocumentWindow(frame.Window(w));
+}
+
 CDlgTool* ToolWindowOf(const CMainFrame& frame) {
     return qobject_cast<CDlgTool*>(frame.Window(CMainFrame::Wnd::Tool));
 }
@@ -73,6 +94,28 @@ void ConnectToolWindow(CMainFrame& frame) {
     });
     frame.SetWindowFactory(CMainFrame::Wnd::Preview,
                            [](QWidget* parent) -> QWidget* { return new CDlgPreview(parent); });
+    frame.SetWindowFactory(CMainFrame::Wnd::Visible, [guard](QWidget* parent) -> QWidget* {
+        auto* visible = new CDlgVisible(parent);
+        // The blend dialog comes with the blending work; until then its
+        // stand-in shows and nothing changes.
+        visible->editBlend = [guard](CxImage&) {
+            if (guard)
+                OpenStandIn(*guard, 0, QStringLiteral("Visible and thermal blend"));
+            return false;
+        };
+        return visible;
+    });
+    frame.SetWindowFactory(CMainFrame::Wnd::Note,
+                           [](QWidget* parent) -> QWidget* { return new CDlgNote(parent); });
+    VoiceNotePlayer& voice = VoicePlayer();
+    voice.playFile = [](const std::string& path) {
+        CWaveBox::Instance().PlayWaveFile(path.c_str());
+    };
+    voice.playSamples = [](std::span<const std::int16_t> samples) {
+        CWaveBox& box = CWaveBox::Instance();
+        box.Load(int(samples.size()), samples.data());
+        box.Play(0);
+    };
     CQuvaDoc::SetGridDialog([guard](int& size, std::int16_t& on) {
         int shown = on;
         if (!DlgGridDim::Run(size, shown, guard.data()))

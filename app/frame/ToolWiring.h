@@ -8,3 +8,11 @@ class CMainFrame;
 void ConnectToolWindow(CMainFrame& frame);
 // The frame's tool window; null before View > Tools first ran.
 CDlgTool* ToolWindowOf(const CMainFrame& frame);
+
+class QWidget;
+// The visible-image and note windows follow the active document when the
+// application refreshes them; false for any other window.
+bool RefreshDocumentWindow(QWidget* window);
+// Before the windows that show the active document's data are refreshed
+// after a document closed, nothing may draw the closed one.
+void RefreshDocumentWindows(const CMainFrame& frame);

@@ -3,10 +3,15 @@
 #include "app/imaging/CxMemFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/VoiceNotePlayer.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
 
 namespace {
 
@@ -163,6 +168,51 @@ TEST_F(PictureSources, VoiceNoteOfAPictureThatIsNotThermalDoesNothing) {
     theApp.m_windowHooks.activeDocument = [] { return static_cast<CQuvaDoc*>(nullptr); };
     theApp.PlayVoiceNote();
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(PictureSources, VoiceNotePlaysTheWavBesideTheImageElseTheRecordedTrack) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString() + "/shot";
+    struct Case {
+        bool wav;
+        int samples;
+        std::string played; // "file", "track" or nothing
+    };
+    const Case cases[] = {
+        {true, 40, "file"}, {false, 40, "track"}, {false, 0, ""}, {true, 0, "file"}};
+    for (const Case& c : cases) {
+        std::remove((base + ".wav").c_str());
+        if (c.wav)
+            std::ofstream(base + ".wav") << "RIFF";
+        CQuvaDoc doc(&m_template);
+        auto image = std::make_unique<CxImage>();
+        ASSERT_TRUE(image->Create(4, 3, 8));
+        ASSERT_TRUE(image->CreateThermalLayer());
+        if (c.samples > 0) {
+            TVOICE_DATA voice;
+            voice.SetSamples(std::vector<std::int16_t>(std::size_t(c.samples), 7));
+            image->SetVoiceData(voice);
+        }
+        doc.m_image = std::move(image);
+        doc.SetPathName(base + ".sit", false);
+        theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+        std::string played;
+        std::size_t count = 0;
+        VoicePlayer().playFile = [&](const std::string& path) {
+            played = "file";
+            EXPECT_EQ(path, base + ".wav");
+        };
+        VoicePlayer().playSamples = [&](std::span<const std::int16_t> samples) {
+            played = "track";
+            count = samples.size();
+        };
+        theApp.PlayVoiceNote();
+        EXPECT_EQ(played, c.played) << c.wav << " " << c.samples;
+        if (c.played == "track")
+            EXPECT_EQ(count, std::size_t(c.samples));
+        theApp.m_windowHooks.activeDocument = {};
+    }
+    VoicePlayer() = {};
 }
 
 } // namespace

@@ -102,8 +102,16 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     ASSERT_EQ(s.docs.GetDocuments().size(), 1u);
     CQuvaDoc* doc = s.docs.GetDocuments().front();
     EXPECT_EQ(doc->GetPathName(), path);
-    EXPECT_EQ(doc->GetImage()->GetTypeFile(), 1);
+    EXPECT_EQ(doc->GetImage()->GetTypeFile(), 2);
     EXPECT_FALSE(Asked(boxes));
+    EXPECT_FALSE(doc->IsModified());
+    {
+        CxImage back;
+        ASSERT_TRUE(back.Load(path)) << back.GetLastError();
+        EXPECT_TRUE(back.IsThermalImage());
+        EXPECT_EQ(back.GetWidth(), 20u);
+        EXPECT_FLOAT_EQ(back.GetThermalValue(0, 0), 20.0f);
+    }
 
     // Again: the same open document gets the new image, no question asked.
     theApp.SetPreviewImage(Corrected(40), "shot");
@@ -113,6 +121,11 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     ASSERT_EQ(s.docs.GetDocuments().size(), 1u);
     EXPECT_FLOAT_EQ(doc->GetImage()->GetThermalValue(0, 0), 40.0f);
     EXPECT_FALSE(Asked(boxes));
+    {
+        CxImage back;
+        ASSERT_TRUE(back.Load(path)) << back.GetLastError();
+        EXPECT_FLOAT_EQ(back.GetThermalValue(0, 0), 40.0f);
+    }
 
     // A file no open document holds is replaced only when the user agrees.
     s.docs.RemoveDocument(doc);

@@ -9,6 +9,8 @@
 #include "platform/thalix/IrLib.h"
 #include "view/AnalysisPages.h"
 #include "view/CDlgPreview.h"
+#include "view/CDlgNote.h"
+#include "view/CDlgVisible.h"
 #include "view/CGraphCtrl.h"
 #include "view/CquvaView.h"
 #include "view/RoiRowFormat.h"
@@ -30,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -327,6 +331,36 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
     theApp.m_windowHooks.paneAction = {};
     theApp.m_windowHooks.mosaicToolMode = {};
     theApp.m_windowHooks.updateToolButtons = {};
+}
+
+TEST(ToolWindow, FrameOpensTheNoteAndVisibleWindowsOnTheActiveImage) {
+    ActiveDoc active(0);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    active.doc->SetPathName(folder + "shot.sit", false);
+    std::ofstream(folder + "shot.txt", std::ios::binary) << "seen on site\r\n";
+    theApp.m_wLangId = kLangEnglish;
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+
+    frame->ToggleWindow(CMainFrame::Wnd::Note);
+    auto* note = qobject_cast<CDlgNote*>(frame->Window(CMainFrame::Wnd::Note));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Note), 1);
+    EXPECT_EQ(note->Edit()->toPlainText(), QStringLiteral("seen on site\n"));
+    EXPECT_EQ(note->windowTitle(), QStringLiteral("Note (shot) "));
+
+    frame->ToggleWindow(CMainFrame::Wnd::Visible);
+    auto* visible = qobject_cast<CDlgVisible*>(frame->Window(CMainFrame::Wnd::Visible));
+    ASSERT_NE(visible, nullptr);
+    EXPECT_EQ(visible->windowTitle(), QStringLiteral("Visible img  (shot) "));
+
+    // Closing the note writes it and clears the frame's flag.
+    note->Edit()->setPlainText(QStringLiteral("seen on site\nagain\n"));
+    note->close();
+    EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Note), 0);
+    std::ifstream in(folder + "shot.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "seen on site\r\nagain\r\n");
 }
 
 TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {

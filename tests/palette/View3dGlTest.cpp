@@ -1,0 +1,126 @@
+// Under a real X server (xvfb-run): the surface is drawn with OpenGL.
+#include "app/core/BaseApp.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/PictureExport.h"
+#include "palette/C3dView.h"
+#include "palette/CDlg3D_IR.h"
+#include "platform/thalix/CxImage.h"
+#include "support/QtApp.h"
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 64 x 48 thermogram: a warm spot on a ramp, a grey palette.
+std::unique_ptr<CxImage> Thermogram() {
+    auto image = std::make_unique<CxImage>();
+    EXPECT_TRUE(image->Create(64, 48, 8));
+    std::vector<RGBQUAD> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i), 0};
+    image->SetPalette(grey.data(), 256);
+    EXPECT_TRUE(image->CreateThermalLayer());
+    for (long y = 0; y < 48; ++y)
+        for (long x = 0; x < 64; ++x) {
+            const double hot = std::hypot(double(x - 30), double(y - 20)) < 8 ? 15.0 : 0.0;
+            image->SetThermalValue(x, y, 10.0 + double(x) / 4.0 + hot);
+        }
+    image->MakeThermalGain(1, true);
+    return image;
+}
+
+int DifferentFromBackground(CxImage& picture) {
+    int count = 0;
+    for (long y = 0; y < long(picture.GetHeight()); ++y)
+        for (long x = 0; x < long(picture.GetWidth()); ++x) {
+            const RGBQUAD c = picture.GetPixelColor(x, y);
+            count +=
+                std::abs(c.rgbRed - 224) + std::abs(c.rgbGreen - 231) + std::abs(c.rgbBlue - 240) >
+                12;
+        }
+    return count;
+}
+
+TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
+    TestApp();
+    TempDir dir;
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    const std::string savedFolder = theApp.m_expFolder;
+    theApp.m_expFolder = dir.Folder();
+    CQuvaDoc* doc = docs.CreateNewDocument();
+    doc->m_image = Thermogram();
+    doc->SetPathName(dir.Folder() + "shot.sit", false);
+    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+
+    CDlg3D_IR window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("3D view (-)"));
+    EXPECT_FALSE(window.Button(1505)->isEnabled());
+    window.OnPicture(); // nothing before the first build
+    window.newPictureDoc = [](CxImage* picture, const std::string& title, double tMin, double tMax,
+                              const RGBQUAD* palette) {
+        picture_export::New3DPictureDoc(*picture, title, tMin, tMax, palette);
+    };
+    window.resize(601, 420);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.OnBuild();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("3D view (shot.sit)"));
+    C3dView* view = window.View();
+    ASSERT_TRUE(view->HasSurface());
+    EXPECT_EQ(view->Mesh().columns, 32);
+    EXPECT_EQ(view->Mesh().rows, 24);
+    const int height = window.HeightSlider()->value();
+    EXPECT_TRUE(height == 80 || height == 81) << height;
+    EXPECT_TRUE(window.Button(1505)->isEnabled());
+    // Closer: the small surface fills much of the view.
+    window.DistanceSlider()->setValue(120);
+    EXPECT_EQ(view->GetTranslationZ(), -120.0f);
+    QApplication::processEvents();
+
+    CxImage shot;
+    ASSERT_TRUE(view->CaptureImage(shot));
+    EXPECT_EQ(int(shot.GetWidth()), view->width() - view->width() % 4);
+    EXPECT_EQ(shot.GetBpp(), 24u);
+    EXPECT_GT(DifferentFromBackground(shot), int(shot.GetWidth() * shot.GetHeight() / 20));
+
+    // The height slider at 100 lays the surface flat; the picture changes.
+    window.HeightSlider()->setValue(100);
+    EXPECT_EQ(view->GetHeightScale(), 0.0f);
+    window.HeightSlider()->setValue(0);
+    EXPECT_NEAR(view->GetHeightScale(), 5.0f * 20.0f / window.Factor(), 1e-3);
+
+    // The wheel turns the surface; with row 2 chosen the slider follows.
+    window.Quantity()->setCurrentIndex(2);
+    QWheelEvent wheel(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(window.QuantitySlider()->value(), -24);
+    window.Quantity()->setCurrentIndex(0);
+    EXPECT_EQ(window.QuantitySlider()->value(), -30);
+    EXPECT_EQ(view->GetRotationZ(), -24.0f);
+
+    window.OnPicture();
+    ASSERT_EQ(docs.GetDocuments().size(), 2u);
+    const CxImage* picture = docs.GetDocuments().back()->GetImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->GetWidth(), shot.GetWidth()); // the legend at the right
+
+    window.close();
+    theApp.m_windowHooks.activeDocument = {};
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
+    theApp.m_expFolder = savedFolder;
+}
+
+} // namespace

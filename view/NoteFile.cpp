@@ -1,0 +1,148 @@
+#include "view/NoteFile.h"
+
+#include "app/core/Cp1252.h"
+#include "platform/thalix/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace notefile {
+namespace {
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + std::size_t(more) >= s.size())
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + std::size_t(k)]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += std::size_t(more) + 1;
+    }
+    return true;
+}
+} // namespace
+
+std::string Decode(std::string_view bytes) {
+    std::string text;
+    if (IsUtf8(bytes)) {
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        text.assign(bytes);
+    } else {
+        text = Cp1252ToUtf8(bytes);
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Encode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool Read(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return !ec || (error = ec.message(), false);
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    text = Decode(bytes);
+    return true;
+}
+
+bool Write(const std::string& path, std::string_view text, std::string& error) {
+    return WriteFileAtomically(path, Encode(text), &error);
+}
+
+} // namespace notefile
+
+std::string NoteKeeper::Open(const std::string& path, std::string& error) {
+    m_file = path;
+    m_saved.clear();
+    m_replaced = false;
+    m_unreadable = false;
+    error.clear();
+    if (path.empty())
+        return {};
+    if (!notefile::Read(path, m_saved, error)) {
+        m_unreadable = true;
+        m_saved.clear();
+    }
+    return m_saved;
+}
+
+bool NoteKeeper::Save(const std::string& text, std::string& error) {
+    error.clear();
+    if (m_file.empty() || m_unreadable)
+        return true;
+    if (!m_replaced && text == m_saved)
+        return true;
+    if (!notefile::Write(m_file, text, error))
+        return false;
+    m_saved = text;
+    m_replaced = false;
+    return true;
+}
