@@ -2,6 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/IrExif.h"
+#include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "platform/thalix/records/GeoData.h"
 
@@ -580,6 +581,18 @@ ExifResult CxImageJPG::CxExifInfo::DecodeExif(CxFile* file) {
     ReadHeader(*file, header);
     return DecodeExif(std::span<const std::uint8_t>(header));
 }
+
+namespace codecs {
+bool DecodeJpegWithExif(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    if (!DecodeJpegThermal(image, data, size))
+        return false;
+    // A JPEG without EXIF data or with an unusable block still shows its pixels.
+    CxImageJPG::CxExifInfo reader;
+    if (reader.DecodeExif(std::span<const std::uint8_t>(data, size)).ok())
+        image.SetEXIFData(reader.GetExifInfo());
+    return true;
+}
+} // namespace codecs
 
 bool CxImageJPG::DecodeExif(CxFile* file) {
     CxExifInfo reader;

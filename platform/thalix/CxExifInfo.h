@@ -47,3 +47,9 @@ private:
     FFFfile* m_fff;
     type_NECfile* m_nec;
 };
+
+namespace codecs {
+// The JPEG decoder of the codec table: pixels (and a radiometric block), then
+// the file's EXIF record when it has one.
+bool DecodeJpegWithExif(CxImage& image, const std::uint8_t* data, std::size_t size);
+} // namespace codecs

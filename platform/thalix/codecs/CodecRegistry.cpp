@@ -1,3 +1,4 @@
+#include "platform/thalix/CxExifInfo.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/codecs/Codecs.h"
 
@@ -64,7 +65,7 @@ const std::vector<Codec>& Registry() {
         {kFormatFff, "FFF", IsFffFile, DecodeFff, nullptr, nullptr},
         {kFormatBmp, "BMP", IsBmp, DecodeBmp, EncodeBmp, nullptr},
         {kFormatGif, "GIF", IsGif, DecodeM<kFormatGif>, EncodeM<kFormatGif>, EncodeGifFrames},
-        {kFormatJpg, "JPEG", IsJpeg, DecodeJpegThermal, EncodeJpeg, nullptr},
+        {kFormatJpg, "JPEG", IsJpeg, DecodeJpegWithExif, EncodeJpeg, nullptr},
         {kFormatTif, "TIFF", IsTiff, DecodeTiff, EncodeTiff, EncodeTiffFrames},
         {kFormatPng, "PNG", IsPng, DecodePng, EncodePng, nullptr},
         {kFormatJp2, "JPEG-2000", IsJp2, DecodeM<kFormatJp2>, nullptr, nullptr},

@@ -269,3 +269,27 @@ TEST(CxExifInfo, RadiometricTargetGetsTheStreamFromTheHeaderAlone) {
     other = reader;
     EXPECT_EQ(other.GetExifInfo(), e);
 }
+
+TEST(CxExifInfo, LoadedJpegsCarryTheirRecord) {
+    for (const char* path : {"flir/FLIR_E40.jpg", "dji/DJI_0001_R.JPG"}) {
+        SCOPED_TRACE(path);
+        CxImage img;
+        ASSERT_TRUE(img.Load((ThermalDir() / path).string(), kFormatJpg)) << img.GetLastError();
+        ASSERT_NE(img.GetEXIFData(), nullptr);
+        EXPECT_TRUE(img.GetEXIFData()->GetExifPresent());
+        tag_ExifInfo direct;
+        ASSERT_TRUE(Read(ReadAll(ThermalDir() / path), direct).ok());
+        EXPECT_EQ(*img.GetEXIFData(), direct);
+    }
+
+    // Our own encoder writes no EXIF block: the picture loads without a record.
+    CxImage plain;
+    ASSERT_TRUE(plain.Create(8, 8, 24, kFormatJpg));
+    CxMemFile out;
+    out.Open();
+    ASSERT_TRUE(plain.Encode(&out, kFormatJpg)) << plain.GetLastError();
+    CxImage back;
+    ASSERT_TRUE(back.Decode(out.GetBuffer(), static_cast<std::size_t>(out.Size()), kFormatJpg))
+        << back.GetLastError();
+    EXPECT_TRUE(back.GetEXIFData() == nullptr || !back.GetEXIFData()->GetExifPresent());
+}
