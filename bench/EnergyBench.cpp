@@ -1,7 +1,9 @@
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
+#include "document/TestAreaFiles.h"
 #include "energy/TestAreaProcessing.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -16,7 +18,8 @@
 
 // The energy audit's processing run over 50 pairs of 640x480 thermograms, each
 // with a named test area. Target: within 1.3x of loading the same 100 images
-// with their analysis data once, in the same run.
+// with their analysis data once, in the same run. The third case shows what
+// rewriting the analysis files costs on the file system the run writes to.
 namespace {
 namespace fs = std::filesystem;
 
@@ -24,6 +27,7 @@ constexpr int kPairs = 50;
 
 const std::vector<std::string>& Files() {
     static const std::vector<std::string> files = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
         const fs::path dir =
             fs::temp_directory_path() / ("orx_bench_energy_" + std::to_string(getpid()));
         fs::create_directories(dir);
@@ -83,5 +87,20 @@ void BM_LoadEachImageOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadEachImageOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the file system alone costs the run: reading and rewriting the 100
+// analysis files, each through a new file renamed over the old one.
+void BM_RewriteEachAnalysisOnce(benchmark::State& state) {
+    const auto& files = Files();
+    for (auto _ : state) {
+        for (const std::string& f : files) {
+            CxImage analysis;
+            std::string error;
+            if (ReadEntryAnalysis(f, analysis, error) == AnalysisRead::Read)
+                benchmark::DoNotOptimize(analysis.SaveZYK(f));
+        }
+    }
+}
+BENCHMARK(BM_RewriteEachAnalysisOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

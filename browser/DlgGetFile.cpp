@@ -311,6 +311,8 @@ void DlgGetFile::OnInitDialog() {
     }
     m_typeTabs->setCurrentIndex(selected);
     m_typeTabs->blockSignals(false);
+    // Tabs added before the first show leave the bar's height at none.
+    m_typeTabs->updateGeometry();
 
     InitViewTabs();
     FillGrid();

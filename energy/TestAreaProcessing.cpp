@@ -10,7 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,21 +66,11 @@ void TestAreaProcessing::Skipped(const std::string& path, const std::string& rea
     theApp.WriteLog("CDlgOrxDB::ProcessTestAreas() skipped " + path + ": " + reason);
 }
 
-void TestAreaProcessing::RunPass(Pass pass) {
+std::vector<TestAreaProcessing::Entry> TestAreaProcessing::ScanProject() {
+    std::vector<Entry> entries;
     if (!theApp.m_project)
-        return;
+        return entries;
     Project& prj = *theApp.m_project;
-    auto& grids = theApp.m_orxGrids;
-
-    // Side and test areas come from the analysis files first; only images
-    // that take part are decoded, after the list has room for every record
-    // (a grid holds its pixels: growing the list would copy them all).
-    struct Candidate {
-        int position;
-        std::string path, fileName;
-    };
-    std::vector<Candidate> candidates;
-    std::size_t areasTotal = 0;
     const int count = prj.GetFileCount();
     std::string path, fileName;
     for (int position = 0; position < count; ++position) {
@@ -94,39 +89,97 @@ void TestAreaProcessing::RunPass(Pass pass) {
         case AnalysisRead::Read:
             break;
         }
-        const bool onSide =
-            pass == Pass::Outside ? analysis.Is_ORX_ExtImage() : analysis.Is_ORX_IntImage();
         const long areas = analysis.GetNumROI(ROI_TAREA);
-        if (!onSide || areas == 0)
-            continue;
-        areasTotal += static_cast<std::size_t>(areas);
-        candidates.push_back({position, path, fileName});
+        const bool outside = analysis.Is_ORX_ExtImage();
+        const bool inside = analysis.Is_ORX_IntImage();
+        if (areas > 0 && (outside || inside))
+            entries.push_back({position, path, fileName, outside, inside, areas});
     }
+    return entries;
+}
+
+namespace {
+
+// Writes analysis files on worker threads while the next image decodes; a
+// file's image goes with it and is freed there. Outcomes are kept per file
+// so the log can name failures in file order.
+class AnalysisWriters {
+public:
+    explicit AnalysisWriters(std::size_t files)
+        : m_errors(files),
+          m_limit(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)) {}
+    ~AnalysisWriters() { Wait(); }
+
+    void Save(std::size_t file, std::unique_ptr<CxImage> image, std::string path) {
+        while (m_pending.size() >= m_limit) {
+            m_pending.front().get();
+            m_pending.pop_front();
+        }
+        auto job = [this, file, image = std::move(image), path = std::move(path)]() mutable {
+            if (!image->SaveZYK(path))
+                m_errors[file] = image->GetLastError();
+            image.reset();
+        };
+        try {
+            m_pending.push_back(std::async(std::launch::async, std::move(job)));
+        } catch (const std::system_error&) {
+            job(); // no thread to be had: write here
+        }
+    }
+    // Waits for every write; then the error of each file (empty when written).
+    const std::vector<std::string>& Wait() {
+        for (auto& f : m_pending)
+            f.get();
+        m_pending.clear();
+        return m_errors;
+    }
+
+private:
+    std::vector<std::string> m_errors;
+    std::size_t m_limit;
+    std::deque<std::future<void>> m_pending;
+};
+
+} // namespace
+
+void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
+    auto& grids = theApp.m_orxGrids;
+    std::vector<const Entry*> candidates;
+    std::size_t areasTotal = 0;
+    for (const Entry& e : entries)
+        if (pass == Pass::Outside ? e.outside : e.inside) {
+            candidates.push_back(&e);
+            areasTotal += static_cast<std::size_t>(e.areas);
+        }
+    // A grid holds its pixels: growing the list would copy them all.
     if (pass == Pass::Outside)
         grids.reserve(grids.size() + areasTotal);
 
-    for (const Candidate& c : candidates) {
-        CxImage image;
-        if (!image.Load(c.path, CxFileName(c.path).GetTypeFromExt())) {
-            Skipped(c.path, image.GetLastError());
+    std::vector<std::string> readErrors(candidates.size());
+    AnalysisWriters writers(candidates.size());
+    for (std::size_t at = 0; at < candidates.size(); ++at) {
+        const Entry& c = *candidates[at];
+        auto image = std::make_unique<CxImage>();
+        if (!image->Load(c.path, CxFileName(c.path).GetTypeFromExt())) {
+            readErrors[at] = image->GetLastError();
             continue;
         }
-        image.SetTypeFile(0);
-        if (!image.LoadZYK(c.path, false, false)) {
-            Skipped(c.path, image.GetLastError());
+        image->SetTypeFile(0);
+        if (!image->LoadZYK(c.path, false, false)) {
+            readErrors[at] = image->GetLastError();
             continue;
         }
         bool taken = false;
-        const long areas = image.GetNumROI(ROI_TAREA);
+        const long areas = image->GetNumROI(ROI_TAREA);
         for (long i = 0; i < areas; ++i) {
-            ROI_ELEM* roi = image.GetROI(i, ROI_TAREA);
+            ROI_ELEM* roi = image->GetROI(i, ROI_TAREA);
             if (!roi)
                 continue;
             if (pass == Pass::Outside) {
                 orxGrid& grid = grids.emplace_back();
                 grid.m_data.ListIndex = c.position;
                 grid.m_data.OutFile = c.fileName;
-                (void)grid.SetOutside(image, *roi);
+                (void)grid.SetOutside(*image, *roi);
                 StoreGridResults(grid.m_data, *roi);
                 taken = true;
                 continue;
@@ -140,15 +193,21 @@ void TestAreaProcessing::RunPass(Pass pass) {
                     continue;
                 grid.m_data.ListIndex = static_cast<int>(k);
                 grid.m_data.InFile = c.fileName;
-                (void)grid.SetInside(image, *roi);
+                (void)grid.SetInside(*image, *roi);
                 grid.Compute();
                 StoreGridResults(grid.m_data, *roi);
                 taken = true;
             }
         }
-        if (taken && !image.SaveZYK(c.path))
-            Skipped(c.path, image.GetLastError());
-        image.FreeROI();
+        if (taken)
+            writers.Save(at, std::move(image), c.path);
+    }
+    const std::vector<std::string>& writeErrors = writers.Wait();
+    for (std::size_t at = 0; at < candidates.size(); ++at) {
+        if (!readErrors[at].empty())
+            Skipped(candidates[at]->path, readErrors[at]);
+        else if (!writeErrors[at].empty())
+            Skipped(candidates[at]->path, writeErrors[at]);
     }
 }
 
@@ -166,7 +225,8 @@ void TestAreaProcessing::ProcessTestAreas() {
         grid.Release();
     theApp.m_orxGrids.clear();
 
-    RunPass(Pass::Outside);
+    const std::vector<Entry> entries = ScanProject();
+    RunPass(Pass::Outside, entries);
     if (theApp.m_orxGrids.empty()) {
         PrintLog(true, AuditLog::kRed, S(718));
         theApp.m_bOrxResults = false;
@@ -178,7 +238,7 @@ void TestAreaProcessing::ProcessTestAreas() {
         }
         return;
     }
-    RunPass(Pass::Inside);
+    RunPass(Pass::Inside, entries);
 
     for (ParetiRecord& wall : theApp.m_Pareti) {
         wall.orx_U = 0;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CxImage;
 class ROI_ELEM;
@@ -39,7 +40,16 @@ public:
 
 private:
     enum class Pass { Outside, Inside };
-    void RunPass(Pass pass);
+    // A project file whose analysis data has test areas on a wall side.
+    struct Entry {
+        int position;
+        std::string path, fileName;
+        bool outside, inside;
+        long areas;
+    };
+    // Reads each file's analysis data once for both passes.
+    std::vector<Entry> ScanProject();
+    void RunPass(Pass pass, const std::vector<Entry>& entries);
     // Logs a file the run had to leave out, in red and in the program log.
     void Skipped(const std::string& path, const std::string& reason);
 

@@ -164,6 +164,8 @@ void CquvaView::OnUpdate(CDocView*, int hint) {
     }
     const QSize zoomed = ZoomedSize();
     const QSize total = m_doc->m_dynamicZoom ? QSize(0, 0) : zoomed;
+    if (hint == kHintImageReplaced && m_doc->GetFullPath() != m_mediaPath)
+        FollowDocumentFile();
     if (hint != kHintImageReplaced) {
         SetScrollSizes(total);
         viewport()->update();
@@ -596,12 +598,20 @@ void CquvaView::OnProcessProgress(int percent) {
 void CquvaView::OnInitialUpdate() {
     if (!m_doc)
         return;
+    m_mediaPath = m_doc->GetFullPath();
     if (m_doc->IsAVI()) {
         OpenVideo(m_doc->GetFullPath());
         OnVideoPlay();
     } else if (m_doc->IsSVT() && m_doc->m_svtReader.IsOpen()) {
         OnVideoPlay();
     }
+}
+
+void CquvaView::FollowDocumentFile() {
+    m_playTimer.stop();
+    if (!m_doc->IsAVI())
+        m_doc->m_aviGraph.Destroy();
+    OnInitialUpdate();
 }
 
 QSize CquvaView::VideoClientSize() const {

@@ -106,6 +106,9 @@ public:
     // Builds the document's player on path in this window and runs it; an
     // empty path only releases the player.
     void OpenVideo(const std::string& path);
+    // After the document took another file: an AVI gets its player and a
+    // sequence starts, as on opening; a player left from an AVI stops.
+    void FollowDocumentFile();
 
     // The player's window.
     QSize VideoClientSize() const override;
@@ -142,6 +145,8 @@ private:
     void StartPlayTimer(int ms);
 
     QTimer m_playTimer;
+    // The file the player or the sequence playback was set up for.
+    std::string m_mediaPath;
 
     void RebuildPicture();
     // Whether the image is shown over its visible background; sets the

@@ -120,6 +120,21 @@ TEST_F(Browser, ReturnsTheCheckedFilesOfTheFolder) {
     EXPECT_FALSE(dlg.ThumbsRunning());
 }
 
+TEST_F(Browser, TheFileTypeTabsShowAboveThePreview) {
+    DlgGetFile dlg;
+    dlg.m_strFolder = dir.Folder();
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.m_typeTabs->count(), 7);
+    EXPECT_EQ(dlg.m_typeTabs->tabText(2), "SVT/SVX");
+    EXPECT_TRUE(dlg.m_typeTabs->isVisible());
+    EXPECT_GE(dlg.m_typeTabs->height(), dlg.m_typeTabs->tabRect(0).height());
+    EXPECT_GT(dlg.m_typeTabs->tabRect(6).right(), 0);
+    EXPECT_TRUE(dlg.m_typeTabs->rect().contains(dlg.m_typeTabs->tabRect(6).center()));
+    dlg.hide();
+}
+
 TEST_F(Browser, VisibleModeListsPhotographsAndReturnsOne) {
     TempFolder seq;
     theApp.m_svtFolder = seq.Folder();

@@ -655,4 +655,25 @@ TEST_F(VideoView, AviPlaysByItsPlayerLetterboxedAndSteps) {
     EXPECT_EQ(m_doc->GetTitle(), "clip.avi - [VIDEO]");
 }
 
+TEST_F(VideoView, ChangingTheFileBuildsOrStopsThePlayer) {
+    const std::string avi = (m_dir.path() + "/clip.avi").toStdString();
+    ASSERT_TRUE(vidfix::MakeGreyVideo(avi, 30, 25, 320, 240));
+    CquvaView& v = OpenSequence(10, 25);
+    v.OnInitialUpdate();
+    EXPECT_TRUE(v.PlayTimerInterval() > 0);
+
+    // Sequence to video: the video plays in its own player, the sequence's
+    // timer no longer runs.
+    ASSERT_TRUE(m_doc->OnChangeDocument(avi));
+    ASSERT_TRUE(m_doc->IsAVI());
+    EXPECT_TRUE(m_doc->m_aviGraph.IsRunning());
+    EXPECT_EQ(v.PlayTimerInterval(), 200);
+
+    // Video to sequence: the player is released and the sequence plays.
+    const std::string seq = (m_dir.path() + "/walk.svx").toStdString();
+    ASSERT_TRUE(m_doc->OnChangeDocument(seq));
+    EXPECT_FALSE(m_doc->m_aviGraph.IsRunning());
+    EXPECT_TRUE(m_doc->m_svtReader.IsPlayState());
+}
+
 } // namespace
