@@ -355,6 +355,7 @@ void CDlgOrxDB::SetButton(int index, bool shown, bool enabled, const QString& ic
 
 void CDlgOrxDB::SelectTab() {
     const int selected = m_Tab->currentIndex();
+    EndGridEdit();
     if (selected != m_nCurTab && m_nCurTab >= 0)
         SaveCurrentTab();
     m_nCurTab = selected;
@@ -443,7 +444,12 @@ void CDlgOrxDB::SaveCurrentTab() {
 void CDlgOrxDB::HideTabControls() {
     for (int id : kHiddenByHide)
         Show(id, false);
-    // An edit in progress goes into its cell before the grid hides.
+    EndGridEdit();
+    Show(1120, false);
+}
+
+void CDlgOrxDB::EndGridEdit() {
+    // An edit in progress goes into its cell, as the grid losing focus does.
     if (QWidget* editor = m_Grid->indexWidget(m_Grid->currentIndex())) {
         QMetaObject::invokeMethod(m_Grid, "commitData", Qt::DirectConnection,
                                   Q_ARG(QWidget*, editor));
@@ -451,7 +457,6 @@ void CDlgOrxDB::HideTabControls() {
             m_Grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
             Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     }
-    Show(1120, false);
 }
 
 void CDlgOrxDB::ShowHelpText() {
@@ -720,9 +725,7 @@ void CDlgOrxDB::OnEntryChange() {
 
 void CDlgOrxDB::AddWall() {
     // Edits made in the grid since the tab opened are kept, not redrawn away.
-    for (std::size_t p = 0; p < theApp.m_Pareti.size(); ++p)
-        if (int(p) + 1 < m_Grid->GetRowCount())
-            StoreWallCells(theApp.m_Pareti[p], GridRowTexts(int(p) + 1));
+    GridToWalls();
     std::vector<int> imageIds;
     if (theApp.m_project)
         imageIds = ImageWallIds(*theApp.m_project);
@@ -734,9 +737,7 @@ void CDlgOrxDB::AddWall() {
 }
 
 void CDlgOrxDB::AddWindow() {
-    for (std::size_t p = 0; p < theApp.m_Finestre.size(); ++p)
-        if (int(p) + 1 < m_Grid->GetRowCount())
-            StoreWindowCells(theApp.m_Finestre[p], GridRowTexts(int(p) + 1), int(p) + 1);
+    GridToWindows();
     theApp.m_Finestre.push_back(MakeWindow(int(theApp.m_Finestre.size()) + 1, ComboText(m_cbEntry1),
                                            ComboText(m_cbEntry2), m_edDescr->text().toStdString(),
                                            m_edU->text().toStdString(),
@@ -776,12 +777,22 @@ void CDlgOrxDB::DeleteWindow() {
     SelectTab();
 }
 
-void CDlgOrxDB::SaveWallTab() {
-    if (m_nCurTab != kWalls)
-        return;
+void CDlgOrxDB::GridToWalls() {
     for (std::size_t p = 0; p < theApp.m_Pareti.size(); ++p)
         if (int(p) + 1 < m_Grid->GetRowCount())
             StoreWallCells(theApp.m_Pareti[p], GridRowTexts(int(p) + 1));
+}
+
+void CDlgOrxDB::GridToWindows() {
+    for (std::size_t p = 0; p < theApp.m_Finestre.size(); ++p)
+        if (int(p) + 1 < m_Grid->GetRowCount())
+            StoreWindowCells(theApp.m_Finestre[p], GridRowTexts(int(p) + 1), int(p) + 1);
+}
+
+void CDlgOrxDB::SaveWallTab() {
+    if (m_nCurTab != kWalls)
+        return;
+    GridToWalls();
     if (theApp.DBmem)
         theApp.DBmem->WritePareti(theApp.m_Progetto.id, theApp.m_Pareti);
 }
@@ -789,9 +800,7 @@ void CDlgOrxDB::SaveWallTab() {
 void CDlgOrxDB::SaveWindowTab() {
     if (m_nCurTab != kWindows)
         return;
-    for (std::size_t p = 0; p < theApp.m_Finestre.size(); ++p)
-        if (int(p) + 1 < m_Grid->GetRowCount())
-            StoreWindowCells(theApp.m_Finestre[p], GridRowTexts(int(p) + 1), int(p) + 1);
+    GridToWindows();
     if (theApp.DBmem)
         theApp.DBmem->WriteFinestre(theApp.m_Progetto.id, theApp.m_Finestre);
 }
@@ -1138,6 +1147,7 @@ void CDlgOrxDB::SyncLogControl() {
 // Buttons.
 
 void CDlgOrxDB::OnTabButton1() {
+    EndGridEdit();
     switch (m_nCurTab) {
     case kWalls:
         AddWall();
@@ -1155,6 +1165,7 @@ void CDlgOrxDB::OnTabButton1() {
 }
 
 void CDlgOrxDB::OnTabButton2() {
+    EndGridEdit();
     switch (m_nCurTab) {
     case kWalls:
         DeleteWall();
@@ -1209,6 +1220,7 @@ void CDlgOrxDB::OnTabButton6() {
 // Closing and the project's reset.
 
 void CDlgOrxDB::closeEvent(QCloseEvent* event) {
+    EndGridEdit();
     SaveCurrentTab();
     event->ignore();
     hide();

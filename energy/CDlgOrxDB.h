@@ -48,6 +48,7 @@ public:
     void SelectTab();
     void SaveCurrentTab();
     void HideTabControls();
+    void EndGridEdit();
     void ShowHelpText();
     // Empties the project's audit records (not the technician); the open tab
     // is left without storing it.
@@ -157,6 +158,9 @@ private:
     void SetText(int id, const std::string& text);
     void Show(int id, bool shown);
     std::vector<std::string> GridRowTexts(int row) const;
+    // The list rows of the grid into the records, without writing them.
+    void GridToWalls();
+    void GridToWindows();
     std::string ComboText(QComboBox* box) const;
 
     std::map<int, QWidget*> m_controls;

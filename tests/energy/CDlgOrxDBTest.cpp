@@ -151,12 +151,19 @@ TEST_F(AuditWindow, ClosingStoresTheOpenFieldTabOnly) {
     dlg.m_Grid->SetItemText(2, 1, QStringLiteral("Via Roma 1"));
     dlg.m_Grid->SetItemText(12, 1, QStringLiteral("200"));
     dlg.m_Grid->SetItemText(13, 1, QStringLiteral("150"));
+    // A cell still being edited goes into the grid before the tab is stored.
+    dlg.m_Grid->setCurrentCell(2, 1);
+    dlg.m_Grid->editItem(dlg.m_Grid->currentItem());
+    auto* editor = qobject_cast<QLineEdit*>(dlg.m_Grid->indexWidget(dlg.m_Grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("00100"));
     archive->progetto = 0;
     dlg.close();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(archive->progetto, 1);
     const std::string where = " FROM Progetto WHERE id='" + theApp.m_Progetto.id + "';";
     EXPECT_EQ(Archive("SELECT ubi_indirizzo" + where), "Via Roma 1");
+    EXPECT_EQ(Archive("SELECT ubi_cap" + where), "00100");
     EXPECT_EQ(Archive("SELECT Progetto" + where), "House Rossi");
     EXPECT_DOUBLE_EQ(std::stod(Archive("SELECT edi_rapp_sv" + where)), 0.75);
 

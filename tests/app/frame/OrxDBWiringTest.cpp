@@ -1,0 +1,80 @@
+#include "app/frame/OrxDBWiring.h"
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/frame/CMainFrame.h"
+#include "energy/CDlgOrxDB.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The audit state of the application, put back afterwards.
+struct AuditState {
+    AuditState() {
+        TestApp();
+        hooks = theApp.m_windowHooks;
+        theApp.m_bOrxDB = true;
+        theApp.m_Progetto = Progetto{};
+        theApp.m_Progetto.cli_nominativo = "Rossi";
+        theApp.m_Tecnico.tec_nominativo = "Bianchi";
+        theApp.m_Pareti = {ParetiRecord{}};
+        theApp.m_Finestre = {FinestreRecord{}};
+        theApp.m_bOrxResults = true;
+    }
+    ~AuditState() {
+        theApp.m_windowHooks = hooks;
+        theApp.m_bOrxDB = false;
+        theApp.m_Progetto = Progetto{};
+        theApp.m_Tecnico = Tecnico{};
+        theApp.m_Pareti.clear();
+        theApp.m_Finestre.clear();
+        theApp.m_bOrxResults = false;
+    }
+    void ExpectEmptied() const {
+        EXPECT_EQ(theApp.m_Progetto.cli_nominativo, "");
+        EXPECT_TRUE(theApp.m_Pareti.empty());
+        EXPECT_TRUE(theApp.m_Finestre.empty());
+        EXPECT_FALSE(theApp.m_bOrxResults);
+        EXPECT_EQ(theApp.m_Tecnico.tec_nominativo, "Bianchi");
+    }
+    AppWindowHooks hooks;
+};
+
+TEST(OrxDBWiring, TheAuditWindowTakesTheSlotAndTheProjectReset) {
+    AuditState state;
+    CMainFrame frame;
+    ConnectOrxDBWindow(frame);
+    frame.Hooks().orxDbOpen = [] { return true; };
+
+    // A new project empties the records though the window was never made.
+    ASSERT_TRUE(theApp.m_windowHooks.resetOrxProjectData);
+    theApp.m_windowHooks.resetOrxProjectData();
+    state.ExpectEmptied();
+
+    frame.ToggleWindow(CMainFrame::Wnd::OrxDB);
+    auto* dlg = qobject_cast<CDlgOrxDB*>(frame.Window(CMainFrame::Wnd::OrxDB));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle().toStdString(), theApp.LoadResString(695));
+    EXPECT_EQ(frame.ShownFlag(CMainFrame::Wnd::OrxDB), 1);
+    EXPECT_EQ(dlg->CurrentTab(), 0);
+
+    theApp.m_Progetto.cli_nominativo = "Verdi";
+    theApp.m_Pareti = {ParetiRecord{}};
+    theApp.m_windowHooks.resetOrxProjectData();
+    state.ExpectEmptied();
+    EXPECT_EQ(dlg->CurrentTab(), -1);
+
+    // The refresh of the panes reaches the image tab while it is open.
+    dlg->m_Tab->setCurrentIndex(5);
+    theApp.m_windowHooks.paneAction(AppPane::OrxDBDlg, PaneAction::UpdateImageTab, {});
+    EXPECT_TRUE(dlg->Images().empty());
+
+    // Its close box hides it and clears the frame's flag.
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(frame.ShownFlag(CMainFrame::Wnd::OrxDB), 0);
+}
+
+} // namespace
