@@ -3,9 +3,10 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CStandInWindow.h"
 #include "document/CQuvaDoc.h"
-#include "reports/ReportOpeners.h"
 #include "document/VoiceNotePlayer.h"
+#include "reports/ReportOpeners.h"
 #include "view/CDlgNote.h"
 #include "view/CDlgPreview.h"
 #include "view/CDlgVisible.h"
@@ -17,6 +18,13 @@
 #include <QPointer>
 
 namespace {
+// Windows the tool window's buttons open that come with other work.
+void OpenStandIn(CMainFrame& frame, int templateId, const QString& title) {
+    auto* w = new CStandInWindow(templateId, title, &frame);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
 void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
     using A = tool::ButtonAction;
     switch (action) {
