@@ -10,11 +10,14 @@
 #include "browser/DlgGetFile.h"
 #include "browser/DlgPrjInfo.h"
 #include "document/Project.h"
+#include "reports/ReportOpeners.h"
 
 namespace {
 constexpr int kNewProject = 30960, kCloseProject = 30961, kOpenProject = 30935,
               kSaveProject = 30936, kProjectInfo = 31007, kAddFileFromDir = 30966,
-              kCreateFromArray = 30910, kBatch = 31014, kDownloadFromUrl = 30862, kHelpInfo = 31003;
+              kCreateFromArray = 30910, kBatch = 31014, kProjectExportWord = 31023,
+              kProjectExportExcel = 31025, kFileExportWord = 31132, kDownloadFromUrl = 30862,
+              kHelpInfo = 31003;
 
 // The file browser in the image folder; on OK the folder is remembered at once
 // and the checked files come back with their folder.
@@ -75,6 +78,23 @@ void OrxApplication::OnHelpInfo() {
     dlg.exec();
 }
 
+void OrxApplication::OnProjectBatch() {
+    DlgBatch dlg(m_frame.get());
+    dlg.DoModal();
+}
+
+void OrxApplication::OnProjectExportExcel() {
+    report::OpenExcelExport(true);
+}
+
+void OrxApplication::OnProjectExportWord() {
+    report::OpenWordReport(true, false);
+}
+
+void OrxApplication::OnFileExportWord() {
+    report::OpenWordReport(false, true);
+}
+
 void OrxApplication::ConnectAppCommands() {
     CommandRegistry& r = m_frame->Commands();
     r.SetHandler(kHelpInfo, [this] { OnHelpInfo(); });
@@ -84,10 +104,10 @@ void OrxApplication::ConnectAppCommands() {
     r.SetHandler(kSaveProject, [] { theApp.OnProjectSave(); });
     r.SetHandler(kProjectInfo, [] { theApp.OnProjectInfo(); });
     r.SetHandler(kAddFileFromDir, [this] { OnAddFileFromDir(); });
-    r.SetHandler(kBatch, [this] {
-        DlgBatch dlg(m_frame.get());
-        dlg.DoModal();
-    });
+    r.SetHandler(kBatch, [this] { OnProjectBatch(); });
+    r.SetHandler(kProjectExportWord, [this] { OnProjectExportWord(); });
+    r.SetHandler(kProjectExportExcel, [this] { OnProjectExportExcel(); });
+    r.SetHandler(kFileExportWord, [this] { OnFileExportWord(); });
     r.SetHandler(kCreateFromArray, [] { theApp.OnCreateFromArray(); });
     r.SetHandler(kDownloadFromUrl, [] { theApp.OnDownloadFromUrl(); });
 

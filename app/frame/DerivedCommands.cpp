@@ -51,11 +51,9 @@ void RegisterReportCommands(CommandRegistry& r) {
     CQuvaDoc::SetReportDialogs(
         [](CQuvaDoc&, bool project) { report::OpenExcelExport(project); },
         [](CQuvaDoc&, bool project) { report::OpenWordReport(project, false); });
-    constexpr int kProjectWord = 31023, kProjectExcel = 31025, kOpenDocumentsWord = 31132;
-    // Their enabling (project files) is the frame's.
-    r.SetHandler(kProjectWord, [] { report::OpenWordReport(true, false); });
-    r.SetHandler(kProjectExcel, [] { report::OpenExcelExport(true); });
-    r.SetHandler(kOpenDocumentsWord, [] { report::OpenWordReport(false, true); });
+    // The openers 31023, 31025 and 31132 are the application's commands;
+    // the project-file enabling of the first two is the frame's.
+    constexpr int kOpenDocumentsWord = 31132;
     r.SetUpdateRule(kOpenDocumentsWord, [](CmdUI& ui) {
         bool any = false;
         if (theApp.m_pDocTemplate)

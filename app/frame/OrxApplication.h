@@ -55,6 +55,13 @@ public:
     void OnAddFileFromDir();
     // Help > Info: the release and the program updates.
     void OnHelpInfo();
+    // Project > Batch: the batch dialog over the project's files.
+    void OnProjectBatch();
+    // Project > Export to Excel / Word: the export dialogs over the project.
+    void OnProjectExportExcel();
+    void OnProjectExportWord();
+    // File > Export to Word: the Word report of the open documents.
+    void OnFileExportWord();
     // The child window that shows a document; null when none.
     CChildFrame* FrameOf(const CQuvaDoc* doc) const;
 
