@@ -1,6 +1,7 @@
 #include "energy/AuditLogFiles.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/Utf8Text.h"
 #include "energy/RtfReader.h"
 #include "platform/thalix/AtomicFile.h"
 
@@ -11,45 +12,6 @@
 
 namespace audit_log_files {
 namespace {
-
-bool IsUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 1;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2;
-            c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3;
-            c = b & 0x07;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size())
-                return false;
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            c = c << 6 | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and code points beyond Unicode.
-        if ((n == 2 && c < 0x800) || (n == 3 && c < 0x10000) || c > 0x10FFFF ||
-            (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 bool ReadAll(const std::string& path, std::string& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +81,7 @@ bool ReadLogFile(const std::string& path, AuditLog& log, std::string& error) {
         std::string_view line(bytes.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (IsUtf8(line))
+        if (IsValidUtf8(line))
             text.append(line);
         else
             text += Cp1252ToUtf8(line);

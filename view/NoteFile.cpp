@@ -1,6 +1,7 @@
 #include "view/NoteFile.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/Utf8Text.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <cerrno>
@@ -10,49 +11,10 @@
 #include <iterator>
 
 namespace notefile {
-namespace {
-bool IsUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int more = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + std::size_t(more) >= s.size())
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += std::size_t(more) + 1;
-    }
-    return true;
-}
-} // namespace
 
 std::string Decode(std::string_view bytes) {
     std::string text;
-    if (IsUtf8(bytes)) {
+    if (IsValidUtf8(bytes)) {
         if (bytes.starts_with("\xEF\xBB\xBF"))
             bytes.remove_prefix(3);
         text.assign(bytes);
