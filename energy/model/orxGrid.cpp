@@ -31,11 +31,16 @@ double ReadPixels(const CxImage& image, const Span& s, double emissivity, bool m
     const bool correct = std::fabs(emissivity - image.GetEmissivity()) > 1e-4;
     double sum = 0;
     long count = 0;
+    const float* temps = image.IsThermalImage() ? image.GetThermalData() : nullptr;
+    const long width = static_cast<long>(image.GetWidth());
+    const long height = static_cast<long>(image.GetHeight());
     for (long i = 0; i < s.h; ++i) {
         const long y = static_cast<long>(image.GetYFlip(static_cast<std::uint32_t>(s.y0 + i)));
+        const float* row = temps && y >= 0 && y < height ? temps + y * width : nullptr;
         for (long j = 0; j < s.w; ++j) {
             const long x = mirrored ? s.x0 + s.w - 1 - j : s.x0 + j;
-            double t = image.GetThermalValue(x, y);
+            // Read straight from the row: a pixel outside the image has no value.
+            double t = row && x >= 0 && x < width ? row[x] : CxImage::kNoValue;
             if (correct)
                 t = image.Temp2NewTemp_ET(t, emissivity, CxImage::kNoValue);
             out[static_cast<std::size_t>(i * s.w + j)] = t;
