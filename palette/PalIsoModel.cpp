@@ -4,8 +4,6 @@
 #include "app/core/Utilities.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -28,14 +26,7 @@ COLORREF FromQuad(const RGBQUAD& q) {
 } // namespace
 
 double ReadCellNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0.0;
+    return ParseLeadingDouble(text);
 }
 
 std::vector<ZoneRow> PalIsoModel::ZonesToRows(const ThermPal& pal) {
