@@ -290,21 +290,17 @@ TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
     EXPECT_TRUE(dlg.m_seqTimer.isActive());
     EXPECT_EQ(dlg.m_seqTimer.interval(), 10);
     EXPECT_EQ(dlg.m_viewTabs->tabText(0), "IR Video");
-    // The frames go forward to the last and then start again; a busy
-    // machine may let this poll miss a frame, never reorder them.
+    // The timer moves the picture on by itself.
+    ASSERT_TRUE(WaitUntil([&] { return dlg.m_svt.GetCurrentFrame() != 0; }));
+    // Each tick shows the next frame, and the last is followed by the first.
+    dlg.m_seqTimer.stop();
+    dlg.m_svt.SetCurrentFrame(0);
     std::vector<int> seen;
-    ASSERT_TRUE(WaitUntil([&] {
-        const int f = dlg.m_svt.GetCurrentFrame();
-        if (seen.empty() || seen.back() != f)
-            seen.push_back(f);
-        const auto last = std::find(seen.begin(), seen.end(), 9);
-        return last != seen.end() && last + 1 != seen.end();
-    }));
-    ASSERT_EQ(seen.front(), 0);
-    const auto last = std::find(seen.begin(), seen.end(), 9);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), last + 1));
-    EXPECT_EQ(std::adjacent_find(seen.begin(), last + 1), last + 1);
-    EXPECT_LT(*(last + 1), 9); // wrapped
+    for (int tick = 0; tick < 11; ++tick) {
+        dlg.OnSequenceTimer();
+        seen.push_back(dlg.m_svt.GetCurrentFrame());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
     EXPECT_EQ(dlg.m_info->text().left(10), "walk.svx: ");
     EXPECT_TRUE(dlg.m_info->text().contains("Rate 10 msec (320x240)"));
 

@@ -153,7 +153,7 @@ TEST_F(Acquisition, RealTimeOpensAndAddsWhatTheProgramListed) {
 }
 
 TEST_F(Acquisition, TheFrameRepaintsAndRefusesToCloseWhileTheProgramRuns) {
-    Program("orx_RT.exe", "", 0.6);
+    Program("orx_RT.exe", "", 2.0); // long enough for the checks below on a busy machine
     PaintCounter counter;
     Frame().installEventFilter(&counter);
     QPushButton button(QStringLiteral("other"));
