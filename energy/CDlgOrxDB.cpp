@@ -9,6 +9,8 @@
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "energy/AuditLogFiles.h"
+#include "energy/DlgOrxExcel.h"
+#include "energy/DlgOrxWord.h"
 #include "energy/TestAreaProcessing.h"
 #include "energy/model/CDBmemory.h"
 #include "view/CImagePreview.h"
@@ -1052,11 +1054,15 @@ void CDlgOrxDB::ProcessTestAreas() {
 }
 
 void CDlgOrxDB::ExportCalcToExcel() {
-    theApp.WriteLog("CDlgOrxDB::ExportCalcToExcel() not available yet");
+    DlgOrxExcel dialog(nullptr);
+    dialog.m_bProject = true;
+    dialog.DoModal();
 }
 
 void CDlgOrxDB::ExportCalcToWord() {
-    theApp.WriteLog("CDlgOrxDB::ExportCalcToWord() not available yet");
+    DlgOrxWord dialog(nullptr);
+    dialog.m_bProject = 1;
+    dialog.DoModal();
 }
 
 void CDlgOrxDB::ClearLog() {

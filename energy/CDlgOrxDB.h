@@ -110,8 +110,10 @@ public:
 
     // Processing and the log.
     void ProcessTestAreas();
-    void ExportCalcToExcel();
-    void ExportCalcToWord();
+    // The audit's reports, each a modal dialog on the whole project; they need
+    // no window of the audit.
+    static void ExportCalcToExcel();
+    static void ExportCalcToWord();
     void ClearLog();
     void SaveLogFile();
     void ReadLogFile();

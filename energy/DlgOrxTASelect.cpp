@@ -2,8 +2,8 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/FormatText.h"
-#include "energy/model/TestAreaLink.h"
 #include "document/CQuvaDoc.h"
+#include "energy/model/TestAreaLink.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QComboBox>

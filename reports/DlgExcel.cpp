@@ -22,46 +22,95 @@ QString Res(unsigned id) {
 
 const int kKindIds[ExcelExport::kKinds] = {1050, 1051, 1052, 1053, 1054, 1055};
 
-} // namespace
-
-template <class W> W* DlgExcel::Add(int id, int x, int y, int cx, int cy) {
-    auto* w = new W(this);
+template <class W>
+W* Add(QDialog& dialog, std::map<int, QWidget*>& controls, int id, int x, int y, int cx, int cy) {
+    auto* w = new W(&dialog);
     w->setGeometry(x, y, cx, cy);
-    m_controls[id] = w;
+    controls[id] = w;
     return w;
 }
+
+} // namespace
+
+namespace report {
+
+void MakeExcelControls(QDialog& dialog, std::map<int, QWidget*>& controls, bool roiNote) {
+    // The file page.
+    Add<QLabel>(dialog, controls, 1345, 12, 6, 70, 18);
+    Add<QPushButton>(dialog, controls, 1414, 86, 4, 60, 22);
+    Add<QPushButton>(dialog, controls, 1433, 150, 4, 60, 22);
+    Add<QTableWidget>(dialog, controls, 1120, 10, 30, 480, 220);
+    Add<QPushButton>(dialog, controls, 1310, 400, 290, 90, 26);
+    // The sheet page.
+    Add<QGroupBox>(dialog, controls, 1091, 10, 6, 370, 214);
+    for (int k = 0; k < ExcelExport::kKinds; ++k) {
+        Add<QGroupBox>(dialog, controls, 1092 + k, 16, 22 + 32 * k, 358, 30);
+        Add<QCheckBox>(dialog, controls, kKindIds[k], 24, 28 + 32 * k, 210, 20);
+    }
+    Add<QCheckBox>(dialog, controls, 1456, 250, 28, 120, 20);
+    Add<QCheckBox>(dialog, controls, 1457, 250, 60, 120, 20);
+    Add<QCheckBox>(dialog, controls, 1455, 10, 226, 370, 20);
+    if (roiNote)
+        Add<QCheckBox>(dialog, controls, 1056, 10, 248, 370, 20);
+    Add<QGroupBox>(dialog, controls, 1098, 390, 80, 100, 100);
+    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
+    const int scaleIds[3] = {1177, 1114, 1116};
+    for (int i = 0; i < 3; ++i)
+        Add<QRadioButton>(dialog, controls, scaleIds[i], 400, 102 + 24 * i, 80, 20)
+            ->setText(QString::fromLatin1(scales[i]));
+    Add<QPushButton>(dialog, controls, 1342, 400, 8, 90, 26);
+    Add<QPushButton>(dialog, controls, 2, 400, 40, 90, 26);
+    Add<QPushButton>(dialog, controls, 1338, 10, 290, 90, 26);
+    Add<QLabel>(dialog, controls, 1320, 10, 270, 480, 18);
+    Add<QProgressBar>(dialog, controls, 1163, 110, 292, 280, 22)->setTextVisible(false);
+}
+
+void ShowExcelPage(const std::map<int, QWidget*>& controls, int page, bool project) {
+    static const int kFilePage[] = {1120, 1414, 1433, 1345, 1320, 1310};
+    static const int kSheetPage[] = {1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098,
+                                     1342, 2,    1050, 1051, 1052, 1053, 1054, 1055,
+                                     1056, 1455, 1456, 1457, 1177, 1114, 1116, 1320};
+    auto visible = [&](int id, bool on) {
+        const auto it = controls.find(id);
+        if (it != controls.end())
+            it->second->setVisible(on);
+    };
+    switch (page) {
+    case 0:
+        for (int id : kFilePage)
+            visible(id, false);
+        for (int id : kSheetPage)
+            visible(id, false);
+        visible(1338, false);
+        visible(1163, false);
+        break;
+    case 1:
+        for (int id : kFilePage)
+            visible(id, true);
+        break;
+    case 2:
+        for (int id : kSheetPage)
+            visible(id, true);
+        visible(1338, project);
+        break;
+    case 3:
+        visible(1338, false);
+        visible(1163, true);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace report
 
 DlgExcel::DlgExcel(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(500, 330);
-    // The file page.
-    Add<QLabel>(1345, 12, 6, 70, 18);
-    Add<QPushButton>(1414, 86, 4, 60, 22);
-    Add<QPushButton>(1433, 150, 4, 60, 22);
-    m_grid = Add<QTableWidget>(1120, 10, 30, 480, 220);
-    Add<QPushButton>(1310, 400, 290, 90, 26);
-    // The sheet page.
-    Add<QGroupBox>(1091, 10, 6, 370, 214);
-    for (int k = 0; k < kKinds; ++k) {
-        Add<QGroupBox>(1092 + k, 16, 22 + 32 * k, 358, 30);
-        Add<QCheckBox>(kKindIds[k], 24, 28 + 32 * k, 210, 20);
-    }
-    Add<QCheckBox>(1456, 250, 28, 120, 20);
-    Add<QCheckBox>(1457, 250, 60, 120, 20);
-    Add<QCheckBox>(1455, 10, 226, 370, 20);
-    Add<QCheckBox>(1056, 10, 248, 370, 20);
-    Add<QGroupBox>(1098, 390, 80, 100, 100);
-    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
-    const int scaleIds[3] = {1177, 1114, 1116};
-    for (int i = 0; i < 3; ++i)
-        Add<QRadioButton>(scaleIds[i], 400, 102 + 24 * i, 80, 20)
-            ->setText(QString::fromLatin1(scales[i]));
-    Add<QPushButton>(1342, 400, 8, 90, 26);
-    Add<QPushButton>(2, 400, 40, 90, 26);
-    Add<QPushButton>(1338, 10, 290, 90, 26);
-    m_status = Add<QLabel>(1320, 10, 270, 480, 18);
-    m_progress = Add<QProgressBar>(1163, 110, 292, 280, 22);
-    m_progress->setTextVisible(false);
+    report::MakeExcelControls(*this, m_controls, true);
+    m_grid = qobject_cast<QTableWidget*>(Control(1120));
+    m_status = qobject_cast<QLabel*>(Control(1320));
+    m_progress = qobject_cast<QProgressBar*>(Control(1163));
 
     m_fileGrid = new ReportFileGrid(*m_grid, *m_status, *this);
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
@@ -143,35 +192,7 @@ void DlgExcel::SetControlTexts() {
 }
 
 void DlgExcel::ShowPage(int page) {
-    static const int kFilePage[] = {1120, 1414, 1433, 1345, 1320, 1310};
-    static const int kSheetPage[] = {1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098,
-                                     1342, 2,    1050, 1051, 1052, 1053, 1054, 1055,
-                                     1056, 1455, 1456, 1457, 1177, 1114, 1116, 1320};
-    switch (page) {
-    case 0:
-        for (int id : kFilePage)
-            Control(id)->hide();
-        for (int id : kSheetPage)
-            Control(id)->hide();
-        Control(1338)->hide();
-        Control(1163)->hide();
-        break;
-    case 1:
-        for (int id : kFilePage)
-            Control(id)->show();
-        break;
-    case 2:
-        for (int id : kSheetPage)
-            Control(id)->show();
-        Control(1338)->setVisible(m_bProject);
-        break;
-    case 3:
-        Control(1338)->hide();
-        Control(1163)->show();
-        break;
-    default:
-        break;
-    }
+    report::ShowExcelPage(m_controls, page, m_bProject);
 }
 
 void DlgExcel::CheckAllFiles(bool checked) {

@@ -14,6 +14,14 @@ class QRadioButton;
 class QTableWidget;
 class ReportFileGrid;
 
+namespace report {
+// The controls of the Excel export window at their places, by id; the ROI
+// note option only when asked for.
+void MakeExcelControls(QDialog& dialog, std::map<int, QWidget*>& controls, bool roiNote);
+// Pages: 0 hides both, 1 the files, 2 the sheet kinds, 3 the run's progress.
+void ShowExcelPage(const std::map<int, QWidget*>& controls, int page, bool project);
+} // namespace report
+
 // "Export to Excel": the files of the project (or the active image) and the
 // kinds of sheet of the workbook made for each file.
 class DlgExcel : public QDialog, public ExcelExport {
@@ -48,8 +56,6 @@ protected:
     void SetProgress(int percent) override;
 
 private:
-    template <class W> W* Add(int id, int x, int y, int cx, int cy);
-
     std::map<int, QWidget*> m_controls;
     QTableWidget* m_grid = nullptr;
     QLabel* m_status = nullptr;

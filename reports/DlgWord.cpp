@@ -32,62 +32,139 @@ const std::vector<unsigned> kDescription[WordReport::kSections] = {
     {260, 261, 262, 263, 265},      {266, 267, 268, 269, 270, 271}, {272, 273, 274, 275, 276, 276},
     {278, 279, 280, 281, 282, 283}, {284, 285, 286, 287, 288, 289}, {290, 291, 292, 293, 294, 295}};
 
-const int kComboId[WordReport::kSections] = {1060, 1061, 1062, 1063, 1064, 1065};
-
 } // namespace
+
+namespace report {
+
+void MakeWordControls(QDialog& dialog, WordControls& c, bool roiIdOption,
+                      const int description[4]) {
+    auto place = [&](QWidget* w, int id, int x, int y, int cx, int cy) {
+        // Dialog units of the 8-point dialog font.
+        w->setGeometry(x * 3 / 2, y * 13 / 8, cx * 3 / 2, cy * 13 / 8);
+        c.byId[id] = w;
+    };
+    // First made, lowest: the grid of the file page covers the scale's frame.
+    place(new QGroupBox(&dialog), 1095, 265, 75, 53, 58);
+    c.tabs = new QTabBar(&dialog);
+    // Six tabs in the width the dialog gives them.
+    c.tabs->setIconSize(QSize(10, 10));
+    c.tabs->setExpanding(false);
+    place(c.tabs, 1343, 7, 15, 254, 14);
+    c.grid = new QTableWidget(&dialog);
+    place(c.grid, 1120, 7, 14, 312, 120);
+    place(new QLabel(&dialog), 1345, 10, 4, 32, 8);
+    place(new QPushButton(&dialog), 1441, 44, 2, 26, 11);
+    place(new QPushButton(&dialog), 1450, 74, 2, 26, 11);
+    place(new QPushButton(&dialog), 1310, 259, 153, 60, 14);
+    place(new QPushButton(&dialog), 1338, 6, 153, 60, 14);
+    c.status = new QLabel(&dialog);
+    place(c.status, 1320, 7, 138, 312, 12);
+    c.progress = new QProgressBar(&dialog);
+    c.progress->setTextVisible(false);
+    place(c.progress, 1163, 7, 153, 312, 15);
+    for (int s = 0; s < 6; ++s) {
+        c.combo[s] = new QComboBox(&dialog);
+        c.combo[s]->setEditable(true);
+        c.combo[s]->setInsertPolicy(QComboBox::NoInsert);
+        place(c.combo[s], 1060 + s, 30, 113, 190, 13);
+    }
+    c.refresh = new QPushButton(&dialog);
+    c.refresh->setFlat(true);
+    c.refresh->setIcon(dialog.style()->standardIcon(QStyle::SP_BrowserReload));
+    place(c.refresh, 1364, 12, 113, 16, 13);
+    place(new QPushButton(&dialog), 1347, 225, 113, 30, 13);
+    place(new QLabel(&dialog), 1091, 8, 3, 115, 8);
+    c.description = new CTransparentStatic(&dialog);
+    c.description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(c.description, 1166, description[0], description[1], description[2], description[3]);
+    c.active = new QCheckBox(&dialog);
+    place(c.active, 1050, 14, 37, 237, 10);
+    if (roiIdOption) {
+        c.roiId = new QCheckBox(&dialog);
+        place(c.roiId, 1051, 14, 51, 237, 11);
+    }
+    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
+    const int scaleIds[3] = {1177, 1114, 1116};
+    for (int i = 0; i < 3; ++i) {
+        c.scale[i] = new QRadioButton(QString::fromLatin1(scales[i]), &dialog);
+        place(c.scale[i], scaleIds[i], 278, 86 + 15 * i, 33, 10);
+    }
+    c.exportButton = new QPushButton(&dialog);
+    place(c.exportButton, 1342, 269, 7, 50, 14);
+    c.cancel = new QPushButton(&dialog);
+    place(c.cancel, 2, 269, 24, 50, 14);
+}
+
+void ShowWordPage(const WordControls& c, int page, bool selectButton) {
+    auto visible = [&](int id, bool on) {
+        const auto it = c.byId.find(id);
+        if (it != c.byId.end())
+            it->second->setVisible(on);
+    };
+    switch (page) {
+    case 0:
+        // The scale's frame stays: the file page's grid covers it.
+        for (int id :
+             {1364, 1343, 1120, 1441, 1450, 1345, 1091, 1166, 1060, 1061, 1062, 1063, 1064,
+              1065, 1347, 1342, 2,    1050, 1051, 1177, 1114, 1116, 1320, 1163, 1338, 1310})
+            visible(id, false);
+        break;
+    case 1:
+        for (int id : {1120, 1441, 1450, 1345, 1320, 1310})
+            visible(id, true);
+        break;
+    case 2:
+        for (int id : {1343, 1364, 1091, 1166, 1347, 1050, 1051, 1342, 2, 1177, 1114, 1116, 1320})
+            visible(id, true);
+        visible(1338, selectButton);
+        break;
+    case 3:
+        visible(1338, false);
+        visible(1163, true);
+        break;
+    default:
+        break;
+    }
+}
+
+QIcon WordTabIcon(bool on) {
+    QPixmap pm(10, 10);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (on) {
+        p.setPen(QPen(QColor(0, 160, 0), 2));
+        p.drawPolyline(QPolygon({QPoint(1, 5), QPoint(4, 8), QPoint(9, 1)}));
+    } else {
+        p.setPen(QPen(QColor(220, 0, 0), 2));
+        p.drawLine(1, 1, 8, 8);
+        p.drawLine(8, 1, 1, 8);
+    }
+    return QIcon(pm);
+}
+
+} // namespace report
 
 DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(489, 275);
-
-    // First made, lowest: the grid of the file page covers the scale's frame.
-    Place(new QGroupBox(this), 1095, 265, 75, 53, 58);
-    m_tabs = new QTabBar(this);
-    // Six tabs in the width the dialog gives them.
-    m_tabs->setIconSize(QSize(10, 10));
-    m_tabs->setExpanding(false);
-    Place(m_tabs, 1343, 7, 15, 254, 14);
-    m_grid = new QTableWidget(this);
-    Place(m_grid, 1120, 7, 14, 312, 120);
-    Place(new QLabel(this), 1345, 10, 4, 32, 8);
-    Place(new QPushButton(this), 1441, 44, 2, 26, 11);
-    Place(new QPushButton(this), 1450, 74, 2, 26, 11);
-    Place(new QPushButton(this), 1310, 259, 153, 60, 14);
-    Place(new QPushButton(this), 1338, 6, 153, 60, 14);
-    m_status = new QLabel(this);
-    Place(m_status, 1320, 7, 138, 312, 12);
-    m_progress = new QProgressBar(this);
-    m_progress->setTextVisible(false);
-    Place(m_progress, 1163, 7, 153, 312, 15);
-    for (int s = 0; s < kSections; ++s) {
-        m_combo[s] = new QComboBox(this);
-        m_combo[s]->setEditable(true);
-        m_combo[s]->setInsertPolicy(QComboBox::NoInsert);
-        Place(m_combo[s], kComboId[s], 30, 113, 190, 13);
-    }
-    auto* refresh = new QPushButton(this);
-    refresh->setFlat(true);
-    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    Place(refresh, 1364, 12, 113, 16, 13);
-    Place(new QPushButton(this), 1347, 225, 113, 30, 13);
-    Place(new QLabel(this), 1091, 8, 3, 115, 8);
-    m_description = new CTransparentStatic(this);
-    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Place(m_description, 1166, 12, 65, 244, 45);
-    m_active = new QCheckBox(this);
-    Place(m_active, 1050, 14, 37, 237, 10);
-    m_roiId = new QCheckBox(this);
-    Place(m_roiId, 1051, 14, 51, 237, 11);
-    const char* scales[3] = {"1:1", "1.5:1", "2:1"};
-    const int scaleIds[3] = {1177, 1114, 1116};
-    for (int i = 0; i < 3; ++i) {
-        m_scale[i] = new QRadioButton(QString::fromLatin1(scales[i]), this);
-        Place(m_scale[i], scaleIds[i], 278, 86 + 15 * i, 33, 10);
-    }
-    m_export = new QPushButton(this);
-    Place(m_export, 1342, 269, 7, 50, 14);
-    m_cancel = new QPushButton(this);
-    Place(m_cancel, 2, 269, 24, 50, 14);
+    static const int kDescriptionPlace[4] = {12, 65, 244, 45};
+    report::MakeWordControls(*this, m_ui, true, kDescriptionPlace);
+    m_controls = m_ui.byId;
+    m_grid = m_ui.grid;
+    m_tabs = m_ui.tabs;
+    for (int s = 0; s < kSections; ++s)
+        m_combo[s] = m_ui.combo[s];
+    m_description = m_ui.description;
+    m_active = m_ui.active;
+    m_roiId = m_ui.roiId;
+    for (int i = 0; i < 3; ++i)
+        m_scale[i] = m_ui.scale[i];
+    m_status = m_ui.status;
+    m_progress = m_ui.progress;
+    m_export = m_ui.exportButton;
+    m_cancel = m_ui.cancel;
+    QPushButton* refresh = m_ui.refresh;
 
     m_fileGrid = new ReportFileGrid(*m_grid, *m_status, *this);
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
@@ -107,12 +184,6 @@ DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
 // Closing writes nothing: the report was saved by the run and may be open
 // in another program, whose edits a further save would overwrite.
 DlgWord::~DlgWord() = default;
-
-void DlgWord::Place(QWidget* w, int id, int x, int y, int cx, int cy) {
-    // Dialog units of the 8-point dialog font.
-    w->setGeometry(x * 3 / 2, y * 13 / 8, cx * 3 / 2, cy * 13 / 8);
-    m_controls[id] = w;
-}
 
 QWidget* DlgWord::Control(int id) const {
     const auto it = m_controls.find(id);
@@ -181,28 +252,12 @@ void DlgWord::SetControlTexts() {
     text(1310, Res(205));
 }
 
-QIcon DlgWord::TabIcon(bool on) const {
-    QPixmap pm(10, 10);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (on) {
-        p.setPen(QPen(QColor(0, 160, 0), 2));
-        p.drawPolyline(QPolygon({QPoint(1, 5), QPoint(4, 8), QPoint(9, 1)}));
-    } else {
-        p.setPen(QPen(QColor(220, 0, 0), 2));
-        p.drawLine(1, 1, 8, 8);
-        p.drawLine(8, 1, 1, 8);
-    }
-    return QIcon(pm);
-}
-
 void DlgWord::SetupTabs() {
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
     for (int s = 0; s < kSections; ++s)
-        m_tabs->addTab(TabIcon(SectionFlag(s) != 0), Res(kSectionInfo[s].label));
+        m_tabs->addTab(report::WordTabIcon(SectionFlag(s) != 0), Res(kSectionInfo[s].label));
     m_tabs->setCurrentIndex(0);
     ShowSectionDescription();
 }
@@ -222,30 +277,9 @@ void DlgWord::ShowSectionDescription() {
 }
 
 void DlgWord::ShowPage(int page) {
-    switch (page) {
-    case 0:
-        for (int id :
-             {1364, 1343, 1120, 1441, 1450, 1345, 1091, 1166, 1060, 1061, 1062, 1063, 1064,
-              1065, 1347, 1342, 2,    1050, 1051, 1177, 1114, 1116, 1320, 1163, 1338, 1310})
-            Control(id)->hide();
-        break;
-    case 1:
-        for (int id : {1120, 1441, 1450, 1345, 1320, 1310})
-            Control(id)->show();
-        break;
-    case 2:
-        for (int id : {1343, 1364, 1091, 1166, 1347, 1050, 1051, 1342, 2, 1177, 1114, 1116, 1320})
-            Control(id)->show();
+    report::ShowWordPage(m_ui, page, m_bProject || m_bOpenDocs);
+    if (page == 2)
         ShowSectionDescription();
-        Control(1338)->setVisible(m_bProject || m_bOpenDocs);
-        break;
-    case 3:
-        Control(1338)->hide();
-        Control(1163)->show();
-        break;
-    default:
-        break;
-    }
 }
 
 void DlgWord::ListTemplates() {
@@ -309,7 +343,7 @@ void DlgWord::OnActiveFormat() {
     if (tab < 0)
         return;
     SectionFlag(tab) = m_active->isChecked() ? 1 : 0;
-    m_tabs->setTabIcon(tab, TabIcon(SectionFlag(tab) != 0));
+    m_tabs->setTabIcon(tab, report::WordTabIcon(SectionFlag(tab) != 0));
 }
 
 void DlgWord::OnRoiIdOption() {

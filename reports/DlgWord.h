@@ -3,6 +3,7 @@
 #include "reports/WordReport.h"
 
 #include <QDialog>
+#include <QIcon>
 
 #include <map>
 
@@ -17,6 +18,33 @@ class QRadioButton;
 class QTabBar;
 class QTableWidget;
 class ReportFileGrid;
+
+namespace report {
+// The controls of the Word report window, by id and by role.
+struct WordControls {
+    std::map<int, QWidget*> byId;
+    QTableWidget* grid = nullptr;
+    QTabBar* tabs = nullptr;
+    QComboBox* combo[6] = {};
+    CTransparentStatic* description = nullptr;
+    QCheckBox* active = nullptr;
+    QCheckBox* roiId = nullptr; // only with the ROI-number option
+    QRadioButton* scale[3] = {};
+    QLabel* status = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* refresh = nullptr;
+};
+// Makes them at their places (dialog units); description: x, y, cx, cy of 1166.
+void MakeWordControls(QDialog& dialog, WordControls& controls, bool roiIdOption,
+                      const int description[4]);
+// Pages: 0 hides everything, 1 the files, 2 the formats, 3 the run's progress.
+// The combos and the description are the caller's.
+void ShowWordPage(const WordControls& controls, int page, bool selectButton);
+// A tab's mark: a green tick for a section on, a red cross for one off.
+QIcon WordTabIcon(bool on);
+} // namespace report
 
 // "Export to Word": the files, the section templates and the picture options
 // of a Word report of one image, the open documents or the project. A wizard
@@ -63,9 +91,7 @@ protected:
     void SetProgress(int percent) override;
 
 private:
-    void Place(QWidget* w, int id, int x, int y, int cx, int cy);
-    QIcon TabIcon(bool on) const;
-
+    report::WordControls m_ui;
     std::map<int, QWidget*> m_controls;
     QTableWidget* m_grid = nullptr;
     QTabBar* m_tabs = nullptr;

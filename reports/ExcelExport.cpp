@@ -116,6 +116,10 @@ int ExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int index,
     } else {
         picture.Load(path, type);
     }
+    return PlacePicture(picture, kind, thermal, row);
+}
+
+int ExcelExport::PlacePicture(CxImage& picture, std::int16_t kind, bool thermal, int row) {
     if (!picture.IsValid())
         return row;
     // Resolution so a thermal picture shows 4 inches high, the graph 6 inches

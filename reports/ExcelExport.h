@@ -49,7 +49,7 @@ public:
     void CreateWorkbook(std::string name);
     void OpenWorkbook(std::string path);
     bool AddSheet(std::string name);
-    bool SelectSheet(std::string name);
+    virtual bool SelectSheet(std::string name);
     void CloseWorkbook();
     void CloseExcel();
 
@@ -62,7 +62,8 @@ public:
     ExcelExport();
     virtual ~ExcelExport();
 
-    int WriteImageSheet(std::string path, std::int16_t kind, int index, int row, bool numbered);
+    virtual int WriteImageSheet(std::string path, std::int16_t kind, int index, int row,
+                                bool numbered);
     int WritePixelSheet(int row);
     int WriteROISheet(int row);
     int WriteProfileSheet(int row, int index);
@@ -84,14 +85,20 @@ protected:
     virtual bool ChosenDrawProfile() const { return false; }
     virtual CxImage* ActiveImage() const;
     virtual const Project* ActiveProject() const;
+    // The sheet of the last kind (1055) of one file.
+    virtual void ExportDataSheet(const std::string& path);
 
-private:
     Worksheet* ActiveSheet();
+    // Puts a picture made for a sheet at column A of the row; gives the row below it.
+    int PlacePicture(CxImage& picture, std::int16_t kind, bool thermal, int row);
     std::string Prefix(const std::string& name) const;
     void ProgressStep();
-    bool SaveWorkbook();
 
     std::string m_baseName; // of the file being exported, unique in the run
     std::set<std::string> m_usedNames;
+
+private:
+    bool SaveWorkbook();
+
     std::map<std::string, std::string> m_sheetNames; // asked for -> given
 };

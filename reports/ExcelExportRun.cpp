@@ -202,10 +202,14 @@ void ExcelExport::ExportFile(std::string path, std::string) {
         }
         ProgressStep();
     }
-    if (m_bKind[KindData]) {
-        SetStatus(Prefix(base) + Text(214));
-        SelectSheet(base + "_Dati");
-    }
+    if (m_bKind[KindData])
+        ExportDataSheet(path);
+}
+
+void ExcelExport::ExportDataSheet(const std::string&) {
+    // The numbers were written by the first step; the sheet is shown last.
+    SetStatus(Prefix(m_baseName) + Text(214));
+    SelectSheet(m_baseName + "_Dati");
 }
 
 bool ExcelExport::Export() {

@@ -81,7 +81,7 @@ void ReportFiles::AddFile(const std::string& path, const std::string& name, bool
     ++m_nFiles;
 }
 
-void ReportFiles::ListProjectFiles() {
+void ReportFiles::ListProjectFiles(bool everyKind) {
     ClearFiles();
     Project* project = theApp.m_project.get();
     if (!project)
@@ -91,7 +91,7 @@ void ReportFiles::ListProjectFiles() {
         if (!project->GetFileAt(i, path, name))
             continue;
         const CxFileName file(path);
-        if (file.IsVideoExt() || file.IsThermalSeqExt())
+        if (!everyKind && (file.IsVideoExt() || file.IsThermalSeqExt()))
             continue;
         AddFile(path, name);
     }

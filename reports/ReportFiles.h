@@ -15,8 +15,9 @@ public:
     virtual ~ReportFiles();
     void ClearFiles();
     void AddFile(const std::string& path, const std::string& name, bool checked = false);
-    // Project files that can go into a report: videos and sequences are left out.
-    void ListProjectFiles();
+    // Project files that can go into a report: videos and sequences are left
+    // out unless every kind of file is asked for.
+    void ListProjectFiles(bool everyKind = false);
     int CheckedFiles() const;
     // Brings the check flags up to date from the window; gives the number checked.
     virtual int CountChecked() { return CheckedFiles(); }

@@ -60,11 +60,11 @@ std::string WordReport::ActiveTextNoteFile() const {
 }
 
 void WordReport::ReplaceAll(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), true);
+    m_Doc.Replace(find, Utf8Truncate(value, m_maxValue), true);
 }
 
 void WordReport::ReplaceOne(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, kMaxValue), false);
+    m_Doc.Replace(find, Utf8Truncate(value, m_maxValue), false);
 }
 
 void WordReport::ReplaceImg(std::string find, std::string pictureFile) {
@@ -81,68 +81,69 @@ void WordReport::ReplaceImg(std::string find, std::string pictureFile) {
     }
     std::string error;
     if (!m_Doc.ReplaceWithPicture(find, file, error))
-        WriteLog("DlgWord::ReplaceImg() " + error);
+        WriteLog(m_logName + "::ReplaceImg() " + error);
 }
 
-void WordReport::InsertImg(std::string path, std::int16_t kind, int index) {
-    const CxFileName file(path);
-    const char* placeholder = nullptr;
+const char* WordReport::PicturePlaceholder(int kind) {
     switch (kind) {
     case 0:
-        placeholder = "[QUVA_IMAGE]";
+        return "[QUVA_IMAGE]";
+    case 1:
+        return "[QUVA_IMGSCL]";
+    case 2:
+        return "[QUVA_IMGROI]";
+    case 3:
+        return "[QUVA_IMGPROF]";
+    case 4:
+        return "[QUVA_IMGVIS]";
+    case 5:
+        return "[QUVA_GFXPROF]";
+    default:
+        return nullptr;
+    }
+}
+
+void WordReport::DrawPicture(CxImage& source, const std::string& path, int kind, int index,
+                             CxImage& picture) const {
+    const int strip = GetScaleBarWidth(&source, m_dImgScale);
+    switch (kind) {
+    case 0:
+        MakeScaledPicture(&source, &picture, m_dImgScale);
         break;
     case 1:
-        placeholder = "[QUVA_IMGSCL]";
+        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
+        DrawThermalScale(&source, &picture, strip);
         break;
     case 2:
-        placeholder = "[QUVA_IMGROI]";
+        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
+        DrawROIs(&source, &picture, m_dImgScale, m_bDrawProfile != 0, m_bRoiId != 0);
+        DrawThermalScale(&source, &picture, strip);
         break;
     case 3:
-        placeholder = "[QUVA_IMGPROF]";
+        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
+        DrawROI(&source, &picture, index, m_dImgScale, m_bDrawProfile != 0);
+        DrawThermalScale(&source, &picture, strip);
         break;
     case 4:
-        placeholder = "[QUVA_IMGVIS]";
+        // The photograph stored in the image, its blend base or the companion file.
+        source.GetVisible(path, picture);
         break;
     case 5:
-        placeholder = "[QUVA_GFXPROF]";
+        DrawProfileGraph(source.GetROI(index, ROI_LINE), &picture);
         break;
     default:
         break;
     }
+}
+
+void WordReport::InsertImg(std::string path, std::int16_t kind, int index) {
+    const CxFileName file(path);
+    const char* placeholder = PicturePlaceholder(kind);
     if (file.IsThermalExt()) {
         CxImage* source = ActiveImage();
         CxImage picture;
-        if (source && placeholder) {
-            const int strip = GetScaleBarWidth(source, m_dImgScale);
-            switch (kind) {
-            case 0:
-                MakeScaledPicture(source, &picture, m_dImgScale);
-                break;
-            case 1:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 2:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawROIs(source, &picture, m_dImgScale, m_bDrawProfile != 0, m_bRoiId != 0);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 3:
-                MakeScaledPictureWithScale(source, &picture, m_dImgScale);
-                DrawROI(source, &picture, index, m_dImgScale, m_bDrawProfile != 0);
-                DrawThermalScale(source, &picture, strip);
-                break;
-            case 4:
-                // The photograph stored in the image, its blend base or the companion file.
-                source->GetVisible(path, picture);
-                break;
-            case 5:
-                DrawProfileGraph(source->GetROI(index, ROI_LINE), &picture);
-                break;
-            default:
-                break;
-            }
-        }
+        if (source && placeholder)
+            DrawPicture(*source, path, kind, index, picture);
         bool saved = false;
         if (picture.IsValid()) {
             // A quarter of the height as resolution: the picture shows 4 inches high.
@@ -154,7 +155,7 @@ void WordReport::InsertImg(std::string path, std::int16_t kind, int index) {
         if (saved) {
             ReplaceImg(placeholder, m_strBmpFile);
         } else {
-            WriteLog("DlgWord::InsertImg() Error creating bmp image from [" +
+            WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" +
                      (picture.IsValid() ? m_strBmpFile : path) + "]");
             if (placeholder)
                 ReplaceOne(placeholder, "");
@@ -173,7 +174,7 @@ void WordReport::InsertImg(std::string path, std::int16_t kind, int index) {
         picture.Save(m_strBmpFile, kFormatBmp);
         ReplaceImg("[QUVA_IMAGE]", m_strBmpFile);
     } else {
-        WriteLog("DlgWord::InsertImg() Error creating bmp image from [" + path + "]");
+        WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" + path + "]");
         ReplaceAll("[QUVA_IMAGE]", "");
     }
 }
@@ -189,7 +190,7 @@ void WordReport::ImageTexts(const std::string& name, bool summary) {
             ReplaceAll(find, value);
     };
     std::string note;
-    if (!summary) {
+    if (!summary && m_bNoteField) {
         std::ifstream in(ActiveTextNoteFile());
         for (std::string line; in && std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r')
@@ -214,13 +215,13 @@ void WordReport::ImageTexts(const std::string& name, bool summary) {
         put("[QUVA_TDEV]", stats ? Deviation(dev) : std::string());
         put("[QUVA_EMISS]", setup ? FormatC("%4.3f", setup->GetEmissivity()) : std::string());
         put("[QUVA_MEMO]", setup ? setup->GetMemo() : std::string());
-        if (!summary)
+        if (!summary && m_bNoteField)
             put("[QUVA_NOTE]", note);
     } else {
         for (const char* find : {"[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_TMAX]", "[QUVA_TMIN]",
                                  "[QUVA_TMED]", "[QUVA_TDEV]", "[QUVA_EMISS]", "[QUVA_MEMO]"})
             put(find, "");
-        if (!summary)
+        if (!summary && m_bNoteField)
             put("[QUVA_NOTE]", "");
     }
     ReplaceWrkData2Word();
@@ -231,7 +232,7 @@ void WordReport::ImageTexts(const std::string& name, bool summary) {
 }
 
 void WordReport::ReplaceData2Word(std::string name) {
-    WriteLog(">> DlgWord::ReplaceData2Word(" + name + ")");
+    WriteLog(">> " + m_logName + "::ReplaceData2Word(" + name + ")");
     ImageTexts(name, false);
 }
 
@@ -240,7 +241,7 @@ void WordReport::ReplaceIndexData2Word(std::string name) {
 }
 
 void WordReport::ReplaceWrkData2Word() {
-    WriteLog(">> DlgWord::ReplaceWrkData2Word()");
+    WriteLog(">> " + m_logName + "::ReplaceWrkData2Word()");
     const Project* project = ActiveProject();
     ReplaceAll("[QUVA_WORK]", project ? project->GetName() : std::string());
     ReplaceAll("[QUVA_WDATA]", project ? project->GetDate() : std::string());
@@ -303,7 +304,7 @@ void WordReport::ScanDotImage(std::string templatePath, int section) {
     WordDocument dot;
     std::string error;
     if (!dot.Open(templatePath, error)) {
-        WriteLog("DlgWord::ScanDotImage() " + error);
+        WriteLog(m_logName + "::ScanDotImage() " + error);
         return;
     }
     for (int i = 0; i < 6; ++i)
@@ -322,7 +323,7 @@ bool WordReport::SaveCloseDocWord() {
     const bool saved = m_Doc.Save(m_strDocFile, error);
     if (!saved) {
         m_lastError = error;
-        WriteLog("DlgWord::SaveCloseDocWord() " + error);
+        WriteLog(m_logName + "::SaveCloseDocWord() " + error);
     }
     m_Doc.Close();
     return saved;

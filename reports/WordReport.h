@@ -101,6 +101,19 @@ public:
     std::string m_lastError;
 
 protected:
+    // The report's name in the log lines of the shared routines.
+    std::string m_logName = "DlgWord";
+    // Values longer than this are cut before they go into the document.
+    std::size_t m_maxValue = kMaxValue;
+    // Whether a page's "[QUVA_NOTE]" takes the image's text note.
+    bool m_bNoteField = true;
+
+    static const char* PicturePlaceholder(int kind);
+    // The picture of a thermal image for a picture kind (see InsertImg).
+    void DrawPicture(CxImage& source, const std::string& path, int kind, int index,
+                     CxImage& picture) const;
+
+protected:
     // The ROI-number option.
     virtual bool RoiNumbers() const;
     virtual bool ShowReport(const std::string& path, std::string& error);

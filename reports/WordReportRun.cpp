@@ -137,11 +137,11 @@ void WordReport::InsertPageBreak() {
 }
 
 void WordReport::CopyDot2Doc(std::string path) {
-    WriteLog(">> DlgWord::CopyDot2Doc(" + path + ")");
+    WriteLog(">> " + m_logName + "::CopyDot2Doc(" + path + ")");
     InsertPageBreak();
     std::string error;
     if (!m_Doc.AppendDocument(path, error))
-        WriteLog("DlgWord::CopyDot2Doc() " + error);
+        WriteLog(m_logName + "::CopyDot2Doc() " + error);
 }
 
 void WordReport::PlaceTemplate(int section) {
@@ -236,7 +236,7 @@ void WordReport::ExportIndex2Word(std::string path) {
 void WordReport::OpenDocWord(std::string path) {
     std::string error;
     if (!ShowReport(path, error)) {
-        WriteLog("DlgWord::OpenDocWord() " + error);
+        WriteLog(m_logName + "::OpenDocWord() " + error);
         Message(report::FormatText(Text(298), path));
     }
 }

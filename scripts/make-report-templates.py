@@ -26,12 +26,12 @@ def para(text='', bold=False, size=None, center=False, page_break=False):
     return f'<w:p>{ppr}{run}{brk}</w:p>'
 
 
-def cell(text, width, bold=False):
+def cell(text, width, bold=False, size=None):
     return (f'<w:tc><w:tcPr><w:tcW w:w="{width}" w:type="dxa"/></w:tcPr>'
-            f'{para(text, bold=bold)}</w:tc>')
+            f'{para(text, bold=bold, size=size)}</w:tc>')
 
 
-def table(rows, widths, header=False):
+def table(rows, widths, header=False, size=None):
     borders = ''.join(f'<w:{e} w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
                       for e in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
     out = [f'<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>{borders}'
@@ -39,7 +39,7 @@ def table(rows, widths, header=False):
     out += [f'<w:gridCol w:w="{w}"/>' for w in widths]
     out.append('</w:tblGrid>')
     for i, row in enumerate(rows):
-        out.append('<w:tr>' + ''.join(cell(t, w, bold=header and i == 0)
+        out.append('<w:tr>' + ''.join(cell(t, w, bold=header and i == 0, size=size)
                                       for t, w in zip(row, widths)) + '</w:tr>')
     out.append('</w:tbl>')
     return ''.join(out)
@@ -106,6 +106,89 @@ def summary():
     return para('Summary', bold=True, size=32) + record + para() + record
 
 
+# The energy audit's report: a cover, a page per wall thermogram, the results,
+# the certificate and the summary. Each row of a table takes the next test
+# area, wall or window, so a page holds up to ten of each.
+AUDIT_ROWS = 10
+
+
+def small_table(rows, widths):
+    return table(rows, widths, header=True, size=16)
+
+
+def audit_cover():
+    return (para('Diagnosi energetica', bold=True, size=44, center=True) + para() +
+            para('Analisi termografica delle pareti', size=28, center=True) + para() +
+            pairs([['Progetto', '[QUVA_WORK]'], ['Data', '[QUVA_WDATA]'],
+                   ['Cliente', '[QUVA_WCUST]'], ['Note', '[QUVA_WNOTE]']]))
+
+
+def audit_test_area():
+    header = ['N.', 'Test area', 'Parete / pos.', 'Area', 'Aria int. / est.',
+              'Parete int. / est.', 'Hc / KS', 'Hi / He', 'U / Q', 'Esito']
+    row = ['[E_N]', '[E_NA]', '[E_CP] / [E_C2]', '[E_AR] m\u00b2',
+           '[E_TAI] \u00b0C / [E_TAE] \u00b0C', '[E_TPI] \u00b0C / [E_TPE] \u00b0C',
+           '[E_HCOR] W/m\u00b2K / [E_KS] W/m\u00b2K', '[E_HI] W/m\u00b2K / [E_HE] W/m\u00b2K',
+           '[E_U] W/m\u00b2K / [E_Q] W/m\u00b2', '[E_ERR]']
+    widths = [450, 1000, 800, 800, 1100, 1100, 1200, 1200, 1200, 1000]
+    return (para('[QUVA_FNAME] - [E_ESPO]', bold=True, size=28) +
+            para('[QUVA_IMGROI]', center=True) + para() +
+            pairs([['Data / ora', '[QUVA_DATE] [QUVA_TIME]'],
+                   ['T.max / T.min', '[QUVA_TMAX] [QUVA_TU] / [QUVA_TMIN] [QUVA_TU]'],
+                   ['Emissivit\u00e0', '[QUVA_EMISS]']]) + para() +
+            small_table([header] + [row] * AUDIT_ROWS, widths))
+
+
+BUILDING = [
+    ['Comune', '[EU_COM]'], ['Indirizzo', '[EU_IND]'], ['CAP', '[EU_CAP]'],
+    ['Provincia', '[EU_PRO]'], ['Anno di costruzione', '[EU_ANNO]'],
+    ['Destinazione d\'uso', '[EU_DEST]'], ['Tipo di costruzione', '[EU_TIPC]'],
+    ['Tipo di edilizia', '[EU_TIPE]'], ['Zona climatica', '[E_ZON]'],
+    ['Gradi giorno', '[E_GG]'], ['Volume', '[E_VOL] m\u00b3'],
+    ['Superficie disperdente', '[E_SUP] m\u00b2'], ['Superficie calpestabile', '[E_SCA] m\u00b2'],
+    ['Rapporto S/V', '[E_SV]'],
+]
+CUSTOMER = [
+    ['Qualifica', '[EC_PRP]'], ['Nominativo', '[EC_NOM]'], ['Indirizzo', '[EC_IND]'],
+    ['Comune', '[EC_COM]'], ['CAP', '[EC_CAP]'], ['Provincia', '[EC_PRO]'],
+    ['C.F. / P.IVA', '[EC_CF]'],
+]
+TOTALS = [
+    ['Trasmittanza media edificio', '[UG_MED] W/m\u00b2K'],
+    ['Limite di zona', '[UG_LIM] W/m\u00b2K'],
+    ['Rapporto con il limite', '[CC_TRA]'],
+    ['Superficie totale', '[CC_SUP] m\u00b2'],
+]
+TECHNICIAN = [
+    ['Iscrizione albo', '[ET_ALBO]'], ['Nominativo', '[ET_NOM]'], ['Indirizzo', '[ET_IND]'],
+    ['Comune', '[ET_COM]'], ['CAP', '[ET_CAP]'], ['Provincia', '[ET_PRO]'],
+    ['Data di nascita', '[ET_DATA]'], ['C.F. / P.IVA', '[ET_CF]'],
+]
+
+
+def walls_and_windows():
+    widths = [700, 1800, 1800, 1800, 3500]
+    walls = [['Parete', 'U', 'U limite', 'Superficie', 'Esito']] + \
+        [['[E_N]', '[E_UP] W/m\u00b2K', '[E_UL] W/m\u00b2K', '[E_SP] m\u00b2', '[E_ERR]']] * AUDIT_ROWS
+    windows = [['Finestra', 'U', 'U limite', 'Superficie', 'Esito']] + \
+        [['[F_N]', '[F_UF] W/m\u00b2K', '[F_UL] W/m\u00b2K', '[F_SP] m\u00b2', '[F_ERR]']] * AUDIT_ROWS
+    return (para('Pareti', bold=True) + small_table(walls, widths) + para() +
+            para('Finestre', bold=True) + small_table(windows, widths))
+
+
+def audit_results():
+    return (para('Risultati', bold=True, size=32) + para('Edificio', bold=True) +
+            pairs(BUILDING) + para() + walls_and_windows() + para() +
+            para('Edificio nel complesso', bold=True) + pairs(TOTALS))
+
+
+def audit_certificate():
+    return (para('Attestato', bold=True, size=32) + para('Edificio', bold=True) +
+            pairs(BUILDING) + para() + para('Committente', bold=True) + pairs(CUSTOMER) +
+            para() + para('Risultato', bold=True) + pairs(TOTALS) + para() +
+            para('Tecnico', bold=True) + pairs(TECHNICIAN))
+
+
 TEMPLATES = {
     'cope_orx.dotx': cover,
     'img_orx.dotx': image,
@@ -113,6 +196,11 @@ TEMPLATES = {
     'prof_orx.dotx': profile,
     'all_orx.dotx': attachment,
     'ind_orx.dotx': summary,
+    'orx_cope.dotx': audit_cover,
+    'orx_ta.dotx': audit_test_area,
+    'orx_rel.dotx': audit_results,
+    'orx_att.dotx': audit_certificate,
+    'orx_ind.dotx': summary,
 }
 
 CONTENT_TYPES = (

@@ -42,13 +42,10 @@ void ConnectOrxDBWindow(CMainFrame& frame) {
         if (previous)
             previous(pane, action, v);
     };
-    frame.Hooks().exportCalc = [guard](int command) {
-        CDlgOrxDB* dlg = guard ? OrxDBWindowOf(*guard) : nullptr;
-        if (!dlg)
-            return;
+    frame.Hooks().exportCalc = [](int command) {
         if (command == cmd::ExportCalcExcel)
-            dlg->ExportCalcToExcel();
+            CDlgOrxDB::ExportCalcToExcel();
         else if (command == cmd::ExportCalcWord)
-            dlg->ExportCalcToWord();
+            CDlgOrxDB::ExportCalcToWord();
     };
 }

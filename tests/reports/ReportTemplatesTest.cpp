@@ -50,7 +50,8 @@ for name in sorted(os.listdir(sys.argv[1])):
 )";
     EXPECT_EQ(RunPython(compare, {dir.path.string(), kTemplates.string()}),
               "all_orx.dotx True\ncope_orx.dotx True\nimg_orx.dotx True\nind_orx.dotx True\n"
-              "prof_orx.dotx True\nroi_orx.dotx True\n");
+              "orx_att.dotx True\norx_cope.dotx True\norx_ind.dotx True\norx_rel.dotx True\n"
+              "orx_ta.dotx True\nprof_orx.dotx True\nroi_orx.dotx True\n");
 }
 
 TEST(ReportTemplatesTest, AFilledReportKeepsNoPlaceholder) {

@@ -1,0 +1,287 @@
+#include "energy/AuditExcelExport.h"
+
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "app/core/TickStep.h"
+#include "app/imaging/CxFileName.h"
+#include "energy/model/orxGrid.h"
+#include "platform/office/Workbook.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/roi/RoiElem.h"
+#include "reports/OfficeServers.h"
+#include "reports/ReportFormat.h"
+#include "reports/WorksheetWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using WW = WorksheetWriter;
+
+enum Col { A, B, C, D, E, F, G, H, I, J, K };
+
+std::string Ref(int col, int row) {
+    return WW::CellRef(col, row);
+}
+
+std::string Fold(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const char* const kHeading = "Export by ORX";
+
+} // namespace
+
+AuditExcelExport::AuditExcelExport() {
+    // The data folder, or the export folder when it is missing.
+    std::error_code ec;
+    const std::string folder = std::filesystem::is_directory(theApp.AppDataPath, ec)
+                                   ? theApp.AppDataPath
+                                   : theApp.m_expFolder;
+    m_xlsPath = report::JoinPath(folder, "orx.xlsx");
+    m_bmpPath = report::JoinPath(folder, "orx.bmp");
+}
+
+AuditExcelExport::~AuditExcelExport() = default;
+
+bool AuditExcelExport::ShowWorkbook(const std::string& path, std::string& error) {
+    return office::ShowResult(path, error);
+}
+
+void AuditExcelExport::StartExcel() {
+    // Our workbook writer needs no server and no version; the workbook is the
+    // one the first pass made.
+    if (!m_Workbook)
+        m_Workbook = std::make_unique<Workbook>();
+}
+
+void AuditExcelExport::CreateSheetFile(std::string name) {
+    if (!m_Workbook)
+        m_Workbook = std::make_unique<Workbook>();
+    const int index = m_Workbook->AddSheet(name);
+    Worksheet& sheet = m_Workbook->Sheet(index);
+    WW::SetCellText(sheet, A, 0, kHeading);
+    if (m_current >= 0 && m_current < static_cast<int>(m_fileSheets.size()))
+        m_fileSheets[static_cast<std::size_t>(m_current)][name] = sheet.Name();
+}
+
+bool AuditExcelExport::SelectSheet(std::string name) {
+    if (!m_Workbook || m_current < 0 || m_current >= static_cast<int>(m_fileSheets.size()))
+        return false;
+    // Only the sheets this file's first pass made: never another file's.
+    const auto& sheets = m_fileSheets[static_cast<std::size_t>(m_current)];
+    const auto given = sheets.find(name);
+    if (given == sheets.end())
+        return false;
+    const int index = m_Workbook->FindSheet(given->second);
+    if (index < 0)
+        return false;
+    m_Workbook->SetActiveSheet(index);
+    return true;
+}
+
+void AuditExcelExport::CloseWorkbook() {
+    m_Workbook.reset();
+}
+
+void AuditExcelExport::CloseExcel() {
+    CloseWorkbook();
+}
+
+void AuditExcelExport::ExportFileData(std::string path) {
+    const CxFileName file(path);
+    // Base names equal but for case still get sheets of their own: the
+    // spreadsheet compares sheet names without case.
+    const std::string wanted = report::WorkbookBaseName(path);
+    m_baseName = wanted;
+    for (int n = 2; m_usedNames.count(Fold(m_baseName)); ++n)
+        m_baseName = wanted + "_" + std::to_string(n);
+    m_usedNames.insert(Fold(m_baseName));
+    const std::string base = m_baseName;
+    SetStatus(Prefix(file.GetFileName()) + Text(213));
+    if (m_bKind[KindImage])
+        CreateSheetFile(base);
+    if (!file.IsThermalExt())
+        return;
+    if (m_bKind[KindScale])
+        CreateSheetFile(base + "_S");
+    if (m_bKind[KindVisible])
+        CreateSheetFile(base + "_V");
+    if (m_bKind[KindRoi])
+        CreateSheetFile(base + "_ROI");
+    CxImage* image = ActiveImage();
+    if (m_bKind[KindProfile] && image && image->IsThermalImage()) {
+        const int n = image->GetNumROI(ROI_LINE);
+        for (int k = 1; k <= n; ++k)
+            CreateSheetFile(base + "_P" + std::to_string(k));
+    }
+    if (m_bKind[KindData])
+        CreateSheetFile(base + "_ORX");
+}
+
+void AuditExcelExport::ExportFile(std::string path, std::string title) {
+    ExcelExport::ExportFile(std::move(path), std::move(title));
+}
+
+void AuditExcelExport::ExportDataSheet(const std::string& path) {
+    SetStatus(Prefix(m_baseName) + Text(210));
+    if (SelectSheet(m_baseName + "_ORX"))
+        WriteWallSheet(WriteImageSheet(path, PicWithROIs, 0, 0));
+    ProgressStep();
+}
+
+int AuditExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int index, int row,
+                                      bool) {
+    return WriteImageSheet(std::move(path), kind, index, row);
+}
+
+int AuditExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int index, int row) {
+    const CxFileName file(path);
+    if (kind != PicPlain || !file.IsThermalExt() || file.GetTypeFromExt() == 0)
+        return ExcelExport::WriteImageSheet(path, kind, index, row, false);
+    // The plain picture is the image as it is: neither scaled nor blended.
+    CxImage* source = ActiveImage();
+    if (!source)
+        return row;
+    CxImage picture;
+    picture.Copy(*source, true, true, true);
+    return PlacePicture(picture, kind, true, row);
+}
+
+int AuditExcelExport::WriteWallSheet(int row) {
+    CxImage* image = ActiveImage();
+    Worksheet* sheet = ActiveSheet();
+    if (!image || !sheet || !image->IsThermalImage())
+        return row;
+    Worksheet& s = *sheet;
+    const int R = row;
+    WW::SetCellText(s, E, R, Text(235));
+    if (image->GetNumROI() <= 0)
+        return R + 1;
+    const char* header[] = {"TA",  "ID Parete", "AreaE.",   "AreaI.", "TAi",   "TWi",
+                            "TWe", "TAe",       "HintCorr", "Tr.(U)", "Errori"};
+    for (int c = A; c <= K; ++c)
+        WW::SetCellText(s, c, R + 1, header[c]);
+    int r = R + 2;
+    for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi; roi = image->GetROINext(roi)) {
+        if (roi->m_kind == 0 || roi->m_kind == ROI_POINT || roi->m_kind == ROI_LINE)
+            continue;
+        // The first result of the same name, case counting; none leaves the row empty.
+        const std::string name = roi->GetName();
+        const auto grid = std::find_if(theApp.m_orxGrids.begin(), theApp.m_orxGrids.end(),
+                                       [&](const orxGrid& g) { return g.m_data.TAName == name; });
+        if (grid != theApp.m_orxGrids.end()) {
+            const orxGridData& d = grid->m_data;
+            // Temperatures as the run stored them, in Celsius whatever the display unit.
+            WW::SetCellText(s, A, r, d.TAName);
+            WW::SetCellText(s, B, r, report::Int4(d.WallId));
+            WW::SetCellText(s, C, r, FormatC("%5.2f", d.AreaOut));
+            WW::SetCellText(s, D, r, FormatC("%5.2f", d.AreaIn));
+            WW::SetCellText(s, E, r, FormatC("%.2f", d.Tai));
+            WW::SetCellText(s, F, r, FormatC("%.2f", d.Twi));
+            WW::SetCellText(s, G, r, FormatC("%.2f", d.Twe));
+            WW::SetCellText(s, H, r, FormatC("%.2f", d.Tae));
+            WW::SetCellText(s, I, r, FormatC("%.3f", d.Hc));
+            WW::SetCellText(s, J, r, FormatC("%.3f", d.Ugrid));
+            WW::SetCellText(s, K, r, theApp.GetProcessStatusText(d.Status));
+        }
+        ++r;
+    }
+    const int L = r;
+    WW::SetRangeGrid(s, Ref(A, R + 1), Ref(K, L));
+    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(K, L), WW::kWeightMedium);
+    WW::SetRangeFrame(s, Ref(A, R), Ref(K, R), WW::kWeightMedium);
+    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(K, R + 1), WW::kWeightMedium);
+    // The status texts keep the sheet's own alignment.
+    WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
+    WW::SetRangeNumberFormat(s, Ref(C, R + 2), Ref(J, L), WW::kFormatTable);
+    WW::SetCellText(s, A, 0, kHeading);
+    return L;
+}
+
+bool AuditExcelExport::Export() {
+    WriteLog("DlgOrxExcel::Export() Start");
+    m_bDrawProfile = ChosenDrawProfile() ? 1 : 0;
+    m_dImgScale = ChosenScale();
+    m_nSteps = static_cast<int>(std::count(m_bKind, m_bKind + kKinds, true));
+    m_dProgress = 0;
+    SetStatus(Text(211));
+    m_nTotal = std::max(1, CountChecked());
+    m_nSteps *= m_nTotal;
+    SetProgress(0);
+
+    // One workbook in memory; the previous file stays until this one is written.
+    m_Workbook = std::make_unique<Workbook>();
+    m_fileSheets.assign(static_cast<std::size_t>(m_nFiles), {});
+    std::vector<std::string> bases(static_cast<std::size_t>(m_nFiles));
+    std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), false);
+    m_usedNames.clear();
+    auto open = [&](const std::string& path) {
+        if (OpenReportFile(path))
+            return true;
+        // Never made or filled from whatever image happens to be active instead.
+        WriteLog(report::FormatText(Text(63371), path));
+        SetStatus(report::FormatText(Text(63371), path));
+        return false;
+    };
+
+    m_nDone = 0;
+    for (int i = 0; i < m_nFiles; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (m_aFileSel[at] != "1")
+            continue;
+        ++m_nDone;
+        if (!open(m_aFilePath[at]))
+            continue;
+        opened[at] = true;
+        m_current = i;
+        ExportFileData(m_aFilePath[at]);
+        bases[at] = m_baseName;
+    }
+    StartExcel();
+
+    m_nDone = 0;
+    int exported = 0;
+    for (int i = 0; i < m_nFiles; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (m_aFileSel[at] != "1")
+            continue;
+        ++m_nDone;
+        if (!opened[at] || !open(m_aFilePath[at]))
+            continue;
+        m_current = i;
+        m_baseName = bases[at];
+        ExportFile(m_aFilePath[at], m_aFileName[at]);
+        ++exported;
+    }
+    m_current = -1;
+    EndRunFiles();
+
+    if (exported == 0 || m_Workbook->SheetCount() == 0) {
+        CloseExcel();
+        Message(Text(63374));
+        return false;
+    }
+    std::string error;
+    const bool saved = m_Workbook->Save(m_xlsPath, error);
+    CloseExcel();
+    if (!saved) {
+        WriteLog("DlgOrxExcel::Export() " + error);
+        SetStatus(Text(237));
+        Message(Text(206) + ": " + Text(237) + "\n" + m_xlsPath + "\n" + error);
+        return false;
+    }
+    SetProgress(100);
+    char counts[48];
+    std::snprintf(counts, sizeof counts, " %d/%d", exported, m_nTotal);
+    SetStatus(Text(212) + counts);
+    if (!ShowWorkbook(m_xlsPath, error))
+        WriteLog("DlgOrxExcel::Export() " + error);
+    WriteLog("DlgOrxExcel::Export() end");
+    return true;
+}
