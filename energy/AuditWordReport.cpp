@@ -130,9 +130,16 @@ void AuditWordReport::ScanDotImage(std::string templatePath, int section) {
         m_bImgFound[i][section] = dot.Contains(kImgPlaceholders[i]) ? 1 : 0;
 }
 
+void AuditWordReport::AppendPage(const std::string& path) {
+    // The fillers see only the new page: a placeholder typed on an earlier
+    // page and left there never takes this page's value.
+    m_Doc.MarkSearchStart();
+    CopyDot2Doc(path);
+}
+
 void AuditWordReport::PlaceTemplate(const std::string& path) {
     if (!m_bFirstDot)
-        CopyDot2Doc(path);
+        AppendPage(path);
     m_bFirstDot = 0;
 }
 
@@ -341,7 +348,9 @@ void AuditWordReport::ProjectPage(int section, const std::string& opening) {
         return;
     // The opening template is the page already there: it is filled in place.
     if (dot != opening)
-        CopyDot2Doc(dot);
+        AppendPage(dot);
+    else
+        m_Doc.ClearSearchStart();
     ReplaceProjectData2Word();
     ClearAuditPlaceholders();
 }
@@ -427,7 +436,9 @@ bool AuditWordReport::ExportPrj() {
     if (m_bSummary) {
         const std::string dot = TemplatePath(ASummary);
         if (!dot.empty() && dot != opening)
-            CopyDot2Doc(dot);
+            AppendPage(dot);
+        else
+            m_Doc.ClearSearchStart();
         m_nCurFile = 0;
         for (int i = 0; i < m_nFiles; ++i) {
             const std::size_t at = static_cast<std::size_t>(i);
@@ -440,6 +451,8 @@ bool AuditWordReport::ExportPrj() {
             if (openFile(path))
                 ExportIndex2Word(path);
         }
+        // The image placeholders left anywhere are cleared, as at the end of any report.
+        m_Doc.ClearSearchStart();
         ClearPlaceholders();
     }
     EndRunFiles();

@@ -52,6 +52,7 @@ protected:
 private:
     void ProgressStep();
     std::string Prefix() const;
+    void AppendPage(const std::string& path);
     void PlaceTemplate(const std::string& path);
     // A section appended (unless it opened the report) and filled from the records.
     void ProjectPage(int section, const std::string& opening);

@@ -45,7 +45,8 @@ void MakeExcelControls(QDialog& dialog, std::map<int, QWidget*>& controls, bool 
     Add<QGroupBox>(dialog, controls, 1091, 10, 6, 370, 214);
     for (int k = 0; k < ExcelExport::kKinds; ++k) {
         Add<QGroupBox>(dialog, controls, 1092 + k, 16, 22 + 32 * k, 358, 30);
-        Add<QCheckBox>(dialog, controls, kKindIds[k], 24, 28 + 32 * k, 210, 20);
+        // The first two kinds share their row with a "with visible" option.
+        Add<QCheckBox>(dialog, controls, kKindIds[k], 24, 28 + 32 * k, k < 2 ? 210 : 340, 20);
     }
     Add<QCheckBox>(dialog, controls, 1456, 250, 28, 120, 20);
     Add<QCheckBox>(dialog, controls, 1457, 250, 60, 120, 20);

@@ -27,8 +27,10 @@ def para(text='', bold=False, size=None, center=False, page_break=False):
 
 
 def cell(text, width, bold=False, size=None):
-    return (f'<w:tc><w:tcPr><w:tcW w:w="{width}" w:type="dxa"/></w:tcPr>'
-            f'{para(text, bold=bold, size=size)}</w:tc>')
+    # A cell holds one paragraph per line of its text.
+    paras = ''.join(para(t, bold=bold, size=size) for t in text.split('\n'))
+    return f'<w:tc><w:tcPr><w:tcW w:w="{width}" w:type="dxa"/></w:tcPr>{paras}</w:tc>'
+
 
 
 def table(rows, widths, header=False, size=None):
@@ -124,12 +126,12 @@ def audit_cover():
 
 
 def audit_test_area():
-    header = ['N.', 'Test area', 'Parete / pos.', 'Area', 'Aria int. / est.',
-              'Parete int. / est.', 'Hc / KS', 'Hi / He', 'U / Q', 'Esito']
-    row = ['[E_N]', '[E_NA]', '[E_CP] / [E_C2]', '[E_AR] m\u00b2',
-           '[E_TAI] \u00b0C / [E_TAE] \u00b0C', '[E_TPI] \u00b0C / [E_TPE] \u00b0C',
-           '[E_HCOR] W/m\u00b2K / [E_KS] W/m\u00b2K', '[E_HI] W/m\u00b2K / [E_HE] W/m\u00b2K',
-           '[E_U] W/m\u00b2K / [E_Q] W/m\u00b2', '[E_ERR]']
+    header = ['N.', 'Test area', 'Parete\npos.', 'Area', 'Aria int.\nest.',
+              'Parete int.\nest.', 'Hc\nKS', 'Hi\nHe', 'U\nQ', 'Esito']
+    row = ['[E_N]', '[E_NA]', '[E_CP]\n[E_C2]', '[E_AR] m\u00b2',
+           '[E_TAI] \u00b0C\n[E_TAE] \u00b0C', '[E_TPI] \u00b0C\n[E_TPE] \u00b0C',
+           '[E_HCOR] W/m\u00b2K\n[E_KS] W/m\u00b2K', '[E_HI] W/m\u00b2K\n[E_HE] W/m\u00b2K',
+           '[E_U] W/m\u00b2K\n[E_Q] W/m\u00b2', '[E_ERR]']
     widths = [450, 1000, 800, 800, 1100, 1100, 1200, 1200, 1200, 1000]
     return (para('[QUVA_FNAME] - [E_ESPO]', bold=True, size=28) +
             para('[QUVA_IMGROI]', center=True) + para() +
@@ -167,7 +169,7 @@ TECHNICIAN = [
 
 
 def walls_and_windows():
-    widths = [700, 1800, 1800, 1800, 3500]
+    widths = [1000, 1700, 1700, 1700, 3500]
     walls = [['Parete', 'U', 'U limite', 'Superficie', 'Esito']] + \
         [['[E_N]', '[E_UP] W/m\u00b2K', '[E_UL] W/m\u00b2K', '[E_SP] m\u00b2', '[E_ERR]']] * AUDIT_ROWS
     windows = [['Finestra', 'U', 'U limite', 'Superficie', 'Esito']] + \

@@ -281,11 +281,13 @@ bool WordDocument::Open(ZipPackage package, std::string& error) {
     for (pugi::xpath_node x : m_doc->select_nodes("//wp:docPr"))
         maxId = std::max(maxId, x.node().attribute("id").as_uint());
     m_nextId = maxId + 1;
+    m_searchFrom = 0;
     m_open = true;
     return true;
 }
 
 void WordDocument::Close() {
+    m_searchFrom = 0;
     m_open = false;
     m_pkg = ZipPackage();
     m_doc->reset();
@@ -293,12 +295,38 @@ void WordDocument::Close() {
     m_types->reset();
 }
 
+void WordDocument::SearchedParagraphs(std::vector<pugi::xml_node>& out) const {
+    std::size_t skip = m_searchFrom;
+    for (pugi::xml_node c : m_doc->child("w:document").child("w:body").children()) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (std::string_view(c.name()) == "w:p")
+            out.push_back(c);
+        CollectParagraphs(c, out);
+    }
+}
+
+void WordDocument::MarkSearchStart() {
+    m_searchFrom = 0;
+    if (!m_open)
+        return;
+    for (pugi::xml_node c : m_doc->child("w:document").child("w:body").children())
+        if (std::string_view(c.name()) != "w:sectPr")
+            ++m_searchFrom;
+}
+
+void WordDocument::ClearSearchStart() {
+    m_searchFrom = 0;
+}
+
 bool WordDocument::FindFirst(const std::string& find, Match& where) const {
     if (!m_open || !Findable(find))
         return false;
     const std::string needle = Lower(find);
     std::vector<pugi::xml_node> paragraphs;
-    CollectParagraphs(m_doc->child("w:document").child("w:body"), paragraphs);
+    SearchedParagraphs(paragraphs);
     for (pugi::xml_node p : paragraphs) {
         const Paragraph para(p);
         const std::size_t at = Lower(para.text).find(needle);
@@ -322,7 +350,7 @@ int WordDocument::Replace(const std::string& find, const std::string& value, boo
     const std::string needle = Lower(find);
     const std::string safe = XmlSafe(value);
     std::vector<pugi::xml_node> paragraphs;
-    CollectParagraphs(m_doc->child("w:document").child("w:body"), paragraphs);
+    SearchedParagraphs(paragraphs);
     int count = 0;
     for (pugi::xml_node p : paragraphs) {
         std::size_t from = 0;

@@ -2,8 +2,10 @@
 
 #include "platform/office/ZipPackage.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -44,9 +46,16 @@ public:
     // The text of every paragraph, one per line (what a reader of the file sees).
     std::string Text() const;
 
+    // Searches, replacements and pictures see only what is appended after the
+    // mark, so that a page being filled leaves the pages before it as they are;
+    // without a mark they see the whole document.
+    void MarkSearchStart();
+    void ClearSearchStart();
+
 private:
     struct Match;
     bool FindFirst(const std::string& find, Match& where) const;
+    void SearchedParagraphs(std::vector<pugi::xml_node>& out) const;
     std::string AddPart(const std::string& extension, const std::string& contentType,
                         std::string bytes, const std::string& relType);
     std::string NewRelId();
@@ -59,5 +68,6 @@ private:
     std::unique_ptr<pugi::xml_document> m_rels;
     std::unique_ptr<pugi::xml_document> m_types;
     unsigned m_nextId = 1;
+    std::size_t m_searchFrom = 0; // body elements before the mark
     bool m_open = false;
 };

@@ -6,6 +6,7 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "AuditFixture.h"
+#include "app/core/TickStep.h"
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
 #include "support/MessageBoxes.h"
@@ -331,6 +332,23 @@ TEST_F(AuditWord, TestAreaPagesTakeTheirSidesResults) {
         1);
     EXPECT_EQ(word.status.back(), "Export complete 3/3");
     EXPECT_EQ(word.progress.back(), 100);
+}
+
+TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageKeepsItsText) {
+    Processed();
+    Template(AuditWordReport::AResults, "rel.dotx", {"RESULTS [CC_TRA] [QUVA_FNAME]"});
+    Check("out.eir");
+    Sections({AuditWordReport::ATestArea, AuditWordReport::AResults});
+    ASSERT_TRUE(word.ExportPrj());
+    const std::string text = Read();
+    // The results page takes the building's ratio; the test-area page before it
+    // keeps what was typed there.
+    EXPECT_EQ(text.substr(0, text.find('|')),
+              "TAPAGE out Parete esterna  0.08 [CC_TRA] [QUVA_NOTE] ");
+    EXPECT_NE(
+        text.find("|RESULTS " + FormatC("%.2f", theApp.m_Progetto.UgRatio) + " [QUVA_FNAME]\n"),
+        std::string::npos)
+        << text;
 }
 
 TEST_F(AuditWord, ResultsRowsLimitsAndWholeValues) {

@@ -88,6 +88,28 @@ TEST_F(WordDocumentTest, ReplacesOnlyTheFirstOccurrenceInTheDocument) {
     EXPECT_FALSE(doc.Contains("[R_N]"));
 }
 
+TEST_F(WordDocumentTest, AMarkKeepsSearchesToWhatIsAppendedAfterIt) {
+    const std::string first = Path("first.docx"), page = Path("page.dotx");
+    ASSERT_TRUE(WriteDocx(first, Para({"[X] one"})));
+    ASSERT_TRUE(WriteDocx(page,
+                          Para({"[X] two"}) + "<w:tbl><w:tr><w:tc>" + Para({"[X] three"}) +
+                              "</w:tc></w:tr></w:tbl>",
+                          true));
+    WordDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(first, error)) << error;
+    doc.MarkSearchStart();
+    doc.AppendPageBreak();
+    ASSERT_TRUE(doc.AppendDocument(page, error)) << error;
+    EXPECT_EQ(doc.Replace("[X]", "2", false), 1);
+    EXPECT_EQ(doc.Replace("[X]", "3", true), 1);
+    EXPECT_FALSE(doc.Contains("[X]"));
+    EXPECT_EQ(doc.Text(), "[X] one\n\n\n2 two\n3 three\n"); // the break is a line of its own
+    doc.ClearSearchStart();
+    EXPECT_TRUE(doc.Contains("[X]"));
+    EXPECT_EQ(doc.Replace("[X]", "1", true), 1);
+}
+
 TEST_F(WordDocumentTest, PictureTakesThePlaceholderAtItsResolution) {
     const std::string in = Path("in.dotx");
     ASSERT_TRUE(

@@ -1,0 +1,204 @@
+#include "app/core/BaseApp.h"
+#include "document/Project.h"
+#include "energy/AuditWordReport.h"
+#include "energy/TestAreaProcessing.h"
+#include "platform/office/WordDocument.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/export/ScaleDraw.h"
+#include "platform/thalix/records/QUVA_DATA.h"
+#include "platform/thalix/roi/RoiElem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// The energy audit's Word report (cover, a test-area page per image, results,
+// certificate and summary pages from the default templates) of a processed
+// project of 25 outside- and 25 inside-wall thermograms, each with three test
+// areas; against the document layer alone writing the same pages, pictures
+// and texts. Target: within 2x of the reference, same run.
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kImages = 50;
+
+fs::path Dir() {
+    static const fs::path dir = [] {
+        const fs::path d =
+            fs::temp_directory_path() / ("orx_bench_audit_report_" + std::to_string(getpid()));
+        fs::create_directories(d / "dots");
+        fs::create_directories(d / "out");
+        for (const auto& e :
+             fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "resources/templates"))
+            fs::copy_file(e.path(), d / "dots" / e.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        return d;
+    }();
+    return dir;
+}
+
+const std::vector<std::string>& Files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < kImages; ++i) {
+            const bool outside = i % 2 == 0;
+            CxImage img;
+            img.Create(320, 240, 8, kFormatIr);
+            for (std::uint32_t y = 0; y < 240; ++y)
+                for (std::uint32_t x = 0; x < 320; ++x)
+                    img.SetThermalValue(x, y, (outside ? 5.0 : 17.0) + 0.01 * x);
+            QUVA_DATA q;
+            q.SetEmissivity(0.95);
+            q.SetAmbientTemp(20.0);
+            q.SetWallSide(outside ? 2 : 1);
+            q.SetWallId(1 + i / 10);
+            q.SetAirTemp(outside ? 2.0 : 20.0);
+            q.SetWallHeight(2.7);
+            q.SetMeterScale(1);
+            q.SetPixelsPerMetre(100.0);
+            img.SetQUVAData(q);
+            img.MakeTDib(0, 20, false);
+            for (int a = 0; a < 3; ++a) {
+                const long at =
+                    img.AddROI(RECT{20 + 90 * a, 40, 100 + 90 * a, 160}, false, ROI_TAREA, -1.0);
+                img.GetROI(at)->m_text.SetText("TA" + std::to_string(i / 2) + "_" +
+                                               std::to_string(a));
+            }
+            const std::string path = (Dir() / ("shot" + std::to_string(i) + ".eir")).string();
+            img.Save(path, kFormatIr);
+            img.SaveZYK(path);
+            out.push_back(path);
+        }
+        theApp.m_project = std::make_shared<Project>();
+        for (const std::string& f : out)
+            theApp.m_project->AddFile(f);
+        theApp.m_Pareti.clear();
+        for (int w = 1; w <= 5; ++w) {
+            ParetiRecord wall;
+            wall.id_parete = w;
+            wall.trasmittanza = 0.5;
+            wall.superficie = 20;
+            theApp.m_Pareti.push_back(wall);
+        }
+        TestAreaProcessing run(nullptr);
+        run.ProcessTestAreas();
+        run.ProcessSummary(false);
+        return out;
+    }();
+    return files;
+}
+
+class QuietAuditWord : public AuditWordReport {
+protected:
+    bool ShowReport(const std::string&, std::string&) override { return true; }
+    void RememberTemplate(int, const std::string&) override {}
+    void WriteLog(const std::string&) override {}
+};
+
+void BM_AuditWordReportRun(benchmark::State& state) {
+    const std::vector<std::string>& files = Files();
+    const char* names[] = {"orx_cope.dotx", "orx_ta.dotx", "orx_rel.dotx", "orx_att.dotx",
+                           "orx_ind.dotx"};
+    for (auto _ : state) {
+        QuietAuditWord word;
+        word.m_strDotFolder = (Dir() / "dots").string();
+        word.m_strDocFile = (Dir() / "out/orx.docx").string();
+        word.m_strBmpFile = (Dir() / "orx.bmp").string();
+        for (int s = 0; s < AuditWordReport::kAuditSections; ++s) {
+            word.m_strDotName[s] = names[s];
+            word.AuditFlag(s) = 1;
+        }
+        for (const std::string& f : files)
+            word.AddFile(f, fs::path(f).filename().string(), true);
+        benchmark::DoNotOptimize(word.ExportPrj());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out/orx.docx"));
+}
+
+// The document layer alone: the same pages and pictures, and a text for every
+// placeholder occurrence the report fills.
+void BM_AuditWordReference(benchmark::State& state) {
+    const std::vector<std::string>& files = Files();
+    const std::string dots = (Dir() / "dots/").string();
+    const std::string bmp = (Dir() / "ref.bmp").string(), png = (Dir() / "ref.png").string();
+    const char* taPlaceholders[] = {
+        "[E_N]",   "[E_NA]",   "[E_CP]", "[E_C2]", "[E_AR]", "[E_TAI]", "[E_TAE]", "[E_TPI]",
+        "[E_TPE]", "[E_HCOR]", "[E_KS]", "[E_HI]", "[E_HE]", "[E_U]",   "[E_Q]",   "[E_ERR]"};
+    const char* projectPlaceholders[] = {
+        "[EU_COM]",  "[EU_IND]", "[EU_CAP]", "[EU_PRO]",  "[EU_ANNO]", "[EU_DEST]", "[EU_TIPC]",
+        "[EU_TIPE]", "[E_ZON]",  "[E_GG]",   "[E_VOL]",   "[E_SUP]",   "[E_SCA]",   "[E_SV]",
+        "[EC_PRP]",  "[EC_NOM]", "[EC_IND]", "[EC_COM]",  "[EC_CAP]",  "[EC_PRO]",  "[EC_CF]",
+        "[UG_MED]",  "[UG_LIM]", "[CC_TRA]", "[CC_SUP]",  "[ET_ALBO]", "[ET_NOM]",  "[ET_IND]",
+        "[ET_COM]",  "[ET_CAP]", "[ET_PRO]", "[ET_DATA]", "[ET_CF]",   "[F_N]",     "[F_UF]",
+        "[F_UL]",    "[F_SP]",   "[F_ERR]"};
+    for (auto _ : state) {
+        WordDocument doc;
+        std::string error;
+        doc.Open(dots + "orx_cope.dotx", error);
+        doc.Replace("[QUVA_WORK]", "work", true);
+        auto picture = [&](CxImage& source, bool rois, const char* placeholder) {
+            CxImage pic;
+            MakeScaledPictureWithScale(&source, &pic, 1.0);
+            if (rois)
+                DrawROIs(&source, &pic, 1.0, false, false);
+            DrawThermalScale(&source, &pic, GetScaleBarWidth(&source, 1.0));
+            pic.SetXDPI(static_cast<long>(pic.GetHeight() / 4));
+            pic.SetYDPI(static_cast<long>(pic.GetHeight() / 4));
+            pic.Save(bmp, kFormatBmp);
+            CxImage back;
+            back.Load(bmp, kFormatBmp);
+            back.Save(png, kFormatPng);
+            doc.ReplaceWithPicture(placeholder, png, error);
+        };
+        auto page = [&](const char* dot) {
+            doc.AppendPageBreak();
+            doc.AppendDocument(dots + dot, error);
+        };
+        std::vector<CxImage> images(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            CxImage& img = images[i];
+            img.Load(files[i]);
+            img.LoadZYK(files[i], true);
+            page("orx_ta.dotx");
+            picture(img, true, "[QUVA_IMGROI]");
+            doc.Replace("[E_ESPO]", "Parete esterna", false);
+            for (int a = 0; a < 3; ++a)
+                for (const char* p : taPlaceholders)
+                    doc.Replace(p, "value", false);
+            for (const char* p : taPlaceholders)
+                doc.Replace(p, "", true);
+            for (const char* p : {"[QUVA_FNAME]", "[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_TMAX]",
+                                  "[QUVA_TMIN]", "[QUVA_TU]", "[QUVA_EMISS]"})
+                doc.Replace(p, "value", true);
+        }
+        for (const char* dot : {"orx_rel.dotx", "orx_att.dotx"}) {
+            page(dot);
+            for (const char* p : projectPlaceholders)
+                doc.Replace(p, "value", false);
+            for (int w = 0; w < 5; ++w)
+                for (const char* p : {"[E_N]", "[E_UP]", "[E_UL]", "[E_SP]", "[E_ERR]"})
+                    doc.Replace(p, "value", false);
+            for (const char* p : projectPlaceholders)
+                doc.Replace(p, "", true);
+            for (const char* p : taPlaceholders)
+                doc.Replace(p, "", true);
+        }
+        page("orx_ind.dotx");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (doc.Contains("[QUVA_IMAGE]"))
+                picture(images[i], false, "[QUVA_IMAGE]");
+            doc.Replace("[QUVA_FNAME]", fs::path(files[i]).stem().string(), false);
+        }
+        doc.Save((Dir() / "out/reference.docx").string(), error);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out/reference.docx"));
+}
+
+BENCHMARK(BM_AuditWordReportRun)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_AuditWordReference)->Unit(benchmark::kSecond)->Iterations(2);
+
+} // namespace
