@@ -27,22 +27,12 @@ std::string Ref(int col, int row) {
     return WW::CellRef(col, row);
 }
 
-std::string Fold(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 const char* const kHeading = "Export by ORX";
 
 } // namespace
 
 AuditExcelExport::AuditExcelExport() {
-    // The data folder, or the export folder when it is missing.
-    std::error_code ec;
-    const std::string folder = std::filesystem::is_directory(theApp.AppDataPath, ec)
-                                   ? theApp.AppDataPath
-                                   : theApp.m_expFolder;
+    const std::string folder = report::DataFolder();
     m_xlsPath = report::JoinPath(folder, "orx.xlsx");
     m_bmpPath = report::JoinPath(folder, "orx.bmp");
 }
@@ -97,11 +87,7 @@ void AuditExcelExport::ExportFileData(std::string path) {
     const CxFileName file(path);
     // Base names equal but for case still get sheets of their own: the
     // spreadsheet compares sheet names without case.
-    const std::string wanted = report::WorkbookBaseName(path);
-    m_baseName = wanted;
-    for (int n = 2; m_usedNames.count(Fold(m_baseName)); ++n)
-        m_baseName = wanted + "_" + std::to_string(n);
-    m_usedNames.insert(Fold(m_baseName));
+    TakeBaseName(path, true);
     const std::string base = m_baseName;
     SetStatus(Prefix(file.GetFileName()) + Text(213));
     if (m_bKind[KindImage])
@@ -193,10 +179,7 @@ int AuditExcelExport::WriteWallSheet(int row) {
         ++r;
     }
     const int L = r;
-    WW::SetRangeGrid(s, Ref(A, R + 1), Ref(K, L));
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(K, L), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R), Ref(K, R), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(K, R + 1), WW::kWeightMedium);
+    WW::FrameTable(s, K, R, L);
     // The status texts keep the sheet's own alignment.
     WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
     WW::SetRangeNumberFormat(s, Ref(C, R + 2), Ref(J, L), WW::kFormatTable);
@@ -221,14 +204,6 @@ bool AuditExcelExport::Export() {
     std::vector<std::string> bases(static_cast<std::size_t>(m_nFiles));
     std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), false);
     m_usedNames.clear();
-    auto open = [&](const std::string& path) {
-        if (OpenReportFile(path))
-            return true;
-        // Never made or filled from whatever image happens to be active instead.
-        WriteLog(report::FormatText(Text(63371), path));
-        SetStatus(report::FormatText(Text(63371), path));
-        return false;
-    };
 
     m_nDone = 0;
     for (int i = 0; i < m_nFiles; ++i) {
@@ -236,7 +211,7 @@ bool AuditExcelExport::Export() {
         if (m_aFileSel[at] != "1")
             continue;
         ++m_nDone;
-        if (!open(m_aFilePath[at]))
+        if (!OpenOrLeaveOut(m_aFilePath[at]))
             continue;
         opened[at] = true;
         m_current = i;
@@ -252,7 +227,7 @@ bool AuditExcelExport::Export() {
         if (m_aFileSel[at] != "1")
             continue;
         ++m_nDone;
-        if (!opened[at] || !open(m_aFilePath[at]))
+        if (!opened[at] || !OpenOrLeaveOut(m_aFilePath[at]))
             continue;
         m_current = i;
         m_baseName = bases[at];

@@ -42,10 +42,7 @@ AuditWordReport::AuditWordReport() {
     m_bNoteField = false;
     m_bCover = 1;
     m_bSummary = 0;
-    std::error_code ec;
-    const std::string folder = std::filesystem::is_directory(theApp.AppDataPath, ec)
-                                   ? theApp.AppDataPath
-                                   : theApp.m_expFolder;
+    const std::string folder = report::DataFolder();
     m_strBmpFile = report::JoinPath(folder, "orx.bmp");
     m_strDocFile = report::JoinPath(folder, "orx.docx");
 }
@@ -408,12 +405,9 @@ bool AuditWordReport::ExportPrj() {
     int skipped = 0;
     auto openFile = [&](const std::string& path) {
         WriteLog("DlgOrxWord::Export : " + path);
-        if (OpenReportFile(path))
+        if (OpenOrLeaveOut(path))
             return true;
-        // Never fill a page with whatever image happens to be active instead.
         ++skipped;
-        WriteLog(report::FormatText(Text(63371), path));
-        SetStatus(report::FormatText(Text(63371), path));
         return false;
     };
     std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), true);

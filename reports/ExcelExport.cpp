@@ -41,12 +41,7 @@ enum Col { A, B, C, D, E, F, G, H, I, J };
 } // namespace
 
 ExcelExport::ExcelExport() {
-    // The data folder, or the export folder when it is missing.
-    std::error_code ec;
-    const std::string folder = std::filesystem::is_directory(theApp.AppDataPath, ec)
-                                   ? theApp.AppDataPath
-                                   : theApp.m_expFolder;
-    m_bmpPath = report::JoinPath(folder, "quva.bmp");
+    m_bmpPath = report::JoinPath(report::DataFolder(), "quva.bmp");
     m_expFolder = theApp.m_expFolder;
     m_bExcel12 = office::IsExcel12(office::kServerVersion) ? 1 : 0;
 }
@@ -251,10 +246,7 @@ int ExcelExport::WriteROISheet(int row) {
         WW::SetCellText(s, J, r, roi->GetName());
     }
     const int L = r;
-    WW::SetRangeGrid(s, Ref(A, R + 1), Ref(J, L));
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(J, L), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R), Ref(J, R), WW::kWeightMedium);
-    WW::SetRangeFrame(s, Ref(A, R + 1), Ref(J, R + 1), WW::kWeightMedium);
+    WW::FrameTable(s, J, R, L);
     WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
     WW::SetRangeNumberFormat(s, Ref(D, R + 2), Ref(I, L), WW::kFormatTable);
     WW::SetCellText(s, A, 0, "Export by ORX");

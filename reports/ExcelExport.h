@@ -94,6 +94,10 @@ protected:
     std::string Prefix(const std::string& name) const;
     void ProgressStep();
 
+    // The base name of a file's sheets (or workbook), unique in the run; a later
+    // file whose name is taken gets "_2", "_3"...
+    void TakeBaseName(const std::string& path, bool ignoreCase);
+
     std::string m_baseName; // of the file being exported, unique in the run
     std::set<std::string> m_usedNames;
 

@@ -8,6 +8,7 @@
 #include "reports/OfficeServers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -108,14 +109,24 @@ bool ExcelExport::SaveWorkbook() {
     return false;
 }
 
+void ExcelExport::TakeBaseName(const std::string& path, bool ignoreCase) {
+    auto key = [&](std::string name) {
+        if (ignoreCase)
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    const std::string wanted = report::WorkbookBaseName(path);
+    m_baseName = wanted;
+    for (int n = 2; m_usedNames.count(key(m_baseName)); ++n)
+        m_baseName = wanted + "_" + std::to_string(n);
+    m_usedNames.insert(key(m_baseName));
+}
+
 void ExcelExport::ExportFileData(std::string path) {
     const CxFileName file(path);
     // A later file with a base name taken in this run gets its own workbook.
-    const std::string wanted = report::WorkbookBaseName(path);
-    m_baseName = wanted;
-    for (int n = 2; m_usedNames.count(m_baseName); ++n)
-        m_baseName = wanted + "_" + std::to_string(n);
-    m_usedNames.insert(m_baseName);
+    TakeBaseName(path, false);
     const std::string& base = m_baseName;
     m_sheetNames.clear();
     SetStatus(Prefix(file.GetFileName()) + Text(213));
@@ -234,12 +245,8 @@ bool ExcelExport::Export() {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             continue;
-        if (!OpenReportFile(path)) {
-            // Never fill a workbook with whatever image happens to be active instead.
-            WriteLog(report::FormatText(Text(63371), path));
-            SetStatus(report::FormatText(Text(63371), path));
+        if (!OpenOrLeaveOut(path))
             continue;
-        }
         ++m_nDone;
         ExportFileData(path);
         ExportFile(path, m_aFileName[at]);

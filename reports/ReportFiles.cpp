@@ -62,6 +62,15 @@ bool ReportFiles::OpenRunFile(const std::string& path) {
     return true;
 }
 
+bool ReportFiles::OpenOrLeaveOut(const std::string& path) {
+    if (OpenReportFile(path))
+        return true;
+    const std::string text = report::FormatText(Text(63371), path);
+    WriteLog(text);
+    SetStatus(text);
+    return false;
+}
+
 void ReportFiles::EndRunFiles() {
     m_runImage = nullptr;
     m_ownImage.reset();
@@ -186,6 +195,11 @@ std::string WorkbookBaseName(const std::string& pathOrTitle) {
     std::string base = CxFileName(pathOrTitle).GetFileTitle();
     std::replace(base.begin(), base.end(), ' ', '_');
     return base;
+}
+
+std::string DataFolder() {
+    std::error_code ec;
+    return fs::is_directory(theApp.AppDataPath, ec) ? theApp.AppDataPath : theApp.m_expFolder;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -38,6 +38,9 @@ protected:
     // Opens a file of a run as a document of the program (or, without a
     // program window, reads it here); its image becomes the run's image.
     bool OpenRunFile(const std::string& path);
+    // Opens a file of a run; one that cannot be opened is said to be left out
+    // (log and status): a page or sheet is never filled from another image.
+    bool OpenOrLeaveOut(const std::string& path);
     void EndRunFiles();
 
     std::string m_runFile; // the file the run has opened
@@ -63,6 +66,9 @@ std::string EditableTemplate(const std::string& folder, const std::string& name,
 bool IsBinaryWordFile(const std::string& path);
 // Base name of a workbook: the file title without extension, blanks made "_".
 std::string WorkbookBaseName(const std::string& pathOrTitle);
+// Where a run's temporary picture and an audit report go: the data folder, or
+// the export folder when the data folder is missing.
+std::string DataFolder();
 // folder + "/" + name (folder may end with a separator already).
 std::string JoinPath(const std::string& folder, const std::string& name);
 // A printf-style text with one %s or %d placeholder filled.

@@ -31,11 +31,7 @@ double ImageEmissivity(const CxImage& image) {
 } // namespace
 
 WordReport::WordReport() {
-    // The data folder, or the export folder when it is missing.
-    std::error_code ec;
-    const std::string folder = std::filesystem::is_directory(theApp.AppDataPath, ec)
-                                   ? theApp.AppDataPath
-                                   : theApp.m_expFolder;
+    const std::string folder = report::DataFolder();
     m_strBmpFile = report::JoinPath(folder, "quva.bmp");
     m_strDocFile = report::JoinPath(folder, "quva.docx");
     m_strDotFolder = theApp.m_expFolder;

@@ -292,12 +292,9 @@ bool WordReport::ExportPrj() {
     int skipped = 0;
     auto openFile = [&](const std::string& path) {
         WriteLog("DlgWord::Export : " + path);
-        if (OpenReportFile(path))
+        if (OpenOrLeaveOut(path))
             return true;
-        // Never fill a page with whatever image happens to be active instead.
         ++skipped;
-        WriteLog(report::FormatText(Text(63371), path));
-        SetStatus(report::FormatText(Text(63371), path));
         return false;
     };
     std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), true);

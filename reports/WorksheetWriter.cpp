@@ -134,3 +134,11 @@ void WorksheetWriter::SetPrintArea(Worksheet& sheet, const std::string& from,
         sheet.FitToPages(1, 1);
     }
 }
+
+void WorksheetWriter::FrameTable(Worksheet& sheet, int lastColumn, int title, int lastRow) {
+    const int R = title, L = lastRow, K = lastColumn;
+    SetRangeGrid(sheet, CellRef(0, R + 1), CellRef(K, L));
+    SetRangeFrame(sheet, CellRef(0, R + 1), CellRef(K, L), kWeightMedium);
+    SetRangeFrame(sheet, CellRef(0, R), CellRef(K, R), kWeightMedium);
+    SetRangeFrame(sheet, CellRef(0, R + 1), CellRef(K, R + 1), kWeightMedium);
+}

@@ -38,6 +38,10 @@ public:
                                    const std::string& to);
     static void SetRangeNumberFormat(Worksheet& sheet, const std::string& from,
                                      const std::string& to, const std::string& format);
+    // The lines of a table of columns A to lastColumn with its title in row
+    // title, its header below and its body down to lastRow: a thin grid over
+    // header and body, medium frames around the whole, the title and the header.
+    static void FrameTable(Worksheet& sheet, int lastColumn, int title, int lastRow);
     // Print area from..to on one page.
     static void SetPrintArea(Worksheet& sheet, const std::string& from, const std::string& to);
 };
