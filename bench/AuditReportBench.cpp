@@ -155,6 +155,8 @@ void BM_AuditWordReference(benchmark::State& state) {
             doc.ReplaceWithPicture(placeholder, png, error);
         };
         auto page = [&](const char* dot) {
+            // Each page is searched on its own, as the report does.
+            doc.MarkSearchStart();
             doc.AppendPageBreak();
             doc.AppendDocument(dots + dot, error);
         };

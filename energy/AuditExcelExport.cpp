@@ -88,26 +88,11 @@ void AuditExcelExport::ExportFileData(std::string path) {
     // Base names equal but for case still get sheets of their own: the
     // spreadsheet compares sheet names without case.
     TakeBaseName(path, true);
-    const std::string base = m_baseName;
     SetStatus(Prefix(file.GetFileName()) + Text(213));
-    if (m_bKind[KindImage])
-        CreateSheetFile(base);
-    if (!file.IsThermalExt())
-        return;
-    if (m_bKind[KindScale])
-        CreateSheetFile(base + "_S");
-    if (m_bKind[KindVisible])
-        CreateSheetFile(base + "_V");
-    if (m_bKind[KindRoi])
-        CreateSheetFile(base + "_ROI");
-    CxImage* image = ActiveImage();
-    if (m_bKind[KindProfile] && image && image->IsThermalImage()) {
-        const int n = image->GetNumROI(ROI_LINE);
-        for (int k = 1; k <= n; ++k)
-            CreateSheetFile(base + "_P" + std::to_string(k));
-    }
-    if (m_bKind[KindData])
-        CreateSheetFile(base + "_ORX");
+    for (const std::string& name : ImageSheetNames(path))
+        CreateSheetFile(name);
+    if (m_bKind[KindData] && file.IsThermalExt())
+        CreateSheetFile(m_baseName + "_ORX");
 }
 
 void AuditExcelExport::ExportFile(std::string path, std::string title) {

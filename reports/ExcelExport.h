@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CxImage;
 class Project;
@@ -97,6 +98,9 @@ protected:
     // The base name of a file's sheets (or workbook), unique in the run; a later
     // file whose name is taken gets "_2", "_3"...
     void TakeBaseName(const std::string& path, bool ignoreCase);
+    // The sheets of the chosen image kinds of a file, named after m_baseName, in
+    // the order they are made; the numeric-data sheet is not among them.
+    std::vector<std::string> ImageSheetNames(const std::string& path);
 
     std::string m_baseName; // of the file being exported, unique in the run
     std::set<std::string> m_usedNames;

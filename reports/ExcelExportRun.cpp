@@ -143,22 +143,30 @@ void ExcelExport::ExportFileData(std::string path) {
     }
     if (!m_Workbook)
         CreateWorkbook(base);
+    for (const std::string& name : ImageSheetNames(path))
+        AddSheet(name);
+}
+
+std::vector<std::string> ExcelExport::ImageSheetNames(const std::string& path) {
+    std::vector<std::string> names;
+    const std::string& base = m_baseName;
     if (m_bKind[KindImage])
-        AddSheet(base);
-    if (!file.IsThermalExt())
-        return;
+        names.push_back(base);
+    if (!CxFileName(path).IsThermalExt())
+        return names;
     if (m_bKind[KindScale])
-        AddSheet(base + "_S");
+        names.push_back(base + "_S");
     if (m_bKind[KindVisible])
-        AddSheet(base + "_V");
+        names.push_back(base + "_V");
     if (m_bKind[KindRoi])
-        AddSheet(base + "_ROI");
+        names.push_back(base + "_ROI");
     CxImage* image = ActiveImage();
     if (m_bKind[KindProfile] && image && image->IsThermalImage()) {
         const int n = image->GetNumROI(ROI_LINE);
         for (int k = 1; k <= n; ++k)
-            AddSheet(base + "_P" + std::to_string(k));
+            names.push_back(base + "_P" + std::to_string(k));
     }
+    return names;
 }
 
 void ExcelExport::ExportFile(std::string path, std::string) {
