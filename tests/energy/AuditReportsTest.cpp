@@ -305,7 +305,9 @@ TEST_F(AuditWord, TestAreaPagesTakeTheirSidesResults) {
     Processed();
     // Not a wall image: no test-area page, though the status still says so.
     Add(Shot{"plain.eir", 0, 0, 2.0, 5.0, {{"TA1", Rect(0, 0, 30, 15)}}});
-    for (const char* f : {"out.eir", "plain.eir", "in.eir"})
+    // A file that cannot be opened gets no page and never another image's.
+    std::ofstream(dir / "broken.eir") << "not an image";
+    for (const char* f : {"out.eir", "plain.eir", "broken.eir", "in.eir"})
         Check(f);
     Sections({AuditWordReport::ATestArea});
     ASSERT_TRUE(word.ExportPrj());
@@ -328,9 +330,9 @@ TEST_F(AuditWord, TestAreaPagesTakeTheirSidesResults) {
                           " [CC_TRA] [QUVA_NOTE] |"
                           "ROW    1 TA1 Valid process|ROW    2  |ROW    3  |ROW   \n2\n");
     EXPECT_EQ(
-        std::count(word.status.begin(), word.status.end(), "File 2/3 - plain -  Export Test Area"),
+        std::count(word.status.begin(), word.status.end(), "File 2/4 - plain -  Export Test Area"),
         1);
-    EXPECT_EQ(word.status.back(), "Export complete 3/3");
+    EXPECT_EQ(word.status.back(), "Export complete 3/4");
     EXPECT_EQ(word.progress.back(), 100);
 }
 
