@@ -353,6 +353,17 @@ TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageKeepsItsText) {
         << text;
 }
 
+TEST_F(AuditWord, TheSummaryAddsNoPageBeyondItsSlots) {
+    Add(OutsideWall("a.eir", {{"A", Rect(0, 0, 30, 15)}}));
+    Add(OutsideWall("b.eir", {{"B", Rect(0, 0, 30, 15)}}));
+    Check("a.eir");
+    Check("b.eir");
+    Sections({AuditWordReport::ACover, AuditWordReport::ASummary});
+    ASSERT_TRUE(word.ExportPrj());
+    EXPECT_EQ(Read(), "COVER |SUMMARY a \n1\n");
+    EXPECT_EQ(word.progress.back(), 100);
+}
+
 TEST_F(AuditWord, ResultsRowsLimitsAndWholeValues) {
     Progetto& p = theApp.m_Progetto;
     p.com_gradigiorno = 2404.9;
