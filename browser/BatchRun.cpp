@@ -101,7 +101,7 @@ BatchRunner::~BatchRunner() {
 }
 
 int BatchRunner::DefaultWorkers() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(UsableProcessors());
 }
 
 void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string> names,

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
@@ -309,9 +311,13 @@ void DlgBatch::Log(const std::string& text) {
         crlf += c;
     }
     m_logText += crlf;
-    std::string shown = m_logText;
+    // Only the new text is laid out: setting the whole log again for every
+    // line costs the interface thread more with each file of a long run.
+    QTextCursor end(m_log->document());
+    end.movePosition(QTextCursor::End);
+    std::string shown = text;
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    m_log->setPlainText(QString::fromStdString(shown));
+    end.insertText(QString::fromStdString(shown));
     // The last lines are the ones in view.
     m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
 }
