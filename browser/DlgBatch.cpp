@@ -28,7 +28,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -402,8 +401,9 @@ void DlgBatch::OnRun() {
             Log(text);
             m_progress->setValue(processed * 100 / m_fileCount);
         }
+        // The end of the run is seen at once, not at the next look.
         if (!runner.Finished())
-            QThread::msleep(5);
+            runner.WaitForEnd(std::chrono::milliseconds(5));
     } while (!runner.Finished());
     runner.Join();
     QApplication::restoreOverrideCursor();
