@@ -3,6 +3,7 @@
 // The dialog runs offscreen; a 20 ms timer counts how long the interface
 // thread went without serving its events.
 #include "app/core/BaseApp.h"
+#include "browser/BatchRun.h"
 #include "browser/DlgBatch.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -17,9 +18,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,12 @@ const ThermalFolder& Folder() {
     return folder;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double ProcessCpuSeconds() {
     rusage use{};
     ::getrusage(RUSAGE_SELF, &use);
@@ -77,43 +86,63 @@ QApplication& App() {
     return *app;
 }
 
+// One batch in the dialog, as a user starts it.
+void RunDialog(int workers, const std::function<void(DlgBatch&)>& run) {
+    DlgBatch dlg;
+    dlg.OnInitDialog();
+    dlg.SetWorkers(workers);
+    dlg.m_tasks[0]->setChecked(false);
+    dlg.m_tasks[2]->setChecked(true);
+    run(dlg);
+}
+
 void RunBatch(benchmark::State& state, int workers) {
     App();
     theApp.m_project = std::make_shared<Project>();
     for (const std::string& path : Folder().Paths())
         theApp.m_project->AddFile(path);
     theApp.BatchImg = 6;
-    double maxGapMs = 0, cpu = 0, wall = 0;
+    // Whichever case runs first would otherwise pay alone for what stays
+    // between runs (the label texts, the files in the page cache, heap pages).
+    static const bool warmed = [] {
+        RunDialog(BatchRunner::DefaultWorkers(), [](DlgBatch& dlg) { dlg.OnRun(); });
+        return true;
+    }();
+    (void)warmed;
+    double maxGapMs = 0, cpu = 0, wall = 0, uiCpu = 0;
     for (auto _ : state) {
-        DlgBatch dlg;
-        dlg.OnInitDialog();
-        dlg.SetWorkers(workers);
-        dlg.m_tasks[0]->setChecked(false);
-        dlg.m_tasks[2]->setChecked(true);
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout,
-                         [&] { maxGapMs = std::max(maxGapMs, double(sinceTick.restart())); });
-        tick.start(20);
-        const double cpu0 = ProcessCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        dlg.OnRun();
-        wall += clock.nsecsElapsed() / 1e9;
-        cpu += ProcessCpuSeconds() - cpu0;
-        tick.stop();
-        if (dlg.LogText().find("100/100") == std::string::npos)
-            state.SkipWithError("the run did not reach the last file");
+        RunDialog(workers, [&](DlgBatch& dlg) {
+            QElapsedTimer sinceTick;
+            sinceTick.start();
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout,
+                             [&] { maxGapMs = std::max(maxGapMs, double(sinceTick.restart())); });
+            tick.start(20);
+            const double cpu0 = ProcessCpuSeconds(), ui0 = ThreadCpuSeconds();
+            QElapsedTimer clock;
+            clock.start();
+            dlg.OnRun();
+            wall += clock.nsecsElapsed() / 1e9;
+            cpu += ProcessCpuSeconds() - cpu0;
+            uiCpu += ThreadCpuSeconds() - ui0;
+            tick.stop();
+            if (dlg.LogText().find("100/100") == std::string::npos)
+                state.SkipWithError("the run did not reach the last file");
+        });
     }
     state.counters["workers"] = workers;
     state.counters["max_event_gap_ms"] = maxGapMs;
     // Cores the run kept busy on average: below the workers on a loaded machine.
     state.counters["cores_used"] = wall > 0 ? cpu / wall : 0;
+    // Processor time per file over all threads: it grows when workers slow each
+    // other down (shared locks, page faults, memory traffic).
+    state.counters["cpu_ms_per_file"] = cpu * 1000 / (kFiles * double(state.iterations()));
+    // The interface thread's share (log, progress, paints): it does not shrink with workers.
+    state.counters["ui_cpu_ms"] = uiCpu * 1000 / double(state.iterations());
 }
 
 void BatchAllCores(benchmark::State& state) {
-    RunBatch(state, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    RunBatch(state, BatchRunner::DefaultWorkers());
 }
 // Reference: the same run on one worker.
 void BatchOneWorker(benchmark::State& state) {

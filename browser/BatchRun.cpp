@@ -101,7 +101,7 @@ BatchRunner::~BatchRunner() {
 }
 
 int BatchRunner::DefaultWorkers() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(UsableProcessors());
 }
 
 void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string> names,
@@ -116,6 +116,7 @@ void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string>
     m_results.assign(m_paths.size(), {});
     m_done.assign(m_paths.size(), 0);
     m_taken = 0;
+    m_doneCount = 0;
     const std::size_t n =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), m_groups.size());
     for (std::size_t i = 0; i < n; ++i)
@@ -131,9 +132,15 @@ void BatchRunner::Work() {
             return;
         for (const std::size_t k : m_groups[g]) {
             std::string text = RunBatchFile(m_paths[k], m_names[k], m_choices, m_texts);
-            std::lock_guard lock(m_mutex);
-            m_results[k] = std::move(text);
-            m_done[k] = 1;
+            bool last = false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_results[k] = std::move(text);
+                m_done[k] = 1;
+                last = ++m_doneCount == m_paths.size();
+            }
+            if (last)
+                m_allDone.notify_all();
         }
     }
 }
@@ -146,6 +153,11 @@ std::vector<std::pair<std::size_t, std::string>> BatchRunner::TakeReady() {
         ++m_taken;
     }
     return ready;
+}
+
+void BatchRunner::WaitForEnd(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    m_allDone.wait_for(lock, wait, [this] { return m_doneCount == m_paths.size(); });
 }
 
 void BatchRunner::Join() {

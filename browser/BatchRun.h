@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -56,6 +58,8 @@ public:
     // Log texts of the files finished since the last call, in file order
     // (index, text); never one before all the earlier files.
     std::vector<std::pair<std::size_t, std::string>> TakeReady();
+    // Returns after wait, or as soon as the last file is finished.
+    void WaitForEnd(std::chrono::milliseconds wait);
     bool Finished() const { return m_taken == m_paths.size(); }
     std::size_t Taken() const { return m_taken; }
     // Waits for the workers; a run is finished once every result is taken.
@@ -73,6 +77,8 @@ private:
     std::vector<std::vector<std::size_t>> m_groups;
     std::atomic<std::size_t> m_nextGroup{0};
     std::mutex m_mutex;
+    std::condition_variable m_allDone;
+    std::size_t m_doneCount = 0;
     std::vector<std::string> m_results;
     std::vector<char> m_done;
     std::size_t m_taken = 0;

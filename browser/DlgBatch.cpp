@@ -26,7 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QThread>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -309,9 +310,13 @@ void DlgBatch::Log(const std::string& text) {
         crlf += c;
     }
     m_logText += crlf;
-    std::string shown = m_logText;
+    // Only the new text is laid out: setting the whole log again for every
+    // line costs the interface thread more with each file of a long run.
+    QTextCursor end(m_log->document());
+    end.movePosition(QTextCursor::End);
+    std::string shown = text;
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    m_log->setPlainText(QString::fromStdString(shown));
+    end.insertText(QString::fromStdString(shown));
     // The last lines are the ones in view.
     m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
 }
@@ -396,8 +401,9 @@ void DlgBatch::OnRun() {
             Log(text);
             m_progress->setValue(processed * 100 / m_fileCount);
         }
+        // The end of the run is seen at once, not at the next look.
         if (!runner.Finished())
-            QThread::msleep(5);
+            runner.WaitForEnd(std::chrono::milliseconds(5));
     } while (!runner.Finished());
     runner.Join();
     QApplication::restoreOverrideCursor();

@@ -16,7 +16,10 @@ namespace {
 // Files larger than this are refused before they are read into memory.
 constexpr long kMaxFileBytes = 1L << 30;
 
-bool ReadAll(CxFile* file, codecs::Bytes& out, std::string& error) {
+// The file's bytes, read into a buffer that is not cleared first.
+using FileBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+
+bool ReadAll(CxFile* file, FileBytes& out, std::string& error) {
     const long size = file->Size();
     const long pos = file->Tell();
     if (size >= 0 && pos >= 0 && pos <= size) {
@@ -426,7 +429,7 @@ bool CxImage::Decode(CxFile* file, int imageType) {
     if (file == nullptr) {
         return Fail("no file to read");
     }
-    codecs::Bytes bytes;
+    FileBytes bytes;
     std::string error;
     if (!ReadAll(file, bytes, error)) {
         Destroy();

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -299,6 +300,13 @@ public:
     // For the thermal codecs: a thermal layer of the image's size, every
     // value kNoValue, with new records.
     bool CreateThermalLayer();
+    // For codecs that compute every temperature themselves: makes the layer
+    // (new records) without clearing it when the image has none, has fill
+    // write each row (row 0 at the bottom, GetWidth() values), and stores the
+    // statistics CalcThermalStat would store, taken while each row is fresh.
+    // anyValue tells whether a pixel has a temperature (else nothing is stored).
+    bool FillThermalLayer(const std::function<void(std::uint32_t row, float* values)>& fill,
+                          bool& anyValue);
     // Takes a top-down temperature matrix of the image's size.
     bool SetThermalRowsFromTop(std::span<const float> topDown);
     void SetFFFData(std::vector<std::uint8_t> bytes);
@@ -623,6 +631,7 @@ private:
     bool PrepareLike(const CxImage& src, std::uint32_t w, std::uint32_t h, std::uint32_t bpp,
                      bool zeroPixels = true);
     bool Commit(CxImage& result, CxImage* dst);
+    bool MakeThermalLayer(bool clear);
     void CopyThermal(const CxImage& src);
     void ClearThermal();
     bool RenderIndices(float tmin, float tmax);
@@ -656,8 +665,8 @@ private:
     // While a decoder fills a scratch image, progress and escape are the caller's.
     CxImage* m_progressOwner = nullptr;
 
-    // The thermal layer.
-    std::vector<float> m_temps;
+    // The thermal layer; decoders that write every value skip the clearing.
+    std::vector<float, UninitAllocator<float>> m_temps;
     std::unique_ptr<QUVA_DATA> m_quva;
     std::unique_ptr<TSETUP_DATA> m_tsetup;
     std::unique_ptr<tag_ExifInfo> m_exif;

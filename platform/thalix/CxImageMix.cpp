@@ -4,6 +4,7 @@
 #include "app/imaging/CxMemFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -221,7 +222,52 @@ namespace {
 
 // src over dst with its bottom-left pixel at (x, y), clipped to dst; where src
 // is transparent the background's pixel is put when there is one.
+// The common case of PutOver without a background, row by row: an 8-, 24- or
+// 32-bit picture onto a 24- or 32-bit one. False for other depths.
+bool PutOverRows(CxImage& dst, const CxImage& src, long x, long y) {
+    const std::uint32_t sb = src.GetBpp(), db = dst.GetBpp();
+    if ((db != 24 && db != 32) || (sb != 8 && sb != 24 && sb != 32)) {
+        return false;
+    }
+    const long x0 = std::max(0L, -x), y0 = std::max(0L, -y);
+    const long x1 =
+        std::min(static_cast<long>(src.GetWidth()), static_cast<long>(dst.GetWidth()) - x);
+    const long y1 =
+        std::min(static_cast<long>(src.GetHeight()), static_cast<long>(dst.GetHeight()) - y);
+    const std::size_t ds = db / 8, ss = sb / 8;
+    // Indices past the palette read as black, as GetPixelColor gives them.
+    std::array<RGBQUAD, 256> colours{};
+    if (sb == 8) {
+        std::copy_n(src.GetPalette(), std::min<std::size_t>(src.GetNumColors(), 256),
+                    colours.begin());
+    }
+    const long trans = sb == 8 ? src.GetTransIndex() : -1;
+    for (long sy = y0; sy < y1; ++sy) {
+        const std::uint8_t* s = src.GetBits(static_cast<std::uint32_t>(sy)) + x0 * ss;
+        std::uint8_t* d = dst.GetBits(static_cast<std::uint32_t>(y + sy)) + (x + x0) * ds;
+        for (long sx = x0; sx < x1; ++sx, s += ss, d += ds) {
+            if (sb == 8) {
+                if (*s == trans) {
+                    continue;
+                }
+                const RGBQUAD& c = colours[*s];
+                d[0] = c.rgbBlue;
+                d[1] = c.rgbGreen;
+                d[2] = c.rgbRed;
+            } else {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    }
+    return true;
+}
+
 void PutOver(CxImage& dst, const CxImage& src, const CxImage* background, long x, long y) {
+    if (background == nullptr && PutOverRows(dst, src, x, y)) {
+        return;
+    }
     const long dw = static_cast<long>(dst.GetWidth()), dh = static_cast<long>(dst.GetHeight());
     for (long sy = std::max(0L, -y); sy < static_cast<long>(src.GetHeight()) && y + sy < dh; ++sy) {
         for (long sx = std::max(0L, -x); sx < static_cast<long>(src.GetWidth()) && x + sx < dw;

@@ -109,11 +109,20 @@ struct Range {
 } // namespace
 
 bool CxImage::CreateThermalLayer() {
+    return MakeThermalLayer(true);
+}
+
+bool CxImage::MakeThermalLayer(bool clear) {
     if (m_width == 0 || m_height == 0) {
         return Fail("a thermal layer needs an image");
     }
     try {
-        m_temps.assign(static_cast<std::size_t>(m_width) * m_height, kNoValue);
+        const std::size_t n = static_cast<std::size_t>(m_width) * m_height;
+        if (clear) {
+            m_temps.assign(n, kNoValue);
+        } else {
+            m_temps.resize(n);
+        }
     } catch (const std::bad_alloc&) {
         return Fail("not enough memory for the temperatures");
     }
@@ -306,13 +315,53 @@ __attribute__((target("avx2"))) std::size_t AccumulateRowAvx2(const float* p, st
     AddLanes(acc, 8, lx, ln, ls, lq, lc);
     return i;
 }
+
+// The same sixteen pixels a step in one register: lane k holds what lane k
+// of the first set (k < 8) or lane k - 8 of the second holds above, and the
+// halves are combined in the same order, so the sums come out bit for bit the
+// same. The rounding forms of the product and its sum keep the compiler from
+// fusing them into one instruction, which would round once instead of twice.
+__attribute__((target("avx512f"))) std::size_t
+AccumulateRowAvx512(const float* p, std::size_t count, StatAcc& acc) {
+    const __m512 limit = _mm512_set1_ps(static_cast<float>(CxImage::kNoValueLimit));
+    const __m512 inf = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    const __m512 ninf = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m512 one = _mm512_set1_ps(1.0f);
+    const __m512 ref = _mm512_set1_ps(acc.ref);
+    __m512 mx = ninf, mn = inf, s = _mm512_setzero_ps(), q = _mm512_setzero_ps(),
+           c = _mm512_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512 v = _mm512_loadu_ps(p + i);
+        const __mmask16 ok =
+            _mm512_cmp_ps_mask(v, limit, _CMP_GT_OQ) & _mm512_cmp_ps_mask(v, inf, _CMP_LT_OQ);
+        mx = _mm512_max_ps(mx, _mm512_mask_blend_ps(ok, ninf, v));
+        mn = _mm512_min_ps(mn, _mm512_mask_blend_ps(ok, inf, v));
+        const __m512 d = _mm512_maskz_sub_ps(ok, v, ref);
+        s = _mm512_add_ps(s, d);
+        q = _mm512_add_round_ps(q, _mm512_mul_round_ps(d, d, _MM_FROUND_CUR_DIRECTION),
+                                _MM_FROUND_CUR_DIRECTION);
+        c = _mm512_mask_add_ps(c, ok, c, one);
+    }
+#define ORX_HALVES(v)                                                                              \
+    _mm512_castps512_ps256(v), _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1))
+    alignas(32) float lx[8], ln[8], ls[8], lq[8], lc[8];
+    _mm256_store_ps(lx, _mm256_max_ps(ORX_HALVES(mx)));
+    _mm256_store_ps(ln, _mm256_min_ps(ORX_HALVES(mn)));
+    _mm256_store_ps(ls, _mm256_add_ps(ORX_HALVES(s)));
+    _mm256_store_ps(lq, _mm256_add_ps(ORX_HALVES(q)));
+    _mm256_store_ps(lc, _mm256_add_ps(ORX_HALVES(c)));
+#undef ORX_HALVES
+    AddLanes(acc, 8, lx, ln, ls, lq, lc);
+    return i;
+}
 #endif
 
 void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
-        i = AccumulateRowAvx2(p, count, acc);
+    if (HasAvx512() || HasAvx2()) {
+        i = HasAvx512() ? AccumulateRowAvx512(p, count, acc) : AccumulateRowAvx2(p, count, acc);
         p += i;
         count -= i;
         i = 0;
@@ -415,6 +464,44 @@ bool CxImage::GetThermalStat(std::span<const POINT> pixels, double* max, double*
     return Finish(acc, max, min, mean, dev);
 }
 
+bool CxImage::FillThermalLayer(const std::function<void(std::uint32_t, float*)>& fill,
+                               bool& anyValue) {
+    anyValue = false;
+    if (!IsThermalImage() && !MakeThermalLayer(false)) {
+        return false;
+    }
+    // The same sums, in the same order, as GetThermalStat: its reference value
+    // is the first pixel with a value, and rows before it add nothing.
+    StatAcc acc;
+    bool haveRef = false;
+    for (std::uint32_t y = 0; y < m_height; ++y) {
+        if (y % kRowsPerStep == 0 && !Step(y, m_height)) {
+            return false;
+        }
+        float* row = m_temps.data() + static_cast<std::size_t>(y) * m_width;
+        fill(y, row);
+        if (!haveRef) {
+            const float* first =
+                std::find_if(row, row + m_width, [](float v) { return HasValue(v); });
+            if (first == row + m_width) {
+                continue;
+            }
+            acc.ref = *first;
+            haveRef = true;
+        }
+        AccumulateRow(row, m_width, acc);
+    }
+    double mx, mn, mean, dev;
+    if (Finish(acc, &mx, &mn, &mean, &dev)) {
+        m_quva->SetTempMax(mx);
+        m_quva->SetTempMin(mn);
+        m_quva->SetTempMean(mean);
+        m_quva->SetTempDev(dev);
+        anyValue = true;
+    }
+    return true;
+}
+
 bool CxImage::CalcThermalStat() {
     double mx, mn, mean, dev;
     if (!GetThermalStat(&mx, &mn, &mean, &dev)) {
@@ -432,7 +519,7 @@ bool CxImage::RenderIndices(float tmin, float tmax) {
         const std::uint32_t w = m_width, h = m_height;
         const int type = m_type;
         // Create clears the thermal layer for picture types: keep it aside.
-        std::vector<float> temps = std::move(m_temps);
+        auto temps = std::move(m_temps);
         auto quva = std::move(m_quva);
         auto tsetup = std::move(m_tsetup);
         auto exif = std::move(m_exif);
@@ -617,7 +704,7 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
         if (!(eOld > 0.0 && eOld <= 1.0)) {
             return Fail("the image's recorded emissivity is not usable");
         }
-        std::vector<float> out;
+        decltype(m_temps) out;
         try {
             out.resize(m_temps.size());
         } catch (const std::bad_alloc&) {
@@ -715,7 +802,7 @@ bool CxImage::ThermalUpSampling2(const CxImage& src) {
     }
     // The records and companions follow; the camera's raw blocks stay with
     // the image at its own size.
-    std::vector<float> doubled = std::move(out.m_temps);
+    auto doubled = std::move(out.m_temps);
     out.CopyThermal(src);
     out.m_temps = std::move(doubled);
     out.m_fff.reset();

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <functional>
 
+// Processors this process may run on (its affinity mask, as taskset or a
+// container sets it), at least 1: the machine's count would put several
+// threads on one processor.
+unsigned UsableProcessors();
+
 // Runs fn(first, last) over [0, rows) split into bands on a few long-lived
 // worker threads plus the caller's, and returns when all bands are done.
 // Small jobs run on the calling thread alone: waking workers costs more.

@@ -14,10 +14,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace browsertest;
@@ -68,6 +70,10 @@ protected:
             dlg.SetWorkers(workers);
         set(dlg);
         dlg.OnRun();
+        // The log window shows the log as it grew, line ends without CR.
+        std::string shown = dlg.LogText();
+        std::erase(shown, '\r');
+        EXPECT_EQ(dlg.m_log->toPlainText().toStdString(), shown);
         return dlg.LogText();
     }
 

@@ -26,6 +26,17 @@ void RowsFromTop(CxImage& image, const std::vector<std::uint8_t>& pixels, int bp
     }
 }
 
+// The picture through the automatic range of the statistics just stored.
+bool RenderAutomatic(CxImage& image) {
+    const QUVA_DATA& q = *image.GetQUVAData();
+    const double mn = q.GetTempMin(), mx = q.GetTempMax();
+    if (!image.MakeTDib(mn, mx > mn ? mx : mn + 1.0, true)) {
+        return false;
+    }
+    image.GetQUVAData()->SetGainMode(1);
+    return true;
+}
+
 // Thermal files that carry a picture of their own start from an 8-bit one
 // through the automatic range; the program renders its own range afterwards.
 bool Render(CxImage& image) {
@@ -34,14 +45,7 @@ bool Render(CxImage& image) {
         image.SetLastError("");
         return true;
     }
-    // Automatic range from the statistics just taken, without a second pass.
-    const QUVA_DATA& q = *image.GetQUVAData();
-    const double mn = q.GetTempMin(), mx = q.GetTempMax();
-    if (!image.MakeTDib(mn, mx > mn ? mx : mn + 1.0, true)) {
-        return false;
-    }
-    image.GetQUVAData()->SetGainMode(1);
-    return true;
+    return RenderAutomatic(image);
 }
 
 // Read without temperatures: they are computed straight into the image's rows.
@@ -56,18 +60,27 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
     if (const FlirStatus st = model.Init(fi.camera); !st.ok()) {
         return image.Fail(std::string(what) + st.message);
     }
-    if (!image.Create(static_cast<std::uint32_t>(fi.width), static_cast<std::uint32_t>(fi.height),
-                      8, kFormatFff)) {
+    const std::size_t w = std::size_t(fi.width), h = std::size_t(fi.height);
+    if (fi.raw.size() != w * h) {
+        return image.Fail(std::string(what) + "raw data does not match the image size");
+    }
+    // The picture alone: the thermal layer is written once, from the raw values.
+    if (!image.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 8,
+                      kFormatUnknown)) {
         return false;
     }
     image.SetType(type);
-    image.SetThermalKind(CxImage::kThermalFLR);
-    const std::size_t count = std::size_t(fi.width) * std::size_t(fi.height);
-    if (fi.raw.size() != count) {
-        return image.Fail(std::string(what) + "raw data does not match the image size");
+    const FlirRadiometry::Table table = model.TableFor(fi.raw);
+    bool anyValue = false;
+    // The camera's rows run from the top, the layer's from the bottom.
+    if (!image.FillThermalLayer(
+            [&](std::uint32_t y, float* row) {
+                table.Convert(fi.raw.data() + (h - 1 - y) * w, row, w);
+            },
+            anyValue)) {
+        return false;
     }
-    model.ToCelsiusBottomUp(fi.raw, std::span<float>(image.GetThermalData(), count),
-                            std::size_t(fi.width));
+    image.SetThermalKind(CxImage::kThermalFLR);
     const FlirCameraParams& c = fi.camera;
     image.SetThermalSignal({c.planckR1, c.planckB, c.planckF, c.planckO, c.planckR2});
     const double rh = c.relativeHumidity > 2.0 ? c.relativeHumidity : c.relativeHumidity * 100.0;
@@ -96,7 +109,15 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
     if (!fi.fff.empty()) {
         image.SetFFFData(std::move(fi.fff));
     }
-    return Render(image);
+    // An image of pixels without values still opens, with a flat picture.
+    return !anyValue || RenderAutomatic(image);
+}
+
+// Each thread keeps its reader's pixel buffers from one file to the next:
+// files of one camera are read one after the other without clearing them.
+FlirImage& Reader() {
+    thread_local FlirImage fi;
+    return fi;
 }
 
 } // namespace
@@ -226,7 +247,7 @@ bool EncodeIr(CxImage& image, Bytes& out) {
 }
 
 bool DecodeFff(CxImage& image, const std::uint8_t* data, std::size_t size) {
-    FlirImage fi;
+    FlirImage& fi = Reader();
     const FlirStatus st =
         FlirFile::ReadFff(std::span<const std::uint8_t>(data, size), fi, kRawOnly);
     if (!st.ok()) {
@@ -282,7 +303,7 @@ bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size) {
 bool DecodeJpegThermal(CxImage& image, const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     if (FlirFile::IsFlirJpeg(bytes)) {
-        FlirImage fi;
+        FlirImage& fi = Reader();
         const FlirStatus st = FlirFile::ReadJpeg(bytes, fi, kRawOnly);
         if (!st.ok()) {
             return image.Fail("FLIR radiometric JPEG: " + st.message);

@@ -239,8 +239,14 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
     MakeOpaque(*picture);
     // The image is only read: the transparency the blend needs and the
     // resampling are done on a copy.
+    const bool withBackground = image->IsWithBackGround() && image->IsMixDisplayOn();
+    if (!withBackground && f == 1.0) {
+        picture->MixOver(*image, 0, 0);
+        picture->CopyEXIFINFO(*image);
+        return picture->IsValid();
+    }
     CxImage copy(*image, true, false, false);
-    if (image->IsWithBackGround() && image->IsMixDisplayOn()) {
+    if (withBackground) {
         CxImage background;
         if (!image->GetImgBackGround(background))
             return false;

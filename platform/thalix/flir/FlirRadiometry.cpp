@@ -138,23 +138,35 @@ void FlirRadiometry::ToCelsius(std::span<const std::uint16_t> raw, std::span<flo
     ToCelsiusBottomUp(raw.first(n), out.first(n), 0);
 }
 
+FlirRadiometry::Table FlirRadiometry::TableFor(std::span<const std::uint16_t> raw) const {
+    Table t;
+    if (raw.empty())
+        return t;
+    unsigned lo = 0, hi = 0;
+    RangeOf(raw.data(), raw.size(), lo, hi);
+    // A camera uses a small part of the 16-bit range: the table stays small.
+    t.m_values.resize(std::size_t{hi} - lo + 1);
+    for (std::size_t i = 0; i < t.m_values.size(); ++i)
+        t.m_values[i] = static_cast<float>(Celsius(static_cast<double>(lo + i)));
+    t.m_base = lo;
+    return t;
+}
+
+void FlirRadiometry::Table::Convert(const std::uint16_t* raw, float* out, std::size_t n) const {
+    LookUp(raw, out, n, m_values.data(), m_base);
+}
+
 void FlirRadiometry::ToCelsiusBottomUp(std::span<const std::uint16_t> raw, std::span<float> out,
                                        std::size_t width) const {
     const std::size_t n = std::min(raw.size(), out.size());
     if (n == 0)
         return;
-    unsigned lo = 0, hi = 0;
-    RangeOf(raw.data(), n, lo, hi);
-    // A camera uses a small part of the 16-bit range: the table stays small.
-    std::vector<float> table(std::size_t{hi} - lo + 1);
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(Celsius(static_cast<double>(lo + i)));
+    const Table table = TableFor(raw.first(n));
     if (width == 0 || n % width != 0) {
-        LookUp(raw.data(), out.data(), n, table.data(), lo);
+        table.Convert(raw.data(), out.data(), n);
         return;
     }
     const std::size_t rows = n / width;
     for (std::size_t y = 0; y < rows; ++y)
-        LookUp(raw.data() + y * width, out.data() + (rows - 1 - y) * width, width, table.data(),
-               lo);
+        table.Convert(raw.data() + y * width, out.data() + (rows - 1 - y) * width, width);
 }

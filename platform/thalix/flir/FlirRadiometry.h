@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Raw detector values to object temperatures with a single atmospheric path,
 // after removing an IR window's own emission where one is recorded.
@@ -24,6 +25,20 @@ public:
     // (the order images keep their rows in); a width of 0 keeps the order.
     void ToCelsiusBottomUp(std::span<const std::uint16_t> raw, std::span<float> out,
                            std::size_t width) const;
+
+    // The table of the two calls above, for callers that convert row by row
+    // into rows of their own.
+    class Table {
+    public:
+        void Convert(const std::uint16_t* raw, float* out, std::size_t n) const;
+
+    private:
+        friend class FlirRadiometry;
+        std::vector<float> m_values;
+        unsigned m_base = 0;
+    };
+    // The table over the range of values in raw.
+    Table TableFor(std::span<const std::uint16_t> raw) const;
 
     double Transmission() const { return m_tau; }
     double WaterContent() const { return m_h2o; }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <tuple>
 #include <vector>
 
@@ -115,6 +116,15 @@ struct FtFace {
     }
 };
 
+// Character height in pixels the record asks for.
+long PixelSize(const tagCxTextInfo& info) {
+    long px = info.lfont.lfHeight < 0 ? -static_cast<long>(info.lfont.lfHeight)
+                                      : static_cast<long>(info.lfont.lfHeight);
+    if (px == 0)
+        px = 12;
+    return std::clamp(px, 1L, 1000L);
+}
+
 struct Layout {
     std::vector<std::u32string> lines;
     std::vector<long> widths;
@@ -124,29 +134,17 @@ struct Layout {
     long height = 0;
 };
 
-bool Prepare(const tagCxTextInfo* info, FtLibrary& lib, FtFace& face, Layout& lay,
-             std::string& error) {
-    if (!info) {
-        error = "no text record";
-        return false;
-    }
+bool Prepare(const tagCxTextInfo* info, const FontFile& ff, FtLibrary& lib, FtFace& face,
+             Layout& lay, std::string& error) {
     if (!lib.lib) {
         error = "FreeType could not start";
         return false;
     }
-    FontFile ff;
-    if (!FindFont(info->lfont, ff, error))
-        return false;
     if (FT_New_Face(lib.lib, ff.path.c_str(), ff.index, &face.face)) {
         error = "cannot load font " + ff.path;
         return false;
     }
-    long px = info->lfont.lfHeight < 0 ? -static_cast<long>(info->lfont.lfHeight)
-                                       : static_cast<long>(info->lfont.lfHeight);
-    if (px == 0)
-        px = 12;
-    px = std::clamp(px, 1L, 1000L);
-    if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(px))) {
+    if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(PixelSize(*info)))) {
         error = "font size not available";
         return false;
     }
@@ -165,6 +163,102 @@ bool Prepare(const tagCxTextInfo* info, FtLibrary& lib, FtFace& face, Layout& la
     return true;
 }
 
+// A text as FreeType laid it out and rendered it: coverage 0..255 per glyph
+// pixel (a monochrome pixel that is set counts 255).
+struct RenderedText {
+    struct Glyph {
+        long left = 0, top = 0, advance = 0;
+        unsigned rows = 0, width = 0;
+        std::vector<std::uint8_t> coverage;
+    };
+    Layout lay;
+    std::vector<std::vector<Glyph>> lines;
+};
+
+bool Render(const tagCxTextInfo* info, const FontFile& ff, RenderedText& out, std::string& error) {
+    FtLibrary lib;
+    FtFace face;
+    if (!Prepare(info, ff, lib, face, out.lay, error))
+        return false;
+    const FT_Int32 flags =
+        FT_LOAD_RENDER |
+        (info->smooth ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    for (const auto& line : out.lay.lines) {
+        auto& glyphs = out.lines.emplace_back();
+        for (char32_t c : line) {
+            // A glyph that does not load is left out and moves the pen on by nothing.
+            if (FT_Load_Char(face.face, c, flags))
+                continue;
+            const FT_GlyphSlot g = face.face->glyph;
+            const FT_Bitmap& bm = g->bitmap;
+            RenderedText::Glyph& glyph = glyphs.emplace_back();
+            glyph.left = g->bitmap_left;
+            glyph.top = g->bitmap_top;
+            glyph.advance = g->advance.x >> 6;
+            glyph.rows = bm.rows;
+            glyph.width = bm.width;
+            glyph.coverage.resize(std::size_t{bm.rows} * bm.width);
+            for (unsigned row = 0; row < bm.rows; ++row) {
+                const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
+                std::uint8_t* dst = glyph.coverage.data() + std::size_t{row} * bm.width;
+                for (unsigned col = 0; col < bm.width; ++col) {
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                        dst[col] = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                        dst[col] = src[col];
+                    else
+                        dst[col] = 0;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The labels of pictures repeat (the scale's values, ROI names), and opening a
+// face and hinting its glyphs again costs more than the rest of a picture:
+// each text is rendered once and kept. Misses render outside the lock, with a
+// face of their own, exactly as an uncached call would.
+class TextCache {
+public:
+    std::shared_ptr<const RenderedText> Get(const tagCxTextInfo* info, std::string& error) {
+        FontFile ff;
+        if (!FindFont(info->lfont, ff, error))
+            return nullptr;
+        Key key{ff.path, ff.index, PixelSize(*info), info->smooth != 0,
+                std::string(info->text, strnlen(info->text, sizeof info->text))};
+        {
+            std::shared_lock lock(m_mutex);
+            if (auto it = m_texts.find(key); it != m_texts.end())
+                return it->second;
+        }
+        auto text = std::make_shared<RenderedText>();
+        if (!Render(info, ff, *text, error))
+            return nullptr;
+        std::unique_lock lock(m_mutex);
+        // A long session of ever new texts starts again rather than growing.
+        if (m_texts.size() >= kMaxTexts)
+            m_texts.clear();
+        m_texts.emplace(std::move(key), text);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kMaxTexts = 2048;
+    using Key = std::tuple<std::string, int, long, bool, std::string>;
+    std::shared_mutex m_mutex;
+    std::map<Key, std::shared_ptr<const RenderedText>> m_texts;
+};
+
+std::shared_ptr<const RenderedText> RenderedFor(const tagCxTextInfo* info, std::string& error) {
+    static TextCache cache;
+    if (!info) {
+        error = "no text record";
+        return nullptr;
+    }
+    return cache.Get(info, error);
+}
+
 // Rounded box test: (px, py) inside the box of w x h with corner radius r.
 bool InRoundBox(long px, long py, long w, long h, double r) {
     if (px < 0 || py < 0 || px >= w || py >= h)
@@ -179,17 +273,15 @@ bool InRoundBox(long px, long py, long w, long h, double r) {
 } // namespace
 
 bool MeasureStringEx(const tagCxTextInfo* info, long& width, long& height, std::string* error) {
-    FtLibrary lib;
-    FtFace face;
-    Layout lay;
     std::string why;
-    if (!Prepare(info, lib, face, lay, why)) {
+    const auto text = RenderedFor(info, why);
+    if (!text) {
         if (error)
             *error = why;
         return false;
     }
-    width = lay.width;
-    height = lay.height;
+    width = text->lay.width;
+    height = text->lay.height;
     return true;
 }
 
@@ -202,11 +294,10 @@ bool DrawStringEx(PictureView& pic, long x, long y, const tagCxTextInfo* info, s
     };
     if (!pic.IsValid())
         return fail("no picture to draw into");
-    FtLibrary lib;
-    FtFace face;
-    Layout lay;
-    if (!Prepare(info, lib, face, lay, why))
+    const auto text = RenderedFor(info, why);
+    if (!text)
         return fail(why);
+    const Layout& lay = text->lay;
 
     long left = x;
     if (info->align == 1)
@@ -241,9 +332,6 @@ bool DrawStringEx(PictureView& pic, long x, long y, const tagCxTextInfo* info, s
         }
     }
 
-    const FT_Int32 flags =
-        FT_LOAD_RENDER |
-        (info->smooth ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
     for (std::size_t li = 0; li < lay.lines.size(); ++li) {
         long pen = left;
         if (info->align == 1)
@@ -252,25 +340,17 @@ bool DrawStringEx(PictureView& pic, long x, long y, const tagCxTextInfo* info, s
             pen = x - lay.widths[li];
         const long baseline = y + static_cast<long>(li) * lay.lineHeight + lay.ascender;
         const long lineStart = pen;
-        for (char32_t c : lay.lines[li]) {
-            if (FT_Load_Char(face.face, c, flags))
-                continue;
-            const FT_GlyphSlot g = face.face->glyph;
-            const FT_Bitmap& bm = g->bitmap;
-            for (unsigned row = 0; row < bm.rows; ++row) {
-                const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
-                for (unsigned col = 0; col < bm.width; ++col) {
-                    double a = 0.0;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                        a = (src[col >> 3] & (0x80 >> (col & 7))) ? 1.0 : 0.0;
-                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-                        a = src[col] / 255.0;
+        for (const RenderedText::Glyph& g : text->lines[li]) {
+            for (unsigned row = 0; row < g.rows; ++row) {
+                const std::uint8_t* src = g.coverage.data() + std::size_t{row} * g.width;
+                for (unsigned col = 0; col < g.width; ++col) {
+                    const double a = src[col] / 255.0;
                     if (a > 0.0)
-                        put(pen + g->bitmap_left + static_cast<long>(col),
-                            baseline - g->bitmap_top + static_cast<long>(row), info->fcolor, a);
+                        put(pen + g.left + static_cast<long>(col),
+                            baseline - g.top + static_cast<long>(row), info->fcolor, a);
                 }
             }
-            pen += g->advance.x >> 6;
+            pen += g.advance;
         }
         if (info->lfont.lfUnderline)
             for (long px = lineStart; px < pen; ++px)

@@ -175,26 +175,41 @@ TEST(Mix, DestinationCopyLaysTwoPicturesSideBySide) {
 }
 
 TEST(Mix, OverLeavesTransparentPixelsAndClipsAtEveryEdge) {
-    CxImage src = testimg::MakeIndexed(4, 4);
-    for (long y = 0; y < 4; ++y)
-        for (long x = 0; x < 4; ++x)
-            src.SetPixelIndex(x, y, x == 0 ? 0 : 9);
-    src.SetTransIndex(0);
     const RGBQUAD under = testimg::Rgb(1, 2, 3);
-
-    struct Case {
-        long x, y;
+    const RGBQUAD ink = testimg::Rgb(200, 40, 90);
+    // Indexed sources leave their transparent column 0; full-colour ones cover all.
+    struct Depths {
+        std::uint32_t src, dst;
     };
-    for (const Case c : {Case{0, 0}, Case{-2, -2}, Case{5, 5}, Case{-10, 0}}) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        CxImage dst = Solid(7, 7, under);
-        ASSERT_TRUE(dst.MixOver(src, c.x, c.y));
-        for (long y = 0; y < 7; ++y) {
-            for (long x = 0; x < 7; ++x) {
-                const long sx = x - c.x, sy = y - c.y;
-                const bool covered = sx >= 1 && sx < 4 && sy >= 0 && sy < 4;
-                EXPECT_TRUE(Same(dst.GetPixelColor(x, y), covered ? src.GetPaletteColor(9) : under))
-                    << x << "," << y;
+    for (const Depths d :
+         {Depths{8, 24}, Depths{8, 32}, Depths{4, 24}, Depths{24, 32}, Depths{32, 24}}) {
+        CxImage src;
+        if (d.src <= 8) {
+            src = testimg::MakeIndexed(4, 4, d.src);
+            src.SetPaletteColor(9, ink);
+            for (long y = 0; y < 4; ++y)
+                for (long x = 0; x < 4; ++x)
+                    src.SetPixelIndex(x, y, x == 0 ? 0 : 9);
+            src.SetTransIndex(0);
+        } else {
+            src = Solid(4, 4, ink, d.src);
+        }
+        const long firstCovered = d.src <= 8 ? 1 : 0;
+        struct Case {
+            long x, y;
+        };
+        for (const Case c : {Case{0, 0}, Case{-2, -2}, Case{5, 5}, Case{-10, 0}, Case{4, -1}}) {
+            SCOPED_TRACE(std::to_string(d.src) + " on " + std::to_string(d.dst) + " at " +
+                         std::to_string(c.x) + "," + std::to_string(c.y));
+            CxImage dst = Solid(7, 7, under, d.dst);
+            ASSERT_TRUE(dst.MixOver(src, c.x, c.y));
+            for (long y = 0; y < 7; ++y) {
+                for (long x = 0; x < 7; ++x) {
+                    const long sx = x - c.x, sy = y - c.y;
+                    const bool covered = sx >= firstCovered && sx < 4 && sy >= 0 && sy < 4;
+                    EXPECT_TRUE(Same(dst.GetPixelColor(x, y), covered ? ink : under))
+                        << x << "," << y;
+                }
             }
         }
     }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <thread>
@@ -257,6 +259,61 @@ TEST(ThermalLayer, StatisticsSkipPixelsWithoutValue) {
     CxImage empty = MakeThermal(2, 2, [](auto, auto) { return -1000.0; });
     EXPECT_FALSE(empty.GetThermalStat(&mx, &mn, &mean, &dev));
     EXPECT_STRNE(empty.GetLastError(), "");
+}
+
+TEST(ThermalLayer, FillingRowByRowStoresTheStatisticsOfTheWholeLayer) {
+    // Widths around the sixteen-pixel steps; rows without any value before the
+    // first one that has (the sums run from the first value found), holes and NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::uint32_t w, h, emptyRows;
+        int holeEvery;
+    };
+    for (const Case c : {Case{1, 5, 0, 0}, Case{17, 9, 2, 3}, Case{33, 4, 3, 5}, Case{640, 6, 1, 7},
+                         Case{48, 3, 0, 2}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto value = [&](std::uint32_t x, std::uint32_t row) -> float {
+            const std::uint32_t i = row * c.w + x;
+            if (row < c.emptyRows || (c.holeEvery && i % c.holeEvery == 1))
+                return i % 2 ? CxImage::kNoValue : nan;
+            return 25.0f + 9.0f * std::sin(0.31f * float(i)) + float(row) / 7.0f;
+        };
+        CxImage img;
+        ASSERT_TRUE(img.Create(c.w, c.h, 8));
+        ASSERT_FALSE(img.IsThermalImage());
+        bool anyValue = false;
+        ASSERT_TRUE(img.FillThermalLayer(
+            [&](std::uint32_t row, float* out) {
+                for (std::uint32_t x = 0; x < c.w; ++x)
+                    out[x] = value(x, row);
+            },
+            anyValue));
+        ASSERT_TRUE(anyValue);
+        ASSERT_TRUE(img.IsThermalImage());
+        std::vector<float> expect;
+        for (std::uint32_t row = 0; row < c.h; ++row)
+            for (std::uint32_t x = 0; x < c.w; ++x)
+                expect.push_back(value(x, row));
+        EXPECT_EQ(std::memcmp(img.GetThermalData(), expect.data(), expect.size() * sizeof(float)),
+                  0);
+        const QUVA_DATA filled = *img.GetQUVAData();
+        ASSERT_TRUE(img.CalcThermalStat());
+        // Bit for bit what a separate pass over the finished layer gives.
+        EXPECT_EQ(filled.GetTempMax(), img.GetQUVAData()->GetTempMax());
+        EXPECT_EQ(filled.GetTempMin(), img.GetQUVAData()->GetTempMin());
+        EXPECT_EQ(filled.GetTempMean(), img.GetQUVAData()->GetTempMean());
+        EXPECT_EQ(filled.GetTempDev(), img.GetQUVAData()->GetTempDev());
+    }
+
+    // A layer without a single value is kept, with no statistics stored.
+    CxImage none;
+    ASSERT_TRUE(none.Create(20, 3, 8, kFormatIr));
+    none.GetQUVAData()->SetTempMax(99);
+    bool anyValue = true;
+    ASSERT_TRUE(none.FillThermalLayer(
+        [](std::uint32_t, float* out) { std::fill_n(out, 20, CxImage::kNoValue); }, anyValue));
+    EXPECT_FALSE(anyValue);
+    EXPECT_EQ(none.GetQUVAData()->GetTempMax(), 99);
 }
 
 TEST(ThermalLayer, GainModesPickTheirRange) {

@@ -178,6 +178,39 @@ TEST(TextDraw, BackgroundOpacityAndRounding) {
     EXPECT_EQ(round.Top((k.left + k.right) / 2, k.top), 0u);
 }
 
+TEST(TextDraw, TextsDrawnAgainMatchTheirFirstDrawingAndNoOtherRecord) {
+    // Labels repeat from picture to picture and are kept once rendered: each
+    // record must get its own glyphs, whatever was drawn before it.
+    struct Variant {
+        const char* name;
+        void (*set)(tagCxTextInfo&);
+    };
+    const Variant variants[] = {
+        {"plain", [](tagCxTextInfo&) {}},
+        {"smaller", [](tagCxTextInfo& t) { t.lfont.lfHeight = -12; }},
+        {"cell height", [](tagCxTextInfo& t) { t.lfont.lfHeight = 20; }},
+        {"bold", [](tagCxTextInfo& t) { t.lfont.lfWeight = 700; }},
+        {"not smoothed", [](tagCxTextInfo& t) { t.smooth = 0; }},
+        {"other text", [](tagCxTextInfo& t) { std::strcpy(t.text, "25.5 °C\nAg"); }},
+    };
+    auto draw = [](const Variant& v) {
+        Picture p(120, 60);
+        tagCxTextInfo ti = Label("25 °C\nAg");
+        v.set(ti);
+        EXPECT_TRUE(DrawStringEx(p.view, 5, 3, &ti));
+        return p.bytes;
+    };
+    std::vector<std::vector<std::uint8_t>> first;
+    for (const Variant& v : variants)
+        first.push_back(draw(v));
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+        SCOPED_TRACE(variants[i].name);
+        EXPECT_EQ(draw(variants[i]), first[i]);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << "same pixels as " << variants[j].name;
+    }
+}
+
 TEST(TextDraw, RefusesWithoutPictureOrRecord) {
     PictureView none;
     tagCxTextInfo ti = Label("x");
