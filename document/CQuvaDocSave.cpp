@@ -6,6 +6,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/DocFormats.h"
+#include "document/MosaicRebuild.h"
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
@@ -18,6 +19,11 @@ namespace {
 constexpr unsigned kErrorSaving = 107;
 // The save dialog's flags: overwrite prompt, hide read-only, path must exist.
 constexpr unsigned kSaveDialogFlags = 0x2 | 0x4 | 0x800;
+
+std::function<void()>& MosaicRebuild() {
+    static std::function<void()> rebuild;
+    return rebuild;
+}
 
 CQuvaDoc::JpegTagger& Tagger() {
     static CQuvaDoc::JpegTagger tagger;
@@ -49,6 +55,10 @@ std::string TemporaryNameBeside(const std::string& path) {
            std::to_string(counter++) + ".tmp";
 }
 } // namespace
+
+void SetMosaicRebuildBeforeSave(std::function<void()> rebuild) {
+    MosaicRebuild() = std::move(rebuild);
+}
 
 void CQuvaDoc::SetJpegTagger(JpegTagger tagger) {
     Tagger() = std::move(tagger);
@@ -100,6 +110,9 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
         if (isThermal && !IsMosaicDoMir(image)) {
             type = 6;
         } else if (isThermal) {
+            const auto& shown = theApp.m_windowHooks.paneShown;
+            if (thermal::IsMosaic(image) && MosaicRebuild() && shown && shown(AppPane::ToolPane))
+                MosaicRebuild()();
             thermal::SetDateTime(image);
             m_mosaicSaved = false;
             proposed += oldExt == "sit" ? ".sit" : ".eir";

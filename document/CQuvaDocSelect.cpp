@@ -244,9 +244,15 @@ void CQuvaDoc::SelectTile(const POS_DATA* data, POINT offset) {
 void CQuvaDoc::SelectMosaicFile(const Mosaic* mosaic, long index) {
     if (!mosaic || index < 0)
         return;
-    // Frames and outlines are kept where the tile lies in the mosaic: no
-    // further offset applies.
-    SelectTile(mosaic->GetFilePOSData(index), POINT{0, 0});
+    const POS_DATA* data = mosaic->GetFilePOSData(index);
+    if (!data)
+        return;
+    // The record keeps its frame and outline relative to the tile's offset;
+    // the view draws them where the tile lies in the mosaic.
+    m_tilePos = *data;
+    mosaic->SimulaRenderFile(&m_tilePos);
+    const POINT o = mosaic->GetFileOffset(index);
+    MoveSelectedTile(o.x, o.y);
 }
 
 void CQuvaDoc::SelectCurrentMosaicFile(const Mosaic* mosaic) {
@@ -255,8 +261,7 @@ void CQuvaDoc::SelectCurrentMosaicFile(const Mosaic* mosaic) {
 }
 
 void CQuvaDoc::MoveSelectedTile(long dx, long dy) {
-    // The tile's own rectangle is the third one of the record.
-    Offset(m_tilePos.rcRect[2], dx, dy);
+    Offset(m_tilePos.rcRect[POS_DATA::kFrame], dx, dy);
     for (POINT& p : m_tilePos.ptCorner) {
         p.x += dx;
         p.y += dy;

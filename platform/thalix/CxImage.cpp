@@ -9,9 +9,31 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
+
+// Mosaic components are placed by their pictures' sizes. A mosaic file that
+// names itself, or a loop of them, must not be read without end: a size asked
+// for while one is being read is not given, and the stored one serves.
+bool ReadComponentSize(const std::string& path, long& width, long& height) {
+    thread_local bool busy = false;
+    std::error_code ec;
+    // Only files: a named device or pipe could block or never end.
+    if (busy || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    busy = true;
+    CxImage image;
+    const bool ok = image.Load(path);
+    busy = false;
+    if (!ok)
+        return false;
+    width = long(image.GetWidth());
+    height = long(image.GetHeight());
+    return true;
+}
+[[maybe_unused]] const bool kComponentSizes = (Mosaic::SetSizeReader(&ReadComponentSize), true);
 
 // Files larger than this are refused before they are read into memory.
 constexpr long kMaxFileBytes = 1L << 30;

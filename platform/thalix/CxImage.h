@@ -500,6 +500,18 @@ public:
         if (copy)
             m_mosaic = *copy;
     }
+    // Composes the mosaic data's components into this image (CxImageMosaic.cpp):
+    // each component file is read with its analysis data, cropped, scaled and
+    // rotated (bilinear; pixels without a temperature stay without one) and
+    // laid at its offset, from the back to the front, into one thermal image
+    // covering every frame. The mosaic's transparency mixes a component's
+    // temperatures with those below it; edge 0 also feathers them along the
+    // upper component's border (1: hard edges). kind is kept in the mosaic
+    // data. Records and palette are the image's when it has them, else the
+    // front component's; the picture is rendered by the gain mode. A missing
+    // component or a picture past the size limits gives false with the
+    // reason in GetLastError and leaves the image as it was.
+    bool CreateMosaic(int edge, int kind);
     // Results the program made: dishomogeneity (file kind 2) and mirror (3).
     bool IsDOFile() const { return m_typeFile == 2; }
     bool IsMIRFile() const { return m_typeFile == 3; }
@@ -614,6 +626,12 @@ public:
     // smallest DCT scale that still covers the thumbnail, anything else (a
     // radiometric JPEG included) as Load does.
     bool LoadForThumb(const std::string& path, int imageType, long newx, long newy);
+    // A slide: the picture scaled down, aspect kept, to fit size x size
+    // (averaging the covered pixels); smaller pictures stay as they are.
+    // mode is kept for callers and has one meaning, 0.
+    bool ThumbDia(long size, int mode = 0, CxImage* dst = nullptr);
+    // Every pixel byte takes level (a grey for 24 and 32 bits, an index below).
+    bool Clear(std::uint8_t level = 0);
 
 private:
     void CopyHeader(const CxImage& src);

@@ -273,11 +273,13 @@ TEST_F(InfoText, MosaicListsItsTilesAndTellsWhetherAllAreThere) {
     const std::string a = (m_dir / "a.sit").string(), b = (m_dir / "b.sit").string();
     std::ofstream(a) << "x";
     Mosaic m;
-    m.AddFile(a, 0);
-    m.AddFile(b, 1);
+    m.AddFile(a, 0, 30, 20);
+    m.AddFile(b, 1, 30, 20);
+    m.GetFilePOSData(0)->ptOrigin = POINT{4, -2};
     img.RestoreMOSAIC_DATA(&m);
 
-    const std::string tiles = "File(1) Pos(0,0) [" + a + "]\nFile(2) Pos(0,1) [" + b + "]\n";
+    // Each tile's offset in the mosaic, in pixels.
+    const std::string tiles = "File(1) Pos(4,-2) [" + a + "]\nFile(2) Pos(0,20) [" + b + "]\n";
     std::string text = GetImageInfoText(&img);
     EXPECT_NE(text.find("Extended IR format(READ ONLY)\nCOMPONENT FILES NOT FOUND IN LINK "
                         "DIRECTORY\n" +

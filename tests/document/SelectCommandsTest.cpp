@@ -282,18 +282,21 @@ TEST_F(SelectCommands, SelectTileMovesTheCopyByTheTileOffset) {
 TEST_F(SelectCommands, MosaicFileSelectionCopiesThatTileOrKeepsTheSelection) {
     Mosaic m;
     for (const char* f : {"/m/a.sit", "/m/b.sit"})
-        ASSERT_TRUE(m.AddFile(f, 0));
-    m.GetFilePOSData(0)->rcRect[2] = {0, 0, 50, 40};
-    m.GetFilePOSData(1)->rcRect[2] = {50, 0, 100, 40};
-    m.GetFilePOSData(1)->ptCorner[2] = {100, 40};
+        ASSERT_TRUE(m.AddFile(f, 0, 50, 40));
+    // Scaled after it was rendered: selecting renders the copy again.
+    m.GetFilePOSData(1)->scale = 1.2f;
 
     doc.SelectMosaicFile(&m, 1);
     EXPECT_EQ(doc.m_tilePos.index, 1);
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 50);
-    EXPECT_EQ(doc.m_tilePos.ptCorner[2].x, 100);
+    EXPECT_EQ(doc.m_tilePos.ptOrigin.x, 50);
+    // Frame and outline where the tile lies in the mosaic.
+    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].left, 50);
+    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].right, 110);
+    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].bottom, 48);
+    EXPECT_EQ(doc.m_tilePos.ptCorner[2].x, 110);
     // The copy is the document's own: the mosaic is not moved with it.
     doc.MoveSelectedTile(5, 5);
-    EXPECT_EQ(m.GetFilePOSData(1)->rcRect[2].left, 50);
+    EXPECT_EQ(m.GetFilePOSData(1)->rcRect[POS_DATA::kFrame].left, 0);
 
     // None of these changes the selection.
     doc.SelectMosaicFile(nullptr, 0);
@@ -301,12 +304,12 @@ TEST_F(SelectCommands, MosaicFileSelectionCopiesThatTileOrKeepsTheSelection) {
     doc.SelectMosaicFile(&m, 2);
     doc.SelectCurrentMosaicFile(&m); // no current tile yet
     doc.SelectCurrentMosaicFile(nullptr);
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 55);
+    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].left, 55);
 
     ASSERT_TRUE(m.SetCurrentIndex(0));
     doc.SelectCurrentMosaicFile(&m);
     EXPECT_EQ(doc.m_tilePos.index, 0);
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].right, 50);
+    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].right, 50);
 }
 
 } // namespace

@@ -221,17 +221,8 @@ TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
 TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     auto image = Gradient(60, 40);
     Mosaic& mosaic = *image->GetMOSAICData();
-    for (long i = 0; i < 2; ++i) {
-        ASSERT_TRUE(mosaic.AddFile("/m/t" + std::to_string(i) + ".sit", 0));
-        POS_DATA& pos = *mosaic.GetFilePOSData(i);
-        pos.rcRect[2] = {i * 30, 0, i * 30 + 30, 40};
-        const POINT outline[] = {{i * 30 + 2, 2},
-                                 {i * 30 + 27, 2},
-                                 {i * 30 + 27, 37},
-                                 {i * 30 + 2, 37},
-                                 {i * 30 + 2, 2}};
-        std::copy(std::begin(outline), std::end(outline), pos.ptCorner);
-    }
+    for (long i = 0; i < 2; ++i)
+        ASSERT_TRUE(mosaic.AddFile("/m/t" + std::to_string(i) + ".sit", 0, 30, 40));
     ASSERT_TRUE(mosaic.AddRefPoint(POINT{45, 25}));
     CquvaView& v = Open(std::move(image), {100, 60});
     m_doc->m_mosaic.SetValid(true);
@@ -265,8 +256,10 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     EXPECT_EQ(m_doc->m_mosaicTile, 1);
     EXPECT_EQ(m_doc->m_tilePos.rcRect[2].left, 30);
     shot = Paint(v);
-    EXPECT_GT(count(shot, white, QRect(31, 0, 28, 1)), 20);     // its frame, white
-    EXPECT_GT(count(shot, pink, QRect(57, 2, 1, 36)), 10);      // its outline
+    // Its frame, white, under its outline, dash-dotted along the same edges
+    // (the outline's right edge lies one pixel further out).
+    EXPECT_GT(count(shot, white, QRect(31, 0, 28, 1)), 8);
+    EXPECT_GT(count(shot, pink, QRect(60, 2, 1, 36)), 10);
     EXPECT_EQ(count(shot, pink, QRect(0, 10, 29, 20)), 0);      // not the other tile
     EXPECT_EQ(count(shot, white, refCross), refCross.height()); // the reference cross
 

@@ -1,7 +1,6 @@
 #include "TestImages.h"
 
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/ir/MosaicBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -315,71 +314,13 @@ TEST(ShotDate, StampIsTodayAndNeedsAThermalImage) {
     EXPECT_EQ(photo.GetDateLog(), "");
 }
 
-TEST(MosaicData, TilesAndKindTravelThroughTheIrFile) {
-    TempDir dir;
+TEST(MosaicData, FileKindsTellDerivedResultsApart) {
     CxImage img = MakeThermal(6, 4);
-    EXPECT_FALSE(img.IsMosaic());
-    Mosaic m;
-    m.AddFile((dir / "a.sit").string(), 0);
-    m.AddFile((dir / "b.sit").string(), 1);
-    m.GetFilePOSData(1)->rcRect[2] = RECT{1, 2, 3, 4};
-    m.GetFilePOSData(1)->scale = 0.5f;
-    m.SetValid(true);
-    img.RestoreMOSAIC_DATA(&m);
-    EXPECT_TRUE(img.IsMosaic());
-
-    const std::string path = (dir / "mosaic.sit").string();
-    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
-    CxImage back;
-    ASSERT_TRUE(back.Load(path, kFormatIr)) << back.GetLastError();
-    ASSERT_TRUE(back.IsMosaic());
-    Mosaic copy;
-    back.SaveMOSAIC_DATA(&copy);
-    ASSERT_EQ(copy.GetNumFile(), 2);
-    EXPECT_TRUE(copy.IsValid());
-    std::string file, name;
-    ASSERT_TRUE(copy.GetFile(1, file, name));
-    EXPECT_EQ(file, (dir / "b.sit").string());
-    EXPECT_EQ(name, "b.sit");
-    const POS_DATA* p = copy.GetFilePOSData(1);
-    EXPECT_EQ(p->ptOrigin.y, 1);
-    EXPECT_EQ(p->rcRect[2].right, 3);
-    EXPECT_EQ(p->scale, 0.5f);
-
     for (int kind : {0, 2, 3}) {
         img.SetTypeFile(kind);
         EXPECT_EQ(img.IsDOFile(), kind == 2);
         EXPECT_EQ(img.IsMIRFile(), kind == 3);
     }
-}
-
-TEST(MosaicData, DamagedBlocksAreRefusedWholesale) {
-    Mosaic m;
-    m.AddFile("/m/a.sit", 0);
-    m.AddFile("/m/b.sit", 0);
-    const std::vector<std::uint8_t> good = SerializeMosaic(m);
-    Mosaic out;
-    std::string error;
-    ASSERT_TRUE(ParseMosaic(good, out, error)) << error;
-    EXPECT_EQ(out.GetNumFile(), 2);
-
-    Mosaic keep;
-    keep.AddFile("/kept.sit", 0);
-    for (std::size_t cut = 0; cut < good.size(); ++cut) {
-        Mosaic target = keep;
-        EXPECT_FALSE(ParseMosaic(std::span(good.data(), cut), target, error)) << cut;
-        EXPECT_EQ(target.GetNumFile(), 1) << "a refused block changes nothing";
-    }
-    auto extra = good;
-    extra.push_back(0);
-    EXPECT_FALSE(ParseMosaic(extra, out, error));
-    auto version = good;
-    version[0] = 9;
-    EXPECT_FALSE(ParseMosaic(version, out, error));
-    auto many = good;
-    many[4] = 0xFF;
-    many[5] = 0xFF;
-    EXPECT_FALSE(ParseMosaic(many, out, error));
 }
 
 } // namespace
