@@ -699,13 +699,7 @@ void DlgGetFile::DeleteCheckedFiles() {
 }
 
 ThumbSettings DlgGetFile::CurrentThumbSettings() const {
-    ThumbSettings s;
-    s.gainMode = theApp.m_AutoGainDef == 2 ? 2 : 1;
-    if (theApp.m_palNumColors == 256) {
-        s.hasPalette = true;
-        s.palette = theApp.m_palColors;
-    }
-    return s;
+    return ConfiguredThumbSettings();
 }
 
 void DlgGetFile::StartThumbThread() {

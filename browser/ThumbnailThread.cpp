@@ -1,5 +1,6 @@
 #include "browser/ThumbnailThread.h"
 
+#include "app/core/BaseApp.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CAviGraph.h"
 #include "document/CSvtReader.h"
@@ -8,6 +9,24 @@
 
 #include <algorithm>
 #include <system_error>
+
+ThumbSettings ConfiguredThumbSettings() {
+    ThumbSettings s;
+    s.gainMode = theApp.m_AutoGainDef == 2 ? 2 : 1;
+    if (theApp.m_palNumColors == 256) {
+        s.hasPalette = true;
+        s.palette = theApp.m_palColors;
+    }
+    return s;
+}
+
+void RenderThermal(CxImage& image, const ThumbSettings& settings) {
+    if (!image.IsThermalImage())
+        return;
+    image.MakeThermalGain(settings.gainMode == 2 ? 2 : 1, false);
+    if (settings.hasPalette)
+        image.SetPalette(settings.palette.data(), 256);
+}
 
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings) {
     CxImage image;
@@ -22,11 +41,8 @@ QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings) {
     } else if (type != 0) {
         loaded = image.LoadForThumb(path, type, settings.width, settings.height);
     }
-    if (loaded && image.IsThermalImage()) {
-        image.MakeThermalGain(settings.gainMode == 2 ? 2 : 1, false);
-        if (settings.hasPalette)
-            image.SetPalette(settings.palette.data(), 256);
-    }
+    if (loaded)
+        RenderThermal(image, settings);
     image.ThumbSmart(settings.width, settings.height, 1);
     return ImageToQImage(image);
 }

@@ -25,6 +25,15 @@ struct ThumbSettings {
     std::array<RGBQUAD, 256> palette{};
 };
 
+class CxImage;
+
+// The gain mode and palette the program is configured with, for pictures
+// shown as the thumbnails show them.
+ThumbSettings ConfiguredThumbSettings();
+// A thermal picture rendered with the settings' gain and palette; any other
+// picture is left as it is.
+void RenderThermal(CxImage& image, const ThumbSettings& settings);
+
 // The thumbnail of one file: the picture read and shrunk to fit, a thermal
 // image rendered through the palette first; a sequence shows its first
 // frame, a video the frame its player grabs. Files that cannot be read give

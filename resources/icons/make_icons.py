@@ -266,6 +266,40 @@ SPLASH = (
     '</svg>\n')
 
 
+def fill_order(order):
+    """A 3x3 layout with the start cell marked and the path its fill order takes."""
+    rows_first = order < 4
+    from_top = order in (0, 1, 4, 5)
+    snake = order % 2 == 1
+    cells = []
+    for outer in range(3):
+        inner = list(range(3))
+        if snake and outer % 2 == 1:
+            inner.reverse()
+        for k in inner:
+            if rows_first:
+                col, row = k, outer
+            else:
+                col, row = outer, k
+            cells.append((col, row if from_top else 2 - row))
+    pts = " ".join(f"{3 + 3 + c * 6:g} {3 + 3 + r * 6:g}" for c, r in cells)
+    c0, r0 = cells[0]
+    return (grid(3) + f'<polyline points="{pts}" fill="none" stroke="{BLUE}" stroke-width="1.6" '
+            f'stroke-linejoin="round" stroke-linecap="round"/>'
+            f'<circle cx="{6 + c0 * 6}" cy="{6 + r0 * 6}" r="2.2" fill="{RED}" stroke="{INK}" stroke-width="0.8"/>')
+
+
+for _order, _icon in enumerate((3288, 3289, 3290, 3292, 3301, 3298, 3300, 3299)):
+    ICONS[_icon] = fill_order(_order)
+ICONS[3296] = grid(3, 2, 2, 15) + badge("plus", 17.5, 17.5)
+ICONS[3302] = grid(3, 2, 2, 15) + badge("minus", 17.5, 17.5)
+ICONS[3297] = grid(3, 2, 2, 15) + badge("cross", 17.5, 17.5)
+ICONS[3293] = lens(f'<path d="M7 10 h6 M10 7 v6" stroke="{INK}" stroke-width="1.6" stroke-linecap="round"/>')
+ICONS[3294] = lens(f'<path d="M7 10 h6" stroke="{INK}" stroke-width="1.6" stroke-linecap="round"/>')
+ICONS[3295] = (box(2, 5, 12, 10, RED) + f'<rect x="4" y="7" width="8" height="3" fill="{YELLOW}"/>'
+               + picture(10, 9, 12, 10))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "splash.svg"), "w", encoding="utf-8") as f:
