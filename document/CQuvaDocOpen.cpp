@@ -127,7 +127,7 @@ void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
                         name.GetPathName_WOExt() + ".zyk]");
     }
     thermal::RefreshLayerCMap(image);
-    if (name.GetExtensionLower() == "eir" && !thermal::IsWithBackGround(image)) {
+    if (name.GetExtensionLower() == "eir" && !thermal::IsWithMixBase(image)) {
         const std::string legacy = thermal::GetLegacyVisible(path);
         if (!legacy.empty()) {
             if (replacing)

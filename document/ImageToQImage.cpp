@@ -141,3 +141,30 @@ void ImageToQImage(const CxImage& image, QImage& out) {
     // Cheap per pixel: only large pictures are shared out.
     ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4, rows);
 }
+
+void ImageToQImageClear(const CxImage& image, QImage& picture) {
+    // The buffer of the last call is reused: every pixel is written again.
+    if (picture.format() == QImage::Format_ARGB32)
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    ImageToQImage(image, picture);
+    const long trans = image.GetTransIndex();
+    if (picture.isNull() || image.GetBpp() != 8 || trans < 0)
+        return;
+    // Opaque RGB32 pixels are already ARGB32 ones: only the clear index changes.
+    picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    const auto clear = static_cast<std::uint8_t>(trans);
+    const int w = picture.width();
+    std::uint8_t* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    ParallelRows(static_cast<std::uint32_t>(picture.height()),
+                 std::uint64_t(w) * std::uint64_t(picture.height()) / 8,
+                 [&](std::uint32_t first, std::uint32_t last) {
+                     for (std::uint32_t y = first; y < last; ++y) {
+                         const std::uint8_t* row = image.GetBits(image.GetYFlip(y));
+                         auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
+                         for (int x = 0; x < w; ++x)
+                             if (row[x] == clear)
+                                 line[x] = 0;
+                     }
+                 });
+}

@@ -10,3 +10,6 @@ QImage ImageToQImage(const CxImage& image);
 // The same into `picture`, whose pixels are reused when it already has the
 // size and format: a view re-rendered on every slider step keeps one buffer.
 void ImageToQImage(const CxImage& image, QImage& picture);
+// The same with an 8-bit image's transparent index see-through (ARGB32),
+// as a picture laid over a background is drawn.
+void ImageToQImageClear(const CxImage& image, QImage& picture);

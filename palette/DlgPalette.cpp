@@ -1,5 +1,7 @@
 #include "palette/DlgPalette.h"
 
+#include "palette/DlgMixImg.h"
+
 #include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CursorTemperature.h"
@@ -175,20 +177,8 @@ void DlgPalette::InitControls() {
         theApp.RefreshIsothermDlg();
     });
     connect(m_background, &QCheckBox::clicked, this, &DlgPalette::OnBackground);
-    connect(editBackground, &QToolButton::clicked, this, [this] {
-        if (theApp.GetActiveThermalImage() && openWindow)
-            openWindow(IdEditBackground);
-        EnableForImage();
-    });
-    connect(m_blendType, &QToolButton::clicked, this, [this] {
-        CxImage* image = theApp.GetActiveThermalImage();
-        if (!image)
-            return;
-        m_model.m_mixType = m_model.m_mixType == 1 ? 2 : 1;
-        image->MakeThermalGain(0, true);
-        EnableForImage();
-        theApp.RedrawActiveFrame();
-    });
+    connect(editBackground, &QToolButton::clicked, this, [this] { OnEditBackground(); });
+    connect(m_blendType, &QToolButton::clicked, this, [this] { OnBackgroundColour(); });
     connect(m_auto, &QCheckBox::clicked, this, &DlgPalette::OnAutoRange);
     connect(m_camera, &QCheckBox::clicked, this, &DlgPalette::OnCameraRange);
     connect(filter, &QPushButton::clicked, this, &DlgPalette::OnApplyRange);
@@ -357,14 +347,18 @@ void DlgPalette::EnableForImage() {
     EnableControls(thermal);
     Control(IdEditBackground)->setEnabled(thermal);
     m_blendType->setEnabled(false);
-    m_scale->ShowBlend(false);
-    // No picture of this library carries a visible layer yet, so the blend
-    // controls stay off (IsWithBackGround answers false).
+    if (!thermal)
+        m_scale->ShowBlend(false);
     if (thermal && thermal::IsWithBackGround(*image)) {
+        const bool on = image->IsMixDisplayOn();
+        m_scale->ShowBlend(on);
+        m_blendType->setEnabled(on);
+        // The icon shows the type a click gives.
+        m_blendType->setProperty("iconId", image->GetMixType() == 1 ? 3269 : 3268);
+        m_blendType->setToolTip(Text(551));
+        m_background->setChecked(on);
         m_background->setEnabled(true);
-        m_blendType->setEnabled(true);
-        m_scale->ShowBlend(true);
-        m_slider->ShowBlend(true);
+        m_slider->ShowBlend(on);
         m_slider->update();
         return;
     }
@@ -433,6 +427,7 @@ void DlgPalette::OnRangeChanged(int code) {
     if (textDue)
         UpdateLimitTooltips();
     m_scale->SetPalette(m_model.ScaleColours().data());
+    m_scale->SetBlendRange(m_model.m_mixLow, m_model.m_mixHigh);
 }
 
 void DlgPalette::OnAutoRange() {
@@ -482,11 +477,39 @@ void DlgPalette::OnApplyToAll() {
     m_model.m_bApplyAll = m_applyAll->isChecked();
 }
 
+void DlgPalette::OnEditBackground() {
+    CxImage* image = theApp.GetActiveThermalImage();
+    if (image) {
+        DlgMixImg dialog(this);
+        dialog.SetImage(image, theApp.GetActiveDoc());
+        if (dialog.DoModal() == QDialog::Accepted) {
+            image->RefreshLayerCMap();
+            image->MakeThermalGain(0, true);
+            theApp.RedrawActiveFrame();
+            LoadFromImage(image, true);
+        }
+    }
+    EnableForImage();
+}
+
+void DlgPalette::OnBackgroundColour() {
+    CxImage* image = theApp.GetActiveThermalImage();
+    if (!image)
+        return;
+    if (image->IsMixDisplayOn())
+        m_model.m_mixType = image->GetMixType() == 1 ? 2 : 1;
+    image->RenderMix(m_model.m_mixType);
+    image->MakeThermalGain(0, true);
+    EnableForImage();
+    theApp.RedrawActiveFrame();
+}
+
 void DlgPalette::OnBackground() {
     CxImage* image = theApp.GetActiveThermalImage();
     if (!image)
         return;
-    const bool on = m_background->isChecked();
+    const bool on = !image->IsMixDisplayOn();
+    m_background->setChecked(on);
     thermal::SetMixDisplayOn(*image, on);
     m_slider->ShowBlend(on);
     image->MakeThermalGain(0, true);

@@ -111,6 +111,8 @@ public:
     void OnReverse();
     void OnApplyToAll();
     void OnBackground();
+    void OnEditBackground();   // 2320
+    void OnBackgroundColour(); // 2321
     // The scale-limits window, placed by the top or the bottom button.
     void OnScaleMaxButton();
     void OnScaleMinButton();

@@ -79,6 +79,8 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
         return false;
 
     m_quva = *q;
+    m_mixType = image->GetMixType();
+    image->GetMixRange(m_mixLow, m_mixHigh);
     m_quva.SetScaleMax(ToUnit(q->GetScaleMax()));
     m_quva.SetScaleMin(ToUnit(q->GetScaleMin()));
     m_quva.SetRangeMax(ToUnit(q->GetRangeMax()));
@@ -310,6 +312,20 @@ int PaletteBarModel::ApplyToImage(CxImage& image) {
     q->SetRangeMin(tminC);
     q->SetRangeMax(tmaxC);
     image.SetThermPal(m_pal);
+    double mixLow = 0, mixHigh = 0;
+    image.GetMixRange(mixLow, mixHigh);
+    const bool blendChanged = image.IsWithBackGround() &&
+                              (!SameCelsius(mixLow, m_mixLow) || !SameCelsius(mixHigh, m_mixHigh));
+    if (blendChanged) {
+        // The background stays as it is (RenderMix only makes it when due);
+        // the thermal picture gives index 0 to the new outside.
+        image.SetMixRange(m_mixLow, m_mixHigh);
+        image.RenderMix(m_mixType);
+        if (!rangeChanged && !paletteChanged) {
+            image.MakeThermalGain(0, true);
+            return 0;
+        }
+    }
     if (!rangeChanged && !paletteChanged)
         return -1;
     int mode = 0;

@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 QRect ToQRect(const RECT& r) {
@@ -85,6 +86,7 @@ void CImagePreview::ShowZoomRect() {
 
 std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
     auto pic = std::make_unique<CxImage>();
+    m_mixBackground = QImage();
     ImagePreviewModel& m = m_model;
     switch (m.m_source) {
     case ImagePreviewModel::kSourceThermalFile:
@@ -126,7 +128,16 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
     }
     case ImagePreviewModel::kSourceMix:
         if (m.m_linked) {
-            pic->Copy(*m.m_linked);
+            pic->CopyWithMix(*m.m_linked, true, false, false);
+            if (pic->CopyLayerROI(*m.m_linked)) {
+                pic->RefreshLayerCMap();
+                pic->MakeThermalGain(0, true);
+            }
+            CxImage background;
+            if (pic->IsWithBackGround() && pic->GetImgBackGround(background))
+                m_mixBackground = ImageToQImage(background);
+            // Index 0 only outside the blend range: there the photograph shows.
+            pic->SetMixDisplayOn(true);
             if (pic->IsThermalImage())
                 pic->MakeTDib(m.m_rangeMin, m.m_rangeMax, false);
             pic->SetTransIndex(0);
@@ -163,7 +174,16 @@ void CImagePreview::paintEvent(QPaintEvent*) {
     p.fillRect(ToQRect(m.m_band1), band);
     p.fillRect(ToQRect(m.m_band2), band);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(ToQRect(m.m_imageRect), ImageToQImage(*pic));
+    if (m_mixBackground.isNull()) {
+        p.drawImage(ToQRect(m.m_imageRect), ImageToQImage(*pic));
+    } else {
+        // The background is made on the image's grid: same size, same place.
+        p.drawImage(ToQRect(m.m_imageRect), m_mixBackground);
+        QImage picture;
+        ImageToQImageClear(*pic, picture);
+        p.drawImage(ToQRect(m.m_imageRect), picture);
+        DrawMixPoints(p);
+    }
     if (m.m_drawMode == ImagePreviewModel::kDrawZoom) {
         const RECT& z = m.m_shownZoom;
         p.setPen(Qt::white);
@@ -180,6 +200,26 @@ void CImagePreview::paintEvent(QPaintEvent*) {
             p.drawLine(r.left(), y, r.right(), y);
         for (int x = r.left(); x < r.right() + 1; x += m.m_gridStep)
             p.drawLine(x, r.top(), x, r.bottom());
+    }
+}
+
+void CImagePreview::DrawMixPoints(QPainter& p) {
+    ImagePreviewModel& m = m_model;
+    if (!m.m_linked || (m.m_drawMode != ImagePreviewModel::kDrawRefPoints &&
+                        m.m_drawMode != ImagePreviewModel::kDrawOffset))
+        return;
+    if (m.GetPointCount() == 0)
+        return;
+    const COL col = m.MixPoints();
+    m.m_linked->SetMixCOL(&col);
+    p.setPen(Qt::white);
+    for (int i = 0; i < col.count; ++i) {
+        const POINT b = m.m_linked->PMix2PBack(POINT{col.points[i].x, col.points[i].y});
+        const POINT c = m.ImageToClient(int(std::clamp(b.x, -100000L, 100000L)),
+                                        int(std::clamp(b.y, -100000L, 100000L)));
+        const int x = int(c.x), y = int(c.y);
+        p.drawLine(x - 20, y, x + 20, y);
+        p.drawLine(x, y - 20, x, y + 20);
     }
 }
 

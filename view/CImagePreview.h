@@ -2,12 +2,14 @@
 
 #include "view/ImagePreviewModel.h"
 
+#include <QImage>
 #include <QMetaType>
 #include <QWidget>
 
 #include <memory>
 
 class CxImage;
+class QPainter;
 
 // A picture fitted into the control with its overlays: built again from its
 // source at every paint (a file or an image someone else owns), never kept.
@@ -58,8 +60,12 @@ protected:
 private:
     void Send(const std::optional<PreviewNotify>& n);
 
+    void DrawMixPoints(QPainter& p);
+
     ImagePreviewModel m_model;
     bool m_cleared = false;
+    // Mode 6: the photograph on the image's grid, made with the picture.
+    QImage m_mixBackground;
 };
 
 Q_DECLARE_METATYPE(PreviewNotify)

@@ -107,13 +107,16 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    if (image)
+    m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();
+    // Pixels of the transparent palette entry let the background through.
+    if (image && m_pictureBlend)
+        ImageToQImageClear(*image, m_picture);
+    else if (image)
         ImageToQImage(*image, m_picture);
     else
         m_picture = QImage();
     m_background = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
-    m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();
     m_pictureMix = image ? image->GetMixFilename() : std::string();
     ++m_pictureBuilds;
     if (!m_pictureBlend)
@@ -121,18 +124,8 @@ void CquvaView::RebuildPicture() {
     CxImage background;
     if (image->GetImgBackGround(background))
         m_background = ImageToQImage(background);
-    // Pixels of the transparent palette entry let the background through.
-    if (image->GetBpp() <= 8 && !m_picture.isNull()) {
-        m_picture = m_picture.convertToFormat(QImage::Format_ARGB32);
-        const auto trans = static_cast<std::uint8_t>(image->GetTransIndex());
-        const long h = long(image->GetHeight());
-        for (int y = 0; y < m_picture.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
-            for (int x = 0; x < m_picture.width(); ++x)
-                if (image->GetPixelIndex(x, h - 1 - y) == trans)
-                    line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
+    // After the background was made, so that making it counts as seen.
+    m_pictureMixChanges = image->GetMixChanges();
 }
 
 bool CquvaView::UpdateBlend(CxImage& image) {
@@ -361,7 +354,8 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
     if (image) {
         const bool blend = UpdateBlend(*image);
         if (image->GetSerial() != m_pictureSerial || blend != m_pictureBlend ||
-            (blend && image->GetMixFilename() != m_pictureMix))
+            (blend && (image->GetMixFilename() != m_pictureMix ||
+                       image->GetMixChanges() != m_pictureMixChanges)))
             RebuildPicture();
         ApplyTitleMarks();
         // While the mosaic page edits a mosaic, its tool is the document's.

@@ -179,6 +179,7 @@ private:
     std::uint64_t m_pictureSerial = 0;
     bool m_pictureBlend = false;
     std::string m_pictureMix;
+    std::uint64_t m_pictureMixChanges = 0;
     int m_pictureBuilds = 0;
     QString m_progress;
     QSize m_total;

@@ -114,8 +114,26 @@ void ImagePreviewModel::SetMixImage(CxImage* image, const PreviewRefPoints* poin
     m_interactive = 1;
     if (points) {
         m_refPoints = *points;
-        m_refPoints.count = std::clamp(m_refPoints.count, 0, int(m_refPoints.points.size()));
+    } else {
+        // The points the image keeps.
+        COL col;
+        image->GetMixCOL(&col);
+        m_refPoints.capacity = col.capacity;
+        m_refPoints.count = col.count;
+        for (std::size_t i = 0; i < m_refPoints.points.size(); ++i)
+            m_refPoints.points[i] = POINT{col.points[i].x, col.points[i].y};
     }
+    m_refPoints.count = std::clamp(m_refPoints.count, 0, int(m_refPoints.points.size()));
+}
+
+COL ImagePreviewModel::MixPoints() const {
+    COL col;
+    col.capacity = m_refPoints.capacity;
+    col.count = m_refPoints.count;
+    for (std::size_t i = 0; i < m_refPoints.points.size(); ++i)
+        col.points[i] = {std::int32_t(m_refPoints.points[i].x),
+                         std::int32_t(m_refPoints.points[i].y)};
+    return col;
 }
 
 bool ImagePreviewModel::RemoveLastPoint() {
@@ -204,8 +222,12 @@ std::optional<PreviewNotify> ImagePreviewModel::LButtonDown(int x, int y) {
     if (m_drawMode == kDrawRefPoints) {
         m_placing = true;
         const int limit = std::min(m_refPoints.capacity, int(m_refPoints.points.size()));
+        // Kept on the photograph, so that they stay on what was marked when
+        // the photograph is moved.
+        const POINT at{p.x + 1, p.y + 1};
         if (m_refPoints.count < limit)
-            m_refPoints.points[std::size_t(m_refPoints.count++)] = POINT{p.x + 1, p.y + 1};
+            m_refPoints.points[std::size_t(m_refPoints.count++)] =
+                m_linked ? m_linked->PBack2PMix(at) : at;
     } else if (m_drawMode == kDrawOffset) {
         m_dragging = true;
     }
@@ -236,6 +258,7 @@ std::optional<PreviewNotify> ImagePreviewModel::MouseMove(int x, int y, bool lef
     } else if (m_drawMode == kDrawOffset) {
         m_dragging = true;
         m_current = p;
+        DragMixOffset();
     }
     PreviewNotify n;
     n.code = PreviewNotify::kMoved;
@@ -282,9 +305,18 @@ std::optional<PreviewNotify> ImagePreviewModel::RButtonDown(int x, int y) {
     return std::nullopt;
 }
 
+void ImagePreviewModel::DragMixOffset() {
+    if (!m_linked)
+        return;
+    const RECT r = m_linked->GetMixRectOrg();
+    m_linked->SetMixOffset(DragOffset(m_linked->GetMixOffset(), m_last, m_current, r.right - r.left,
+                                      r.bottom - r.top));
+    m_last = m_current;
+}
+
 POINT ImagePreviewModel::DragOffset(POINT offset, POINT last, POINT current, long w, long h) {
-    // Blend offsets count rows from the bottom: a drag down lowers them.
-    POINT o{offset.x + (current.x - last.x), offset.y - (current.y - last.y)};
+    // Blend offsets count rows from the top, like the preview's points.
+    POINT o{offset.x + (current.x - last.x), offset.y + (current.y - last.y)};
     o.x = std::clamp(o.x, -std::abs(w), std::abs(w));
     o.y = std::clamp(o.y, -std::abs(h), std::abs(h));
     return o;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/imaging/Fusion.h"
 #include "app/imaging/ImagingTypes.h"
 
 #include <array>
@@ -80,9 +81,14 @@ public:
     std::optional<PreviewNotify> RButtonDown(int x, int y);
 
     // The blend offset after a drag from last to current (rows from the
-    // top), in a blend rectangle of w x h: moved by the drag, kept within
-    // -w..w and -h..h.
+    // top, as the offset's), in a blend rectangle of w x h: moved by the
+    // drag, kept within -w..w and -h..h.
     static POINT DragOffset(POINT offset, POINT last, POINT current, long w, long h);
+    // The drag from the last to the current point moves the linked image's
+    // blend offset; the current point becomes the last.
+    void DragMixOffset();
+    // The reference points in the image library's record.
+    COL MixPoints() const;
 
     // State, read by the widget and tests.
     int m_source = kSourceNone;

@@ -3,12 +3,13 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
-#include "app/frame/CStandInWindow.h"
+#include "browser/DlgGetFile.h"
 #include "document/CAVItool.h"
 #include "palette/CDlg3D_IR.h"
 #include "palette/CDlgPalISO.h"
 #include "palette/CDlgSliEdit.h"
 #include "palette/CDlgVideo.h"
+#include "palette/DlgMixImg.h"
 #include "palette/DlgPalEditor.h"
 #include "palette/DlgPalette.h"
 #include "view/CquvaView.h"
@@ -17,20 +18,15 @@
 #include <QPointer>
 
 namespace {
-// Windows the bar opens that come with later layers.
-void OpenStandIn(CMainFrame& frame, int id) {
-    int templateId = 0;
-    QString title;
-    switch (id) {
-    case DlgPalette::IdEditBackground:
-        title = QStringLiteral("Visible and thermal blend");
-        break;
-    default:
-        break;
-    }
-    auto* w = new CStandInWindow(templateId, title, &frame);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+// The visible-mode file browser for the blend dialog: the first ticked file.
+std::string PickVisibleFile() {
+    DlgGetFile dialog;
+    dialog.m_strFolder = theApp.m_imgFolder;
+    dialog.m_bVisibleMode = true;
+    if (dialog.DoModal() != QDialog::Accepted)
+        return {};
+    const std::vector<std::string> picked = dialog.CheckedPaths();
+    return picked.empty() ? std::string() : picked.front();
 }
 } // namespace
 
@@ -44,9 +40,8 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
     bar->openWindow = [&frame](int id) {
         if (id == DlgPalette::IdWithScale)
             frame.ConvertScale(1.0);
-        else
-            OpenStandIn(frame, id);
     };
+    DlgMixImg::SetVisiblePicker(PickVisibleFile);
     frame.SetWindowFactory(CMainFrame::Wnd::SliderLimits,
                            [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
     frame.SetWindowFactory(CMainFrame::Wnd::Isotherm,

@@ -3,9 +3,9 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStandInWindow.h"
 #include "document/CQuvaDoc.h"
 #include "document/VoiceNotePlayer.h"
+#include "palette/DlgMixImg.h"
 #include "reports/ReportOpeners.h"
 #include "view/CDlgNote.h"
 #include "view/CDlgPreview.h"
@@ -18,13 +18,6 @@
 #include <QPointer>
 
 namespace {
-// Windows the tool window's buttons open that come with other work.
-void OpenStandIn(CMainFrame& frame, int templateId, const QString& title) {
-    auto* w = new CStandInWindow(templateId, title, &frame);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-}
-
 void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
     using A = tool::ButtonAction;
     switch (action) {
@@ -104,12 +97,10 @@ void ConnectToolWindow(CMainFrame& frame) {
                            [](QWidget* parent) -> QWidget* { return new CDlgPreview(parent); });
     frame.SetWindowFactory(CMainFrame::Wnd::Visible, [guard](QWidget* parent) -> QWidget* {
         auto* visible = new CDlgVisible(parent);
-        // The blend dialog comes with the blending work; until then its
-        // stand-in shows and nothing changes.
-        visible->editBlend = [guard](CxImage&) {
-            if (guard)
-                OpenStandIn(*guard, 0, QStringLiteral("Visible and thermal blend"));
-            return false;
+        visible->editBlend = [guard](CxImage& image) {
+            DlgMixImg dialog(guard.data());
+            dialog.SetImage(&image, theApp.GetActiveDoc());
+            return dialog.DoModal() == QDialog::Accepted;
         };
         return visible;
     });

@@ -266,7 +266,10 @@ public:
     void SetVoiceData(const TVOICE_DATA& v) { m_voice = std::make_unique<TVOICE_DATA>(v); }
     // The visible photograph stored with the image (JPEG bytes), empty when none.
     const std::vector<std::uint8_t>& GetVisibleJpeg() const { return m_visibleJpeg; }
-    void SetVisibleJpeg(std::vector<std::uint8_t> jpeg) { m_visibleJpeg = std::move(jpeg); }
+    void SetVisibleJpeg(std::vector<std::uint8_t> jpeg) {
+        m_visibleJpeg = std::move(jpeg);
+        m_fusion.ForgetStoredPicture();
+    }
     bool IsWithJpg() const { return !m_visibleJpeg.empty(); }
     // A photograph embedded or linked as the blend base.
     bool IsWithVisible() const { return IsWithJpg() || IsWithMixBase(); }
@@ -457,13 +460,60 @@ public:
     // false when there is no base.
     bool RefreshLayerCMap();
     bool IsWithMixBase() const { return m_fusion.IsWithBase(); }
-    bool IsWithBackGround() const { return IsValid() && m_fusion.IsWithBase(); }
+    bool IsWithMixBaseOrJpg() const { return m_fusion.IsWithBase() || !m_visibleJpeg.empty(); }
+    // The background comes from the linked photograph, else from the stored one.
+    bool IsWithBackGround() const { return IsValid() && IsWithMixBaseOrJpg(); }
     void SetMixDisplayOn(bool on) { m_fusion.SetDisplayOn(on); }
     bool IsMixDisplayOn() const { return m_fusion.IsDisplayOn(); }
     // target becomes a 24-bit picture of the mix base, or of the background
-    // at the image's size; false, target untouched, when there is none.
+    // at the image's size (made now when it is due); false, target
+    // untouched, when there is none.
     bool GetImgMixBase(CxImage& target) const;
     bool GetImgBackGround(CxImage& target) const;
+
+    // Blend geometry (see Fusion::Geometry): scale of the photograph on the
+    // grid, X/Y stretch, rotation (radians, counter-clockwise), offset and
+    // start point (grid pixels). Setting any of them makes the background due.
+    double GetMixScale() const { return m_fusion.GetGeometry().scale; }
+    void SetMixScale(double scale);
+    double GetMixDefXY() const { return m_fusion.GetGeometry().ratio; }
+    void SetMixDefXY(double ratio);
+    float GetMixRot() const { return m_fusion.GetGeometry().rotation; }
+    void SetMixRot(float radians);
+    POINT GetMixOffset() const;
+    void SetMixOffset(POINT offset);
+    POINT GetMixPInit() const;
+    void SetMixPInit(POINT start);
+    // The photograph's own rectangle (0, 0, width, height); empty without one.
+    RECT GetMixRectOrg() const;
+    // Blend range in Celsius: with the mixed display on, the thermal picture
+    // covers the photograph only at these temperatures. Until one is set the
+    // image's own range stands for it (QUVA_DATA's minimum and maximum, else
+    // its display range), so that nothing is see-through.
+    void GetMixRange(double& low, double& high) const;
+    void SetMixRange(double low, double high);
+    // 1 grey, 2 colour.
+    int GetMixType() const { return m_fusion.GetType(); }
+    // Lays the photograph on the grid now, grey for type 1 and colour for 2
+    // (the type is kept); false without a photograph.
+    bool RenderMix(int type);
+    // Drops the linked photograph and resets the blend (the stored one stays).
+    void DestroyMix();
+    // Reference points, in photograph pixels.
+    void SetMixCOL(const COL* points);
+    void GetMixCOL(COL* points) const;
+    // A grid point to the photograph's pixel under it, and back.
+    POINT PBack2PMix(POINT grid) const;
+    POINT PMix2PBack(POINT photo) const;
+    // Grows with every change of the blended picture.
+    std::uint64_t GetMixChanges() const { return m_fusion.GetChanges(); }
+    // Copy with the visible layer and its blend data (Copy carries them too;
+    // the name says what the caller relies on).
+    bool CopyWithMix(const CxImage& src, bool copyPixels = true, bool copySelection = true,
+                     bool copyAlpha = true);
+    // Takes src's visible layer and blend data over (same grid size); false
+    // when src has none or the sizes differ.
+    bool CopyLayerROI(const CxImage& src);
     // The visible photograph of the image into target: the one stored in the
     // image, else the mix base, else (given the image's path) the companion
     // file by the naming rules of CxFileName::GetVisibleCompanion. False with
@@ -526,8 +576,10 @@ public:
 
     // Derived images (CxImageMix.cpp). The Copy...WithMix calls make this
     // image a transformed copy of src: picture, temperatures, records, the
-    // stored photograph and the visible (mix) layer turn together; ROIs and
-    // mosaic data stay behind, since their positions would no longer match.
+    // stored photograph and the visible (mix) layer turn together, and the
+    // blend geometry follows so that every pixel keeps the photograph under
+    // it; ROIs and mosaic data stay behind, since their positions would no
+    // longer match.
     // The rectangle of CopyRectWithMix counts rows from the top, right and
     // bottom excluded; the visible layer is cut at the same proportions.
     bool CopyMirrorWithMix(const CxImage& src);
@@ -653,6 +705,11 @@ private:
     void CopyThermal(const CxImage& src);
     void ClearThermal();
     bool RenderIndices(float tmin, float tmax);
+    // The photograph the background is made from: the linked one, else the
+    // stored one (decoded once); null without either.
+    const Fusion::Picture* MixSource() const;
+    // The thermal grid's picture of the photograph for the current geometry.
+    bool MakeBackground(Fusion::Picture& out) const;
     bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
     ThermalView MakeThermalView() const;
     PictureView MakePictureView();
@@ -701,7 +758,8 @@ private:
     // Destroyed in this order after the pixels: selection, ROIs, palette,
     // fusion, mosaic.
     Mosaic m_mosaic;
-    Fusion m_fusion;
+    // Mutable: the decoded stored photograph is a cache.
+    mutable Fusion m_fusion;
     ThermPal m_thermPal;
     RoiList m_rois;
     Selection m_selection;

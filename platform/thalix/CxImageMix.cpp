@@ -2,6 +2,7 @@
 
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/CxMemFile.h"
+#include "platform/thalix/ParallelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -46,40 +47,17 @@ bool FromPicture(const Picture& p, CxImage& target) {
     return true;
 }
 
-// The base stretched over w x h by bilinear sampling, pixel centres on pixel
-// centres.
-Picture Stretch(const Picture& base, std::uint32_t w, std::uint32_t h) {
-    Picture out;
-    out.width = w;
-    out.height = h;
-    out.bgr.resize(std::size_t{w} * h * 3);
-    if (base.empty() || w == 0 || h == 0) {
-        return out;
+// The photograph covers the grid, no offset, no turn.
+void FitMix(Fusion& fusion, std::uint32_t w, std::uint32_t h, const Picture& photo) {
+    if (w == 0 || h == 0 || photo.empty()) {
+        return;
     }
-    const double sx = static_cast<double>(base.width) / w;
-    const double sy = static_cast<double>(base.height) / h;
-    const auto at = [&](std::uint32_t x, std::uint32_t y, int c) {
-        return static_cast<double>(base.bgr[(std::size_t{y} * base.width + x) * 3 + c]);
-    };
-    std::uint8_t* d = out.bgr.data();
-    for (std::uint32_t y = 0; y < h; ++y) {
-        const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, base.height - 1.0);
-        const auto y0 = static_cast<std::uint32_t>(fy);
-        const std::uint32_t y1 = std::min(y0 + 1, base.height - 1);
-        const double ty = fy - y0;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, base.width - 1.0);
-            const auto x0 = static_cast<std::uint32_t>(fx);
-            const std::uint32_t x1 = std::min(x0 + 1, base.width - 1);
-            const double tx = fx - x0;
-            for (int c = 0; c < 3; ++c) {
-                const double top = at(x0, y0, c) * (1 - tx) + at(x1, y0, c) * tx;
-                const double bottom = at(x0, y1, c) * (1 - tx) + at(x1, y1, c) * tx;
-                *d++ = static_cast<std::uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
-            }
-        }
-    }
-    return out;
+    Fusion::Geometry g;
+    const double sx = static_cast<double>(w) / photo.width;
+    const double sy = static_cast<double>(h) / photo.height;
+    g.scale = std::max(sx, sy);
+    g.ratio = sy / g.scale;
+    fusion.SetGeometry(g);
 }
 
 bool IsTransparent(const CxImage& src, long x, long y) {
@@ -140,31 +118,285 @@ bool CxImage::AddMixFile(const std::string& path) {
         m_fusion = old;
         return false;
     }
+    // A new layer starts fitted to the grid.
+    FitMix(m_fusion, m_width, m_height, m_fusion.GetBase());
     return true;
 }
 
 bool CxImage::RefreshLayerCMap() {
-    if (!IsValid() || !m_fusion.IsWithBase()) {
-        return false;
-    }
-    m_fusion.SetBackground(Stretch(m_fusion.GetBase(), m_width, m_height));
-    return true;
+    // A stored photograph met for the first time gets its place here.
+    MixSource();
+    // Nothing to do at once: every change of the photograph, the geometry or
+    // the type drops the background, and one of another size than the image
+    // is made again when next asked for.
+    return IsValid() && IsWithMixBaseOrJpg();
 }
 
 bool CxImage::GetImgMixBase(CxImage& target) const {
     return FromPicture(m_fusion.GetBase(), target);
 }
 
+const Fusion::Picture* CxImage::MixSource() const {
+    if (m_fusion.IsWithBase()) {
+        return &m_fusion.GetBase();
+    }
+    if (m_visibleJpeg.empty()) {
+        return nullptr;
+    }
+    if (m_fusion.GetStoredPicture().empty()) {
+        CxImage photo;
+        Picture p;
+        if (!photo.Decode(m_visibleJpeg.data(), m_visibleJpeg.size(), kFormatJpg) ||
+            !ToPicture(photo, p)) {
+            return nullptr;
+        }
+        m_fusion.SetStoredPicture(std::move(p));
+        if (!m_fusion.IsPlaced()) {
+            FitMix(m_fusion, m_width, m_height, m_fusion.GetStoredPicture());
+        }
+    }
+    return &m_fusion.GetStoredPicture();
+}
+
+bool CxImage::MakeBackground(Picture& out) const {
+    const Picture* src = IsValid() ? MixSource() : nullptr;
+    if (src == nullptr || src->empty()) {
+        return false;
+    }
+    Fusion::Affine toGrid, toPhoto;
+    toGrid = Fusion::Placement(m_fusion.GetGeometry(), m_width, m_height, src->width, src->height);
+    Picture p;
+    p.width = m_width;
+    p.height = m_height;
+    p.bgr.assign(std::size_t{m_width} * m_height * 3, 0);
+    if (!toGrid.Inverse(toPhoto)) {
+        out = std::move(p);
+        return true;
+    }
+    const bool grey = m_fusion.GetType() == 1;
+    const std::uint32_t sw = src->width, sh = src->height;
+    const std::uint8_t* sbits = src->bgr.data();
+    const std::size_t srow = std::size_t{sw} * 3;
+    const std::uint32_t w = m_width, h = m_height;
+    std::uint8_t* dbits = p.bgr.data();
+    // Pixel centres of the grid into the photograph's pixel-centre frame;
+    // samples further than half a pixel outside it stay black.
+    ParallelRows(h, std::uint64_t{w} * h * 4, [&](std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t y = first; y < last; ++y) {
+            double u = 0, v = 0;
+            toPhoto.Apply(0.5, y + 0.5, u, v);
+            u -= 0.5;
+            v -= 0.5;
+            std::uint8_t* d = dbits + std::size_t{h - 1 - y} * w * 3;
+            for (std::uint32_t x = 0; x < w; ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
+                if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
+                    continue;
+                }
+                const double cu = std::clamp(u, 0.0, sw - 1.0);
+                const double cv = std::clamp(v, 0.0, sh - 1.0);
+                const auto x0 = static_cast<std::uint32_t>(cu);
+                const auto y0 = static_cast<std::uint32_t>(cv);
+                const std::uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+                const double tx = cu - x0, ty = cv - y0;
+                // Photograph rows are stored from the bottom.
+                const std::uint8_t* r0 = sbits + std::size_t{sh - 1 - y0} * srow;
+                const std::uint8_t* r1 = sbits + std::size_t{sh - 1 - y1} * srow;
+                double c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const double top = r0[x0 * 3 + k] + (r0[x1 * 3 + k] - r0[x0 * 3 + k]) * tx;
+                    const double bottom = r1[x0 * 3 + k] + (r1[x1 * 3 + k] - r1[x0 * 3 + k]) * tx;
+                    c[k] = top + (bottom - top) * ty;
+                }
+                if (grey) {
+                    const double l = 0.114 * c[0] + 0.587 * c[1] + 0.299 * c[2];
+                    c[0] = c[1] = c[2] = l;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    d[k] = static_cast<std::uint8_t>(c[k] + 0.5);
+                }
+            }
+        }
+    });
+    out = std::move(p);
+    return true;
+}
+
 bool CxImage::GetImgBackGround(CxImage& target) const {
     if (!IsWithBackGround()) {
         return false;
     }
-    // The image may have been resampled or cropped since the layer was made.
     const Picture& bg = m_fusion.GetBackground();
     if (bg.width == m_width && bg.height == m_height && !bg.empty()) {
         return FromPicture(bg, target);
     }
-    return FromPicture(Stretch(m_fusion.GetBase(), m_width, m_height), target);
+    // Due since the geometry, the type or the image's size changed.
+    Picture made;
+    if (!MakeBackground(made)) {
+        return false;
+    }
+    m_fusion.SetBackground(std::move(made));
+    return FromPicture(m_fusion.GetBackground(), target);
+}
+
+bool CxImage::RenderMix(int type) {
+    m_fusion.SetType(type == 1 ? 1 : 2);
+    const Picture& bg = m_fusion.GetBackground();
+    if (!bg.empty() && bg.width == m_width && bg.height == m_height) {
+        // Nothing it shows has changed since it was made.
+        return true;
+    }
+    Picture made;
+    if (!MakeBackground(made)) {
+        return Fail("the image has no visible picture to blend");
+    }
+    m_fusion.SetBackground(std::move(made));
+    return true;
+}
+
+namespace {
+
+Fusion::Geometry WithGeometry(const Fusion& f, const std::function<void(Fusion::Geometry&)>& set) {
+    Fusion::Geometry g = f.GetGeometry();
+    set(g);
+    return g;
+}
+
+} // namespace
+
+void CxImage::SetMixScale(double scale) {
+    m_fusion.SetGeometry(WithGeometry(m_fusion, [scale](auto& g) { g.scale = scale; }));
+}
+
+void CxImage::SetMixDefXY(double ratio) {
+    m_fusion.SetGeometry(WithGeometry(m_fusion, [ratio](auto& g) { g.ratio = ratio; }));
+}
+
+void CxImage::SetMixRot(float radians) {
+    m_fusion.SetGeometry(WithGeometry(m_fusion, [radians](auto& g) { g.rotation = radians; }));
+}
+
+POINT CxImage::GetMixOffset() const {
+    const Fusion::Geometry& g = m_fusion.GetGeometry();
+    return POINT{std::lround(g.offsetX), std::lround(g.offsetY)};
+}
+
+void CxImage::SetMixOffset(POINT offset) {
+    m_fusion.SetGeometry(WithGeometry(m_fusion, [offset](auto& g) {
+        g.offsetX = static_cast<double>(offset.x);
+        g.offsetY = static_cast<double>(offset.y);
+    }));
+}
+
+POINT CxImage::GetMixPInit() const {
+    const Fusion::Geometry& g = m_fusion.GetGeometry();
+    return POINT{g.startX, g.startY};
+}
+
+void CxImage::SetMixPInit(POINT start) {
+    m_fusion.SetGeometry(WithGeometry(m_fusion, [start](auto& g) {
+        g.startX = static_cast<std::int32_t>(start.x);
+        g.startY = static_cast<std::int32_t>(start.y);
+    }));
+}
+
+RECT CxImage::GetMixRectOrg() const {
+    const Picture* src = MixSource();
+    if (src == nullptr) {
+        return RECT{};
+    }
+    return RECT{0, 0, static_cast<long>(src->width), static_cast<long>(src->height)};
+}
+
+void CxImage::GetMixRange(double& low, double& high) const {
+    if (m_fusion.GetRangeLow() < m_fusion.GetRangeHigh()) {
+        low = m_fusion.GetRangeLow();
+        high = m_fusion.GetRangeHigh();
+    } else if (m_quva && m_quva->GetTempMin() < m_quva->GetTempMax()) {
+        // Unset: the whole image covers the photograph.
+        low = m_quva->GetTempMin();
+        high = m_quva->GetTempMax();
+    } else if (m_quva) {
+        low = m_quva->GetRangeMin();
+        high = m_quva->GetRangeMax();
+    } else {
+        low = high = 0.0;
+    }
+}
+
+void CxImage::SetMixRange(double low, double high) {
+    m_fusion.SetRange(low, high);
+}
+
+void CxImage::DestroyMix() {
+    m_fusion.Clear();
+}
+
+void CxImage::SetMixCOL(const COL* points) {
+    if (points != nullptr) {
+        COL p = *points;
+        p.count = std::clamp(p.count, 0, COL::kMaxPoints);
+        m_fusion.SetPoints(p);
+    }
+}
+
+void CxImage::GetMixCOL(COL* points) const {
+    if (points != nullptr) {
+        *points = m_fusion.GetPoints();
+    }
+}
+
+namespace {
+
+POINT Through(const Fusion::Affine& f, POINT p) {
+    double x = 0, y = 0;
+    f.Apply(p.x + 0.5, p.y + 0.5, x, y);
+    // Far-off points stay far off without leaving the integers.
+    static constexpr double kFar = 1e9;
+    const auto whole = [](double v) {
+        return std::isnan(v) ? 0L : static_cast<long>(std::floor(std::clamp(v, -kFar, kFar)));
+    };
+    return POINT{whole(x), whole(y)};
+}
+
+} // namespace
+
+POINT CxImage::PMix2PBack(POINT photo) const {
+    const Picture* src = MixSource();
+    if (src == nullptr) {
+        return photo;
+    }
+    const std::uint32_t bw = src->width, bh = src->height;
+    return Through(Fusion::Placement(m_fusion.GetGeometry(), m_width, m_height, bw, bh), photo);
+}
+
+POINT CxImage::PBack2PMix(POINT grid) const {
+    // Without a photograph there is nothing to map onto.
+    const Picture* src = MixSource();
+    if (src == nullptr) {
+        return grid;
+    }
+    const std::uint32_t bw = src->width, bh = src->height;
+    Fusion::Affine back;
+    if (!Fusion::Placement(m_fusion.GetGeometry(), m_width, m_height, bw, bh).Inverse(back)) {
+        return grid;
+    }
+    return Through(back, grid);
+}
+
+bool CxImage::CopyWithMix(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha) {
+    return Copy(src, copyPixels, copySelection, copyAlpha);
+}
+
+bool CxImage::CopyLayerROI(const CxImage& src) {
+    if (this == &src || !src.IsWithMixBaseOrJpg() || src.m_width != m_width ||
+        src.m_height != m_height) {
+        return false;
+    }
+    if (m_visibleJpeg.empty() && !src.m_visibleJpeg.empty()) {
+        m_visibleJpeg = src.m_visibleJpeg;
+    }
+    m_fusion = src.m_fusion;
+    return true;
 }
 
 bool CxImage::GetVisible(CxImage& target) {
@@ -444,6 +676,8 @@ std::string CxImage::GetTimeLog() const {
 namespace {
 
 using Geometry = std::function<bool(CxImage&)>;
+// Where a point of a w x h picture goes under the change.
+using PointMap = std::function<Fusion::Affine(std::uint32_t w, std::uint32_t h)>;
 
 // The visible layer and the stored photograph take the geometry change of
 // the thermal picture. A stored photograph that cannot be turned is dropped
@@ -474,8 +708,24 @@ void TurnVisible(CxImage& image, const Geometry& geometry) {
     image.SetVisibleJpeg(std::move(out));
 }
 
-bool CopyWithMix(CxImage& target, const CxImage& src, const Geometry& thermal,
-                 const Geometry& visible) {
+// The photograph the blend is made from, by its size: the linked one, else
+// the stored one.
+bool SourceSize(const CxImage& image, std::uint32_t& w, std::uint32_t& h) {
+    const RECT r = image.GetMixRectOrg();
+    w = static_cast<std::uint32_t>(r.right);
+    h = static_cast<std::uint32_t>(r.bottom);
+    return w > 0 && h > 0;
+}
+
+struct Change {
+    Geometry thermal;
+    Geometry visible;
+    Fusion::Turn turn = Fusion::Turn::None;
+    PointMap grid;
+    PointMap photo;
+};
+
+bool CopyChanged(CxImage& target, const CxImage& src, const Change& change) {
     if (!src.IsValid()) {
         return target.Fail("no image to copy");
     }
@@ -483,32 +733,75 @@ bool CopyWithMix(CxImage& target, const CxImage& src, const Geometry& thermal,
     work.DestroyROI();
     const Mosaic none;
     work.RestoreMOSAIC_DATA(&none);
-    if (!thermal(work)) {
+    const std::uint32_t w = work.GetWidth(), h = work.GetHeight();
+    std::uint32_t bw = 0, bh = 0;
+    const bool placed = SourceSize(work, bw, bh);
+    const Fusion::Affine photoMap = placed ? change.photo(bw, bh) : Fusion::Affine{};
+    if (!change.thermal(work)) {
         return target.Fail(work.GetLastError());
     }
-    TurnVisible(work, visible);
+    TurnVisible(work, change.visible);
+    std::uint32_t nbw = 0, nbh = 0;
+    Fusion& fusion = *work.GetFusionData();
+    if (placed && SourceSize(work, nbw, nbh)) {
+        // Every pixel keeps the photograph that lay under it.
+        fusion.SetGeometry(Fusion::Follow(fusion.GetGeometry(), change.turn, change.grid(w, h),
+                                          photoMap, w, h, bw, bh, work.GetWidth(), work.GetHeight(),
+                                          nbw, nbh));
+        COL points;
+        work.GetMixCOL(&points);
+        for (int i = 0; i < std::clamp(points.count, 0, COL::kMaxPoints); ++i) {
+            double x = 0, y = 0;
+            photoMap.Apply(points.points[i].x + 0.5, points.points[i].y + 0.5, x, y);
+            const auto whole = [](double v) {
+                return static_cast<std::int32_t>(std::floor(std::clamp(v, -2e9, 2e9)));
+            };
+            points.points[i] = {whole(x), whole(y)};
+        }
+        work.SetMixCOL(&points);
+    }
     target.Transfer(work);
     target.SetLastError({});
     return true;
+}
+
+Fusion::Affine MirrorMap(std::uint32_t w, std::uint32_t) {
+    return {-1, 0, 0, 1, static_cast<double>(w), 0};
+}
+
+Fusion::Affine FlipMap(std::uint32_t, std::uint32_t h) {
+    return {1, 0, 0, -1, 0, static_cast<double>(h)};
+}
+
+// Counter-clockwise: (x, y) -> (y, w - x).
+Fusion::Affine LeftMap(std::uint32_t w, std::uint32_t) {
+    return {0, 1, -1, 0, 0, static_cast<double>(w)};
+}
+
+// Clockwise: (x, y) -> (h - y, x).
+Fusion::Affine RightMap(std::uint32_t, std::uint32_t h) {
+    return {0, -1, 1, 0, static_cast<double>(h), 0};
 }
 
 } // namespace
 
 bool CxImage::CopyMirrorWithMix(const CxImage& src) {
     const Geometry mirror = [](CxImage& i) { return i.Mirror(); };
-    return CopyWithMix(*this, src, mirror, mirror);
+    return CopyChanged(*this, src, {mirror, mirror, Fusion::Turn::Mirror, MirrorMap, MirrorMap});
 }
 
 bool CxImage::CopyFlipWithMix(const CxImage& src) {
     const Geometry flip = [](CxImage& i) { return i.Flip(); };
-    return CopyWithMix(*this, src, flip, flip);
+    return CopyChanged(*this, src, {flip, flip, Fusion::Turn::Flip, FlipMap, FlipMap});
 }
 
 bool CxImage::CopyRotateWithMix(const CxImage& src, int left) {
     const Geometry turn = [left](CxImage& i) {
         return left != 0 ? i.RotateLeft() : i.RotateRight();
     };
-    return CopyWithMix(*this, src, turn, turn);
+    const PointMap map = left != 0 ? PointMap(LeftMap) : PointMap(RightMap);
+    return CopyChanged(
+        *this, src, {turn, turn, left != 0 ? Fusion::Turn::Left : Fusion::Turn::Right, map, map});
 }
 
 bool CxImage::CopyRectWithMix(const CxImage& src, const RECT& rect) {
@@ -516,16 +809,29 @@ bool CxImage::CopyRectWithMix(const CxImage& src, const RECT& rect) {
     const Geometry crop = [rect](CxImage& i) {
         return i.Crop(rect.left, rect.top, rect.right, rect.bottom);
     };
-    // The visible picture covers the image's grid at its own resolution.
-    const Geometry cropVisible = [rect, w, h](CxImage& i) {
-        const double sx = i.GetWidth() / w, sy = i.GetHeight() / h;
+    // The visible picture is cut at the same proportions of its own size.
+    const auto corner = [rect, w, h](std::uint32_t pw, std::uint32_t ph) {
+        const double sx = pw / w, sy = ph / h;
         const long l = static_cast<long>(std::floor(rect.left * sx));
         const long t = static_cast<long>(std::floor(rect.top * sy));
         const long r = std::max(l + 1, static_cast<long>(std::ceil(rect.right * sx)));
         const long b = std::max(t + 1, static_cast<long>(std::ceil(rect.bottom * sy)));
-        return i.Crop(l, t, r, b);
+        return RECT{l, t, r, b};
     };
-    return CopyWithMix(*this, src, crop, cropVisible);
+    const Geometry cropVisible = [corner](CxImage& i) {
+        const RECT r = corner(i.GetWidth(), i.GetHeight());
+        return i.Crop(r.left, r.top, r.right, r.bottom);
+    };
+    const PointMap gridMap = [rect](std::uint32_t, std::uint32_t) {
+        return Fusion::Affine{
+            1, 0, 0, 1, -static_cast<double>(rect.left), -static_cast<double>(rect.top)};
+    };
+    const PointMap photoMap = [corner](std::uint32_t pw, std::uint32_t ph) {
+        const RECT r = corner(pw, ph);
+        return Fusion::Affine{
+            1, 0, 0, 1, -static_cast<double>(r.left), -static_cast<double>(r.top)};
+    };
+    return CopyChanged(*this, src, {crop, cropVisible, Fusion::Turn::None, gridMap, photoMap});
 }
 
 bool CxImage::MirrorThermal(const CxImage& src) {

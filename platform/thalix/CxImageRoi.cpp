@@ -333,6 +333,8 @@ bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalet
     target.thermalFileType = &typeFile;
     std::string mixFile;
     target.mixFile = &mixFile;
+    ZykMix mix;
+    target.mix = &mix;
     std::string error;
     if (!::LoadZYK(path, analysisOnly, keepPalette, target, error)) {
         return Fail(error);
@@ -363,6 +365,13 @@ bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalet
             m_fusion.SetMixFile(mixFile);
         }
     }
+    // Files from before the blend was kept leave the placement the link got.
+    if (mix.present) {
+        m_fusion.SetGeometry(mix.geometry);
+        m_fusion.SetRange(mix.low, mix.high);
+        m_fusion.SetType(mix.type);
+        m_fusion.SetPoints(mix.points);
+    }
     return true;
 }
 
@@ -377,6 +386,16 @@ bool CxImage::SaveZYK(const std::string& path) {
     target.thermalFileType = &typeFile;
     std::string mixFile = m_fusion.GetMixFile();
     target.mixFile = &mixFile;
+    ZykMix mix;
+    if (IsWithMixBaseOrJpg() || !mixFile.empty()) {
+        mix.present = true;
+        mix.geometry = m_fusion.GetGeometry();
+        mix.low = m_fusion.GetRangeLow();
+        mix.high = m_fusion.GetRangeHigh();
+        mix.type = m_fusion.GetType();
+        mix.points = m_fusion.GetPoints();
+    }
+    target.mix = &mix;
     std::string error;
     return ::SaveZYK(path, target, error) || Fail(error);
 }

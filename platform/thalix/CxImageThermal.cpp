@@ -588,6 +588,24 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
     if (!RenderIndices(static_cast<float>(tmin), static_cast<float>(tmax))) {
         return false;
     }
+    if (IsMixDisplayOn() && IsWithBackGround()) {
+        // Index 0 is the see-through entry of the blend: it goes exactly to
+        // the pixels outside the blend range, so none inside is transparent.
+        double low = 0, high = 0;
+        GetMixRange(low, high);
+        const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
+        ParallelRows(m_height, std::uint64_t{m_width} * m_height / 4,
+                     [&](std::uint32_t first, std::uint32_t last) {
+                         for (std::uint32_t y = first; y < last; ++y) {
+                             const float* t = m_temps.data() + std::size_t{y} * m_width;
+                             std::uint8_t* d = m_bits.data() + std::size_t{y} * m_effWidth;
+                             for (std::uint32_t x = 0; x < m_width; ++x) {
+                                 const bool in = t[x] >= lo && t[x] <= hi;
+                                 d[x] = in ? std::max<std::uint8_t>(d[x], 1) : 0;
+                             }
+                         }
+                     });
+    }
     const auto pal = m_thermPal.RenderIsoPalette(tmin, tmax);
     m_palette.assign(pal.begin(), pal.end());
     if (keep) {

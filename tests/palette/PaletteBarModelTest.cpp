@@ -316,3 +316,48 @@ TEST_F(BarModel, ScaleShowsZonesAtTheirCelsiusPlaceInEitherUnit) {
         EXPECT_EQ(model.ScaleColours(), want) << "unit " << unit;
     }
 }
+
+TEST_F(BarModel, BlendThumbsSetTheImagesBlendRangeAndItsClearPixels) {
+    // 20.3 .. 35.7 over 16 pixels, a photograph as large behind it.
+    Fusion::Picture photo;
+    photo.width = 4;
+    photo.height = 4;
+    photo.bgr.assign(4 * 4 * 3, 90);
+    image.GetFusionData()->SetBase(photo);
+    image.SetMixDisplayOn(true);
+    ASSERT_TRUE(model.LoadFromImage(&image, true));
+    // Nothing set yet: the image's own range stands for the blend range.
+    double lo = 0, hi = 0;
+    slider.GetBlendRange(lo, hi);
+    EXPECT_NEAR(lo, 20.3, 1e-4);
+    EXPECT_NEAR(hi, 35.7, 1e-4);
+
+    // The thumbs in Fahrenheit land in the image in Celsius.
+    for (int unit : {0, 1}) {
+        theApp.SetThermalUnit(unit);
+        ASSERT_TRUE(model.LoadFromImage(&image, true));
+        slider.SetRange(theApp.CelsiusToUnit(20), theApp.CelsiusToUnit(40));
+        slider.SetBlendRange(theApp.CelsiusToUnit(25), theApp.CelsiusToUnit(30));
+        model.OnRangeChanged(6);
+        image.GetMixRange(lo, hi);
+        EXPECT_NEAR(lo, 25, 1e-9) << unit;
+        EXPECT_NEAR(hi, 30, 1e-9) << unit;
+        for (int i = 0; i < 16; ++i) {
+            const double t = image.GetThermalValue(i % 4, i / 4);
+            const int index = image.GetPixelIndex(i % 4, i / 4);
+            if (t >= 25 && t <= 30)
+                EXPECT_GE(index, 1) << t;
+            else
+                EXPECT_EQ(index, 0) << t;
+        }
+    }
+    // Without a photograph the thumbs leave the image alone.
+    CxImage plain;
+    FillThermal(plain, 20.3, 35.7);
+    ASSERT_TRUE(model.LoadFromImage(&plain, true));
+    slider.SetBlendRange(26, 27);
+    model.OnRangeChanged(6);
+    model.ApplyToImage(plain);
+    plain.GetMixRange(lo, hi);
+    EXPECT_NEAR(lo, 20.3, 1e-4);
+}

@@ -148,8 +148,8 @@ TEST(ImagePreviewModel, BlendOffsetDragIsClamped) {
         POINT offset, last, current;
         POINT expected;
     } cases[] = {
-        {{0, 0}, {10, 10}, {15, 12}, {5, -2}},
-        {{0, 0}, {0, 0}, {500, -500}, {100, 50}},
+        {{0, 0}, {10, 10}, {15, 12}, {5, 2}},
+        {{0, 0}, {0, 0}, {500, -500}, {100, -50}},
         {{-90, 0}, {50, 0}, {0, 0}, {-100, 0}},
     };
     for (const Case& c : cases) {

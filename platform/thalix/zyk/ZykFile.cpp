@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -214,6 +215,68 @@ std::string Lower(std::string s) {
     return s;
 }
 
+std::vector<std::uint8_t> MixPayload(const ZykMix& m) {
+    Writer w;
+    const Fusion::Geometry& g = m.geometry;
+    w.Put<double>(g.offsetX);
+    w.Put<double>(g.offsetY);
+    w.Put<std::int32_t>(g.startX);
+    w.Put<std::int32_t>(g.startY);
+    w.Put<double>(g.scale);
+    w.Put<double>(g.ratio);
+    w.Put<float>(g.rotation);
+    w.Put<double>(m.low);
+    w.Put<double>(m.high);
+    w.Put<std::int32_t>(m.type);
+    w.Put<std::int32_t>(m.points.capacity);
+    w.Put<std::int32_t>(m.points.count);
+    for (const COL::Point& p : m.points.points) {
+        w.Put<std::int32_t>(p.x);
+        w.Put<std::int32_t>(p.y);
+    }
+    return std::move(w.Out());
+}
+
+// Values a user could not have made are refused rather than drawn with.
+bool GetMix(Reader& r, ZykMix& m, std::string& why) {
+    Fusion::Geometry& g = m.geometry;
+    if (!r.Get(g.offsetX) || !r.Get(g.offsetY) || !r.Get(g.startX) || !r.Get(g.startY) ||
+        !r.Get(g.scale) || !r.Get(g.ratio) || !r.Get(g.rotation) || !r.Get(m.low) ||
+        !r.Get(m.high) || !r.Get(m.type) || !r.Get(m.points.capacity) || !r.Get(m.points.count)) {
+        why = "blend block cut short";
+        return false;
+    }
+    for (COL::Point& p : m.points.points) {
+        if (!r.Get(p.x) || !r.Get(p.y)) {
+            why = "blend block cut short";
+            return false;
+        }
+    }
+    constexpr double kMaxShift = 1e6, kMaxScale = 1000.0;
+    const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    if (!within(g.offsetX, -kMaxShift, kMaxShift) || !within(g.offsetY, -kMaxShift, kMaxShift) ||
+        std::abs(g.startX) > kMaxShift || std::abs(g.startY) > kMaxShift) {
+        why = "blend offset out of range";
+        return false;
+    }
+    if (!(g.scale > 0 && g.scale <= kMaxScale) || !(g.ratio > 0 && g.ratio <= kMaxScale) ||
+        !within(g.rotation, -7.0, 7.0)) {
+        why = "blend scale or rotation out of range";
+        return false;
+    }
+    if (!std::isfinite(m.low) || !std::isfinite(m.high) || (m.type != 1 && m.type != 2)) {
+        why = "blend range or type not usable";
+        return false;
+    }
+    if (m.points.capacity < 0 || m.points.capacity > COL::kMaxPoints || m.points.count < 0 ||
+        m.points.count > COL::kMaxPoints) {
+        why = "blend reference point count out of range";
+        return false;
+    }
+    m.present = true;
+    return true;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> SerializeZyk(const ZykData& d) {
@@ -221,7 +284,8 @@ std::vector<std::uint8_t> SerializeZyk(const ZykData& d) {
     w.Bytes(kMagic, sizeof kMagic);
     w.Put<std::uint16_t>(ZykData::kVersion);
     w.Put<std::uint16_t>(0);
-    w.Put<std::uint32_t>(2u + (d.hasQuva ? 1u : 0u) + (d.hasPalette ? 1u : 0u));
+    w.Put<std::uint32_t>(2u + (d.hasQuva ? 1u : 0u) + (d.hasPalette ? 1u : 0u) +
+                         (d.mix.present ? 1u : 0u));
 
     Writer info;
     info.Put<std::int32_t>(d.imageWidth);
@@ -242,6 +306,8 @@ std::vector<std::uint8_t> SerializeZyk(const ZykData& d) {
     for (const ROI_ELEM& r : d.rois.Items())
         PutRoi(rois, r);
     PutBlock(w, "ROIS", rois.Out());
+    if (d.mix.present)
+        PutBlock(w, "MIXB", MixPayload(d.mix));
     return std::move(w.Out());
 }
 
@@ -318,6 +384,13 @@ bool ParseZyk(std::span<const std::uint8_t> bytes, ZykData& out, std::string& er
                     return fail(why + " (ROI " + std::to_string(i + 1) + ")");
                 d.rois.AddROI(r);
             }
+        } else if (t == "MIXB") {
+            if (d.mix.present)
+                return fail("two MIXB blocks");
+            std::string why;
+            // A later version may append fields: they are left unread.
+            if (!GetMix(br, d.mix, why))
+                return fail(why);
         }
         // Blocks of other tags are skipped: they carry data this version does not use.
     }
@@ -378,6 +451,8 @@ bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTa
         *target.thermalFileType = d.thermalFileType;
     if (target.mixFile)
         *target.mixFile = d.mixFile;
+    if (target.mix)
+        *target.mix = d.mix;
     return true;
 }
 
@@ -404,6 +479,8 @@ bool SaveZYK(const std::string& path, const ZykTarget& target, std::string& erro
         }
         d.mixFile = *target.mixFile;
     }
+    if (target.mix)
+        d.mix = *target.mix;
     const auto bytes = SerializeZyk(d);
     return WriteFileAtomically(ZykPathFor(path), bytes.data(), bytes.size(), error);
 }

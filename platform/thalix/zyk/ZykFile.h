@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/imaging/Fusion.h"
 #include "app/imaging/ThermPal.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiList.h"
@@ -13,6 +14,17 @@
 // isotherms, display settings and metre scale (the QUVA_DATA block), the
 // linked visible (mix) file, the thermal file type and the audit fields.
 // Layout in docs/formats/zyk.md.
+// How the visible photograph is blended: placement, range, colouring and
+// reference points. Files without it read as absent.
+struct ZykMix {
+    bool present = false;
+    Fusion::Geometry geometry;
+    double low = 0;
+    double high = 0;
+    std::int32_t type = 2;
+    COL points;
+};
+
 struct ZykData {
     static constexpr std::uint16_t kVersion = 1;
     std::int32_t imageWidth = 0;
@@ -24,6 +36,7 @@ struct ZykData {
     bool hasPalette = false;
     ThermPal palette;
     RoiList rois;
+    ZykMix mix;
 };
 
 // Parses a whole file; on failure out is untouched and error says why.
@@ -44,6 +57,7 @@ struct ZykTarget {
     RoiList* rois = nullptr;
     std::int32_t* thermalFileType = nullptr;
     std::string* mixFile = nullptr;
+    ZykMix* mix = nullptr;
 };
 
 // Reads the analysis file of path into the target. analysisOnly takes the data

@@ -5,17 +5,19 @@
 #include "app/frame/ToolWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "palette/DlgMixImg.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
 #include "view/AnalysisPages.h"
-#include "view/CDlgPreview.h"
 #include "view/CDlgNote.h"
+#include "view/CDlgPreview.h"
 #include "view/CDlgVisible.h"
 #include "view/CGraphCtrl.h"
 #include "view/CquvaView.h"
 #include "view/RoiRowFormat.h"
 #include "view/SelectionController.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
@@ -28,6 +30,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -361,6 +364,31 @@ TEST(ToolWindow, FrameOpensTheNoteAndVisibleWindowsOnTheActiveImage) {
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Note), 0);
     std::ifstream in(folder + "shot.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "seen on site\r\nagain\r\n");
+}
+
+TEST(ToolWindow, VisibleWindowsEditButtonRunsTheBlendDialogOnTheActiveImage) {
+    ActiveDoc active(0);
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+    frame->ToggleWindow(CMainFrame::Wnd::Visible);
+    auto* visible = qobject_cast<CDlgVisible*>(frame->Window(CMainFrame::Wnd::Visible));
+    ASSERT_NE(visible, nullptr);
+    CxImage* image = active.doc->GetImage();
+    const float rotation = image->GetMixRot();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DlgMixImg*>(QApplication::activeModalWidget());
+        opened = dialog != nullptr;
+        if (!dialog)
+            return;
+        EXPECT_NE(dialog->Working(), nullptr);
+        dialog->RotationSlider()->setValue(200);
+        dialog->OnTimer();
+        dialog->reject();
+    });
+    visible->OnEditBackground();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(image->GetMixRot(), rotation) << "Cancel leaves the image as it was";
 }
 
 TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {

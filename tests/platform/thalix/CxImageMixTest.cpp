@@ -1,11 +1,15 @@
 #include "TestImages.h"
 
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/ir/MosaicBlock.h"
+#include "platform/thalix/zyk/ZykFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 using testimg::TempDir;
@@ -151,6 +155,218 @@ TEST(MixLayer, VisiblePictureComesFromStoreThenBaseThenCompanion) {
     img.SetVisibleJpeg({0xFF, 0xD8, 0xFF, 0x00});
     ASSERT_TRUE(img.GetVisible(shot, out));
     EXPECT_EQ(out.GetWidth(), 12u);
+}
+
+TEST(MixBlend, GridAndPhotographPointsMapBothWaysWithinAPixel) {
+    TempDir dir;
+    struct Case {
+        double scale, ratio;
+        float rot;
+        POINT offset, start;
+        bool exact;
+    } cases[] = {
+        {1.0, 1.0, 0.0f, {0, 0}, {0, 0}, true},   {1.0, 1.0, 0.0f, {-7, 4}, {3, -2}, true},
+        {0.37, 1.0, 0.0f, {0, 0}, {0, 0}, false}, {1.6, 0.8, 0.0f, {5, 5}, {0, 0}, false},
+        {0.5, 1.2, 0.6f, {-3, 2}, {1, 1}, false}, {1.0, 1.0, -0.785f, {0, 0}, {0, 0}, false},
+    };
+    // Odd sizes: the centres do not fall on whole pixels of both.
+    CxImage img = MakeThermal(33, 21);
+    ASSERT_TRUE(img.AddMixFile(WriteHalves(dir, "vis.bmp", 47, 31)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        img.SetMixScale(c.scale);
+        img.SetMixDefXY(c.ratio);
+        img.SetMixRot(c.rot);
+        img.SetMixOffset(c.offset);
+        img.SetMixPInit(c.start);
+        for (long y = 0; y < 31; y += 3)
+            for (long x = 0; x < 47; x += 3) {
+                const POINT back = img.PMix2PBack(POINT{x, y});
+                const POINT again = img.PBack2PMix(back);
+                if (c.exact) {
+                    EXPECT_EQ(again.x, x);
+                    EXPECT_EQ(again.y, y);
+                    // Whole-pixel shift: centres on centres.
+                    EXPECT_EQ(back.x, x + 33 / 2 - 47 / 2 + c.offset.x + c.start.x);
+                    EXPECT_EQ(back.y, y + 21 / 2 - 31 / 2 + c.offset.y + c.start.y);
+                } else if (c.scale >= 1.0 && c.scale * c.ratio >= 1.0) {
+                    EXPECT_LE(std::abs(again.x - x), 1) << x << "," << y;
+                    EXPECT_LE(std::abs(again.y - y), 1) << x << "," << y;
+                } else {
+                    // Shrunk, several photograph pixels share a grid pixel:
+                    // the way back lands within that many.
+                    EXPECT_LE(std::abs(again.x - x), 1.0 / (c.scale * std::min(1.0, c.ratio)) + 1);
+                    EXPECT_LE(std::abs(again.y - y), 1.0 / (c.scale * std::min(1.0, c.ratio)) + 1);
+                }
+            }
+    }
+}
+
+TEST(MixBlend, PhotographIsPlacedByScaleStretchAndRotationAndGreyForTypeOne) {
+    TempDir dir;
+    // Left half red, right half blue, laid at scale 1 on a grid of its size.
+    CxImage img = MakeThermal(20, 10);
+    ASSERT_TRUE(img.AddMixFile(WriteHalves(dir, "vis.bmp", 20, 10)));
+    EXPECT_DOUBLE_EQ(img.GetMixScale(), 1.0);
+    EXPECT_DOUBLE_EQ(img.GetMixDefXY(), 1.0);
+    const RECT org = img.GetMixRectOrg();
+    EXPECT_EQ(org.right, 20);
+    EXPECT_EQ(org.bottom, 10);
+    CxImage bg;
+    const auto colourAt = [&](long x, long topY) {
+        EXPECT_TRUE(img.GetImgBackGround(bg));
+        return bg.GetPixelColor(x, bg.GetYFlip(topY));
+    };
+    EXPECT_TRUE(Same(colourAt(2, 5), testimg::Rgb(255, 0, 0)));
+    EXPECT_TRUE(Same(colourAt(17, 5), testimg::Rgb(0, 0, 255)));
+    // Shifted right by 6: the red reaches column 15, nothing left of 6.
+    img.SetMixOffset(POINT{6, 0});
+    EXPECT_TRUE(Same(colourAt(14, 5), testimg::Rgb(255, 0, 0)));
+    EXPECT_TRUE(Same(colourAt(3, 5), testimg::Rgb(0, 0, 0)));
+    // Half a turn: blue comes to the left.
+    img.SetMixOffset(POINT{0, 0});
+    img.SetMixRot(3.14159265f);
+    EXPECT_TRUE(Same(colourAt(2, 5), testimg::Rgb(0, 0, 255)));
+    // Twice as wide, as high as before: only the photograph's middle half
+    // covers the grid, still red on the left and blue on the right.
+    img.SetMixRot(0.0f);
+    img.SetMixScale(2.0);
+    img.SetMixDefXY(0.5);
+    EXPECT_TRUE(Same(colourAt(6, 1), testimg::Rgb(255, 0, 0)));
+    EXPECT_TRUE(Same(colourAt(13, 8), testimg::Rgb(0, 0, 255)));
+    // Grey keeps the brightness of each colour.
+    const std::uint64_t before = img.GetMixChanges();
+    ASSERT_TRUE(img.RenderMix(1));
+    EXPECT_GT(img.GetMixChanges(), before);
+    EXPECT_EQ(img.GetMixType(), 1);
+    const RGBQUAD grey = colourAt(6, 1);
+    EXPECT_EQ(grey.rgbRed, grey.rgbGreen);
+    EXPECT_EQ(grey.rgbRed, grey.rgbBlue);
+    EXPECT_NEAR(grey.rgbRed, 76, 1);
+    // Without any photograph nothing is rendered.
+    CxImage bare = MakeThermal(4, 4);
+    EXPECT_FALSE(bare.RenderMix(2));
+    EXPECT_FALSE(bare.IsWithBackGround());
+}
+
+TEST(MixBlend, WithTheMixedDisplayOnIndexZeroIsExactlyOutsideTheBlendRange) {
+    TempDir dir;
+    // Temperatures 10, 15, ... 45 along the row; display 10..40.
+    CxImage img = MakeThermal(8, 1);
+    for (long x = 0; x < 8; ++x)
+        img.SetThermalValue(x, 0, 10.0 + 5.0 * x);
+    ASSERT_TRUE(img.AddMixFile(WriteHalves(dir, "vis.bmp", 8, 1)));
+    ASSERT_TRUE(img.CalcThermalStat());
+    const auto indices = [&] {
+        std::vector<int> v;
+        for (long x = 0; x < 8; ++x)
+            v.push_back(img.GetPixelIndex(x, 0));
+        return v;
+    };
+    // Off: the coldest display temperature is index 0 as always.
+    ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
+    EXPECT_EQ(indices()[0], 0);
+    img.SetMixDisplayOn(true);
+    // No blend range set: the image's own range stands for it, nothing is
+    // clear, not even the pixels above the display range.
+    ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
+    for (int i : indices())
+        EXPECT_GE(i, 1);
+    img.SetMixRange(10.0, 25.0);
+    ASSERT_TRUE(img.MakeThermalGain(0, true));
+    const std::vector<int> got = indices();
+    EXPECT_GE(got[0], 1) << "in range at the coldest display temperature: opaque";
+    EXPECT_GE(got[3], 1);
+    for (int x = 4; x < 8; ++x)
+        EXPECT_EQ(got[x], 0) << x;
+    double lo = 0, hi = 0;
+    img.GetMixRange(lo, hi);
+    EXPECT_EQ(lo, 10.0);
+    EXPECT_EQ(hi, 25.0);
+    // A pixel without a value is outside every range.
+    img.SetThermalValue(1, 0, CxImage::kNoValue);
+    ASSERT_TRUE(img.MakeThermalGain(0, true));
+    EXPECT_EQ(img.GetPixelIndex(1, 0), 0);
+}
+
+TEST(MixBlend, AnalysisFileKeepsEveryBlendFieldAndOlderFilesKeepTheFittedPlacement) {
+    TempDir dir;
+    const std::string file = WriteHalves(dir, "vis.bmp", 16, 12);
+    const std::string shot = (dir / "shot.sit").string();
+    CxImage img = MakeThermal(8, 6);
+    ASSERT_TRUE(img.AddMixFile(file));
+    img.SetMixScale(0.75);
+    img.SetMixDefXY(1.25);
+    img.SetMixRot(-0.3f);
+    img.SetMixOffset(POINT{-4, 3});
+    img.SetMixPInit(POINT{2, -1});
+    img.SetMixRange(21.5, 33.25);
+    ASSERT_TRUE(img.RenderMix(1));
+    COL points;
+    points.count = 3;
+    points.points[0] = {1, 2};
+    points.points[1] = {15, 11};
+    points.points[2] = {-1, 40};
+    img.SetMixCOL(&points);
+    ASSERT_TRUE(img.SaveZYK(shot)) << img.GetLastError();
+
+    CxImage back = MakeThermal(8, 6);
+    ASSERT_TRUE(back.LoadZYK(shot)) << back.GetLastError();
+    EXPECT_EQ(back.GetFusionData()->GetGeometry(), img.GetFusionData()->GetGeometry());
+    EXPECT_EQ(back.GetMixRot(), -0.3f);
+    double lo = 0, hi = 0;
+    back.GetMixRange(lo, hi);
+    EXPECT_EQ(lo, 21.5);
+    EXPECT_EQ(hi, 33.25);
+    EXPECT_EQ(back.GetMixType(), 1);
+    COL got;
+    back.GetMixCOL(&got);
+    EXPECT_EQ(got, points);
+
+    // A file written before the blend was kept: the link's fitted placement.
+    ZykData old;
+    old.imageWidth = 8;
+    old.imageHeight = 6;
+    old.mixFile = file;
+    const auto bytes = SerializeZyk(old);
+    std::ofstream((dir / "old.zyk").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    CxImage older = MakeThermal(8, 6);
+    ASSERT_TRUE(older.LoadZYK((dir / "old.sit").string())) << older.GetLastError();
+    EXPECT_DOUBLE_EQ(older.GetMixScale(), 0.5);
+    EXPECT_DOUBLE_EQ(older.GetMixDefXY(), 1.0);
+    EXPECT_EQ(older.GetMixOffset().x, 0);
+    EXPECT_EQ(older.GetMixType(), 2);
+}
+
+TEST(MixBlend, BlendValuesNoUserCouldMakeAreRefused) {
+    const std::function<void(ZykMix&)> bad[] = {
+        [](ZykMix& m) { m.geometry.scale = 0.0; },
+        [](ZykMix& m) { m.geometry.ratio = -1.0; },
+        [](ZykMix& m) { m.geometry.offsetX = std::numeric_limits<double>::quiet_NaN(); },
+        [](ZykMix& m) { m.geometry.startY = 2000000; },
+        [](ZykMix& m) { m.geometry.rotation = std::numeric_limits<float>::infinity(); },
+        [](ZykMix& m) { m.high = std::numeric_limits<double>::infinity(); },
+        [](ZykMix& m) { m.type = 3; },
+        [](ZykMix& m) { m.points.count = 34; },
+        [](ZykMix& m) { m.points.capacity = -1; },
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        SCOPED_TRACE(i);
+        ZykData d;
+        d.mix.present = true;
+        bad[i](d.mix);
+        ZykData out;
+        std::string error;
+        EXPECT_FALSE(ParseZyk(SerializeZyk(d), out, error));
+        EXPECT_NE(error.find("blend"), std::string::npos) << error;
+    }
+    ZykData good;
+    good.mix.present = true;
+    ZykData out;
+    std::string error;
+    EXPECT_TRUE(ParseZyk(SerializeZyk(good), out, error)) << error;
+    EXPECT_TRUE(out.mix.present);
 }
 
 TEST(Mix, DestinationCopyLaysTwoPicturesSideBySide) {

@@ -261,3 +261,68 @@ TEST(DerivedImage, AuditMarksAreCleared) {
     CxImage plain;
     plain.SetZero_ORX(); // no records: nothing to clear, no fault
 }
+
+TEST(DerivedImage, CopiesKeepThePhotographUnderEveryPixelWhateverTheBlendGeometry) {
+    TempDir dir;
+    // A smooth 60 x 44 photograph (no black, so a pixel off it is plain)
+    // laid scaled, stretched, turned and shifted over a 24 x 16 grid.
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(60, 44, 24));
+    for (long y = 0; y < 44; ++y)
+        for (long x = 0; x < 60; ++x)
+            photo.SetPixelColor(x, photo.GetYFlip(y),
+                                testimg::Rgb(int(20 + x * 3), int(20 + y * 4), int(200 - x - y)));
+    const std::string path = (dir / "photo.bmp").string();
+    ASSERT_TRUE(photo.Save(path, kFormatBmp));
+    CxImage src;
+    ASSERT_TRUE(src.Create(24, 16, 8, kFormatIr));
+    ASSERT_TRUE(src.AddMixFile(path));
+    src.SetMixScale(0.45);
+    src.SetMixDefXY(1.15);
+    src.SetMixRot(0.2f);
+    src.SetMixOffset(POINT{2, -1});
+    src.SetMixPInit(POINT{1, 1});
+    CxImage before;
+    ASSERT_TRUE(src.GetImgBackGround(before));
+
+    const long w = 24, h = 16;
+    const Case cases[] = {
+        {"mirror", [](CxImage& t, const CxImage& s) { return t.CopyMirrorWithMix(s); },
+         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - x, sy = y; }, false},
+        {"flip", [](CxImage& t, const CxImage& s) { return t.CopyFlipWithMix(s); },
+         [](long x, long y, long, long h, long& sx, long& sy) { sx = x, sy = h - 1 - y; }, false},
+        {"left", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 1); },
+         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - y, sy = x; }, true},
+        {"right", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 0); },
+         [](long x, long y, long, long h, long& sx, long& sy) { sx = y, sy = h - 1 - x; }, true},
+        // An odd corner and size: the grid's centre moves by half a pixel.
+        {"crop",
+         [](CxImage& t, const CxImage& s) {
+             return t.CopyRectWithMix(s, RECT{3, 5, 20, 14});
+         },
+         [](long x, long y, long, long, long& sx, long& sy) { sx = x + 3, sy = y + 5; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage out, after;
+        ASSERT_TRUE(c.copy(out, src)) << out.GetLastError();
+        ASSERT_TRUE(out.GetImgBackGround(after));
+        ASSERT_EQ(after.GetWidth(), out.GetWidth());
+        long compared = 0;
+        for (long y = 0; y < long(out.GetHeight()); ++y)
+            for (long x = 0; x < long(out.GetWidth()); ++x) {
+                long sx = 0, sy = 0;
+                c.map(x, y, w, h, sx, sy);
+                const RGBQUAD a = after.GetPixelColor(x, after.GetYFlip(y));
+                const RGBQUAD b = before.GetPixelColor(sx, before.GetYFlip(sy));
+                // Pixels at the photograph's edge may fall either side of it.
+                if ((a.rgbRed == 0) != (b.rgbRed == 0))
+                    continue;
+                ++compared;
+                EXPECT_NEAR(a.rgbRed, b.rgbRed, 2) << x << "," << y;
+                EXPECT_NEAR(a.rgbGreen, b.rgbGreen, 2) << x << "," << y;
+                EXPECT_NEAR(a.rgbBlue, b.rgbBlue, 2) << x << "," << y;
+            }
+        EXPECT_GT(compared, long(out.GetWidth() * out.GetHeight() * 3 / 4));
+    }
+}

@@ -319,3 +319,29 @@ TEST(RoiDrawing, CrossesKeepTheirSizeAndTheFlagWordGatesDrawing) {
     EXPECT_FALSE(IsRed(pic, 20 + 11, row));
     EXPECT_TRUE(IsRed(pic, 20, row + 10));
 }
+
+TEST(ScaledPicture, BlendShowsThePhotographExactlyOutsideTheBlendRange) {
+    // 10, 15, ... 45 along one row, a green photograph as large behind it.
+    CxImage img;
+    ASSERT_TRUE(img.Create(8, 1, 8, kFormatIr));
+    for (long x = 0; x < 8; ++x)
+        img.SetThermalValue(x, 0, 10.0 + 5.0 * x);
+    CxImage visible;
+    ASSERT_TRUE(visible.Create(8, 1, 24));
+    for (long x = 0; x < 8; ++x)
+        visible.SetPixelColor(x, 0, RGBQUAD{0, 255, 0, 0});
+    const std::string photo = ::testing::TempDir() + "scale_draw_green.bmp";
+    ASSERT_TRUE(visible.Save(photo, kFormatBmp));
+    ASSERT_TRUE(img.AddMixFile(photo));
+    img.SetMixDisplayOn(true);
+    img.SetMixRange(10.0, 25.0);
+    ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
+
+    CxImage pic;
+    ASSERT_TRUE(MakeScaledPicture(&img, &pic, 1.0));
+    for (long x = 0; x < 8; ++x) {
+        const bool green = IsColour(pic, x, 0, 0, 255, 0);
+        EXPECT_EQ(green, 10.0 + 5.0 * x > 25.0) << x;
+    }
+    std::remove(photo.c_str());
+}

@@ -1,3 +1,4 @@
+#include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiDraw.h"
 #include "platform/thalix/zyk/ZykFile.h"
 
@@ -36,5 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Labels are drawn by the text tests; large fonts would only slow this down.
     for (const ROI_ELEM& r : rois.Items())
         DrawROI(pic, r, 1.0, "");
+
+    // Whatever blend data parse place a photograph and its reference points
+    // without reading outside it or trapping on a number out of range.
+    if (d.mix.present) {
+        CxImage image;
+        if (!image.Create(8, 6, 8, kFormatIr))
+            std::abort();
+        Fusion::Picture photo;
+        photo.width = 16;
+        photo.height = 12;
+        photo.bgr.assign(16 * 12 * 3, 128);
+        Fusion& fusion = *image.GetFusionData();
+        fusion.SetBase(photo);
+        fusion.SetGeometry(d.mix.geometry);
+        fusion.SetPoints(d.mix.points);
+        image.RenderMix(d.mix.type);
+        for (int i = 0; i < d.mix.points.count; ++i) {
+            const POINT p{d.mix.points.points[i].x, d.mix.points.points[i].y};
+            image.PBack2PMix(image.PMix2PBack(p));
+        }
+    }
     return 0;
 }

@@ -34,7 +34,16 @@ def roi(kind, points, rect=(0, 0, 0, 0), name=b"", profile=()):
     return b
 
 
-def zyk(rois, quva=False, tpal=False, version=1, mix=b"a_vis.jpg"):
+def mixb(offset=(0.0, 0.0), start=(0, 0), scale=1.0, ratio=1.0, rot=0.0, rng=(0.0, 0.0),
+         kind=2, capacity=10, points=()):
+    b = struct.pack("<ddiiddf", offset[0], offset[1], start[0], start[1], scale, ratio, rot)
+    b += struct.pack("<ddi", rng[0], rng[1], kind)
+    b += struct.pack("<ii", capacity, len(points))
+    pts = list(points) + [(0, 0)] * (33 - len(points))
+    return b + b"".join(struct.pack("<ii", *p) for p in pts[:33])
+
+
+def zyk(rois, quva=False, tpal=False, version=1, mix=b"a_vis.jpg", blend=None):
     blocks = [block(b"INFO", struct.pack("<iii", 8, 6, 1) + s16(mix))]
     if quva:
         q = bytearray(1680)
@@ -45,6 +54,8 @@ def zyk(rois, quva=False, tpal=False, version=1, mix=b"a_vis.jpg"):
         t = bytearray(3072)
         blocks.append(block(b"TPAL", bytes(t)))
     blocks.append(block(b"ROIS", struct.pack("<I", len(rois)) + b"".join(rois)))
+    if blend is not None:
+        blocks.append(block(b"MIXB", blend))
     return b"ORXZYK\x1a\x00" + struct.pack("<HHI", version, 0, len(blocks)) + b"".join(blocks)
 
 
@@ -56,6 +67,11 @@ seeds = {
     "closed_line.zyk": zyk([roi(3, box)], quva=True),
     "rect_tarea.zyk": zyk([roi(4, box, (1, 1, 5, 4)), roi(7, box, (1, 1, 5, 4), b"TA_1")], tpal=True),
     "ellipse_circle.zyk": zyk([roi(5, box, (1, 1, 5, 4)), roi(6, box, (1, 1, 4, 4))], quva=True, tpal=True),
+    "blend.zyk": zyk([roi(1, [(2, 3)])], quva=True,
+                     blend=mixb((-3.5, 2.0), (1, -1), 0.5, 1.2, -0.4, (20.0, 35.0), 1, 10,
+                                [(10, 12), (400, 300)])),
+    "blend_edges.zyk": zyk([], blend=mixb((1e6, -1e6), (-1000000, 1000000), 1000.0, 1e-9, 7.0,
+                                          (-300.0, 1e300), 2, 33, [(2**31 - 1, -2**31)] * 33)),
     "far_points.zyk": zyk([roi(2, [(-2000000000, 5), (2000000000, -7)]), roi(4, box, (-9, -9, 900000, 900000))]),
 }
 out.mkdir(parents=True, exist_ok=True)
