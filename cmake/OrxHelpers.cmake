@@ -15,6 +15,40 @@ set(ORX_LAYER_ORDER
     orx_energy
     orx_frame)
 
+# orx_precompile(<target> <links> [headers...])
+# Parses the Qt headers a target uses once per target instead of once per
+# file, and the standard library's and any extra headers given. The Qt
+# modules are those the target links itself or through the layers it links.
+# Each target gets its own, so its flags and definitions always match.
+function(orx_precompile target links)
+    set(qt "")
+    foreach(link IN LISTS links)
+        if(link MATCHES "^Qt6::(.*)$")
+            list(APPEND qt ${CMAKE_MATCH_1})
+        elseif(TARGET ${link})
+            get_property(inherited GLOBAL PROPERTY ORX_QT_OF_${link})
+            list(APPEND qt ${inherited})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES qt)
+    set_property(GLOBAL PROPERTY ORX_QT_OF_${target} ${qt})
+    if(NOT ORX_PCH)
+        return()
+    endif()
+    set(headers <algorithm> <functional> <map> <memory> <string> <vector>)
+    if("Widgets" IN_LIST qt)
+        list(APPEND headers <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QPushButton>)
+    endif()
+    if("Widgets" IN_LIST qt OR "Gui" IN_LIST qt)
+        list(APPEND headers <QtGui/QImage> <QtGui/QPainter>)
+    endif()
+    if(qt)
+        list(APPEND headers <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
+    endif()
+    list(APPEND headers ${ARGN})
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # orx_layer(<target> <folder> [SOURCES sources...] [LINKS targets...])
 #
 # A layer's headers are reachable only through an include root of its own
@@ -44,10 +78,14 @@ function(orx_layer target folder)
         if(L_LINKS MATCHES "Qt6::")
             set_target_properties(${target} PROPERTIES AUTOMOC ON)
         endif()
+        orx_precompile(${target} "${L_LINKS}")
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${root})
         target_link_libraries(${target} INTERFACE ${L_LINKS})
+        # Only passes on the Qt modules to what links it.
+        set(ORX_PCH OFF)
+        orx_precompile(${target} "${L_LINKS}")
     endif()
 endfunction()
 
@@ -62,6 +100,7 @@ function(orx_test name)
     if(T_LINKS MATCHES "Qt6::")
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
+    orx_precompile(${name} "${T_LINKS}" <gtest/gtest.h> <gmock/gmock.h>)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         ORX_TESTDATA_DIR="${ORX_TESTDATA_DIR}" ORX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -79,9 +79,9 @@ std::array<POINT, 5> SelectionController::AxisPoints() const {
 }
 
 void SelectionController::SetAxisPoint(int index, POINT p) {
-    POINT* slots[5] = {&m_doc->m_axisOrigin, &m_doc->m_axisPoint1, &m_doc->m_axisPoint2,
-                       &m_doc->m_axisEnd1, &m_doc->m_axisEnd2};
-    *slots[index] = p;
+    POINT* points[5] = {&m_doc->m_axisOrigin, &m_doc->m_axisPoint1, &m_doc->m_axisPoint2,
+                        &m_doc->m_axisEnd1, &m_doc->m_axisEnd2};
+    *points[index] = p;
 }
 
 void SelectionController::ClearPoints() {
