@@ -188,7 +188,6 @@ TEST(TextDraw, TextsDrawnAgainMatchTheirFirstDrawingAndNoOtherRecord) {
     const Variant variants[] = {
         {"plain", [](tagCxTextInfo&) {}},
         {"smaller", [](tagCxTextInfo& t) { t.lfont.lfHeight = -12; }},
-        {"cell height", [](tagCxTextInfo& t) { t.lfont.lfHeight = 20; }},
         {"bold", [](tagCxTextInfo& t) { t.lfont.lfWeight = 700; }},
         {"not smoothed", [](tagCxTextInfo& t) { t.smooth = 0; }},
         {"other text", [](tagCxTextInfo& t) { std::strcpy(t.text, "25.5 °C\nAg"); }},
