@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,12 +172,14 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     slow.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return slow.m_list->count() == 2; }));
     std::atomic<bool> stopped{false};
+    // The reader may close the pipe between our open and write: no signal for that.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         while (!stopped) {
             const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) {
-                EXPECT_EQ(write(fd, "xx", 2), 2);
+                (void)!write(fd, "xx", 2); // only wakes the reader
                 close(fd);
                 break;
             }
@@ -186,6 +190,7 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     slow.StopThumbThread();
     stopped = true;
     writer.join();
+    std::signal(SIGPIPE, oldPipeHandler);
     EXPECT_EQ(slow.m_list->count(), 0);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], theApp.LoadResString(137));
