@@ -71,9 +71,7 @@ CxImage& Blended() {
 // The view's composition: background, then the picture with its clear index.
 void Compose(const CxImage& img, QImage& screen, QImage& picture, QImage& background) {
     ImageToQImageClear(img, picture);
-    CxImage bg;
-    img.GetImgBackGround(bg);
-    ImageToQImage(bg, background);
+    BackgroundToQImage(img, background);
     QPainter p(&screen);
     p.drawImage(0, 0, background);
     p.drawImage(0, 0, picture);
