@@ -10,6 +10,7 @@
 // BlendThumbDrag: a blend-range thumb moved on the palette bar (no geometry
 // change): the bar applies the range, the picture is re-rendered and
 // composed. Target: inside the 16 ms of a range-slider step.
+#include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
 #include "palette/PaletteBarModel.h"
 #include "palette/RangeSliderModel.h"
@@ -45,20 +46,19 @@ Fusion::Picture Photograph() {
     return p;
 }
 
+// A step of the size and rotation sliders: the geometry changes every time.
+Fusion::Geometry StepGeometry(int step) {
+    Fusion::Geometry g;
+    g.scale = 0.5 + 0.001 * (step % 50);
+    g.rotation = static_cast<float>(0.002 * (step % 40));
+    return g;
+}
+
 CxImage& Blended() {
     static CxImage img = [] {
-        CxImage t;
-        t.Create(kW, kH, 8, kFormatIr);
-        float* d = t.GetThermalData();
-        for (std::uint32_t y = 0; y < kH; ++y)
-            for (std::uint32_t x = 0; x < kW; ++x) {
-                const double dx = x - 640.0, dy = y - 512.0;
-                d[std::size_t{y} * kW + x] = static_cast<float>(
-                    15.0 + 0.005 * x + 20.0 * std::exp(-(dx * dx + dy * dy) / 1e5));
-            }
-        t.CalcThermalStat();
+        CxImage t = HotSpotThermogram(kW, kH);
         t.GetFusionData()->SetBase(Photograph());
-        t.SetMixScale(0.5);
+        t.GetFusionData()->SetGeometry(StepGeometry(0));
         t.SetMixRange(25.0, 40.0);
         t.SetMixDisplayOn(true);
         t.SetTransIndex(0);
@@ -71,9 +71,7 @@ CxImage& Blended() {
 // The view's composition: background, then the picture with its clear index.
 void Compose(const CxImage& img, QImage& screen, QImage& picture, QImage& background) {
     ImageToQImageClear(img, picture);
-    CxImage bg;
-    img.GetImgBackGround(bg);
-    ImageToQImage(bg, background);
+    BackgroundToQImage(img, background);
     QPainter p(&screen);
     p.drawImage(0, 0, background);
     p.drawImage(0, 0, picture);
@@ -85,9 +83,7 @@ void BlendGeometryStep_1280x1024(benchmark::State& state) {
     QImage screen(kW, kH, QImage::Format_RGB32), picture, background;
     int step = 0;
     for (auto _ : state) {
-        ++step;
-        img.SetMixScale(0.5 + 0.001 * (step % 50));
-        img.SetMixRot(static_cast<float>(0.002 * (step % 40)));
+        img.GetFusionData()->SetGeometry(StepGeometry(++step));
         img.RenderMix(2);
         img.MakeTDib(15.0, 36.0, true);
         Compose(img, screen, picture, background);
@@ -100,9 +96,7 @@ void RenderMix_1280x1024(benchmark::State& state) {
     CxImage& img = Blended();
     int step = 0;
     for (auto _ : state) {
-        ++step;
-        img.SetMixScale(0.5 + 0.001 * (step % 50));
-        img.SetMixRot(static_cast<float>(0.002 * (step % 40)));
+        img.GetFusionData()->SetGeometry(StepGeometry(++step));
         img.RenderMix(2);
         benchmark::DoNotOptimize(img.GetFusionData()->GetBackground().bgr.data());
     }
@@ -115,11 +109,7 @@ void WarpAffineReference(benchmark::State& state) {
     cv::Mat dst(int(kH), int(kW), CV_8UC3);
     int step = 0;
     for (auto _ : state) {
-        ++step;
-        Fusion::Geometry g;
-        g.scale = 0.5 + 0.001 * (step % 50);
-        g.rotation = static_cast<float>(0.002 * (step % 40));
-        const Fusion::Affine f = Fusion::Placement(g, kW, kH, kPW, kPH);
+        const Fusion::Affine f = Fusion::Placement(StepGeometry(++step), kW, kH, kPW, kPH);
         const cv::Matx23d m(f.a, f.b, f.tx, f.c, f.d, f.ty);
         cv::warpAffine(src, dst, m, dst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         benchmark::DoNotOptimize(dst.data);

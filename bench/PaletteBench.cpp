@@ -1,3 +1,4 @@
+#include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
 #include "palette/PaletteBarModel.h"
 #include "palette/RangeSliderModel.h"
@@ -22,16 +23,7 @@ constexpr std::uint32_t kW = 1280, kH = 1024;
 
 CxImage& Thermogram() {
     static CxImage img = [] {
-        CxImage t;
-        t.Create(kW, kH, 8, kFormatIr);
-        float* d = t.GetThermalData();
-        for (std::uint32_t y = 0; y < kH; ++y)
-            for (std::uint32_t x = 0; x < kW; ++x) {
-                const double dx = x - 640.0, dy = y - 512.0;
-                d[std::size_t{y} * kW + x] = static_cast<float>(
-                    15.0 + 0.005 * x + 20.0 * std::exp(-(dx * dx + dy * dy) / 1e5));
-            }
-        t.CalcThermalStat();
+        CxImage t = HotSpotThermogram(kW, kH);
         t.MakeThermalGain(1, true);
         return t;
     }();

@@ -168,3 +168,37 @@ void ImageToQImageClear(const CxImage& image, QImage& picture) {
                      }
                  });
 }
+
+bool BackgroundToQImage(const CxImage& image, QImage& picture) {
+    const Fusion::Picture* bg = &image.GetFusionData()->GetBackground();
+    if (bg->empty() || bg->width != image.GetWidth() || bg->height != image.GetHeight()) {
+        // Due: making it stores it in the image.
+        CxImage made;
+        if (!image.GetImgBackGround(made))
+            return false;
+        bg = &image.GetFusionData()->GetBackground();
+        if (bg->empty() || bg->width != image.GetWidth() || bg->height != image.GetHeight()) {
+            picture = ImageToQImage(made);
+            return !picture.isNull();
+        }
+    }
+    const int w = static_cast<int>(bg->width), h = static_cast<int>(bg->height);
+    if (picture.size() != QSize(w, h) || picture.format() != QImage::Format_RGB32)
+        picture = QImage(w, h, QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    std::uint8_t* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const std::uint8_t* src = bg->bgr.data();
+    ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4,
+                 [&](std::uint32_t first, std::uint32_t last) {
+                     for (std::uint32_t y = first; y < last; ++y) {
+                         // Picture rows run from the bottom, Qt's from the top.
+                         const std::uint8_t* row = src + std::size_t(h - 1 - int(y)) * w * 3;
+                         auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
+                         for (int x = 0; x < w; ++x, row += 3)
+                             line[x] = qRgb(row[2], row[1], row[0]);
+                     }
+                 });
+    return true;
+}

@@ -13,3 +13,6 @@ void ImageToQImage(const CxImage& image, QImage& picture);
 // The same with an 8-bit image's transparent index see-through (ARGB32),
 // as a picture laid over a background is drawn.
 void ImageToQImageClear(const CxImage& image, QImage& picture);
+// The image's blend background (the photograph on its grid, made when due)
+// straight into `picture`; false when the image has none.
+bool BackgroundToQImage(const CxImage& image, QImage& picture);

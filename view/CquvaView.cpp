@@ -115,15 +115,16 @@ void CquvaView::RebuildPicture() {
         ImageToQImage(*image, m_picture);
     else
         m_picture = QImage();
-    m_background = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
     m_pictureMix = image ? image->GetMixFilename() : std::string();
     ++m_pictureBuilds;
-    if (!m_pictureBlend)
+    if (!m_pictureBlend) {
+        m_background = QImage();
         return;
-    CxImage background;
-    if (image->GetImgBackGround(background))
-        m_background = ImageToQImage(background);
+    }
+    // The buffer of the last background is reused.
+    if (!BackgroundToQImage(*image, m_background))
+        m_background = QImage();
     // After the background was made, so that making it counts as seen.
     m_pictureMixChanges = image->GetMixChanges();
 }

@@ -197,23 +197,27 @@ bool CxImage::MakeBackground(Picture& out) const {
                 const auto x0 = static_cast<std::uint32_t>(cu);
                 const auto y0 = static_cast<std::uint32_t>(cv);
                 const std::uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
-                const double tx = cu - x0, ty = cv - y0;
+                // Weights in 1/256: whole numbers from here on.
+                const auto wx = static_cast<std::uint32_t>((cu - x0) * 256.0);
+                const auto wy = static_cast<std::uint32_t>((cv - y0) * 256.0);
                 // Photograph rows are stored from the bottom.
-                const std::uint8_t* r0 = sbits + std::size_t{sh - 1 - y0} * srow;
-                const std::uint8_t* r1 = sbits + std::size_t{sh - 1 - y1} * srow;
-                double c[3];
+                const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
+                const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
+                const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
+                const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
+                std::uint32_t c[3];
                 for (int k = 0; k < 3; ++k) {
-                    const double top = r0[x0 * 3 + k] + (r0[x1 * 3 + k] - r0[x0 * 3 + k]) * tx;
-                    const double bottom = r1[x0 * 3 + k] + (r1[x1 * 3 + k] - r1[x0 * 3 + k]) * tx;
-                    c[k] = top + (bottom - top) * ty;
+                    const std::uint32_t top = a0[k] * (256 - wx) + a1[k] * wx;
+                    const std::uint32_t bottom = b0[k] * (256 - wx) + b1[k] * wx;
+                    c[k] = (top * (256 - wy) + bottom * wy + 32768) >> 16;
                 }
                 if (grey) {
-                    const double l = 0.114 * c[0] + 0.587 * c[1] + 0.299 * c[2];
-                    c[0] = c[1] = c[2] = l;
+                    // Luminance weights 0.114, 0.587, 0.299 in 1/256.
+                    c[0] = c[1] = c[2] = (29 * c[0] + 150 * c[1] + 77 * c[2] + 128) >> 8;
                 }
-                for (int k = 0; k < 3; ++k) {
-                    d[k] = static_cast<std::uint8_t>(c[k] + 0.5);
-                }
+                d[0] = static_cast<std::uint8_t>(c[0]);
+                d[1] = static_cast<std::uint8_t>(c[1]);
+                d[2] = static_cast<std::uint8_t>(c[2]);
             }
         }
     });

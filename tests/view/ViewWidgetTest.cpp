@@ -214,6 +214,20 @@ TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
     const QImage shot = Paint(v);
     EXPECT_TRUE(Near(shot.pixel(4, 10), qRgb(255, 0, 0)));
     EXPECT_TRUE(Near(shot.pixel(30, 10), qRgb(200, 200, 200)));
+
+    // Rendered from the temperatures: the photograph shows exactly outside
+    // the blend range, and the coldest displayed temperature inside it is
+    // no hole.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            img.SetThermalValue(x, y, x < 10 ? 10.0 : 40.0);
+    img.SetMixRange(5.0, 20.0);
+    ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
+    m_doc->m_zoom = 1.0;
+    m_view->OnUpdate(nullptr, CDocView::kHintImageReplaced);
+    const QImage rendered = Paint(v);
+    EXPECT_FALSE(Near(rendered.pixel(2, 5), qRgb(255, 0, 0))) << std::hex << rendered.pixel(2, 5);
+    EXPECT_TRUE(Near(rendered.pixel(15, 5), qRgb(0, 0, 255))) << std::hex << rendered.pixel(15, 5);
 }
 
 // Two tiles side by side over a 60 x 40 picture and one reference point,
