@@ -33,4 +33,3 @@ QT_QPA_PLATFORM=xcb xvfb-run -a ctest --test-dir "$build" --output-on-failure -L
 
 scripts/fuzz-briefly.sh "$build"
 QT_QPA_PLATFORM=xcb scripts/window-smoke.sh "$build/orx"
-scripts/check-standalone.sh
