@@ -27,7 +27,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 using dialog_text::Dlu;
@@ -64,14 +63,6 @@ long long LeadingNumber(const std::string& text) {
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
         value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
     return negative ? -value : value;
-}
-
-// The picture shrunk to fit a size x size slide, its aspect kept.
-void MakeSlide(CxImage& image, long size) {
-    long w = 0, h = 0;
-    CxImage::ThumbFit(static_cast<long>(image.GetWidth()), static_cast<long>(image.GetHeight()),
-                      size, size, w, h);
-    image.ThumbSmart(std::max(w, 1L), std::max(h, 1L), 0);
 }
 
 std::string Format(const char* format, int a, int b) {
@@ -905,9 +896,7 @@ void DlgGetMatrix::DrawMosaicPreview() {
     if (!m_preview->Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 24,
                            kFormatBmp))
         return;
-    for (long y = 0; y < h; ++y)
-        std::memset(m_preview->GetBits(static_cast<std::uint32_t>(y)), kPreviewGrey,
-                    static_cast<std::size_t>(w) * 3);
+    m_preview->Clear(kPreviewGrey);
     for (int i = 1; i < cols; ++i) {
         for (const long x : {i * kCell - 1L, std::max(i * kCell - 2L, 0L)})
             m_preview->DrawLine(x, x, 0, h - 1, 0);
@@ -935,7 +924,7 @@ void DlgGetMatrix::DrawMosaicPreview() {
                     picture.Copy(visible);
             }
         }
-        MakeSlide(picture, kCell);
+        picture.ThumbDia(kCell, 0);
         m_preview->MixOver(picture, static_cast<long>(col) * kCell,
                            static_cast<long>(line) * kCell);
     }
