@@ -380,28 +380,24 @@ void MosaicPage::MoveComponent(long index, long dx, long dy) {
     ScheduleRebuild();
 }
 
-void MosaicPage::AddRefPoint(long x, long y) {
+void MosaicPage::EditRefPoints(const std::function<void(Mosaic&)>& edit) {
     CxImage* image = MosaicImage();
     if (!image)
         return;
     CancelRebuild();
     CQuvaDoc* active = m_host.ActiveDoc();
     if (active && active->GetImage() == image) {
-        image->GetMOSAICData()->AddRefPoint(POINT{x, y});
+        edit(*image->GetMOSAICData());
         ScheduleRebuild();
     }
 }
 
+void MosaicPage::AddRefPoint(long x, long y) {
+    EditRefPoints([x, y](Mosaic& m) { m.AddRefPoint(POINT{x, y}); });
+}
+
 void MosaicPage::DeleteRefPoint() {
-    CxImage* image = MosaicImage();
-    if (!image)
-        return;
-    CancelRebuild();
-    CQuvaDoc* active = m_host.ActiveDoc();
-    if (active && active->GetImage() == image) {
-        image->GetMOSAICData()->DelRefPoint();
-        ScheduleRebuild();
-    }
+    EditRefPoints([](Mosaic& m) { m.DelRefPoint(); });
 }
 
 // --- commands ---------------------------------------------------------------------

@@ -164,6 +164,8 @@ public:
 
 private:
     void Schedule(int ms);
+    // A change of the reference points of the active mosaic, then a rebuild.
+    void EditRefPoints(const std::function<void(Mosaic&)>& edit);
     bool Rebuild(bool zeroTransparency);
     POS_DATA* SelectedPos() const;
 
