@@ -1,4 +1,5 @@
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,13 +17,15 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kW = 640, kH = 480;
 constexpr int kTiles = 9;
 
-// Nine 640x480 thermograms on disk, each a warm blob over its own gradient.
-const std::vector<std::string>& TileFiles() {
-    static const std::vector<std::string> files = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("orx_bench_mosaic_" + std::to_string(::getpid()));
+// Nine 640x480 thermograms on disk, each a warm blob over its own gradient;
+// the folder goes when the run ends.
+struct Tiles {
+    fs::path dir;
+    std::vector<std::string> files;
+    Tiles() {
+        KeepImageMemoryForReuse(); // as the program does at start-up
+        dir = fs::temp_directory_path() / ("orx_bench_mosaic_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        std::vector<std::string> out;
         for (int i = 0; i < kTiles; ++i) {
             CxImage t;
             t.Create(kW, kH, 8, kFormatIr);
@@ -35,16 +38,19 @@ const std::vector<std::string>& TileFiles() {
                 }
             }
             t.MakeThermalGain(1, true);
-            out.push_back((dir / ("tile" + std::to_string(i) + ".sit")).string());
-            t.Save(out.back(), kFormatIr);
+            files.push_back((dir / ("tile" + std::to_string(i) + ".sit")).string());
+            t.Save(files.back(), kFormatIr);
         }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(fs::path(TileFiles().front()).parent_path(), ec);
-        });
-        return out;
-    }();
-    return files;
+    }
+    ~Tiles() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const std::vector<std::string>& TileFiles() {
+    static const Tiles tiles;
+    return tiles.files;
 }
 
 // Three rows of three, as the mosaic page lays a 3x3 layout out.
@@ -55,8 +61,12 @@ Mosaic Layout() {
     return m;
 }
 
+// Each case runs once untimed first, so that no case pays for the first
+// touch of the memory it reuses.
 void Compose(benchmark::State& state, const Mosaic& m, int edge) {
     CxImage img;
+    img.RestoreMOSAIC_DATA(&m);
+    img.CreateMosaic(edge, 1);
     for (auto _ : state) {
         img.RestoreMOSAIC_DATA(&m);
         if (!img.CreateMosaic(edge, 1))
@@ -83,23 +93,27 @@ BENCHMARK(CreateMosaic_3x3_BlendScaledRotated)->Unit(benchmark::kMillisecond)->U
 
 // Reference: reading the nine files and copying their pixels and
 // temperatures into one picture of the mosaic's size.
-void CreateMosaic_ReadAndCopyReference(benchmark::State& state) {
-    for (auto _ : state) {
-        CxImage out;
-        out.Create(3 * kW, 3 * kH, 8, kFormatIr);
-        float* temps = out.GetThermalData();
-        for (int i = 0; i < kTiles; ++i) {
-            CxImage t;
-            t.Load(TileFiles()[std::size_t(i)]);
-            const std::uint32_t x0 = (i % 3) * kW, y0 = (2 - i / 3) * kH; // rows from the bottom
-            for (std::uint32_t y = 0; y < kH; ++y) {
-                std::memcpy(out.GetBits(y0 + y) + x0, t.GetBits(y), kW);
-                std::memcpy(temps + std::size_t(y0 + y) * 3 * kW + x0,
-                            t.GetThermalData() + std::size_t(y) * kW, kW * sizeof(float));
-            }
+void ReadAndCopy() {
+    CxImage out;
+    out.Create(3 * kW, 3 * kH, 8, kFormatIr);
+    float* temps = out.GetThermalData();
+    for (int i = 0; i < kTiles; ++i) {
+        CxImage t;
+        t.Load(TileFiles()[std::size_t(i)]);
+        const std::uint32_t x0 = (i % 3) * kW, y0 = (2 - i / 3) * kH; // rows from the bottom
+        for (std::uint32_t y = 0; y < kH; ++y) {
+            std::memcpy(out.GetBits(y0 + y) + x0, t.GetBits(y), kW);
+            std::memcpy(temps + std::size_t(y0 + y) * 3 * kW + x0,
+                        t.GetThermalData() + std::size_t(y) * kW, kW * sizeof(float));
         }
-        benchmark::DoNotOptimize(out.GetThermalData());
     }
+    benchmark::DoNotOptimize(out.GetThermalData());
+}
+
+void CreateMosaic_ReadAndCopyReference(benchmark::State& state) {
+    ReadAndCopy();
+    for (auto _ : state)
+        ReadAndCopy();
 }
 BENCHMARK(CreateMosaic_ReadAndCopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 

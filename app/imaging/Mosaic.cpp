@@ -30,6 +30,14 @@ bool Holds(const RECT& r, long x, long y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// The current component and the points' components keep pointing at the same
+// component after the list changed; follow maps an old index to its new one.
+template <class F> void Follow(long& current, std::vector<Mosaic::RefPoint>& points, F follow) {
+    follow(current);
+    for (Mosaic::RefPoint& r : points)
+        follow(r.tile);
+}
+
 // Records read from files may hold anything: numbers are kept well inside
 // the range of long before they are rounded.
 long RoundClamped(double v) {
@@ -183,17 +191,14 @@ bool Mosaic::RemoveFile(long index) {
         return false;
     }
     m_tiles.erase(m_tiles.begin() + index);
-    // The current component and the points' components keep pointing at the
-    // same component, or at none.
+    // Later indices move down; the removed component becomes none.
     auto follow = [index](long& i) {
         if (i == index)
             i = -1;
         else if (i > index)
             --i;
     };
-    follow(m_current);
-    for (RefPoint& r : m_refPoints)
-        follow(r.tile);
+    Follow(m_current, m_refPoints, follow);
     return true;
 }
 
@@ -207,9 +212,7 @@ bool Mosaic::ToFirstEMsc(long index) {
         else if (i >= 0 && i < index)
             ++i;
     };
-    follow(m_current);
-    for (RefPoint& r : m_refPoints)
-        follow(r.tile);
+    Follow(m_current, m_refPoints, follow);
     return true;
 }
 
@@ -224,9 +227,7 @@ bool Mosaic::ToLastEMsc(long index) {
         else if (i > index)
             --i;
     };
-    follow(m_current);
-    for (RefPoint& r : m_refPoints)
-        follow(r.tile);
+    Follow(m_current, m_refPoints, follow);
     return true;
 }
 

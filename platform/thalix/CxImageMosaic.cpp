@@ -178,66 +178,78 @@ bool CxImage::CreateMosaic(int edge, int kind) {
 
     std::atomic<std::uint32_t> rowsDone{0};
     std::atomic<bool> stop{false};
-    ParallelRows(std::uint32_t(h), std::uint64_t(w) * std::uint64_t(h) * std::uint64_t(n),
-                 [&](std::uint32_t first, std::uint32_t last) {
-                     for (std::uint32_t y = first;
-                          y < last && !stop.load(std::memory_order_relaxed); ++y) {
-                         float* row = temps + std::size_t(h - 1 - y) * std::size_t(w);
-                         const long Y = long(y);
-                         // From the back to the front: each component over what is below.
-                         for (long i = n - 1; i >= 0; --i) {
-                             const Placement& p = places[std::size_t(i)];
-                             if (!p.temps || Y < p.frame.top || Y >= p.frame.bottom)
-                                 continue;
-                             const long x0 = std::max(p.frame.left, 0L);
-                             const long x1 = std::min(p.frame.right, long(w));
-                             if (p.plain && transparency == 0 && !blendEdges) {
-                                 const long sy = p.crop.top + (Y - long(p.oy));
-                                 if (sy < p.valid.top || sy >= p.valid.bottom)
-                                     continue;
-                                 const float* src = p.temps + std::size_t(p.height - 1 - sy) *
-                                                                  std::size_t(p.width);
-                                 const long dx = p.crop.left - long(p.ox);
-                                 const long a = std::max(x0, p.valid.left - dx);
-                                 const long b = std::min(x1, p.valid.right - dx);
-                                 for (long X = a; X < b; ++X) {
-                                     const float v = src[X + dx];
-                                     if (HasValue(v))
-                                         row[X] = v;
-                                 }
-                                 continue;
-                             }
-                             const double ry = double(Y) + 0.5 - p.oy - p.cy;
-                             for (long X = x0; X < x1; ++X) {
-                                 const double rx = double(X) + 0.5 - p.ox - p.cx;
-                                 const double ux = p.cx + rx * p.cs - ry * p.sn;
-                                 const double uy = p.cy + rx * p.sn + ry * p.cs;
-                                 if (ux < 0 || uy < 0 || ux >= p.sw || uy >= p.sh)
-                                     continue;
-                                 const float v = Sample(p, double(p.crop.left) + ux / p.scale - 0.5,
-                                                        double(p.crop.top) + uy / p.scale - 0.5);
-                                 if (!HasValue(v))
-                                     continue;
-                                 float& below = row[X];
-                                 if (!HasValue(below)) {
-                                     below = v;
-                                     continue;
-                                 }
-                                 double share = keep;
-                                 if (blendEdges) {
-                                     const double band = BlendBand(p);
-                                     const double d = std::min({ux, uy, p.sw - ux, p.sh - uy});
-                                     if (d < band)
-                                         share = 1.0 - (1.0 - share) * (d / band);
-                                 }
-                                 below = static_cast<float>(v * (1.0 - share) + below * share);
-                             }
-                         }
-                         if (GetEscape() != 0)
-                             stop = true;
-                         SetProgress(50 + long(std::uint64_t(++rowsDone) * 49 / std::uint64_t(h)));
-                     }
-                 });
+    // One row of the picture: from the back to the front, each component
+    // over what lies below it.
+    auto composeRow = [&](std::uint32_t y) {
+        float* row = temps + std::size_t(h - 1 - y) * std::size_t(w);
+        const long Y = long(y);
+        for (long i = n - 1; i >= 0; --i) {
+            const Placement& p = places[std::size_t(i)];
+            if (!p.temps || Y < p.frame.top || Y >= p.frame.bottom)
+                continue;
+            const long x0 = std::max(p.frame.left, 0L);
+            const long x1 = std::min(p.frame.right, long(w));
+            const double band = BlendBand(p);
+            // v over what lies below; (ux, uy) is where in the scaled crop it
+            // came from, for the distance to its border.
+            auto put = [&](float& below, float v, double ux, double uy) {
+                if (!HasValue(below)) {
+                    below = v;
+                    return;
+                }
+                double share = keep;
+                if (blendEdges) {
+                    const double d = std::min({ux, uy, p.sw - ux, p.sh - uy});
+                    if (d < band)
+                        share = 1.0 - (1.0 - share) * (d / band);
+                }
+                below = share == 0.0 ? v : static_cast<float>(v * (1.0 - share) + below * share);
+            };
+            if (p.plain) {
+                // Unscaled and upright: pixels map one to one.
+                const long sy = p.crop.top + (Y - long(p.oy));
+                if (sy < p.valid.top || sy >= p.valid.bottom)
+                    continue;
+                const float* src = p.temps + std::size_t(p.height - 1 - sy) * std::size_t(p.width);
+                const long dx = p.crop.left - long(p.ox);
+                const long a = std::max(x0, p.valid.left - dx);
+                const long b = std::min(x1, p.valid.right - dx);
+                const bool opaque = transparency == 0 && !blendEdges;
+                const double uy = double(Y) + 0.5 - p.oy;
+                for (long X = a; X < b; ++X) {
+                    const float v = src[X + dx];
+                    if (!HasValue(v))
+                        continue;
+                    if (opaque)
+                        row[X] = v;
+                    else
+                        put(row[X], v, double(X) + 0.5 - p.ox, uy);
+                }
+                continue;
+            }
+            const double ry = double(Y) + 0.5 - p.oy - p.cy;
+            for (long X = x0; X < x1; ++X) {
+                const double rx = double(X) + 0.5 - p.ox - p.cx;
+                const double ux = p.cx + rx * p.cs - ry * p.sn;
+                const double uy = p.cy + rx * p.sn + ry * p.cs;
+                if (ux < 0 || uy < 0 || ux >= p.sw || uy >= p.sh)
+                    continue;
+                const float v = Sample(p, double(p.crop.left) + ux / p.scale - 0.5,
+                                       double(p.crop.top) + uy / p.scale - 0.5);
+                if (HasValue(v))
+                    put(row[X], v, ux, uy);
+            }
+        }
+    };
+    const std::uint64_t work = std::uint64_t(w) * std::uint64_t(h) * std::uint64_t(n);
+    ParallelRows(std::uint32_t(h), work, [&](std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t y = first; y < last && !stop.load(std::memory_order_relaxed); ++y) {
+            composeRow(y);
+            if (GetEscape() != 0)
+                stop = true;
+            SetProgress(50 + long(std::uint64_t(++rowsDone) * 49 / std::uint64_t(h)));
+        }
+    });
     if (stop.load())
         return Fail("operation cancelled");
 

@@ -4,6 +4,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ImageToQImage.h"
+#include "document/MosaicRebuild.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "support/SequenceFiles.h"
@@ -636,6 +637,40 @@ TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
         EXPECT_EQ(mdoc->m_mosaic.IsValid(), complete);
         EXPECT_EQ(mdoc->GetImage()->GetMOSAICData()->IsValid(), complete);
     }
+}
+
+TEST_F(QuvaDoc, SavingAMosaicRebuildsItFirstWhileTheToolWindowIsShown) {
+    struct Case {
+        bool mosaic, toolShown;
+        int rebuilds;
+    };
+    const Case cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mosaic) + " " + std::to_string(c.toolShown));
+        CQuvaDoc* doc = m_template.CreateNewDocument();
+        doc->m_image = std::make_unique<CxImage>();
+        ASSERT_TRUE(doc->m_image->Create(8, 6, 8, kFormatIr));
+        if (c.mosaic) {
+            Mosaic m;
+            m.AddFile(Dir("tile.sit"), 0, 8, 6);
+            doc->m_image->RestoreMOSAIC_DATA(&m);
+        }
+        int rebuilds = 0;
+        std::size_t dialogsBefore = 0;
+        SetMosaicRebuildBeforeSave([&] {
+            ++rebuilds;
+            dialogsBefore = m_proposed.size();
+        });
+        theApp.m_windowHooks.paneShown = [&c](AppPane p) {
+            return p == AppPane::ToolPane && c.toolShown;
+        };
+        const std::size_t asked = m_proposed.size();
+        EXPECT_FALSE(doc->DoSave({}, true)); // cancelled
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        if (rebuilds)
+            EXPECT_EQ(dialogsBefore, asked) << "the rebuild comes before the dialog";
+    }
+    SetMosaicRebuildBeforeSave({});
 }
 
 } // namespace

@@ -24,15 +24,15 @@ float TopTemp(const CxImage& img, long x, long y) {
     return img.GetThermalValue(x, long(img.GetHeight()) - 1 - y);
 }
 
-// A w x h thermal file whose temperature is base + x + 100 y (y from the
-// top), so that every pixel tells where it came from.
-std::string WriteRamp(const TempDir& dir, const std::string& name, std::uint32_t w, std::uint32_t h,
-                      double base) {
+// A w x h thermal file whose temperature at (x, y from the top) is t(x, y).
+template <class T>
+std::string WriteThermal(const TempDir& dir, const std::string& name, std::uint32_t w,
+                         std::uint32_t h, T t) {
     CxImage img;
     EXPECT_TRUE(img.Create(w, h, 8, kFormatIr));
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
-            img.SetThermalValue(x, h - 1 - y, base + x + 100.0 * y);
+            img.SetThermalValue(x, h - 1 - y, t(x, y));
     img.SetGrayPalette();
     EXPECT_TRUE(img.MakeThermalGain(1, true));
     const std::string path = (dir / name).string();
@@ -40,18 +40,15 @@ std::string WriteRamp(const TempDir& dir, const std::string& name, std::uint32_t
     return path;
 }
 
+// x + 100 y: every pixel tells where it came from.
+std::string WriteRamp(const TempDir& dir, const std::string& name, std::uint32_t w,
+                      std::uint32_t h) {
+    return WriteThermal(dir, name, w, h, [](double x, double y) { return x + 100.0 * y; });
+}
+
 std::string WriteFlat(const TempDir& dir, const std::string& name, std::uint32_t w, std::uint32_t h,
                       double celsius) {
-    CxImage img;
-    EXPECT_TRUE(img.Create(w, h, 8, kFormatIr));
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            img.SetThermalValue(x, y, celsius);
-    img.SetGrayPalette();
-    EXPECT_TRUE(img.MakeThermalGain(1, true));
-    const std::string path = (dir / name).string();
-    EXPECT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
-    return path;
+    return WriteThermal(dir, name, w, h, [celsius](double, double) { return celsius; });
 }
 
 CxImage Composed(const Mosaic& m, int edge = 1, int kind = 0) {
@@ -165,7 +162,7 @@ TEST(MosaicCompose, OverlapsFollowOrderTransparencyAndEdgeBlending) {
 
 TEST(MosaicCompose, ScaledRotatedAndCroppedTilesAreResampledAboutTheirCentre) {
     TempDir dir;
-    const std::string ramp = WriteRamp(dir, "ramp.sit", 8, 6, 0.0);
+    const std::string ramp = WriteRamp(dir, "ramp.sit", 8, 6);
     struct Case {
         RECT crop;
         float scale, rotation;
