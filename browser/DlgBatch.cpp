@@ -1,5 +1,6 @@
 #include "browser/DlgBatch.h"
 #include "browser/DialogText.h"
+#include "browser/FileCheckGrid.h"
 
 #include "app/controls/CGridCtrl.h"
 #include "app/core/BaseApp.h"
@@ -210,21 +211,7 @@ void DlgBatch::LoadProjectFiles() {
 }
 
 void DlgBatch::FillGrid(int rows) {
-    m_grid->SetRowCount(1);
-    m_grid->SetRowCount(rows);
-    m_grid->SetColumnCount(3);
-    for (int r = 1; r < rows; ++r) {
-        m_grid->SetCellType(r, 1, CGridCtrl::CellType::Check);
-        m_grid->SetItemReadOnly(r, 0, true);
-        m_grid->SetItemReadOnly(r, 2, true);
-    }
-    m_grid->SetHeaderText(0, Text(143));
-    m_grid->SetHeaderText(1, QString());
-    m_grid->SetHeaderText(2, Text(133));
-    m_grid->SetColumnWidth(0, 30);
-    m_grid->SetColumnWidth(1, 24);
-    m_grid->SetColumnWidth(2, 180);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    ResetFileCheckGrid(*m_grid, rows);
 }
 
 void DlgBatch::FillFileRows() {

@@ -710,18 +710,12 @@ void DlgGetFile::StartThumbThread() {
     m_list->clear();
     if (m_nFiles == 0)
         return;
-    m_thumbThread.Start(
-        m_strFolder, m_fileNames, CurrentThumbSettings(),
+    StartQueued(
+        m_thumbThread, this, m_strFolder, m_fileNames, CurrentThumbSettings(),
         [this, generation](int index, const QImage& thumb) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, index, thumb] { OnThumbReady(generation, index, thumb); },
-                Qt::QueuedConnection);
+            OnThumbReady(generation, index, thumb);
         },
-        [this, generation](bool completed) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, completed] { OnThumbsDone(generation, completed); },
-                Qt::QueuedConnection);
-        });
+        [this, generation](bool completed) { OnThumbsDone(generation, completed); });
 }
 
 void DlgGetFile::StopThumbThread() {

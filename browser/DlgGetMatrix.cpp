@@ -1,6 +1,7 @@
 #include "browser/DlgGetMatrix.h"
 #include "browser/CZoomImageArea.h"
 #include "browser/DialogText.h"
+#include "browser/FileCheckGrid.h"
 
 #include "app/controls/CGridCtrl.h"
 #include "app/core/BaseApp.h"
@@ -27,7 +28,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 using dialog_text::Dlu;
@@ -64,14 +64,6 @@ long long LeadingNumber(const std::string& text) {
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
         value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
     return negative ? -value : value;
-}
-
-// The picture shrunk to fit a size x size slide, its aspect kept.
-void MakeSlide(CxImage& image, long size) {
-    long w = 0, h = 0;
-    CxImage::ThumbFit(static_cast<long>(image.GetWidth()), static_cast<long>(image.GetHeight()),
-                      size, size, w, h);
-    image.ThumbSmart(std::max(w, 1L), std::max(h, 1L), 0);
 }
 
 std::string Format(const char* format, int a, int b) {
@@ -151,13 +143,13 @@ DlgGetMatrix::DlgGetMatrix(QWidget* parent) : CResizeDlg(5010, parent) {
     m_rowsEdit->setGeometry(Dlu(132, 6, 22, 13));
     m_rowsEdit->setObjectName(QString::number(kRows));
     auto* colsLabel = new QLabel(QStringLiteral("Colonne"), this);
-    colsLabel->setGeometry(Dlu(158, 8, 30, 10));
+    colsLabel->setGeometry(Dlu(158, 8, 34, 10));
     m_colsEdit = new QLineEdit(this);
-    m_colsEdit->setGeometry(Dlu(188, 6, 22, 13));
+    m_colsEdit->setGeometry(Dlu(194, 6, 22, 13));
     m_colsEdit->setObjectName(QString::number(kCols));
-    m_redrawButton = ImageButton(kRedraw, 889, "Aggiorna la matrice del mosaico", 216, 4, 22, 18);
+    m_redrawButton = ImageButton(kRedraw, 889, "Aggiorna la matrice del mosaico", 222, 4, 22, 18);
     m_hint = new QLabel(QStringLiteral("Seleziona le immagini e disponile"), this);
-    m_hint->setGeometry(Dlu(244, 8, 140, 10));
+    m_hint->setGeometry(Dlu(250, 8, 132, 10));
     m_irVisButton =
         ImageButton(kIrVisible, 3295, "Mostra Diapositive IR o Visibile", 384, 4, 22, 18);
     m_zoomButton = ImageButton(kZoom, 3293, "Zoom", 408, 4, 22, 18);
@@ -458,21 +450,7 @@ std::uint32_t DlgGetMatrix::GetRowColor(bool checked, bool placed) {
 }
 
 void DlgGetMatrix::ResetGrid(int rows) {
-    m_grid->SetRowCount(1);
-    m_grid->SetRowCount(rows);
-    m_grid->SetColumnCount(3);
-    for (int r = 1; r < rows; ++r) {
-        m_grid->SetCellType(r, 1, CGridCtrl::CellType::Check);
-        m_grid->SetItemReadOnly(r, 0, true);
-        m_grid->SetItemReadOnly(r, 2, true);
-    }
-    m_grid->SetHeaderText(0, Text(143));
-    m_grid->SetHeaderText(1, QString());
-    m_grid->SetHeaderText(2, Text(133));
-    m_grid->SetColumnWidth(0, 30);
-    m_grid->SetColumnWidth(1, 24);
-    m_grid->SetColumnWidth(2, 180);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    ResetFileCheckGrid(*m_grid, rows);
 }
 
 void DlgGetMatrix::FillGrid() {
@@ -740,18 +718,12 @@ void DlgGetMatrix::StartThumbThread() {
         return;
     SetStatus(Text(137));
     // Full paths: the files may come from several folders.
-    m_thumbs.Start(
-        std::string(), m_files, ConfiguredThumbSettings(),
+    StartQueued(
+        m_thumbs, this, std::string(), m_files, ConfiguredThumbSettings(),
         [this, generation](int index, const QImage& thumb) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, index, thumb] { OnThumbReady(generation, index, thumb); },
-                Qt::QueuedConnection);
+            OnThumbReady(generation, index, thumb);
         },
-        [this, generation](bool completed) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, completed] { OnThumbsDone(generation, completed); },
-                Qt::QueuedConnection);
-        });
+        [this, generation](bool completed) { OnThumbsDone(generation, completed); });
 }
 
 void DlgGetMatrix::StopThumbThread() {
@@ -905,9 +877,7 @@ void DlgGetMatrix::DrawMosaicPreview() {
     if (!m_preview->Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 24,
                            kFormatBmp))
         return;
-    for (long y = 0; y < h; ++y)
-        std::memset(m_preview->GetBits(static_cast<std::uint32_t>(y)), kPreviewGrey,
-                    static_cast<std::size_t>(w) * 3);
+    m_preview->Clear(kPreviewGrey);
     for (int i = 1; i < cols; ++i) {
         for (const long x : {i * kCell - 1L, std::max(i * kCell - 2L, 0L)})
             m_preview->DrawLine(x, x, 0, h - 1, 0);
@@ -935,7 +905,7 @@ void DlgGetMatrix::DrawMosaicPreview() {
                     picture.Copy(visible);
             }
         }
-        MakeSlide(picture, kCell);
+        picture.ThumbDia(kCell, 0);
         m_preview->MixOver(picture, static_cast<long>(col) * kCell,
                            static_cast<long>(line) * kCell);
     }

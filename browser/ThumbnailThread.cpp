@@ -7,6 +7,9 @@
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <algorithm>
 #include <system_error>
 
@@ -197,4 +200,20 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
     if (finished)
         finished(completed);
     m_running = false;
+}
+
+bool StartQueued(ThumbnailThread& thread, QObject* receiver, std::string folder,
+                 std::vector<std::string> names, ThumbSettings settings,
+                 std::function<void(int index, const QImage& thumb)> onThumb,
+                 std::function<void(bool completed)> onDone) {
+    return thread.Start(
+        std::move(folder), std::move(names), std::move(settings),
+        [receiver, onThumb](int index, const QImage& thumb) {
+            QMetaObject::invokeMethod(
+                receiver, [onThumb, index, thumb] { onThumb(index, thumb); }, Qt::QueuedConnection);
+        },
+        [receiver, onDone](bool completed) {
+            QMetaObject::invokeMethod(
+                receiver, [onDone, completed] { onDone(completed); }, Qt::QueuedConnection);
+        });
 }

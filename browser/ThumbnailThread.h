@@ -26,6 +26,7 @@ struct ThumbSettings {
 };
 
 class CxImage;
+class QObject;
 
 // The gain mode and palette the program is configured with, for pictures
 // shown as the thumbnails show them.
@@ -87,3 +88,10 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
 };
+
+// Starts a run whose thumbnails and end are handed to the receiver's thread
+// as queued calls; false when a run is going on already.
+bool StartQueued(ThumbnailThread& thread, QObject* receiver, std::string folder,
+                 std::vector<std::string> names, ThumbSettings settings,
+                 std::function<void(int index, const QImage& thumb)> onThumb,
+                 std::function<void(bool completed)> onDone);

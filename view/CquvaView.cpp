@@ -574,8 +574,12 @@ void CquvaView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CquvaView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (m_doc)
-        m_doc->UpdateStatusBar();
+    if (!m_doc)
+        return;
+    m_doc->UpdateStatusBar();
+    const SelectionController::ToolWindowLink& tool = SelectionController::ToolWindow();
+    if (tool.viewFocused)
+        tool.viewFocused(*m_doc);
 }
 
 void CquvaView::OnProcessDone() {

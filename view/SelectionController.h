@@ -73,6 +73,8 @@ public:
         std::function<void(int tile)> pickMosaicComponent;
         std::function<void(int tile, long dx, long dy)> moveMosaicComponent;
         std::function<void()> rebuildMosaic;
+        // A view of the document took the keyboard focus.
+        std::function<void(CQuvaDoc& doc)> viewFocused;
     };
     static ToolWindowLink& ToolWindow();
 

@@ -91,7 +91,9 @@ CDlgTool::CDlgTool(CMainFrame* frame, QWidget* parent)
                    frame->m_bMosaicEdit, frame->m_bFourCorner};
     m_roiText.fcolor = 0x000000;
     m_roiText.bcolor = 0xFFFFFF;
+    m_mosaic = std::make_unique<MosaicPage>(static_cast<MosaicPageHost&>(*this));
     BuildControls();
+    BuildMosaicControls();
 }
 
 CDlgTool::~CDlgTool() = default;
@@ -567,9 +569,8 @@ void CDlgTool::LeavePerspectiveMode() {
 int CDlgTool::GetMosaicToolMode() const {
     if (!m_flags.mosaicEditOn)
         return -1;
-    return m_nMosaicMode == tool::kMosaicInsert || m_nMosaicMode == tool::kMosaicMove
-               ? m_nMosaicMode
-               : tool::kMosaicRefPoint;
+    const int mode = MosaicMode();
+    return mode == tool::kMosaicInsert || mode == tool::kMosaicMove ? mode : tool::kMosaicRefPoint;
 }
 
 void CDlgTool::OnTabClick(int tab) {
@@ -587,13 +588,12 @@ void CDlgTool::ShowPage() {
         w->hide();
     for (QToolButton* b : m_buttons)
         b->hide();
+    ShowMosaicControls(false);
     m_nPage = tool::PageFromTab(m_tabs->currentIndex());
     for (tool::EntryAction a : tool::PageEntryActions(m_nPage)) {
         switch (a) {
         case tool::EntryAction::EndMosaicEdit:
-            // Mosaic editing comes with the mosaic page; nothing is being edited.
-            m_flags.mosaicEditOn = 0;
-            PushFlags();
+            EndMosaicEdit();
             break;
         case tool::EntryAction::LeavePerspectiveMode:
             LeavePerspectiveMode();
@@ -615,6 +615,7 @@ void CDlgTool::ShowPage() {
             DisableRoiTools();
             break;
         case tool::EntryAction::BeginMosaicEdit:
+            BeginMosaicEdit();
             break;
         case tool::EntryAction::ShowRatioText:
             ShowRatioText();
@@ -658,8 +659,12 @@ void CDlgTool::ShowPage() {
         }
         m_ratioSlider->show();
         break;
+    case tool::kPageMosaic:
+        ShowMosaicControls(true);
+        m_mosaic->RefreshPage();
+        m_mosaic->SetHelpText(std::string());
+        break;
     default:
-        // The mosaic page comes with its own work.
         m_standIn->setText(m_tabs->tabText(m_nPage));
         m_standIn->show();
         break;
@@ -684,8 +689,11 @@ void CDlgTool::SetButtonFace(int button, const tool::ButtonFace& face) {
 }
 
 void CDlgTool::ApplyButtonFaces() {
+    // B2 of the insert mode starts a mosaic from a layout while there is none.
+    const Mosaic* data = m_mosaic->GetMosaicData();
+    const bool newFace = !data || data->GetNumFile() == 0;
     for (int b = 1; b <= tool::kButtonCount; ++b)
-        SetButtonFace(b, tool::PageButtonFace(m_nPage, b, m_nMosaicMode, true));
+        SetButtonFace(b, tool::PageButtonFace(m_nPage, b, MosaicMode(), newFace));
 }
 
 void CDlgTool::UpdateButtons() {
@@ -709,17 +717,28 @@ void CDlgTool::UpdateButtons() {
     s.voiceNoteFile = !theApp.GetActiveVoiceNoteFile().empty();
     s.profileCount = m_nProfileCount;
     s.profileIndex = m_nProfileIndex;
-    s.mosaicMode = m_nMosaicMode;
+    s.mosaicMode = MosaicMode();
+    s.filesOffered = !m_mosaic->Candidates().empty();
+    const Mosaic* data = m_mosaic->GetMosaicData();
+    s.mosaicImage = data != nullptr;
+    s.mosaicFiles = data ? int(data->GetNumFile()) : 0;
     const tool::ButtonEnable e = tool::ComputeButtonEnable(s);
     for (int b = 0; b < tool::kButtonCount; ++b)
         m_buttons[std::size_t(b)]->setEnabled(e.button[std::size_t(b)]);
+    EnableMosaicControls(e.mosaicControls);
 }
 
 void CDlgTool::OnButton(int button) {
     using A = tool::ButtonAction;
-    const A action = tool::PageButtonAction(m_nPage, button, m_nMosaicMode);
+    const A action = tool::PageButtonAction(m_nPage, button, MosaicMode());
     switch (action) {
     case A::None:
+        return;
+    case A::MosaicButton:
+        m_mosaic->OnButton(button);
+        return;
+    case A::DeleteMosaicRefPoint:
+        m_mosaic->DeleteRefPoint();
         return;
     case A::DeleteSelectedRois:
         DeleteSelectedRois();
@@ -795,6 +814,8 @@ void CDlgTool::RefreshPage() {
             m_filling = false;
             SetRoiRowCount(1);
         }
+        if (m_mosaic->HasImageGiven())
+            SetMosaicImage(nullptr, nullptr);
         return;
     }
     switch (m_nPage) {
@@ -823,8 +844,10 @@ void CDlgTool::RefreshPage() {
         ShowFov();
         break;
     case tool::kPageMosaic:
-        if (image && image->GetSerial() != m_lastMosaicSerial)
+        if (image->GetSerial() != m_lastMosaicSerial) {
             m_lastMosaicSerial = image->GetSerial();
+            SetMosaicImage(doc, image->IsMosaic() ? image : nullptr);
+        }
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/CResizeDlg.h"
+#include "view/MosaicPage.h"
 #include "view/RoiPageOps.h"
 #include "view/ToolWindowModel.h"
 
@@ -9,10 +10,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class CGraphCtrl;
+class CImagePreview;
+class QComboBox;
+class QTimer;
+struct PreviewNotify;
 struct ASF;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,7 +40,7 @@ class QToolButton;
 // information, mosaic, field of view and perspective), and six page buttons
 // whose face and command follow the page. It keeps no image of its own: each
 // paint and each button reads the active document and image.
-class CDlgTool : public CResizeDlg {
+class CDlgTool : public CResizeDlg, private MosaicPageHost {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 2306;
@@ -50,14 +56,38 @@ public:
     int Page() const { return m_nPage; }
     // Selects a tab, as a click on it does: the page, then the buttons.
     void OnTabClick(int tab);
-    void ShowPage();
-    void UpdateButtons();
+    void ShowPage() override;
+    void UpdateButtons() override;
     void OnButton(int button); // 1..6
     void RefreshPage();
     void RefreshLiveView();
     void InvalidateHistogram();
     void SyncRoiSelection();
     int GetMosaicToolMode() const;
+
+    // Mosaic page.
+    MosaicPage& MosaicLogic() { return *m_mosaic; }
+    void BeginMosaicEdit() override;
+    void EndMosaicEdit();
+    void OnMosaicModeButton();
+    void RefreshMosaicPage();
+    void SetMosaicImage(CQuvaDoc* doc, CxImage* image);
+    void PickMosaicComponent(int index) { m_mosaic->PickComponent(index); }
+    void MoveMosaicComponent(int index, long dx, long dy) {
+        m_mosaic->MoveComponent(index, dx, dy);
+    }
+    void RebuildMosaic() { m_mosaic->RebuildMosaic(); }
+    void RecalcMosaic() { m_mosaic->RecalcMosaic(); }
+    void AddMosaicRefPoint(long x, long y) { m_mosaic->AddRefPoint(x, y); }
+    void DeleteMosaicRefPoint() { m_mosaic->DeleteRefPoint(); }
+    void SelectMosaicFile(const std::string& name) { m_mosaic->SelectFile(name); }
+    QComboBox* MosaicFileCombo() const { return m_mosaicCombo; }
+    QToolButton* MosaicModeButton() const { return m_mosaicModeButton; }
+    QCheckBox* EdgeBlendCheck() const { return m_edgeCheck; }
+    QLineEdit* TileEdit(int which) const { return m_tileEdits[std::size_t(which)]; }
+    QSlider* TransparencySlider() const { return m_transparencySlider; }
+    QTimer* MosaicTimer() const { return m_mosaicTimer; }
+    CImagePreview* MosaicPreview(int which) const { return m_mosaicPreviews[std::size_t(which)]; }
 
     void EnableRoiTools();
     void EnableProfileTools();
@@ -138,6 +168,37 @@ protected:
 
 private:
     void BuildControls();
+    void BuildMosaicControls();
+    void ShowMosaicControls(bool show);
+    void EnableMosaicControls(bool on);
+    void StepTileEdit(int which, int direction);
+    int MosaicMode() const { return m_mosaic->Mode(); }
+
+    // MosaicPageHost
+    void SetEntries(const std::vector<std::string>& names, int selected) override;
+    int SelectedEntry() const override;
+    std::string EntryText(int index) const override;
+    int EntryCount() const override;
+    void SelectEntry(int index) override;
+    std::array<std::string, 4> PositionEdits() const override;
+    void SetPositionEdits(const std::array<std::string, 4>& texts) override;
+    void SetPageText(const std::string& text) override;
+    bool EdgeBlendChecked() const override;
+    void ShowFile(const std::string& path) override;
+    void ShowComponent(const std::string& path, const RECT& crop, const RECT& area,
+                       long index) override;
+    void ClearPreviews() override;
+    void StartTimer(int ms) override;
+    void StopTimer() override;
+    void ShowMessage(const std::string& text) override;
+    void SetWaitCursor(bool wait) override;
+    void RedrawActiveFrame() override;
+    CQuvaDoc* ActiveDoc() const override;
+    bool IsOpen(const CQuvaDoc* doc) const override;
+    CQuvaDoc* NewDocument() override;
+    void CloseDocument(CQuvaDoc* doc) override;
+    Project* CurrentProject() const override;
+    void RunNewMosaicDialog(const std::vector<std::string>& paths, MatrixFile& layout) override;
     void ApplyButtonFaces();
     void SetButtonFace(int button, const tool::ButtonFace& face);
     void PushFlags();
@@ -151,7 +212,7 @@ private:
     CMainFrame* m_frame;
     tool::FrameFlags m_flags;
     int m_nPage = tool::kPageRoi;
-    int m_nMosaicMode = tool::kMosaicInsert;
+    std::unique_ptr<MosaicPage> m_mosaic;
     int m_nProfileIndex = 0;
     int m_nProfileCount = 0;
     double m_dRatio = 1.0;
@@ -180,4 +241,17 @@ private:
     QToolButton* m_colourButton = nullptr;
     std::array<std::string, 8> m_fovTexts{};
     std::array<QToolButton*, tool::kButtonCount> m_buttons{};
+
+    // Mosaic page controls: the position edits are x, y, scale, rotation.
+    QToolButton* m_mosaicModeButton = nullptr;
+    QCheckBox* m_edgeCheck = nullptr;
+    QLabel* m_fileLabel = nullptr;
+    QComboBox* m_mosaicCombo = nullptr;
+    std::array<CImagePreview*, 2> m_mosaicPreviews{};
+    std::array<QLabel*, 5> m_tileLabels{};
+    std::array<QLineEdit*, 4> m_tileEdits{};
+    std::array<QToolButton*, 8> m_tileSpins{};
+    QSlider* m_transparencySlider = nullptr;
+    QTimer* m_mosaicTimer = nullptr;
+    int m_waitCursors = 0;
 };

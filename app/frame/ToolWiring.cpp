@@ -3,9 +3,13 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CStandInWindow.h"
+#include "browser/DlgProject.h"
 #include "document/CQuvaDoc.h"
+#include "document/MosaicRebuild.h"
 #include "document/VoiceNotePlayer.h"
 #include "palette/DlgMixImg.h"
+#include "platform/thalix/CxImage.h"
 #include "reports/ReportOpeners.h"
 #include "view/CDlgNote.h"
 #include "view/CDlgPreview.h"
@@ -29,9 +33,10 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
             doc->EditAxis();
         break;
     case A::SetupGridAndBeginMosaic:
-        // The grid half; beginning a mosaic comes with the mosaic page.
         if (CQuvaDoc* doc = theApp.GetActiveDoc())
             doc->OnSetupGrid();
+        if (CDlgTool* tool = ToolWindowOf(frame))
+            tool->BeginMosaicEdit();
         break;
     case A::ExportMatLab:
         // An empty name: the document proposes one and asks.
@@ -47,8 +52,8 @@ void RunElsewhere(CMainFrame& frame, tool::ButtonAction action) {
             report::OpenWordReport(false, false);
         break;
     default:
-        // Profile, histogram, field-of-view, mosaic and perspective commands
-        // come with their pages.
+        // Profile, histogram, field-of-view and perspective commands come
+        // with their pages.
         break;
     }
 }
@@ -144,6 +149,47 @@ void ConnectToolWindow(CMainFrame& frame) {
         if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
             tool->SyncRoiSelection();
     };
+    link.pickMosaicComponent = [guard](int tile) {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->PickMosaicComponent(tile);
+    };
+    link.moveMosaicComponent = [guard](int tile, long dx, long dy) {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->MoveMosaicComponent(tile, dx, dy);
+    };
+    link.rebuildMosaic = [guard] {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->RebuildMosaic();
+    };
+    link.addMosaicRefPoint = [guard](long x, long y) {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->AddMosaicRefPoint(x, y);
+    };
+    // A view taking the focus hands its image to the page shown.
+    link.viewFocused = [guard](CQuvaDoc& doc) {
+        CDlgTool* tool =
+            guard && guard->ShownFlag(CMainFrame::Wnd::Tool) != 0 ? ToolWindowOf(*guard) : nullptr;
+        CxImage* image = doc.GetImage();
+        if (!tool || !image)
+            return;
+        if (tool->Page() == tool::kPageRoi) {
+            tool->update();
+        } else if (tool->Page() == tool::kPageMosaic) {
+            if (image->IsMosaic() && doc.m_mosaic.IsValid() && theApp.IsMosaicEditOn())
+                doc.SelectCurrentMosaicFile(image->GetMOSAICData());
+            tool->SetMosaicImage(&doc, image->IsMosaic() ? image : nullptr);
+        }
+    };
+    // A mosaic is saved as composed now, without transparency.
+    SetMosaicRebuildBeforeSave([guard] {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->RecalcMosaic();
+    });
+    // A file picked in the project pane is picked on the mosaic page too.
+    DlgProject::SetMosaicFileHook([guard](const std::string& name) {
+        if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
+            tool->SelectMosaicFile(name);
+    });
 
     AppWindowHooks& app = theApp.m_windowHooks;
     app.mosaicToolMode = [guard] {

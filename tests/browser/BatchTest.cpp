@@ -27,7 +27,7 @@ using namespace browsertest;
 namespace {
 
 // A thermogram from 10 to 10 + w - 1 degrees left to right.
-void WriteThermal(const std::string& path, std::uint32_t w = 40, std::uint32_t h = 30) {
+void WriteRampThermal(const std::string& path, std::uint32_t w = 40, std::uint32_t h = 30) {
     CxImage img;
     ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
     for (std::uint32_t y = 0; y < h; ++y)
@@ -106,11 +106,11 @@ TEST_F(Batch, OutputNamesByTaskAndFormatAndTwinsShareAWorker) {
 }
 
 TEST_F(Batch, WritesThePicturesWithTheSameLogFromOneWorkerOrAll) {
-    WriteThermal(dir / "a.sit");
+    WriteRampThermal(dir / "a.sit");
     CxImage photo;
     ASSERT_TRUE(photo.Create(100, 120, 24));
     ASSERT_TRUE(photo.Save(dir / "a.jpg", kFormatJpg));
-    WriteThermal(dir / "b.sit", 20, 16);
+    WriteRampThermal(dir / "b.sit", 20, 16);
     Add("a.sit");
     Add("a.jpg"); // not thermal: not listed
     Add("b.sit");
@@ -152,7 +152,7 @@ TEST_F(Batch, WritesThePicturesWithTheSameLogFromOneWorkerOrAll) {
 }
 
 TEST_F(Batch, ManualRangeIsTypedInTheDisplayUnitAndRendersThePixels) {
-    WriteThermal(dir / "m.sit");
+    WriteRampThermal(dir / "m.sit");
     Add("m.sit");
     dllVar.unit = 1; // Fahrenheit
     Run([](DlgBatch& dlg) {
@@ -186,7 +186,7 @@ TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Select a file"});
 
     for (const char* name : {"p.sit", "q.sit", "r.sit"}) {
-        WriteThermal(dir / name, 8, 6);
+        WriteRampThermal(dir / name, 8, 6);
         Add(name);
     }
     boxes.clear();

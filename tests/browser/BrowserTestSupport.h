@@ -61,21 +61,29 @@ public:
         fs::copy_file(kFlir / sample, m_path / name);
     }
 
-    // A small thermogram whose temperatures rise to the right from base.
     void Thermal(const std::string& name, double base = 10.0, std::uint32_t w = 32,
-                 std::uint32_t h = 24) const {
-        CxImage img;
-        ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < w; ++x)
-                img.SetThermalValue(x, y, base + x + y / 10.0);
-        img.MakeThermalGain(0, false);
-        ASSERT_TRUE(img.Save(*this / name, kFormatIr)) << img.GetLastError();
-    }
+                 std::uint32_t h = 24) const;
 
 private:
     TempDir m_temp;
     const fs::path m_path = m_temp.path();
 };
+
+// A small thermogram whose temperatures rise to the right from base.
+inline void WriteThermal(const std::string& path, double base, std::uint32_t w = 32,
+                         std::uint32_t h = 24) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.SetThermalValue(x, y, base + x + y / 10.0);
+    img.MakeThermalGain(0, false);
+    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+}
+
+inline void TempFolder::Thermal(const std::string& name, double base, std::uint32_t w,
+                                std::uint32_t h) const {
+    WriteThermal(*this / name, base, w, h);
+}
 
 } // namespace browsertest

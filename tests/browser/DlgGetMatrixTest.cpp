@@ -346,14 +346,15 @@ TEST_F(NewMosaicDialog, MosaicPreviewHasItsGridAndTheCellPictures) {
     EXPECT_EQ(Pixel(p, 120, 60), grey);
     EXPECT_EQ(Pixel(p, 300, 60), grey); // the unreadable file's cell
     // The thermal file, rendered through the red palette, in the top-left
-    // cell: rows count from the bottom.
-    EXPECT_EQ(Pixel(p, 60, 130), qRgb(255, 0, 0));
+    // cell (rows count from the bottom); a small picture is not enlarged.
+    EXPECT_EQ(Pixel(p, 10, 130), qRgb(255, 0, 0));
+    EXPECT_EQ(Pixel(p, 60, 130), grey);
     EXPECT_EQ(Pixel(p, 60, 60), grey);
 
     // Shown as visible pictures, a file without one keeps its own rendering
     // rather than the configured palette.
     dlg.m_irVisButton->click();
-    EXPECT_NE(Pixel(*dlg.MosaicPreview(), 60, 130), qRgb(255, 0, 0));
+    EXPECT_NE(Pixel(*dlg.MosaicPreview(), 10, 130), qRgb(255, 0, 0));
 }
 
 // The preview is made when the layout or the way it is shown changes, not

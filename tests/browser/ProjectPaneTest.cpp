@@ -29,18 +29,6 @@ using namespace browsertest;
 
 namespace {
 
-// A small thermogram whose temperatures rise by base.
-void WriteThermal(const std::string& path, double base, std::uint32_t w = 32,
-                  std::uint32_t h = 24) {
-    CxImage img;
-    ASSERT_TRUE(img.Create(w, h, 8, kFormatIr));
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            img.SetThermalValue(x, y, base + x + y / 10.0);
-    img.MakeThermalGain(0, false);
-    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
-}
-
 std::vector<std::string> Order(Project& prj) {
     std::vector<std::string> names;
     std::string path, name;

@@ -679,8 +679,9 @@ TEST(ToolWindow, PressingEachPageButtonRunsItsCommand) {
         {tool::kPageInfo, 3, A::ExportMatLab, 0},
         {tool::kPageInfo, 4, A::ExportExcel, 0},
         {tool::kPageInfo, 6, A::ExportWord, 0},
-        {tool::kPageMosaic, 1, A::MosaicButton, 0},
-        {tool::kPageMosaic, 4, A::MosaicButton, 0},
+        // The mosaic page runs its own commands; with no mosaic nothing happens.
+        {tool::kPageMosaic, 1, A::None, 0},
+        {tool::kPageMosaic, 4, A::None, 0},
         {tool::kPageMosaic, 5, A::SetupGridAndBeginMosaic, 0},
         {tool::kPageMosaic, 6, A::None, 0},
         {tool::kPageFov, 1, A::None, 0},
