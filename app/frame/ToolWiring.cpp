@@ -3,7 +3,6 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStandInWindow.h"
 #include "browser/DlgProject.h"
 #include "document/CQuvaDoc.h"
 #include "document/MosaicRebuild.h"
