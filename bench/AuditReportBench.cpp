@@ -1,3 +1,4 @@
+#include "ReportBenchDir.h"
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
 #include "energy/AuditWordReport.h"
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 constexpr int kImages = 50;
 
 fs::path Dir() {
-    static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("orx_bench_audit_report_" + std::to_string(getpid()));
-        fs::create_directories(d / "dots");
-        fs::create_directories(d / "out");
-        for (const auto& e :
-             fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "resources/templates"))
-            fs::copy_file(e.path(), d / "dots" / e.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        return d;
-    }();
+    static const fs::path dir = ReportBenchDir("orx_bench_audit_report");
     return dir;
 }
 
