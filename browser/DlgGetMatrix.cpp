@@ -34,6 +34,7 @@ using dialog_text::Dlu;
 using dialog_text::Text;
 
 constexpr std::uint32_t kGridBackground = 0xE0FFFF;
+constexpr unsigned kRowsLabel = 63269, kColumnsLabel = 63270;
 constexpr std::uint32_t kPlacedRow = 0x8080FF;
 constexpr std::uint32_t kSelectedRow = 0xFF8080;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -137,12 +138,12 @@ DlgGetMatrix::DlgGetMatrix(QWidget* parent) : CResizeDlg(5010, parent) {
     m_emptyButton = ImageButton(kEmpty, 3297, "Vuota il mosaico", 52, 4, 22, 18);
     m_orderButton =
         ImageButton(kOrder, FillOrderIcon(0), "Cambia verso di rienpimento", 80, 4, 22, 18);
-    auto* rowsLabel = new QLabel(QStringLiteral("Righe"), this);
+    auto* rowsLabel = new QLabel(Text(kRowsLabel), this);
     rowsLabel->setGeometry(Dlu(108, 8, 24, 10));
     m_rowsEdit = new QLineEdit(this);
     m_rowsEdit->setGeometry(Dlu(132, 6, 22, 13));
     m_rowsEdit->setObjectName(QString::number(kRows));
-    auto* colsLabel = new QLabel(QStringLiteral("Colonne"), this);
+    auto* colsLabel = new QLabel(Text(kColumnsLabel), this);
     colsLabel->setGeometry(Dlu(158, 8, 34, 10));
     m_colsEdit = new QLineEdit(this);
     m_colsEdit->setGeometry(Dlu(194, 6, 22, 13));

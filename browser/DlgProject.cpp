@@ -28,18 +28,29 @@ constexpr int kFileData = 1000;
 struct ButtonSpec {
     int id;
     unsigned tip;
-    QStyle::StandardPixmap icon;
+    int icon;
 };
 constexpr std::array<ButtonSpec, 8> kButtons{{
-    {DlgProject::kProjectInfo, 335, QStyle::SP_FileDialogInfoView},
-    {DlgProject::kOpenPrec, 336, QStyle::SP_ArrowUp},
-    {DlgProject::kOpenCurrent, 337, QStyle::SP_DialogOpenButton},
-    {DlgProject::kOpenNext, 338, QStyle::SP_ArrowDown},
-    {DlgProject::kOpenAll, 339, QStyle::SP_DirOpenIcon},
-    {DlgProject::kCloseAll, 340, QStyle::SP_DialogCloseButton},
-    {DlgProject::kGotoPrec, 789, QStyle::SP_MediaSkipBackward},
-    {DlgProject::kGotoNext, 790, QStyle::SP_MediaSkipForward},
+    {DlgProject::kProjectInfo, 335, 2934},
+    {DlgProject::kOpenPrec, 336, 2265},
+    {DlgProject::kOpenCurrent, 337, 2266},
+    {DlgProject::kOpenNext, 338, 2264},
+    {DlgProject::kOpenAll, 339, 2262},
+    {DlgProject::kCloseAll, 340, 2263},
+    {DlgProject::kGotoPrec, 789, 3287},
+    {DlgProject::kGotoNext, 790, 3286},
 }};
+
+QIcon IconOf(const QString& name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+// The tree's images: the project, and a file that turns yellow while selected.
+QIcon FileTreeIcon() {
+    QIcon icon = IconOf(QStringLiteral("2208-2"));
+    icon.addFile(QStringLiteral(":/icons/2208-3.svg"), {}, QIcon::Selected);
+    return icon;
+}
 
 DlgProject::MosaicFileHook& MosaicHook() {
     static DlgProject::MosaicFileHook hook;
@@ -115,7 +126,8 @@ DlgProject::DlgProject(Hooks hooks, QWidget* parent)
         const ButtonSpec& spec = kButtons[i];
         auto* b = new QToolButton(body);
         b->setObjectName(QString::number(spec.id));
-        b->setIcon(style()->standardIcon(spec.icon));
+        b->setIcon(IconOf(QString::number(spec.icon)));
+        b->setProperty("iconId", spec.icon);
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
         b->setToolTip(QString::fromStdString(theApp.LoadResString(spec.tip)));
@@ -210,12 +222,12 @@ void DlgProject::Refresh() {
     m_name->setText(prj ? QString::fromStdString(prj->GetName()) : QString());
     auto* root =
         new QTreeWidgetItem(m_tree, {QString::fromStdString(theApp.LoadResString(kRootText))});
-    root->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    root->setIcon(0, IconOf(QStringLiteral("2208-0")));
     root->setData(0, Qt::UserRole, 0);
     m_tree->setCurrentItem(root);
     if (prj) {
         std::string path, name;
-        const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        const QIcon fileIcon = FileTreeIcon();
         for (bool more = prj->GetFirstFile(path, name); more; more = prj->GetNextFile(path, name)) {
             const int i = static_cast<int>(m_paths.size());
             auto* item = new QTreeWidgetItem(root, {QString::fromStdString(name)});

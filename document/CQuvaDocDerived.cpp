@@ -1,4 +1,5 @@
 #include "app/core/BaseApp.h"
+#include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "app/core/Utilities.h"
@@ -253,9 +254,9 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
         if (picture_export::IsSourceOrCompanion(path, m_strPathName) ||
             (!sourceVisible.empty() &&
              CxFileName(path).GetFullName() == CxFileName(sourceVisible).GetFullName())) {
-            ShowMessageBox("Il file " + path +
-                               "\nappartiene all'immagine di origine e non viene sovrascritto.",
-                           MB_OK);
+            ShowMessageBox(
+                FormatChecked(LoadUiString(picture_export::kSourceNotOverwritten), path.c_str()),
+                MB_OK);
             written = false;
         } else {
             written = isThermal ? img.Save(path, kFormatIr) : doc->WriteImage(img, path, type, img);

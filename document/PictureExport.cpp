@@ -1,8 +1,10 @@
 #include "document/PictureExport.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/FormatText.h"
 #include "app/core/JpegExif.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
@@ -124,9 +126,7 @@ CQuvaDoc* OpenAndSave(std::unique_ptr<CxImage> picture, int type, const std::str
     if (!sourcePath.empty() && IsSourceOrCompanion(name, sourcePath)) {
         doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
         doc->UpdateStatusBar();
-        ShowMessageBox("Il file " + name +
-                           "\nappartiene all'immagine di origine e non viene sovrascritto.",
-                       MB_OK);
+        ShowMessageBox(FormatChecked(LoadUiString(kSourceNotOverwritten), name.c_str()), MB_OK);
         return doc;
     }
     SaveNewDoc(doc, name);

@@ -31,6 +31,9 @@ enum class Kind {
 std::string OutputName(Kind kind, const std::string& sourcePath, double f, int type,
                        int number = 0);
 
+// The refusal shown instead of writing over such a file (%s: its path).
+inline constexpr unsigned kSourceNotOverwritten = 63250;
+
 // True when writing target would replace the source image or one of the
 // files that belong to it (analysis data, visible photograph, notes).
 bool IsSourceOrCompanion(const std::string& target, const std::string& sourcePath);

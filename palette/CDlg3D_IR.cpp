@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -41,13 +42,15 @@ CDlg3D_IR::CDlg3D_IR(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     labels->setGeometry(494, 78, 96, 16);
     m_build = new QToolButton(this);
     m_build->setObjectName(QStringLiteral("button1523"));
-    m_build->setText(QStringLiteral("3D"));
+    m_build->setIcon(QIcon(QStringLiteral(":/icons/2267.svg")));
+    m_build->setIconSize(QSize(32, 32));
     m_build->setToolTip(Text(389));
     m_build->setProperty("iconId", 2267);
     m_build->setGeometry(488, 0, 48, 48);
     m_picture = new QToolButton(this);
     m_picture->setObjectName(QStringLiteral("button1505"));
-    m_picture->setText(QStringLiteral("Snap"));
+    m_picture->setIcon(QIcon(QStringLiteral(":/icons/852.svg")));
+    m_picture->setIconSize(QSize(32, 32));
     m_picture->setToolTip(Text(390));
     m_picture->setProperty("iconId", 852);
     m_picture->setGeometry(542, 0, 48, 48);

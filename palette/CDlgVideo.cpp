@@ -34,11 +34,12 @@ CDlgVideo::CDlgVideo(QWidget* parent) : QDialog(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     setFixedSize(Du(0, 0, 148, 136).size());
 
-    auto button = [this](int id, QRect r, const char* icon, const char* tip, const char* text) {
+    auto button = [this](int id, QRect r, int icon, const char* tip, const char* text) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("button%1").arg(id));
         b->setGeometry(r);
-        b->setIcon(QIcon(QString::fromLatin1(icon)));
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+        b->setProperty("iconId", icon);
         b->setToolTip(QString::fromUtf8(tip));
         if (text) {
             b->setText(QString::fromUtf8(text));
@@ -46,15 +47,19 @@ CDlgVideo::CDlgVideo(QWidget* parent) : QDialog(parent) {
         }
         return b;
     };
-    m_play = button(kPlay, Du(3, 4, 33, 25), ":/icons/31360.svg", "PLAY", nullptr);
-    m_first = button(kFirst, Du(3, 60, 33, 14), ":/icons/31356.svg", "Primo Frame", nullptr);
-    m_prev = button(kPrev, Du(39, 60, 33, 14), ":/icons/31357.svg", "Frame precedente", nullptr);
-    m_next = button(kNext, Du(75, 60, 33, 14), ":/icons/31361.svg", "Frame successivo", nullptr);
-    m_last = button(kLast, Du(112, 60, 33, 14), ":/icons/31362.svg", "Ultimo Frame", nullptr);
-    m_save = button(kSave, Du(3, 102, 65, 19), ":/icons/31359.svg", "Salva l'immagine attuale",
-                    "Salva Img");
-    m_export = button(kExport, Du(80, 102, 65, 19), ":/icons/31360.svg", "EXP AVI", "Export AVI");
+    m_play = button(kPlay, Du(3, 4, 33, 25), 31360, "PLAY", nullptr);
+    m_first = button(kFirst, Du(3, 60, 33, 14), 31356, "Primo Frame", nullptr);
+    m_prev = button(kPrev, Du(39, 60, 33, 14), 31357, "Frame precedente", nullptr);
+    m_next = button(kNext, Du(75, 60, 33, 14), 31361, "Frame successivo", nullptr);
+    m_last = button(kLast, Du(112, 60, 33, 14), 31362, "Ultimo Frame", nullptr);
+    m_save = button(kSave, Du(3, 102, 65, 19), 891, "Salva l'immagine attuale", "Salva Img");
+    m_save->setIconSize(QSize(16, 16));
+    m_export = button(kExport, Du(80, 102, 65, 19), 870, "EXP AVI", "Export AVI");
     m_export->setCheckable(true);
+    // Pressed while an export runs.
+    QIcon exportIcon(QStringLiteral(":/icons/870.svg"));
+    exportIcon.addFile(QStringLiteral(":/icons/869.svg"), {}, QIcon::Normal, QIcon::On);
+    m_export->setIcon(exportIcon);
 
     m_clock = new CDigitalClock(this);
     m_clock->setObjectName(QStringLiteral("clock%1").arg(kClock));

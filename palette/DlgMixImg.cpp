@@ -10,6 +10,7 @@
 #include "view/CImagePreview.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -56,10 +57,17 @@ DlgMixImg::DlgMixImg(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
 
 DlgMixImg::~DlgMixImg() = default;
 
-QToolButton* DlgMixImg::MakeButton(int id, unsigned tooltip, const QString& text, bool checkable) {
+QToolButton* DlgMixImg::MakeButton(int id, unsigned tooltip, int icon, bool checkable,
+                                   const QString& text) {
     auto* b = new QToolButton(this);
     b->setObjectName(QStringLiteral("button%1").arg(id));
-    b->setText(text);
+    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    b->setProperty("iconId", icon);
+    b->setIconSize(QSize(24, 24));
+    if (!text.isEmpty()) {
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     b->setToolTip(Text(tooltip));
     b->setCheckable(checkable);
     return b;
@@ -86,15 +94,20 @@ void DlgMixImg::BuildControls() {
     m_tmax->setObjectName(QStringLiteral("edit1042"));
     m_tmax->setGeometry(618, 440, 80, 22);
 
-    auto* link = MakeButton(1555, 602, QStringLiteral("Link"), false);
-    auto* unlink = MakeButton(1556, 603, QStringLiteral("Unlink"), false);
-    auto* center = MakeButton(1557, 604, QStringLiteral("Center"), false);
-    auto* points = MakeButton(1558, 605, QStringLiteral("Points"), true);
-    auto* lastPoint = MakeButton(1559, 606, QStringLiteral("Del pt"), false);
-    auto* move = MakeButton(1560, 607, QStringLiteral("Move"), true);
-    auto* type = MakeButton(1538, 608, Text(612), true);
-    auto* apply = MakeButton(1536, 609, QStringLiteral("T"), false);
-    auto* save = MakeButton(1, 601, Text(614), false);
+    auto* link = MakeButton(1555, 602, 2231, false);
+    auto* unlink = MakeButton(1556, 603, 3265, false);
+    auto* center = MakeButton(1557, 604, 3271, false);
+    auto* points = MakeButton(1558, 605, 3267, true);
+    auto* lastPoint = MakeButton(1559, 606, 3274, false);
+    auto* move = MakeButton(1560, 607, 3261, true);
+    auto* type = MakeButton(1538, 608, 3269, true, Text(612));
+    auto* apply = MakeButton(1536, 609, 889, false);
+    auto* save = MakeButton(1, 601, 891, false, Text(614));
+    save->setIconSize(QSize(16, 16));
+    // The blend-type icon lights up under the pointer.
+    QIcon typeIcon(QStringLiteral(":/icons/3269.svg"));
+    typeIcon.addFile(QStringLiteral(":/icons/3268.svg"), {}, QIcon::Active);
+    type->setIcon(typeIcon);
     apply->setGeometry(702, 414, 48, 48);
     save->setGeometry(702, 520, 70, 48);
     int x = 8;

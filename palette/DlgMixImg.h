@@ -91,7 +91,9 @@ protected:
 
 private:
     void BuildControls();
-    QToolButton* MakeButton(int id, unsigned tooltip, const QString& text, bool checkable);
+    // An icon button; text, when given, stands beside the icon.
+    QToolButton* MakeButton(int id, unsigned tooltip, int icon, bool checkable,
+                            const QString& text = {});
     bool HasQuva() const { return m_working && m_working->GetQUVAData(); }
 
     CxImage* m_working = nullptr;

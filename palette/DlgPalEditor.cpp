@@ -23,6 +23,8 @@
 #include <cmath>
 
 namespace {
+constexpr unsigned kNumberOutOfRange = 63256, kCountOutOfRange = 63257;
+
 QString Text(unsigned id) {
     return QString::fromStdString(theApp.LoadResString(id));
 }
@@ -38,9 +40,8 @@ bool ParseNumber(const QString& text, double& value) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value);
 }
 
-void Complain(const char* english, const char* italian) {
-    ShowMessageBox(GetThreadUiLanguage() == kLangItalian ? italian : english,
-                   MB_OK | MB_ICONWARNING);
+void Complain(unsigned textId) {
+    ShowMessageBox(theApp.LoadResString(textId), MB_OK | MB_ICONWARNING);
 }
 } // namespace
 
@@ -248,13 +249,12 @@ bool DlgPalEditor::UpdateData() {
     double newPos = 0, curPos = 0, elements = 0;
     if (!ParseNumber(m_newPosEdit->text(), newPos) || newPos < 0 || newPos > 1 ||
         !ParseNumber(m_curPosEdit->text(), curPos) || curPos < 0 || curPos > 1) {
-        Complain("Enter a number between 0 and 1.", "Immettere un numero compreso tra 0 e 1.");
+        Complain(kNumberOutOfRange);
         return false;
     }
     if (!ParseNumber(m_elementsEdit->text(), elements) || elements != std::floor(elements) ||
         elements < 1 || elements > 1000) {
-        Complain("Enter an integer between 1 and 1000.",
-                 "Immettere un intero compreso tra 1 e 1000.");
+        Complain(kCountOutOfRange);
         return false;
     }
     m_newPos = float(newPos);

@@ -2,9 +2,9 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
+#include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
-#include "app/core/UiText.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <filesystem>
@@ -13,9 +13,8 @@
 #include <vector>
 
 namespace {
-const std::string& Pick(const std::string& english, const std::string& italian) {
-    return GetThreadUiLanguage() == kLangItalian ? italian : english;
-}
+constexpr unsigned kInvalidName = 63258, kGradientNotUsed = 63259, kFileTooLarge = 63260,
+                   kReadError = 63261, kCannotOpen = 63262;
 
 PalEditorModel::Palette AllWhite() {
     PalEditorModel::Palette p;
@@ -38,12 +37,8 @@ bool PalEditorModel::IsSafeName(const std::string& name) {
 bool PalEditorModel::CheckName(const std::string& name) const {
     if (IsSafeName(name))
         return true;
-    static const std::string en = "Invalid palette name: \"";
-    static const std::string it = "Nome di palette non valido: \"";
-    static const std::string enTail = "\"\nA palette name is a file name, without folders.";
-    static const std::string itTail =
-        "\"\nIl nome di una palette è un nome di file, senza cartelle.";
-    ShowMessageBox(Pick(en, it) + name + Pick(enTail, itTail), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(FormatChecked(theApp.LoadResString(kInvalidName), name.c_str()),
+                   MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -82,18 +77,18 @@ bool PalEditorModel::LoadGradient(const std::string& path) {
         constexpr std::size_t kLimit = CGradient::kHeaderSize + CGradient::kPegSize * 1000000;
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (bytes.size() > kLimit)
-            why = "file too large";
+            why = theApp.LoadResString(kFileTooLarge);
         else
             ok = !in.bad() && m_gradient.Deserialize(bytes, why);
         if (in.bad())
-            why = "read error";
+            why = theApp.LoadResString(kReadError);
     } else {
-        why = "cannot open the file";
+        why = theApp.LoadResString(kCannotOpen);
     }
     if (!ok) {
-        static const std::string en = "The gradient file was not used: ";
-        static const std::string it = "Il file del gradiente non è stato usato: ";
-        ShowMessageBox(Pick(en, it) + path + "\n" + why, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(
+            FormatChecked(theApp.LoadResString(kGradientNotUsed), path.c_str(), why.c_str()),
+            MB_OK | MB_ICONWARNING);
     }
     return ok;
 }

@@ -12,6 +12,8 @@ packages=(
   xvfb xauth xdotool locales
   # Qt 6; voice notes play through Qt Multimedia
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev qt6-multimedia-dev
+  # Qt's own dialogs and buttons in the interface language
+  qt6-translations-l10n
   # imaging library codecs, metadata and text drawing
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libmagick++-dev libopenjp2-7-dev
   libexiv2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -11,6 +11,10 @@
 #include <QPrinter>
 #include <QTimer>
 
+namespace {
+constexpr unsigned kPrintFailed = 63251;
+}
+
 PrintEnd CquvaView::OnFilePrint() {
     return RunPrintJob(PrintCommand::Print);
 }
@@ -64,9 +68,7 @@ bool CquvaView::OnPrint(QPrinter& printer) {
     printer.setPageOrientation(QPageLayout::Portrait);
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
-        ShowMessageBox("The page could not be printed: no printer is available or it cannot "
-                       "be started.",
-                       MB_OK | MB_ICONERROR);
+        ShowMessageBox(theApp.LoadResString(kPrintFailed), MB_OK | MB_ICONERROR);
         return false;
     }
     m_nCurPage = 1;

@@ -1,6 +1,5 @@
 #include "view/WindowParts.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -15,13 +14,8 @@ std::array<QToolButton*, 3> ButtonColumn(QWidget* parent, const std::array<Butto
         auto* b = new QToolButton(parent);
         b->setObjectName(QStringLiteral("button%1").arg(2330 + i));
         const ButtonSpec& spec = specs[std::size_t(i)];
-        const QString icon = QStringLiteral(":/icons/%1.svg").arg(spec.icon);
-        if (QFile::exists(icon)) {
-            b->setIcon(QIcon(icon));
-            b->setIconSize(QSize(size - 6, size - 6));
-        } else {
-            b->setText(QStringLiteral("B%1").arg(i + 1));
-        }
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(spec.icon)));
+        b->setIconSize(QSize(size - 6, size - 6));
         if (!spec.tip.isEmpty()) {
             b->setToolTip(spec.tip);
             b->setAccessibleName(spec.tip);

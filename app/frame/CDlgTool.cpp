@@ -1,5 +1,6 @@
 #include "app/frame/CDlgTool.h"
 
+#include "app/controls/CColorButton.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
@@ -38,6 +39,8 @@ using roigrid::Column;
 QRect Dlu(int x, int y, int w, int h) {
     return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
 }
+
+constexpr int kPerspectiveLines = 572;
 
 QString Text(int id) {
     return QString::fromStdString(theApp.LoadResString(unsigned(id)));
@@ -155,10 +158,9 @@ void CDlgTool::BuildControls() {
     m_ratioSlider = new QSlider(Qt::Horizontal, this);
     m_ratioSlider->setGeometry(Dlu(344, 58, 51, 15));
     m_ratioSlider->setRange(50, 150);
-    m_linesCheck = new QCheckBox(QStringLiteral("Perspective lines"), this);
+    m_linesCheck = new QCheckBox(Text(kPerspectiveLines), this);
     m_linesCheck->setGeometry(Dlu(344, 44, 49, 10));
-    m_colourButton = new QToolButton(this);
-    m_colourButton->setText(QStringLiteral("Color"));
+    m_colourButton = new CColorButton(1290, this);
     m_colourButton->setGeometry(Dlu(344, 30, 48, 12));
 
     const QRect buttonRects[tool::kButtonCount] = {Dlu(344, 2, 24, 24),  Dlu(370, 2, 24, 24),
@@ -203,12 +205,8 @@ void CDlgTool::BuildControls() {
         theApp.m_bVanishLines = on;
         theApp.RedrawActiveFrame();
     });
-    connect(m_colourButton, &QToolButton::clicked, this, [this] {
-        const QColor old = FromColorRef(theApp.m_crToolColor);
-        const std::optional<QColor> picked = PickColour(old);
-        if (!picked)
-            return;
-        theApp.m_crToolColor = ToColorRef(*picked);
+    connect(m_colourButton, &CColorButton::colourPicked, this, [](std::uint32_t colour, int) {
+        theApp.m_crToolColor = colour;
         theApp.RedrawActiveFrame();
     });
 
@@ -651,6 +649,7 @@ void CDlgTool::ShowPage() {
         m_linesCheck->setChecked(theApp.m_bVanishLines);
         m_linesCheck->show();
         m_radText->show();
+        m_colourButton->SetColor(theApp.m_crToolColor);
         m_colourButton->show();
         m_pageText->show();
         {

@@ -26,6 +26,7 @@ class QSlider;
 namespace analysis {
 struct FovSettings;
 }
+class CColorButton;
 class CMainFrame;
 class CxImage;
 class QCheckBox;
@@ -238,7 +239,7 @@ private:
     QLineEdit* m_distanceEdit = nullptr;
     QSlider* m_ratioSlider = nullptr;
     QCheckBox* m_linesCheck = nullptr;
-    QToolButton* m_colourButton = nullptr;
+    CColorButton* m_colourButton = nullptr;
     std::array<std::string, 8> m_fovTexts{};
     std::array<QToolButton*, tool::kButtonCount> m_buttons{};
 

@@ -43,6 +43,11 @@
 #include <charconv>
 
 namespace {
+constexpr unsigned kProjectTitle = 173, kToolBarTitle = 63271, kVideoBarTitle = 63272;
+
+QString UiText(unsigned id) {
+    return QString::fromStdString(theApp.LoadResString(id));
+}
 
 QString LanguageSuffix() {
     return theApp.m_wLangId == kLangItalian ? QStringLiteral("it") : QStringLiteral("en");
@@ -258,7 +263,7 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::CreateToolBar() {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar59392"));
-    m_toolBar->setWindowTitle(QStringLiteral("Toolbar"));
+    m_toolBar->setWindowTitle(UiText(kToolBarTitle));
     m_toolBar->setIconSize(QSize(20, 20));
     m_toolBar->setFloatable(false);
     m_toolBar->setAllowedAreas(Qt::TopToolBarArea);
@@ -290,7 +295,7 @@ void CMainFrame::CreateToolBar() {
     // First, previous, pause, snapshot, play, next, last frame.
     m_videoBar = new QToolBar(this);
     m_videoBar->setObjectName(QStringLiteral("toolBar893"));
-    m_videoBar->setWindowTitle(QStringLiteral("Video"));
+    m_videoBar->setWindowTitle(UiText(kVideoBarTitle));
     m_videoBar->setIconSize(QSize(20, 20));
     m_videoBar->setFloatable(false);
     m_videoBar->setAllowedAreas(Qt::TopToolBarArea);
@@ -303,7 +308,6 @@ void CMainFrame::CreateToolBar() {
 }
 
 void CMainFrame::CreateBars() {
-    const bool it = theApp.m_wLangId == kLangItalian;
     m_PaletteBar = new CStandInBar(cmd::PaletteBar, QStringLiteral("Palette"), this);
     m_PaletteBar->setAllowedAreas(Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_PaletteBar);
@@ -319,7 +323,7 @@ void CMainFrame::CreateBars() {
     pane.showContextMenu = [this](QPoint global) { ShowProjectContextMenu(global); };
     pane.editProjectInfo = [] { return theApp.m_project && EditProjectInfo(*theApp.m_project); };
     m_ProjectBar = new DlgProject(std::move(pane), this);
-    m_ProjectBar->setWindowTitle(it ? QStringLiteral("Progetto") : QStringLiteral("Project"));
+    m_ProjectBar->setWindowTitle(UiText(kProjectTitle));
     addDockWidget(Qt::LeftDockWidgetArea, m_ProjectBar);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/CUpdater.h"
+#include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/Utilities.h"
 
@@ -19,7 +20,7 @@
 namespace {
 constexpr unsigned kDownloadDone = 348, kDownloadError = 349, kDownloading = 350, kInfo = 352,
                    kUpdateTip = 356, kUpdateNow = 358, kUpdateFiles = 359, kNoUpgrade = 586,
-                   kNotConnected = 597, kOk = 200;
+                   kNotConnected = 597, kOk = 200, kAbout = 63268;
 
 QString Res(unsigned id) {
     return QString::fromStdString(theApp.LoadResString(id));
@@ -83,8 +84,8 @@ void DlgInfo::SetTitleTexts() {
         title += QStringLiteral(" -->[") + QString::fromStdString(theApp.GetNewestVersionText()) +
                  QStringLiteral("]");
     setWindowTitle(title);
-    m_about->setText(QStringLiteral("ORX %1\nInfrared thermogram analysis and reporting.")
-                         .arg(QString::fromStdString(theApp.m_strRelease)));
+    m_about->setText(QString::fromStdString(
+        FormatChecked(theApp.LoadResString(kAbout), theApp.m_strRelease.c_str())));
 }
 
 QString DlgInfo::StatusText() const {

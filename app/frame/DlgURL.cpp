@@ -1,6 +1,8 @@
 #include "app/frame/DlgURL.h"
 
+#include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 
 #include <QEventLoop>
 #include <QInputDialog>
@@ -11,6 +13,12 @@
 #include <QUrl>
 
 namespace {
+constexpr unsigned kUrlLabel = 63265, kNotDownloadable = 63266, kDownloadFailed = 63267;
+
+QString UiText(unsigned id) {
+    return QString::fromStdString(LoadUiString(id));
+}
+
 UrlPrompt& Prompt() {
     static UrlPrompt prompt;
     return prompt;
@@ -19,7 +27,7 @@ UrlPrompt& Prompt() {
 bool AskWithDialog(std::string& url) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(nullptr, QStringLiteral("Download from URL"), QStringLiteral("URL:"),
+        QInputDialog::getText(nullptr, QStringLiteral("Download from URL"), UiText(kUrlLabel),
                               QLineEdit::Normal, QString::fromStdString(url), &ok);
     if (ok)
         url = text.trimmed().toStdString();
@@ -89,13 +97,14 @@ bool RunDlgURL(std::string& url, std::vector<std::uint8_t>& bytes) {
     if (!asked)
         return false;
     if (!IsDownloadableUrl(url)) {
-        ShowMessageBox("Only http and https addresses can be downloaded: " + url,
+        ShowMessageBox(FormatChecked(LoadUiString(kNotDownloadable), url.c_str()),
                        MB_OK | MB_ICONERROR);
         return false;
     }
     UrlDownload got = DownloadUrl(url);
     if (!got.ok) {
-        ShowMessageBox("Download failed: " + url + "\n" + got.error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(FormatChecked(LoadUiString(kDownloadFailed), url.c_str(), got.error.c_str()),
+                       MB_OK | MB_ICONERROR);
         return false;
     }
     bytes = std::move(got.bytes);

@@ -39,6 +39,12 @@
 
 namespace {
 constexpr unsigned kClipboardTitle = 131, kScannedTitle = 132;
+constexpr unsigned kNoScanner = 63252, kSelectSource = 63253, kScannerLabel = 63254,
+                   kAcquiring = 63255;
+
+QString UiText(unsigned id) {
+    return QString::fromStdString(theApp.LoadResString(id));
+}
 
 // The picture through a lossless encoding, so every format Qt offers arrives
 // in the imaging library's own layout; null when it cannot be made.
@@ -164,7 +170,7 @@ void CMainFrame::OnTwainSelectSource() {
     RunLocalWait([&] { return done.load(); });
     lister.join();
     if (devices.empty()) {
-        ShowMessageBox(error.empty() ? std::string("No scanner found") : error, MB_OK);
+        ShowMessageBox(error.empty() ? theApp.LoadResString(kNoScanner) : error, MB_OK);
         return;
     }
     int chosen = -1;
@@ -176,9 +182,8 @@ void CMainFrame::OnTwainSelectSource() {
             names << QString::fromStdString(d);
         const int current = std::max(0, int(names.indexOf(QString::fromStdString(m_scanDevice))));
         bool ok = false;
-        const QString name =
-            QInputDialog::getItem(this, QStringLiteral("Select Source"), QStringLiteral("Scanner"),
-                                  names, current, false, &ok);
+        const QString name = QInputDialog::getItem(
+            this, UiText(kSelectSource), UiText(kScannerLabel), names, current, false, &ok);
         chosen = ok ? int(names.indexOf(name)) : -1;
     }
     if (chosen >= 0 && chosen < int(devices.size()))
@@ -214,7 +219,10 @@ void CMainFrame::OnTwainAcquire() {
             OnTwainImage(image);
         }
     };
-    QProgressDialog progress(QStringLiteral("Acquire..."), QStringLiteral("Cancel"), 0, 0, this);
+    // Qt's own Cancel button, in the interface language.
+    QProgressDialog progress(this);
+    progress.setLabelText(UiText(kAcquiring));
+    progress.setRange(0, 0);
     progress.setObjectName(QStringLiteral("scanProgress"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);

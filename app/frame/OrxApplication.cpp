@@ -8,6 +8,7 @@
 
 #include "app/controls/FileDialogs.h"
 #include "app/controls/FrameMessageBox.h"
+#include "app/controls/QtTranslations.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
@@ -97,6 +98,9 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     if (!theApp.InitAppIdentity())
         return false;
+    // Qt's own dialogs and buttons speak the language chosen above.
+    if (!InstallQtTranslations(theApp.m_wLangId))
+        theApp.WriteLog("Qt translations not found in " + QtTranslationsFolder().toStdString());
 
     // Programs started from here are waited for without freezing the windows.
     m_childWait = std::make_unique<LocalChildWait>();

@@ -18,6 +18,8 @@
 #include <QPointer>
 
 namespace {
+constexpr unsigned kCompressionTitle = 63263, kCompressorLabel = 63264;
+
 // The visible-mode file browser for the blend dialog: the first ticked file.
 std::string PickVisibleFile() {
     DlgGetFile dialog;
@@ -116,7 +118,8 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             return false;
         bool ok = false;
         const QString choice = QInputDialog::getItem(
-            owner.data(), QStringLiteral("Video Compression"), QStringLiteral("Compressor:"),
+            owner.data(), QString::fromStdString(theApp.LoadResString(kCompressionTitle)),
+            QString::fromStdString(theApp.LoadResString(kCompressorLabel)),
             {QStringLiteral("DIB "), QStringLiteral("MJPG")}, 0, false, &ok);
         if (!ok || choice.size() != 4)
             return false;

@@ -253,6 +253,91 @@ WINDOW_ICONS = {
 ICONS.update(WINDOW_ICONS)
 
 
+def film(accent=GREY):
+    holes = "".join(f'<rect x="{x}" y="5.2" width="1.8" height="1.6" fill="{PAPER}"/><rect x="{x}" y="17.2" width="1.8" height="1.6" fill="{PAPER}"/>'
+                    for x in (4, 8, 12, 16))
+    return (f'<rect x="2" y="4" width="18" height="16" rx="1" fill="{INK}"/>'
+            f'<rect x="3.5" y="8" width="15" height="8" fill="{accent}"/>' + holes)
+
+
+def link(colour=BLUE):
+    return (f'<rect x="3" y="9" width="10" height="6" rx="3" fill="none" stroke="{colour}" stroke-width="2"/>'
+            f'<rect x="11" y="9" width="10" height="6" rx="3" fill="none" stroke="{INK}" stroke-width="2"/>')
+
+
+def page_arrow(d, colour=BLUE):
+    return (f'<path d="M4 2 h9 l4 4 v15 h-13 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+            f'<path d="M7 9 h6 M7 12 h6 M7 15 h4" stroke="{GREY}" stroke-width="1.2"/>'
+            f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def thermo_picture(x=2, y=4, w=20, h=16):
+    return (f'<defs><linearGradient id="h" x1="0" y1="1" x2="1" y2="0"><stop offset="0" stop-color="#1b1f8f"/>'
+            f'<stop offset="0.45" stop-color="#b0208a"/><stop offset="0.8" stop-color="#f08a24"/><stop offset="1" stop-color="#fff6a0"/>'
+            f'</linearGradient></defs><rect x="{x}" y="{y}" width="{w}" height="{h}" fill="url(#h)" stroke="{INK}" stroke-width="1.4"/>')
+
+
+def check(colour=GREEN):
+    return f'<path d="M4 13 L10 19 L20 5" fill="none" stroke="{colour}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>'
+
+
+def blend_mode(colour_on):
+    grey = (f'<defs><linearGradient id="k" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#303030"/>'
+            f'<stop offset="1" stop-color="#f0f0f0"/></linearGradient></defs>')
+    body = (f'<rect x="2" y="3" width="13" height="13" fill="url(#k)" stroke="{INK}" stroke-width="1.3"/>'
+            f'<rect x="9" y="8" width="13" height="13" fill="{"#f08a24" if colour_on else GREY}" fill-opacity="0.85" stroke="{INK}" stroke-width="1.3"/>')
+    return grey + body
+
+
+# The blend dialog, the 3-D and video windows, the visible-image window, the
+# text dialog and the project pane, by icon id.
+DIALOG_ICONS = {
+    2267: (f'<path d="M2 16 L9 20 L22 13 L15 9 Z" fill="#d6e7f8" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'
+           f'<path d="M5 15 C7 7 9 7 10 12 C11 5 13 4 14 10 C15 8 17 8 18 12" fill="none" stroke="{RED}" stroke-width="1.8" stroke-linecap="round"/>'
+           + badge("plus", 18.5, 5.5)),
+    870: film() + f'<path d="M10 9 L15 12 L10 15 Z" fill="{INK}"/>' + f'<path d="M16 17 h6 M19.5 14.5 l2.5 2.5 l-2.5 2.5" stroke="{BLUE}" stroke-width="2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>',
+    869: film("#f7c9c4") + f'<circle cx="11" cy="12" r="3" fill="{RED}"/>' + f'<path d="M16 17 h6 M19.5 14.5 l2.5 2.5 l-2.5 2.5" stroke="{RED}" stroke-width="2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>',
+    3265: link() + badge("cross", 17, 18),
+    3271: (dashed(3, 3, 18, 18) + f'<path d="M12 5 v4 M12 15 v4 M5 12 h4 M15 12 h4" stroke="{BLUE}" stroke-width="1.8" stroke-linecap="round"/>'
+           f'<circle cx="12" cy="12" r="2.4" fill="{RED}" stroke="{INK}" stroke-width="1"/>'),
+    3274: crosshair(INK) + badge("minus"),
+    3261: (f'<path d="M12 2 v20 M2 12 h20" stroke="{BLUE}" stroke-width="2" stroke-linecap="round"/>'
+           f'<path d="M9 5 l3 -3 l3 3 M9 19 l3 3 l3 -3 M5 9 l-3 3 l3 3 M19 9 l3 3 l-3 3" fill="none" stroke="{BLUE}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>'),
+    3269: blend_mode(False),
+    3268: blend_mode(True),
+    3263: picture(2, 2, 14, 11) + link().replace('x="3" y="9"', 'x="5" y="14"').replace('x="11" y="9"', 'x="12" y="14"'),
+    3266: (box(7, 7, 14, 12, GREY) + picture(2, 3, 13, 10)
+           + f'<path d="M13 21 l1 -3.5 l7 -7 l2.5 2.5 l-7 7 z" fill="{YELLOW}" stroke="{INK}" stroke-width="1.1" stroke-linejoin="round"/>'),
+    2150: check(),
+    2154: (f'<path d="M12 3 C6 3 2 7 2 12 C2 17 6 21 11 21 C13 21 13 19 12 17.5 C11 16 12 14.5 14 14.5 H17 C20 14.5 22 12.5 22 10 C22 6 17.5 3 12 3 Z" '
+           f'fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+           f'<circle cx="7" cy="9" r="1.8" fill="{RED}"/><circle cx="11.5" cy="6.8" r="1.8" fill="{YELLOW}"/>'
+           f'<circle cx="16.5" cy="8" r="1.8" fill="{GREEN}"/><circle cx="6.5" cy="14" r="1.8" fill="{BLUE}"/>'),
+    2934: (f'<path d="M4 2 h9 l4 4 v15 h-13 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+           f'<circle cx="16" cy="16" r="6" fill="{BLUE}" stroke="{INK}" stroke-width="1.2"/>'
+           f'<circle cx="16" cy="13" r="1.1" fill="{PAPER}"/><path d="M16 15.5 v4" stroke="{PAPER}" stroke-width="2" stroke-linecap="round"/>'),
+    2265: page_arrow("M18 22 v-9 M15 16 l3 -3 l3 3"),
+    2266: page_arrow("M12 13 l4 4 l5 -7", GREEN),
+    2264: page_arrow("M18 12 v9 M15 18 l3 3 l3 -3"),
+    2262: (f'<path d="M8 2 h9 l3 3 v12 h-12 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>'
+           f'<path d="M5 5 h9 l3 3 v12 h-12 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>'
+           f'<path d="M2 8 h9 l3 3 v11 h-12 z" fill="#d6e7f8" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'),
+    2263: (f'<path d="M8 2 h9 l3 3 v12 h-12 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>'
+           f'<path d="M5 5 h9 l3 3 v12 h-12 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.2" stroke-linejoin="round"/>'
+           f'<path d="M2 8 h9 l3 3 v11 h-12 z" fill="#d6e7f8" stroke="{INK}" stroke-width="1.3" stroke-linejoin="round"/>'
+           + badge("cross", 17, 17)),
+    3287: thermo_picture(6, 4, 16, 14) + arrow("M11 21 h-8 M6 18 l-3 3 l3 3"),
+    3286: thermo_picture(2, 4, 16, 14) + arrow("M13 21 h8 M18 18 l3 3 l-3 3"),
+    # The project tree: the project, a file and a file while selected.
+    "2208-0": folder(BLUE, text(12, 19, "P", 8, PAPER)),
+    "2208-2": (f'<path d="M5 2 h10 l4 4 v16 h-14 z" fill="{PAPER}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+               + thermo_picture(7, 9, 10, 9)),
+    "2208-3": (f'<path d="M5 2 h10 l4 4 v16 h-14 z" fill="{YELLOW}" stroke="{INK}" stroke-width="1.4" stroke-linejoin="round"/>'
+               + thermo_picture(7, 9, 10, 9)),
+}
+ICONS.update(DIALOG_ICONS)
+
+
 SPLASH = (
     '<svg xmlns="http://www.w3.org/2000/svg" width="420" height="240" viewBox="0 0 420 240">'
     '<defs><linearGradient id="t" x1="0" y1="1" x2="1" y2="0">'

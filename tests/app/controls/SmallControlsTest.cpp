@@ -76,6 +76,59 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
     SetMessageBoxHandler({});
 }
 
+// A box is at least as wide as its title needs in the window manager's bar,
+// however short its text; a long text still widens it past that.
+TEST(FrameMessageBox, ABoxKeepsItsWholeTitle) {
+    TestApp();
+    struct Case {
+        const char* title;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"ORX", "OK"}, Case{"Attenzione: la palette non verrà caricata all'avvio", "x"},
+          Case{"ORX", "A longer line of text than any title bar would need here"}}) {
+        SCOPED_TRACE(c.title);
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(c.title), QString::fromUtf8(c.text),
+                        QMessageBox::Ok);
+        KeepMessageBoxTitleWhole(box);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_GE(box.width(), MessageBoxTitleWidth(box));
+        EXPECT_GT(MessageBoxTitleWidth(box),
+                  box.fontMetrics().horizontalAdvance(box.windowTitle()));
+        QMessageBox bare(QMessageBox::Warning, QString::fromUtf8(c.title),
+                         QString::fromUtf8(c.text), QMessageBox::Ok);
+        bare.show();
+        QApplication::processEvents();
+        EXPECT_GE(box.width(), bare.width());
+        box.close();
+        bare.close();
+    }
+
+    // Boxes shown through the program's entry are kept whole too.
+    InstallFrameMessageBox();
+    int width = 0, needed = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->button(QMessageBox::Ok)) {
+                width = box->width();
+                needed = MessageBoxTitleWidth(*box);
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        }
+    });
+    answer.start();
+    EXPECT_EQ(ShowMessageBox("OK", MB_OK), IDOK);
+    answer.stop();
+    EXPECT_GT(needed, 0);
+    EXPECT_GE(width, needed);
+    SetMessageBoxHandler({});
+}
+
 TEST(SmallControls, StyleBitsGiveASliderItsTickMarks) {
     TestApp();
     QSlider slider(Qt::Horizontal);
