@@ -37,11 +37,13 @@ struct FrameIn {
         TestApp();
         saved = theApp.m_wLangId;
         theApp.m_wLangId = lang;
+        theApp.SetUILanguage();
         frame = std::make_unique<CMainFrame>();
     }
     ~FrameIn() {
         frame.reset();
         theApp.m_wLangId = saved;
+        theApp.SetUILanguage();
     }
     CMainFrame* operator->() { return frame.get(); }
     std::unique_ptr<CMainFrame> frame;
