@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -110,10 +111,17 @@ void DlgMixImg::BuildControls() {
     type->setIcon(typeIcon);
     apply->setGeometry(702, 414, 48, 48);
     save->setGeometry(702, 520, 70, 48);
+    // The blend-type button holds its icon and the longer of its two captions.
+    int typeWidth = 96;
+    for (unsigned caption : {613u, 612u}) {
+        type->setText(Text(caption));
+        typeWidth = std::max(typeWidth, type->sizeHint().width());
+    }
     int x = 8;
     for (QToolButton* b : {link, unlink, center, points, lastPoint, move, type}) {
-        b->setGeometry(x, 436, b == type ? 96 : 64, 32);
-        x += (b == type ? 96 : 64) + 4;
+        const int width = b == type ? typeWidth : 64;
+        b->setGeometry(x, 436, width, 32);
+        x += width + 4;
     }
 
     m_zoomLabel = new QLabel(this);
