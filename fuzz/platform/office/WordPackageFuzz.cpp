@@ -29,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ZipPackage pkg;
     std::string error;
-    if (pkg.Load(path, error)) {
+    const bool loaded = pkg.Load(path, error);
+    if (!loaded && error.empty())
+        __builtin_trap();
+    // An empty archive is no file to libzip: nothing is written for it.
+    if (loaded && !pkg.Parts().empty()) {
         const std::string copy = fuzz::ScratchPath("copy.zip");
         ZipPackage again;
         if (!pkg.Save(copy, error) || !again.Load(copy, error) ||
@@ -40,8 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (other == nullptr || *other != bytes)
                 __builtin_trap();
         }
-    } else if (error.empty()) {
-        __builtin_trap();
     }
 
     WordDocument doc;
