@@ -37,7 +37,11 @@ std::string Decode(std::string_view bytes) {
 
 std::string Encode(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + text.size() / 16);
+    out.reserve(text.size() + text.size() / 16 + 3);
+    // A note that starts with U+FEFF keeps it behind a byte-order mark: read
+    // back, the first one is taken for the mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        out += "\xEF\xBB\xBF";
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r') {
             out += "\r\n";

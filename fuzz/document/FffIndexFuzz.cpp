@@ -6,7 +6,8 @@
 
 // The FFF header and index of a radiometric JPEG come from the camera file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 64 + 64 * 32)
+    // Whole camera files: the index is read from their start.
+    if (size > (4u << 20))
         return 0;
     FFFfile fff{std::vector<std::uint8_t>(data, data + size), 0};
     CheckFFFIndex(&fff);

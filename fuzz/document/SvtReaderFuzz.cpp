@@ -1,10 +1,9 @@
+#include "ScratchFolder.h"
 #include "document/CSvtReader.h"
 #include "platform/thalix/CxImage.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 // Sequence files of either kind: the first byte picks the extension and the
 // start frame, the rest is the file.
@@ -12,12 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const bool svx = (data[0] & 1) != 0;
-    const std::string path = "/tmp/fuzz_seq_" + std::to_string(getpid()) + (svx ? ".svx" : ".svt");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const std::string path =
+        fuzz::WriteScratch(svx ? "input.svx" : "input.svt", data + 1, size - 1);
+    if (path.empty())
         return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
 
     static CSvtReader reader; // the buffer is reused, as in the program
     CxImage image;
@@ -37,6 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (reader.IsOpen() || reader.GetFrameCount() != 0) {
         __builtin_trap();
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -48,6 +48,9 @@ TEST(NoteFile, DecodesEitherEncodingAndWritesCrLfOnly) {
     EXPECT_EQ(notefile::Encode("a\nb\n"), "a\r\nb\r\n");
     EXPECT_EQ(notefile::Encode("a\r\nb"), "a\r\nb");
     EXPECT_EQ(notefile::Encode(notefile::Decode("x\r\n\r\ny\r\n")), "x\r\n\r\ny\r\n");
+    // A leading U+FEFF is text, not the mark, and survives a save.
+    const std::string zwnbsp = "\xEF\xBB\xBFx";
+    EXPECT_EQ(notefile::Decode(notefile::Encode(zwnbsp)), zwnbsp);
 }
 
 // Two thermal documents with names in a scratch folder.

@@ -1,29 +1,12 @@
+#include "ScratchFolder.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-// One scratch file per process: LoadPaletteFile reads paths, not buffers.
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/orx_fuzz_palette_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
-
 std::array<RGBQUAD, 256> Marker() {
     std::array<RGBQUAD, 256> p;
     for (int i = 0; i < 256; ++i)
@@ -48,13 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.code == PaletteStatus::Ok && (r.count < 0 || r.count > 256))
         __builtin_trap();
 
-    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f)
+    // LoadPaletteFile reads paths, not buffers.
+    const std::string path = fuzz::WriteScratch("input.pal", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     auto loaded = Marker();
-    const bool ok = LoadPaletteFile(ScratchPath(), requested, loaded);
+    const bool ok = LoadPaletteFile(path, requested, loaded);
     if (ok != (r.code == PaletteStatus::Ok) || loaded != decoded)
         __builtin_trap(); // the file road and the buffer road disagree
     return 0;

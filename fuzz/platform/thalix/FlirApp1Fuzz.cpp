@@ -7,7 +7,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > (1u << 20))
+    // Camera files run to a few megabytes; each one is read whole.
+    if (size > (4u << 20))
         return 0;
     const std::span bytes(data, size);
     std::vector<std::uint8_t> fff;

@@ -7,7 +7,8 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > (1u << 20))
+    // Camera files run to a few megabytes; each one is read whole.
+    if (size > (4u << 20))
         return 0;
     FlirImage img;
     const FlirStatus st = FlirFile::ReadFff(std::span(data, size), img);

@@ -8,14 +8,16 @@
 
 // Image files come from anywhere. The first byte is the type the caller would
 // ask for (it picks formats without magic bytes), the rest is the file; the
-// decoder itself is chosen from the bytes.
+// decoder itself is chosen from the bytes. Pictures are read at the
+// program's own pixel limit, so that headers which pass it reach the
+// allocations they ask for.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2 || size > 256 * 1024) {
+    // Camera files run to a few megabytes; each one is read whole.
+    if (size < 2 || size > (4u << 20)) {
         return 0;
     }
     const int type = data[0] % kFormatCount;
     CxImage img;
-    img.SetMaxPixels(1u << 20);
     img.SetFrame(data[0] >> 7);
     if (img.Decode(data + 1, size - 1, type)) {
         if (!img.IsValid() || img.GetBits() == nullptr) {
@@ -48,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // every failure says why
     }
     CxImage dib;
-    dib.SetMaxPixels(1u << 20);
     (void)dib.CreateFromDIB(data + 1, size - 1);
     return 0;
 }

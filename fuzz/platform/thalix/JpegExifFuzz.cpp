@@ -9,7 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > (1u << 20))
+    // Camera files run to a few megabytes; each one is read whole.
+    if (size > (4u << 20))
         return 0;
     tag_ExifInfo fromBytes;
     FFFfile fff;

@@ -1,19 +1,15 @@
+#include "ScratchFolder.h"
 #include "platform/tsfile/TsFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // The sequence library reads files by name: each input becomes one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/fuzz_svt_" + std::to_string(getpid()) + ".svt";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const std::string path = fuzz::WriteScratch("input.svt", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     int period = 0, fps = 0, count = 0;
     const int info = TsGetFileInfo(path.c_str(), &period, &fps, &count);
@@ -27,6 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rc == kTsOk && (info != kTsOk || index < 0 || index >= count))
             __builtin_trap();
     }
-    std::remove(path.c_str());
     return 0;
 }
