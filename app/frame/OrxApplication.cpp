@@ -338,8 +338,10 @@ void OrxApplication::RebuildRecentMenu() {
     const auto& entries = m_docTemplate->RecentFiles().Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int id = kFileMru1 + static_cast<int>(i);
-        QAction* a = m_recentMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])));
+        // A "&" of the path is shown, not taken as the item's key.
+        QString path = QString::fromStdString(entries[i]);
+        path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
         QObject::connect(a, &QAction::triggered, m_frame.get(),
                          [this, id] { m_frame->Commands().Execute(id); });
     }

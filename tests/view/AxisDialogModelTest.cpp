@@ -89,7 +89,9 @@ TEST(AxisDialog, ZeroLengthSegmentSetsNoScale) {
     m.m_dPixPerMeter = 12.0;
     EXPECT_FALSE(m.Recompute("1.0", false));
     EXPECT_EQ(m.m_dPixPerMeter, 0.0);
-    EXPECT_EQ(m.Log(), Lines({206, 620}));
+    // The user is told what is missing: the reference line on the image.
+    EXPECT_EQ(m.Log(), Lines({206, 63380, 620}));
+    EXPECT_NE(theApp.LoadResString(63380), theApp.LoadResString(620));
     // Pixels need no segment.
     EXPECT_TRUE(m.Recompute("1.0", true));
 }

@@ -649,6 +649,21 @@ TEST_F(SelectionTools, RightClickOfAToolWithoutPointsAllowsTheContextMenu) {
     EXPECT_FALSE(ctl.NoContextMenu());
 }
 
+TEST_F(SelectionTools, TheMeterScaleRightClickOpensTheDialogAndNoContextMenu) {
+    int opened = 0;
+    CQuvaDoc::SetAxisDialog([&](CQuvaDoc::AxisDialogData&) {
+        ++opened;
+        return false;
+    });
+    doc.m_selTool = SEL_METER_SCALE;
+    ASSERT_EQ(doc.m_nPoints, 0);
+    ctl.SetNoContextMenu(false);
+    Right(5, 5);
+    CQuvaDoc::SetAxisDialog({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(ctl.NoContextMenu());
+}
+
 TEST_F(SelectionTools, TextToolPlacesOnceWithAnUndoStep) {
     doc.m_selTool = SEL_TEXT;
     Down(10, 10);

@@ -89,7 +89,7 @@ protected:
 TEST_F(ConfigDialog, OpensOnTheSettingsWithoutTakingThemForChoices) {
     Run([&](DlgConfig& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Config");
-        EXPECT_EQ(dlg.m_language->currentText(), "English") << "Italian matches no entry";
+        EXPECT_EQ(dlg.m_language->currentText(), "Italiano") << "the language Italian gives";
         EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
         EXPECT_EQ(dlg.m_iconRange->currentText(), "Auto Range");
         EXPECT_EQ(dlg.m_prjRange->currentText(), "Custom Range");
@@ -135,6 +135,40 @@ TEST_F(ConfigDialog, LanguageChoicesWarnOnlyWhenTheyChangeSomething) {
     EXPECT_EQ(theApp.m_lngName, "Italiano");
     EXPECT_EQ(theApp.m_AutoGainDef, 2);
     EXPECT_EQ(theApp.m_PrjGainDef, 3);
+}
+
+TEST_F(ConfigDialog, TheListShowsTheStoredLanguageAndPickingTheOtherTakesItOnOk) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"Italian", "Italiano"}, {"Italiano", "Italiano"}, {"English", "English"}, {"**", "English"}};
+    for (const auto& c : cases) {
+        theApp.m_lngName = c.stored;
+        Run([&](DlgConfig& dlg) {
+            EXPECT_EQ(dlg.m_language->currentText().toStdString(), c.shown) << c.stored;
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        EXPECT_EQ(theApp.m_lngName, c.stored) << "OK without a pick keeps the stored name";
+    }
+
+    // The Italian interface: English picked and OK is English at the next start.
+    const unsigned short lang = theApp.m_wLangId;
+    theApp.m_wLangId = kLangItalian;
+    theApp.m_lngName = "Italian";
+    Run([&](DlgConfig& dlg) {
+        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_language->setCurrentIndex(0);
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_language->setCurrentIndex(1);
+        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty()) << "Italiano is what runs";
+        dlg.m_language->setCurrentIndex(0);
+        dlg.m_ok->click();
+        return dlg.result();
+    });
+    theApp.m_wLangId = lang;
+    EXPECT_EQ(theApp.m_lngName, "English");
 }
 
 TEST_F(ConfigDialog, FoldersAreTakenOnOkWithTheirSeparator) {
