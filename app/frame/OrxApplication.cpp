@@ -248,6 +248,11 @@ void OrxApplication::ConnectDocuments() {
         if (pane == AppPane::ActiveFrame) {
             QMdiSubWindow* child = m_frame->MdiArea()->currentSubWindow();
             w = child ? static_cast<QWidget*>(child) : m_frame.get();
+            // A repaint of the frame leaves out its opaque children: the
+            // view that shows the picture is repainted itself.
+            if (auto* frame = qobject_cast<CChildFrame*>(child))
+                if (CquvaView* view = frame->GetActiveView())
+                    view->viewport()->update();
         } else if (pane == AppPane::PaletteBar) {
             w = m_frame->PaletteBar();
         } else if (pane == AppPane::ProjectPane) {

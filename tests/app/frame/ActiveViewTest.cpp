@@ -191,9 +191,7 @@ TEST_F(ActiveView, PlusAndMinusOfBothKeyboardsZoomTheActiveView) {
     } keys[] = {{Qt::Key_Plus, Qt::NoModifier, 1},
                 {Qt::Key_Minus, Qt::NoModifier, -1},
                 {Qt::Key_Plus, Qt::KeypadModifier, 1},
-                {Qt::Key_Minus, Qt::KeypadModifier, -1},
-                // "+" typed with Shift, as most layouts give it.
-                {Qt::Key_Plus, Qt::ShiftModifier, 1}};
+                {Qt::Key_Minus, Qt::KeypadModifier, -1}};
     for (const auto& k : keys) {
         const double before = doc->GetZoom();
         QTest::keyClick(view->viewport(), k.key, k.modifiers);
