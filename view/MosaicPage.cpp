@@ -74,7 +74,6 @@ std::array<std::string, 4> PositionTexts(const POS_DATA& pos) {
 namespace {
 constexpr unsigned kNoFileForMosaic = 63381;
 
-
 // A typed number in the C locale; false when the text does not start with one.
 bool ReadNumber(const std::string& text, double& value) {
     const char* begin = text.c_str();

@@ -262,9 +262,8 @@ void DlgConfig::OnLanguageSelected() {
     // A name of the same language stays as stored.
     if (NamesItalian(choice) != NamesItalian(m_lngName))
         m_lngName = choice;
-    m_languageWarning->setText(NamesItalian(choice) == NamesItalian(m_currentLanguage)
-                                   ? QString()
-                                   : Res(kLangWarning));
+    m_languageWarning->setText(
+        NamesItalian(choice) == NamesItalian(m_currentLanguage) ? QString() : Res(kLangWarning));
 }
 
 void DlgConfig::OnRangeSelected() {
@@ -318,8 +317,8 @@ void RunConfigDialog(QWidget* parent) {
     dlg.m_expFolder = QString::fromStdString(theApp.m_expFolder);
     dlg.m_appPalFolder = dlg.m_palFolder;
     dlg.m_lngName = QString::fromStdString(theApp.m_lngName);
-    dlg.m_currentLanguage = theApp.m_wLangId == kLangItalian ? QStringLiteral("Italiano")
-                                                              : QStringLiteral("English");
+    dlg.m_currentLanguage =
+        theApp.m_wLangId == kLangItalian ? QStringLiteral("Italiano") : QStringLiteral("English");
     dlg.m_palName = QString::fromStdString(theApp.m_palName);
     dlg.m_autoGainDef = theApp.m_AutoGainDef;
     dlg.m_prjGainDef = theApp.m_PrjGainDef;

@@ -341,8 +341,8 @@ TEST(IsothermWindow, AMouseClickOnTheACellTogglesTheZoneOnceAndAppliesItAtOnce) 
         g->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, g);
     ASSERT_TRUE(cell.contains(indicator.center()));
     // On the box itself and beside it: each click one toggle, applied.
-    for (const QPoint at : {indicator.center(), QPoint(cell.right() - 1, cell.center().y()),
-                            indicator.center()}) {
+    for (const QPoint at :
+         {indicator.center(), QPoint(cell.right() - 1, cell.center().y()), indicator.center()}) {
         const bool before = w.pal.GetZone(0).active;
         const int appliedBefore = applied;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);

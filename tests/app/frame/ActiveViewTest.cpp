@@ -49,8 +49,10 @@ protected:
         QDir().mkpath(QString::fromStdString(m_home.Path("Documents/ORX/Palette")));
         std::array<RGBQUAD, 256> ramp{};
         for (int i = 0; i < 256; ++i)
-            ramp[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(255 - i), 0};
-        ASSERT_TRUE(SavePaletteRiff(m_home.Path("Documents/ORX/Palette/palette_01.pal"), 256, ramp));
+            ramp[std::size_t(i)] =
+                RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(255 - i), 0};
+        ASSERT_TRUE(
+            SavePaletteRiff(m_home.Path("Documents/ORX/Palette/palette_01.pal"), 256, ramp));
         theApp.SetProfilePath(m_home.Path("ORX.conf"));
         theApp.AutoLoadPrj = 0;
         theApp.AutoPrjAdd = 0;
@@ -131,9 +133,9 @@ TEST_F(ActiveView, ABlendSavedFromEitherOpenerShowsAtOnceAndSurvivesApplyPalette
     struct Route {
         const char* name;
         QAbstractButton* opener;
-    } routes[] = {{"visible window", visible->Button(2332)},
-                  {"palette bar",
-                   static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))}};
+    } routes[] = {
+        {"visible window", visible->Button(2332)},
+        {"palette bar", static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))}};
     for (const Route& r : routes) {
         // Start from no blend shown.
         if (image->IsMixDisplayOn())
@@ -196,7 +198,10 @@ TEST_F(ActiveView, PlusAndMinusOfBothKeyboardsZoomTheActiveView) {
         const double before = doc->GetZoom();
         QTest::keyClick(view->viewport(), k.key, k.modifiers);
         const double after = doc->GetZoom();
-        EXPECT_EQ(after > before ? 1 : after < before ? -1 : 0, k.direction)
+        EXPECT_EQ(after > before   ? 1
+                  : after < before ? -1
+                                   : 0,
+                  k.direction)
             << k.key << " " << k.modifiers.toInt();
     }
 }
@@ -211,9 +216,7 @@ TEST_F(ActiveView, TheTypedRangeEditsShowTheRangeOfTheImageSwitchedTo) {
     auto shown = [&] {
         return std::make_pair(maxEdit->text().toDouble(), minEdit->text().toDouble());
     };
-    auto range = [&] {
-        return std::make_pair(bar->Model().Tmax(), bar->Model().Tmin());
-    };
+    auto range = [&] { return std::make_pair(bar->Model().Tmax(), bar->Model().Tmin()); };
     EXPECT_NEAR(shown().first, range().first, 0.01);
     EXPECT_NEAR(shown().second, range().second, 0.01);
     // 60/30 typed and applied here; the first image has its own range.

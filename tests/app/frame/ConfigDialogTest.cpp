@@ -141,8 +141,10 @@ TEST_F(ConfigDialog, TheListShowsTheStoredLanguageAndPickingTheOtherTakesItOnOk)
     const struct {
         const char* stored;
         const char* shown;
-    } cases[] = {
-        {"Italian", "Italiano"}, {"Italiano", "Italiano"}, {"English", "English"}, {"**", "English"}};
+    } cases[] = {{"Italian", "Italiano"},
+                 {"Italiano", "Italiano"},
+                 {"English", "English"},
+                 {"**", "English"}};
     for (const auto& c : cases) {
         theApp.m_lngName = c.stored;
         Run([&](DlgConfig& dlg) {
