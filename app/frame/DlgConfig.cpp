@@ -230,6 +230,10 @@ void DlgConfig::OnInitDialog() {
     m_language->addItems({QStringLiteral("English"), QStringLiteral("Italiano")});
     // The entry of the language the stored name gives, whatever its spelling.
     m_language->setCurrentIndex(NamesItalian(m_lngName) ? 1 : 0);
+    // A language stored for the next start that is not the one running
+    // (a choice made earlier in this run) is said at once.
+    if (!m_currentLanguage.isEmpty() && NamesItalian(m_lngName) != NamesItalian(m_currentLanguage))
+        m_languageWarning->setText(Res(kLangWarning));
 
     const int pal = m_palList->findText(m_palName, Qt::MatchFixedString);
     m_palList->setCurrentIndex(pal);

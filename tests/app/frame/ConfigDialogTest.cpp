@@ -90,7 +90,8 @@ TEST_F(ConfigDialog, OpensOnTheSettingsWithoutTakingThemForChoices) {
     Run([&](DlgConfig& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Config");
         EXPECT_EQ(dlg.m_language->currentText(), "Italiano") << "the language Italian gives";
-        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+        // The English interface runs: Italian comes at the next start.
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
         EXPECT_EQ(dlg.m_iconRange->currentText(), "Auto Range");
         EXPECT_EQ(dlg.m_prjRange->currentText(), "Custom Range");
         EXPECT_EQ(dlg.m_palList->count(), 3);
@@ -160,6 +161,7 @@ TEST_F(ConfigDialog, TheListShowsTheStoredLanguageAndPickingTheOtherTakesItOnOk)
     theApp.m_wLangId = kLangItalian;
     theApp.m_lngName = "Italian";
     Run([&](DlgConfig& dlg) {
+        EXPECT_EQ(dlg.m_language->currentText(), "Italiano");
         EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
         dlg.m_language->setCurrentIndex(0);
         EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
@@ -169,8 +171,15 @@ TEST_F(ConfigDialog, TheListShowsTheStoredLanguageAndPickingTheOtherTakesItOnOk)
         dlg.m_ok->click();
         return dlg.result();
     });
-    theApp.m_wLangId = lang;
     EXPECT_EQ(theApp.m_lngName, "English");
+    // Opened again in the same run: English is what comes next, and said so.
+    Run([&](DlgConfig& dlg) {
+        EXPECT_EQ(dlg.m_language->currentText(), "English");
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_cancel->click();
+        return dlg.result();
+    });
+    theApp.m_wLangId = lang;
 }
 
 TEST_F(ConfigDialog, FoldersAreTakenOnOkWithTheirSeparator) {
