@@ -37,8 +37,12 @@ bool HoldsFilesNoMosaicTakes(Project& project) {
     for (int i = 0; i < project.GetFileCount(); ++i) {
         std::string path, name;
         int type = 0;
-        if (project.GetFileInfoAt(i, path, name, type) && CxFileName(path).IsThermalExt() &&
-            (type == 2 || type == 3))
+        if (!project.GetFileInfoAt(i, path, name, type))
+            continue;
+        const CxFileName file(path);
+        // A radiometric JPEG is a thermal file too, though listed as a picture.
+        if ((file.IsThermalExt() && (type == 2 || type == 3)) ||
+            (!file.IsThermalExt() && file.IsWithIR_Exif() != 0))
             return true;
     }
     return false;

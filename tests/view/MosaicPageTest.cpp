@@ -200,12 +200,16 @@ TEST_F(MosaicPageTest, AProjectOfFilesNoMosaicTakesIsToldOnThePage) {
     const std::string insert = "Insert\nfile\nin mosaic";
     page.SetMosaicImage(nullptr, nullptr);
     EXPECT_EQ(host.pageText, insert) << "an empty project: nothing to explain";
-    ASSERT_TRUE(project.AddFile(Tile("t.sat", 24.0))); // type 2
-    page.RefreshPage();
-    EXPECT_TRUE(host.entries.empty());
     const std::string told = theApp.LoadResString(63381);
     EXPECT_NE(told.find(".eir"), std::string::npos) << told;
-    EXPECT_EQ(host.pageText, told);
+    // A FLIR JPEG (listed as a picture), then a file of type 2.
+    for (const std::string& file :
+         {std::string(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"), Tile("t.sat", 24.0)}) {
+        ASSERT_TRUE(project.AddFile(file));
+        page.RefreshPage();
+        EXPECT_TRUE(host.entries.empty());
+        EXPECT_EQ(host.pageText, told) << file;
+    }
     // Once one file can go in, the page reads as usual.
     ASSERT_TRUE(project.AddFile(Tile("u.sit", 20.0)));
     page.RefreshPage();
