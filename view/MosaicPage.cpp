@@ -40,9 +40,9 @@ bool HoldsFilesNoMosaicTakes(Project& project) {
         if (!project.GetFileInfoAt(i, path, name, type))
             continue;
         const CxFileName file(path);
-        // A radiometric JPEG is a thermal file too, though listed as a picture.
-        if ((file.IsThermalExt() && (type == 2 || type == 3)) ||
-            (!file.IsThermalExt() && file.IsWithIR_Exif() != 0))
+        // A FLIR JPEG is a thermal file too, though listed as a picture.
+        if ((file.IsThermalExt() && type == 3) ||
+            (!file.IsThermalExt() && file.IsWithIR_Exif() == 1))
             return true;
     }
     return false;

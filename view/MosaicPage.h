@@ -31,8 +31,8 @@ struct Candidate {
 // The project's thermal files that a mosaic can take: not in it already, and
 // not of file type 2 or 3.
 std::vector<Candidate> InsertCandidates(Project& project, const Mosaic* mosaic);
-// True when the project holds thermal files no mosaic takes: of type 2 or 3,
-// or radiometric JPEGs (FLIR's among them).
+// True when the project holds FLIR files, which no mosaic takes: of type 3,
+// or radiometric JPEGs of the FLIR kind.
 bool HoldsFilesNoMosaicTakes(Project& project);
 
 // A layout drawn up in the new-mosaic dialog as a mosaic record: the top row

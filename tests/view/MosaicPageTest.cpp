@@ -201,15 +201,17 @@ TEST_F(MosaicPageTest, AProjectOfFilesNoMosaicTakesIsToldOnThePage) {
     page.SetMosaicImage(nullptr, nullptr);
     EXPECT_EQ(host.pageText, insert) << "an empty project: nothing to explain";
     const std::string told = theApp.LoadResString(63381);
-    EXPECT_NE(told.find(".eir"), std::string::npos) << told;
-    // A FLIR JPEG (listed as a picture), then a file of type 2.
-    for (const std::string& file :
-         {std::string(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"), Tile("t.sat", 24.0)}) {
-        ASSERT_TRUE(project.AddFile(file));
-        page.RefreshPage();
-        EXPECT_TRUE(host.entries.empty());
-        EXPECT_EQ(host.pageText, told) << file;
-    }
+    EXPECT_NE(told.find("FLIR"), std::string::npos) << told;
+    // A file of type 2 alone is not FLIR's.
+    ASSERT_TRUE(project.AddFile(Tile("t.sat", 24.0)));
+    page.RefreshPage();
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_EQ(host.pageText, insert);
+    // A FLIR JPEG, listed as a picture.
+    ASSERT_TRUE(project.AddFile(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"));
+    page.RefreshPage();
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_EQ(host.pageText, told);
     // Once one file can go in, the page reads as usual.
     ASSERT_TRUE(project.AddFile(Tile("u.sit", 20.0)));
     page.RefreshPage();
