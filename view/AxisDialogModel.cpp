@@ -23,6 +23,7 @@ bool AxisDialogModel::Recompute(const std::string& lengthText, bool pixels) {
     m_log.clear();
     if (m_dRefLength < 0.01) {
         LogLine(Text(206));
+        LogLine(Text(kDrawReferenceLine));
         LogLine(Text(620));
         return false;
     }
