@@ -3,6 +3,7 @@
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
+#include "app/frame/CommandRegistry.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -231,4 +233,16 @@ TEST_F(ActiveView, TheTypedRangeEditsShowTheRangeOfTheImageSwitchedTo) {
     EXPECT_NE(range().first, 60.0);
     EXPECT_NEAR(shown().first, range().first, 0.01);
     EXPECT_NEAR(shown().second, range().second, 0.01);
+}
+
+TEST_F(ActiveView, AnAmpersandInARecentFileNameIsShown) {
+    Open("thermal/flir/ax8.jpg", "walls & roofs.jpg");
+    const std::vector<QAction*> recent = Frame().Commands().Actions(57616);
+    ASSERT_FALSE(recent.empty());
+    ASSERT_NE(recent.front()->menu(), nullptr);
+    const QList<QAction*> items = recent.front()->menu()->actions();
+    ASSERT_FALSE(items.isEmpty());
+    // "&1" is the item's key; the name's "&" is shown as it is.
+    EXPECT_EQ(items.first()->iconText(),
+              QStringLiteral("1 ") + QString::fromStdString(m_home.Path("walls & roofs.jpg")));
 }
