@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -292,6 +293,18 @@ bool HandOverFolder(const ConverterRun& run, const std::string& settingsFolder,
 
 void StartConverter(const ConverterRun& run, const std::string& folder) {
     HandOverFolder(run, ConverterSettingsFolder(), folder);
+    const std::string program = WithSlash(theApp.GlobAppPath) + std::string(run.program);
+    // A converter that is not installed is said once a session; every listing
+    // of such a folder (each tab switch too) would say it again.
+    static std::mutex lock;
+    static std::set<std::string> missing;
+    if (::access(program.c_str(), X_OK) != 0) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!missing.insert(program).second) {
+            theApp.WriteLog("Modulo [" + program + "] non avviato");
+            return;
+        }
+    }
     // Started either way: a converter without settings may still know its folder.
-    ShellExeWait(WithSlash(theApp.GlobAppPath) + std::string(run.program));
+    ShellExeWait(program);
 }

@@ -300,6 +300,10 @@ void DlgPalette::LoadFromImage(CxImage* image, bool force) {
     }
     if (!m_model.LoadFromImage(image, force))
         return;
+    // The typed range belongs to the image it was typed on: the edits show
+    // the range of the image now loaded.
+    m_maxEdit->setText(QString::fromStdString(m_model.TypedMaxText()));
+    m_minEdit->setText(QString::fromStdString(m_model.TypedMinText()));
     m_iso->setChecked(m_model.m_bIso);
     m_reverse->setChecked(m_model.m_bReverse);
     m_scale->SetPalette(m_model.ScaleColours().data());

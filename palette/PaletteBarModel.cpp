@@ -353,6 +353,16 @@ std::string PaletteBarModel::RangeText() const {
     return FormatC(format.c_str(), Tmax(), Tmin(), m_quva.GetRangeSpan());
 }
 
+std::string PaletteBarModel::TypedMaxText() const {
+    const double pair[] = {Tmin(), Tmax()};
+    return FormatC(DecimalsFormat(1, ValueDecimals(pair, dllVar.decimals)).c_str(), Tmax());
+}
+
+std::string PaletteBarModel::TypedMinText() const {
+    const double pair[] = {Tmin(), Tmax()};
+    return FormatC(DecimalsFormat(1, ValueDecimals(pair, dllVar.decimals)).c_str(), Tmin());
+}
+
 std::string PaletteBarModel::ImageText(const std::string& fileTitle) const {
     const double pair[] = {ImageMin(), ImageMax()};
     const std::string f = DecimalsFormat(4, ValueDecimals(pair, dllVar.decimals)) + " %s";

@@ -90,6 +90,9 @@ public:
     std::string RangeText() const;
     std::string ImageText(const std::string& fileTitle) const;
     static std::string EmptyRangeText() { return "Tmax:\nTmin:\nRange:\n"; }
+    // The display range as the typed-range edits 1516 and 1534 show it.
+    std::string TypedMaxText() const;
+    std::string TypedMinText() const;
 
     // Timer ticks: 200 apply due, 300 text due.
     void ApplyTick() { m_bApplyDue = true; }

@@ -7,6 +7,8 @@
 #include <cmath>
 
 namespace {
+constexpr unsigned kDrawReferenceLine = 63380;
+
 std::string Text(unsigned id) {
     return theApp.LoadResString(id);
 }
@@ -21,6 +23,7 @@ bool AxisDialogModel::Recompute(const std::string& lengthText, bool pixels) {
     m_log.clear();
     if (m_dRefLength < 0.01) {
         LogLine(Text(206));
+        LogLine(Text(kDrawReferenceLine));
         LogLine(Text(620));
         return false;
     }
@@ -37,6 +40,7 @@ bool AxisDialogModel::Recompute(const std::string& lengthText, bool pixels) {
     if (m_dSegPixels <= 0.0) {
         m_dPixPerMeter = 0.0;
         LogLine(Text(206));
+        LogLine(Text(kDrawReferenceLine));
         LogLine(Text(620));
         return false;
     }

@@ -160,6 +160,9 @@ void CDlgVisible::OnEditBackground() {
     image->RefreshLayerCMap();
     image->MakeThermalGain(0, true);
     theApp.RedrawActiveFrame();
+    // The palette bar takes the saved blend, as after its own opener: its
+    // next Apply Palette would otherwise write its old blend range back.
+    theApp.UpdatePaletteBar();
     Refresh();
 }
 

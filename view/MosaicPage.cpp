@@ -33,6 +33,21 @@ std::vector<Candidate> InsertCandidates(Project& project, const Mosaic* mosaic) 
     return out;
 }
 
+bool HoldsFilesNoMosaicTakes(Project& project) {
+    for (int i = 0; i < project.GetFileCount(); ++i) {
+        std::string path, name;
+        int type = 0;
+        if (!project.GetFileInfoAt(i, path, name, type))
+            continue;
+        const CxFileName file(path);
+        // A FLIR JPEG is a thermal file too, though listed as a picture.
+        if ((file.IsThermalExt() && type == 3) ||
+            (!file.IsThermalExt() && file.IsWithIR_Exif() == 1))
+            return true;
+    }
+    return false;
+}
+
 Mosaic LayoutToMosaic(const MatrixFile& layout) {
     Mosaic mosaic;
     int lastLine = -1;
@@ -61,6 +76,7 @@ std::array<std::string, 4> PositionTexts(const POS_DATA& pos) {
 } // namespace mosaicpage
 
 namespace {
+constexpr unsigned kNoFileForMosaic = 63381;
 
 // A typed number in the C locale; false when the text does not start with one.
 bool ReadNumber(const std::string& text, double& value) {
@@ -144,10 +160,13 @@ long MosaicPage::GetMosaicTransparency() const {
 // --- lists and texts -------------------------------------------------------------
 
 void MosaicPage::RefreshPage() {
-    if (m_mode == 9)
+    if (m_mode == 9) {
         FillInsertCombo();
-    else
+        // The page says why it offers nothing, or stops saying it.
+        SetHelpText(std::string());
+    } else {
         FillComponentCombo(std::string());
+    }
     m_host.UpdateButtons();
 }
 
@@ -157,7 +176,9 @@ void MosaicPage::SetHelpText(const std::string& text) {
         return;
     }
     const Mosaic* data = GetMosaicData();
-    if (m_mode == 9) {
+    if (m_mode == 9 && m_onlyUntakable) {
+        m_host.SetPageText(theApp.LoadResString(kNoFileForMosaic));
+    } else if (m_mode == 9) {
         m_host.SetPageText(
             Line(theApp.LoadResString(423), theApp.LoadResString(424), theApp.LoadResString(425)));
     } else if (data) {
@@ -179,6 +200,8 @@ void MosaicPage::FillInsertCombo() {
     Project* project = m_host.CurrentProject();
     m_candidates = project ? mosaicpage::InsertCandidates(*project, GetMosaicData())
                            : std::vector<mosaicpage::Candidate>{};
+    m_onlyUntakable =
+        m_candidates.empty() && project && mosaicpage::HoldsFilesNoMosaicTakes(*project);
     std::vector<std::string> names;
     for (const mosaicpage::Candidate& c : m_candidates)
         names.push_back(c.name);

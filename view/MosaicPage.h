@@ -31,6 +31,9 @@ struct Candidate {
 // The project's thermal files that a mosaic can take: not in it already, and
 // not of file type 2 or 3.
 std::vector<Candidate> InsertCandidates(Project& project, const Mosaic* mosaic);
+// True when the project holds FLIR files, which no mosaic takes: of type 3,
+// or radiometric JPEGs of the FLIR kind.
+bool HoldsFilesNoMosaicTakes(Project& project);
 
 // A layout drawn up in the new-mosaic dialog as a mosaic record: the top row
 // first, each row left to right; empty cells close up to their left
@@ -180,5 +183,7 @@ private:
     int m_offsetX = 0, m_offsetY = 0;
     float m_scale = 1.0f, m_rotation = 0.0f;
     std::vector<mosaicpage::Candidate> m_candidates;
+    // No candidate, and the project holds thermal files no mosaic takes.
+    bool m_onlyUntakable = false;
     int m_rebuilds = 0;
 };

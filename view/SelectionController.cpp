@@ -781,6 +781,8 @@ SelectionController::Outcome SelectionController::RButtonDown(const Event& e) {
         }
         break;
     case SEL_METER_SCALE:
+        // The click belongs to the scale dialog, not to the context menu too.
+        m_bNoContextMenu = true;
         d.EditAxis();
         break;
     default:

@@ -117,10 +117,14 @@ void CGridCtrl::SetCellType(int row, int col, CellType type) {
     if (!it || GetCellType(row, col) == type)
         return;
     it->setData(kTypeRole, int(type));
-    if (type == CellType::Check)
+    if (type == CellType::Check) {
         it->setCheckState(Qt::Unchecked);
-    else
+        // The grid's click toggles the check; the item view toggling it too
+        // would undo every click on the box itself.
+        it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+    } else {
         it->setData(Qt::CheckStateRole, QVariant());
+    }
     if (type == CellType::Colour)
         it->setData(kColourRole, 0xFFFFFFu);
 }

@@ -122,7 +122,15 @@ QString PlainMenuText(const std::string& text) {
     const int tab = t.indexOf(QLatin1Char('\t'));
     if (tab >= 0)
         t.truncate(tab);
-    return t.remove(QLatin1Char('&'));
+    // "&&" stands for a shown "&"; a single "&" marks the item's key.
+    QString plain;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] != QLatin1Char('&'))
+            plain += t[i];
+        else if (i + 1 < t.size() && t[i + 1] == QLatin1Char('&'))
+            plain += t[++i];
+    }
+    return plain;
 }
 
 bool FindText(const std::vector<MenuEntry>& entries, int id, std::string& text) {

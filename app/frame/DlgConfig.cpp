@@ -53,6 +53,12 @@ DlgConfig::ModalRunner& Runner() {
     return runner;
 }
 
+// The rule of the start-up: a stored name holding "Italian" gives the
+// Italian interface ("Italian" and "Italiano" alike), any other English.
+bool NamesItalian(const QString& name) {
+    return name.contains(QLatin1String("Italian"));
+}
+
 template <class W> W* Named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -222,8 +228,12 @@ void DlgConfig::OnInitDialog() {
 
     m_language->clear();
     m_language->addItems({QStringLiteral("English"), QStringLiteral("Italiano")});
-    const int lang = m_language->findText(m_lngName, Qt::MatchFixedString);
-    m_language->setCurrentIndex(lang >= 0 ? lang : 0);
+    // The entry of the language the stored name gives, whatever its spelling.
+    m_language->setCurrentIndex(NamesItalian(m_lngName) ? 1 : 0);
+    // A language stored for the next start that is not the one running
+    // (a choice made earlier in this run) is said at once.
+    if (!m_currentLanguage.isEmpty() && NamesItalian(m_lngName) != NamesItalian(m_currentLanguage))
+        m_languageWarning->setText(Res(kLangWarning));
 
     const int pal = m_palList->findText(m_palName, Qt::MatchFixedString);
     m_palList->setCurrentIndex(pal);
@@ -252,8 +262,12 @@ void DlgConfig::OnPaletteSelected() {
 }
 
 void DlgConfig::OnLanguageSelected() {
-    m_lngName = m_language->currentText();
-    m_languageWarning->setText(m_lngName == m_currentLanguage ? QString() : Res(kLangWarning));
+    const QString choice = m_language->currentText();
+    // A name of the same language stays as stored.
+    if (NamesItalian(choice) != NamesItalian(m_lngName))
+        m_lngName = choice;
+    m_languageWarning->setText(
+        NamesItalian(choice) == NamesItalian(m_currentLanguage) ? QString() : Res(kLangWarning));
 }
 
 void DlgConfig::OnRangeSelected() {
@@ -307,7 +321,8 @@ void RunConfigDialog(QWidget* parent) {
     dlg.m_expFolder = QString::fromStdString(theApp.m_expFolder);
     dlg.m_appPalFolder = dlg.m_palFolder;
     dlg.m_lngName = QString::fromStdString(theApp.m_lngName);
-    dlg.m_currentLanguage = dlg.m_lngName;
+    dlg.m_currentLanguage =
+        theApp.m_wLangId == kLangItalian ? QStringLiteral("Italiano") : QStringLiteral("English");
     dlg.m_palName = QString::fromStdString(theApp.m_palName);
     dlg.m_autoGainDef = theApp.m_AutoGainDef;
     dlg.m_prjGainDef = theApp.m_PrjGainDef;

@@ -252,6 +252,11 @@ void OrxApplication::ConnectDocuments() {
         if (pane == AppPane::ActiveFrame) {
             QMdiSubWindow* child = m_frame->MdiArea()->currentSubWindow();
             w = child ? static_cast<QWidget*>(child) : m_frame.get();
+            // A repaint of the frame leaves out its opaque children: the
+            // view that shows the picture is repainted itself.
+            if (auto* frame = qobject_cast<CChildFrame*>(child))
+                if (CquvaView* view = frame->GetActiveView())
+                    view->viewport()->update();
         } else if (pane == AppPane::PaletteBar) {
             w = m_frame->PaletteBar();
         } else if (pane == AppPane::ProjectPane) {
@@ -342,8 +347,10 @@ void OrxApplication::RebuildRecentMenu() {
     const auto& entries = m_docTemplate->RecentFiles().Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int id = kFileMru1 + static_cast<int>(i);
-        QAction* a = m_recentMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])));
+        // A "&" of the path is shown, not taken as the item's key.
+        QString path = QString::fromStdString(entries[i]);
+        path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
         QObject::connect(a, &QAction::triggered, m_frame.get(),
                          [this, id] { m_frame->Commands().Execute(id); });
     }

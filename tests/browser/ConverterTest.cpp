@@ -87,6 +87,35 @@ TEST_F(Converters, StartInOrderAndHandOverOnlyIntoAnExistingSection) {
     EXPECT_EQ(images.Folder().back(), '/');
 }
 
+TEST_F(Converters, AMissingConverterIsSaidOnceASessionThenOnlyLogged) {
+    images.Touch("v.IRI");
+    const std::string saved = theApp.AppDataPath;
+    theApp.AppDataPath = settings.Folder() + "/";
+    theApp.EnableLog(true);
+    const std::string said = "Modulo [" + (programs / "GRISTEL") + "] non avviato";
+    for (int listing = 0; listing < 3; ++listing)
+        List();
+    // Another folder of the same kind says nothing more.
+    TempFolder other;
+    other.Touch("w.IRI");
+    DlgGetFile dlg;
+    dlg.m_strFolder = other.Folder();
+    dlg.ListFolder();
+    theApp.CloseLog();
+    theApp.EnableLog(false);
+    theApp.AppDataPath = saved;
+    EXPECT_EQ(boxes, std::vector<std::string>{said});
+    const std::string log = Read(settings / (theApp.m_strAppName + ".log"));
+    std::size_t lines = 0;
+    for (std::size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << log;
+    // An installed converter still starts at every listing.
+    images.Touch("t.bmt");
+    EXPECT_EQ(List(), "KELDRAN\n");
+    EXPECT_EQ(List(), "KELDRAN\n");
+}
+
 TEST_F(Converters, CompanionsAndMarkersDecideWhetherAConverterStarts) {
     settings.Touch("BALSTRO.conf", "[FLUKEDIR]\n");
     images.Touch("a.is2");

@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -314,6 +316,41 @@ TEST(IsothermWindow, ClicksAndEditsApplyTheGrid) {
     emit g->editEnded(1, 4);
     EXPECT_FLOAT_EQ(w.pal.GetZone(0).upper, -3.5f);
     EXPECT_EQ(g->GetItemText(1, 4).toStdString(), "-3.50");
+}
+
+TEST(IsothermWindow, AMouseClickOnTheACellTogglesTheZoneOnceAndAppliesItAtOnce) {
+    IsoWindow w;
+    w.Mode(true, 16);
+    static_cast<QToolButton*>(w.dlg.Control(CDlgPalISO::IdNewZone))->click();
+    ASSERT_EQ(w.pal.GetNumSeg(), 1);
+    int applied = 0;
+    AppWindowHooks& hooks = theApp.m_windowHooks;
+    const AppWindowHooks saved = hooks;
+    hooks.paneShown = [](AppPane pane) { return pane == AppPane::PaletteBar; };
+    hooks.paneAction = [&](AppPane pane, PaneAction action, const std::vector<double>&) {
+        applied += pane == AppPane::PaletteBar && action == PaneAction::ApplyPalette;
+    };
+    w.dlg.show();
+    QApplication::processEvents();
+    CGridCtrl* g = w.dlg.Grid();
+    const QRect cell = g->visualItemRect(g->item(0, 1));
+    QStyleOptionViewItem box;
+    box.rect = cell;
+    box.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator =
+        g->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, g);
+    ASSERT_TRUE(cell.contains(indicator.center()));
+    // On the box itself and beside it: each click one toggle, applied.
+    for (const QPoint at :
+         {indicator.center(), QPoint(cell.right() - 1, cell.center().y()), indicator.center()}) {
+        const bool before = w.pal.GetZone(0).active;
+        const int appliedBefore = applied;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_NE(w.pal.GetZone(0).active, before) << at.x();
+        EXPECT_EQ(g->GetCheck(1, 1), w.pal.GetZone(0).active);
+        EXPECT_GT(applied, appliedBefore);
+    }
+    hooks = saved;
 }
 
 TEST(IsothermWindow, DeleteNeedsWholeRowsAndRemovesTheSelectedOnes) {

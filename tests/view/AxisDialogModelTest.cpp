@@ -47,7 +47,7 @@ TEST(AxisDialog, LengthsAndUnitsTable) {
         if (c.ok && !c.pixels)
             EXPECT_NEAR(m.m_dPixPerMeter, c.perMetre, 1e-6);
         if (!c.ok)
-            EXPECT_EQ(m.Log(), Lines({206, 620}));
+            EXPECT_EQ(m.Log(), Lines({206, 63380, 620}));
     }
 }
 
@@ -81,7 +81,7 @@ TEST(AxisDialog, OpeningWithoutReferenceLengthKeepsOkDisabled) {
     m.m_dRefLength = 0.0; // the record has none
     EXPECT_EQ(m.LengthText(), "0.0");
     EXPECT_FALSE(m.Recompute(m.LengthText(), false));
-    EXPECT_EQ(m.Log(), Lines({206, 620}));
+    EXPECT_EQ(m.Log(), Lines({206, 63380, 620}));
 }
 
 TEST(AxisDialog, ZeroLengthSegmentSetsNoScale) {
@@ -89,7 +89,9 @@ TEST(AxisDialog, ZeroLengthSegmentSetsNoScale) {
     m.m_dPixPerMeter = 12.0;
     EXPECT_FALSE(m.Recompute("1.0", false));
     EXPECT_EQ(m.m_dPixPerMeter, 0.0);
-    EXPECT_EQ(m.Log(), Lines({206, 620}));
+    // The user is told what is missing: the reference line on the image.
+    EXPECT_EQ(m.Log(), Lines({206, 63380, 620}));
+    EXPECT_NE(theApp.LoadResString(63380), theApp.LoadResString(620));
     // Pixels need no segment.
     EXPECT_TRUE(m.Recompute("1.0", true));
 }

@@ -1,5 +1,6 @@
 #include "view/MosaicPage.h"
 #include "ActiveDocs.h"
+#include "app/core/BaseApp.h"
 #include "app/core/MatrixFile.h"
 #include "app/core/MessageBox.h"
 #include "app/imaging/CxFileName.h"
@@ -193,6 +194,29 @@ TEST_F(MosaicPageTest, InsertModeOffersThermalFilesNotInTheMosaic) {
     const CxImage& image = *doc->GetImage();
     EXPECT_NEAR(Temperature(image, 60, 15), 21.0, 0.05);
     EXPECT_NEAR(Temperature(image, 20, 45), 22.0, 0.05);
+}
+
+TEST_F(MosaicPageTest, AProjectOfFilesNoMosaicTakesIsToldOnThePage) {
+    const std::string insert = "Insert\nfile\nin mosaic";
+    page.SetMosaicImage(nullptr, nullptr);
+    EXPECT_EQ(host.pageText, insert) << "an empty project: nothing to explain";
+    const std::string told = theApp.LoadResString(63381);
+    EXPECT_NE(told.find("FLIR"), std::string::npos) << told;
+    // A file of type 2 alone is not FLIR's.
+    ASSERT_TRUE(project.AddFile(Tile("t.sat", 24.0)));
+    page.RefreshPage();
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_EQ(host.pageText, insert);
+    // A FLIR JPEG, listed as a picture.
+    ASSERT_TRUE(project.AddFile(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"));
+    page.RefreshPage();
+    EXPECT_TRUE(host.entries.empty());
+    EXPECT_EQ(host.pageText, told);
+    // Once one file can go in, the page reads as usual.
+    ASSERT_TRUE(project.AddFile(Tile("u.sit", 20.0)));
+    page.RefreshPage();
+    EXPECT_EQ(host.entries, (std::vector<std::string>{"u.sit"}));
+    EXPECT_EQ(host.pageText, insert);
 }
 
 TEST_F(MosaicPageTest, NewMosaicIsTitledNumberedOnceAndFailuresCloseIt) {

@@ -649,6 +649,15 @@ TEST_F(SelectionTools, RightClickOfAToolWithoutPointsAllowsTheContextMenu) {
     EXPECT_FALSE(ctl.NoContextMenu());
 }
 
+TEST_F(SelectionTools, TheMeterScaleRightClickOpensNoContextMenu) {
+    // The click opens the scale dialog; the menu would follow it once closed.
+    doc.m_selTool = SEL_METER_SCALE;
+    ASSERT_EQ(doc.m_nPoints, 0);
+    ctl.SetNoContextMenu(false);
+    Right(5, 5);
+    EXPECT_TRUE(ctl.NoContextMenu());
+}
+
 TEST_F(SelectionTools, TextToolPlacesOnceWithAnUndoStep) {
     doc.m_selTool = SEL_TEXT;
     Down(10, 10);

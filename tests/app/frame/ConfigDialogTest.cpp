@@ -89,8 +89,9 @@ protected:
 TEST_F(ConfigDialog, OpensOnTheSettingsWithoutTakingThemForChoices) {
     Run([&](DlgConfig& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Config");
-        EXPECT_EQ(dlg.m_language->currentText(), "English") << "Italian matches no entry";
-        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+        EXPECT_EQ(dlg.m_language->currentText(), "Italiano") << "the language Italian gives";
+        // The English interface runs: Italian comes at the next start.
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
         EXPECT_EQ(dlg.m_iconRange->currentText(), "Auto Range");
         EXPECT_EQ(dlg.m_prjRange->currentText(), "Custom Range");
         EXPECT_EQ(dlg.m_palList->count(), 3);
@@ -135,6 +136,50 @@ TEST_F(ConfigDialog, LanguageChoicesWarnOnlyWhenTheyChangeSomething) {
     EXPECT_EQ(theApp.m_lngName, "Italiano");
     EXPECT_EQ(theApp.m_AutoGainDef, 2);
     EXPECT_EQ(theApp.m_PrjGainDef, 3);
+}
+
+TEST_F(ConfigDialog, TheListShowsTheStoredLanguageAndPickingTheOtherTakesItOnOk) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"Italian", "Italiano"},
+                 {"Italiano", "Italiano"},
+                 {"English", "English"},
+                 {"**", "English"}};
+    for (const auto& c : cases) {
+        theApp.m_lngName = c.stored;
+        Run([&](DlgConfig& dlg) {
+            EXPECT_EQ(dlg.m_language->currentText().toStdString(), c.shown) << c.stored;
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        EXPECT_EQ(theApp.m_lngName, c.stored) << "OK without a pick keeps the stored name";
+    }
+
+    // The Italian interface: English picked and OK is English at the next start.
+    const unsigned short lang = theApp.m_wLangId;
+    theApp.m_wLangId = kLangItalian;
+    theApp.m_lngName = "Italian";
+    Run([&](DlgConfig& dlg) {
+        EXPECT_EQ(dlg.m_language->currentText(), "Italiano");
+        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_language->setCurrentIndex(0);
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_language->setCurrentIndex(1);
+        EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty()) << "Italiano is what runs";
+        dlg.m_language->setCurrentIndex(0);
+        dlg.m_ok->click();
+        return dlg.result();
+    });
+    EXPECT_EQ(theApp.m_lngName, "English");
+    // Opened again in the same run: English is what comes next, and said so.
+    Run([&](DlgConfig& dlg) {
+        EXPECT_EQ(dlg.m_language->currentText(), "English");
+        EXPECT_FALSE(dlg.m_languageWarning->text().isEmpty());
+        dlg.m_cancel->click();
+        return dlg.result();
+    });
+    theApp.m_wLangId = lang;
 }
 
 TEST_F(ConfigDialog, FoldersAreTakenOnOkWithTheirSeparator) {

@@ -176,9 +176,44 @@ TEST(MainFrameMenus, AcceleratorsAreTheKeyTable) {
     EXPECT_EQ(keysOf(57601), QStringList({"Ctrl+O"}));
     EXPECT_EQ(keysOf(57634), QStringList({"Ctrl+C", "Ctrl+Ins"}));
     EXPECT_EQ(keysOf(57643), QStringList({"Ctrl+Z", "Alt+Backspace"}));
-    EXPECT_EQ(keysOf(30786), QStringList({"Num++"}));
+    // The View menu's "+" and "-": the numeric pad's and the main keyboard's.
+    EXPECT_EQ(keysOf(30786), QStringList({"Num++", "+"}));
+    EXPECT_EQ(keysOf(30787), QStringList({"Num+-", "-"}));
     EXPECT_EQ(keysOf(57681), QStringList({"Shift+F6"}));
-    EXPECT_EQ(f->actions().size(), 19);
+    EXPECT_EQ(f->actions().size(), 21);
+}
+
+TEST(MainFrameMenus, AnAmpersandInATextIsShownAndOnlyMarksKeysBeforeLetters) {
+    // A single "&" marks the next character as the item's key: in every menu
+    // file it stands before a letter or a digit, or doubled for a shown "&".
+    for (const char* name : {"main", "document", "context", "processing", "project"})
+        for (const char* lang : {"en", "it"}) {
+            QFile file(
+                QStringLiteral(":/menus/%1.%2.txt").arg(QLatin1String(name), QLatin1String(lang)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (int i = 0; i < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&'))
+                    continue;
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                    ++i;
+                    continue;
+                }
+                EXPECT_TRUE(i + 1 < text.size() && text[i + 1].isLetterOrNumber())
+                    << name << "." << lang << ": " << text.mid(i - 10, 20).toStdString();
+            }
+        }
+    for (unsigned short lang : {kLangEnglish, kLangItalian}) {
+        FrameIn f(lang);
+        f->UseDocumentMenu(true);
+        QAction* mirrorGray = nullptr;
+        for (QAction* top : f->menuBar()->actions())
+            for (QAction* a : top->menu()->actions())
+                if (a->data().toInt() == 31073)
+                    mirrorGray = a;
+        ASSERT_NE(mirrorGray, nullptr);
+        EXPECT_EQ(mirrorGray->iconText(), QStringLiteral("Mirror & Gray"));
+    }
 }
 
 TEST(MainFrame, ToolbarButtonsInOrderWithTheScaleBox) {

@@ -1,0 +1,248 @@
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStandInBar.h"
+#include "app/frame/CommandRegistry.h"
+#include "app/frame/FrameCommands.h"
+#include "app/frame/OrxApplication.h"
+#include "app/frame/PaletteWiring.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "palette/DlgMixImg.h"
+#include "palette/DlgPalette.h"
+#include "platform/thalix/CxImage.h"
+#include "support/PrivateHome.h"
+#include "view/CDlgVisible.h"
+#include "view/CquvaView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Pixels of the view's picture that let the photograph through.
+int SeeThrough(const CquvaView& view) {
+    const QImage& picture = view.Picture();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += qAlpha(picture.pixel(x, y)) == 0;
+    return n;
+}
+
+// The program started on a private home, with the palette bar shown and a
+// copy of a FLIR JPEG with its photograph open.
+class ActiveView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        QDir().mkpath(QString::fromStdString(m_home.Path("Documents/ORX/Palette")));
+        std::array<RGBQUAD, 256> ramp{};
+        for (int i = 0; i < 256; ++i)
+            ramp[std::size_t(i)] =
+                RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(255 - i), 0};
+        ASSERT_TRUE(
+            SavePaletteRiff(m_home.Path("Documents/ORX/Palette/palette_01.pal"), 256, ramp));
+        theApp.SetProfilePath(m_home.Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.AutoPrjAdd = 0;
+        theApp.SetThermalUnit(0);
+        theApp.m_project.reset();
+        m_orx = std::make_unique<OrxApplication>();
+        StartupOptions options;
+        options.splashMs = 10;
+        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
+        ASSERT_TRUE(m_orx->InitInstance(options));
+        if (!Frame().PaletteBar()->isVisible())
+            Frame().Commands().Execute(cmd::PaletteBar);
+        ASSERT_TRUE(Frame().PaletteBar()->isVisible());
+        bar = PaletteBarOf(Frame());
+        ASSERT_NE(bar, nullptr);
+    }
+    void TearDown() override {
+        theApp.m_project->New();
+        m_orx->MainFrame()->close();
+        m_orx.reset();
+        theApp.CloseLog();
+        theApp.EnableLog(false);
+        theApp.SetProfilePath({});
+    }
+    CMainFrame& Frame() { return *m_orx->MainFrame(); }
+    // Opens a copy of a test file; the view and its image afterwards.
+    void Open(const std::string& testFile, const std::string& name) {
+        const std::string copy = m_home.Path(name);
+        std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/" + testFile, copy);
+        m_orx->OpenDocumentFile(copy);
+        QApplication::processEvents();
+        view = theApp.GetActiveView();
+        ASSERT_NE(view, nullptr);
+        image = theApp.GetActiveThermalImage();
+        ASSERT_NE(image, nullptr);
+    }
+    // Paints what is pending: no input reaches any window.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    MessageBoxRecorder boxes;
+    PrivateHome m_home;
+    std::unique_ptr<OrxApplication> m_orx;
+    DlgPalette* bar = nullptr;
+    CquvaView* view = nullptr;
+    CxImage* image = nullptr;
+};
+
+// Runs the blend dialog that the next click opens: the lower blend limit
+// put a third up the image's range, "T", Save.
+void SaveBlendFromAThirdUp(const CxImage& image) {
+    const QUVA_DATA* q = image.GetQUVAData();
+    const double low = q->GetTempMin() + (q->GetTempMax() - q->GetTempMin()) / 3;
+    const double high = q->GetTempMax() + 1;
+    QTimer::singleShot(0, [low, high] {
+        auto* dialog = qobject_cast<DlgMixImg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TminEdit()->setText(QString::number(low, 'f', 1));
+        dialog->TmaxEdit()->setText(QString::number(high, 'f', 1));
+        dialog->OnApplyRange();
+        dialog->OnTimer();
+        dialog->OnSave();
+    });
+}
+
+} // namespace
+
+TEST_F(ActiveView, ABlendSavedFromEitherOpenerShowsAtOnceAndSurvivesApplyPalette) {
+    Open("thermal/flir/ax8.jpg", "ax8.jpg");
+    Frame().ToggleWindow(CMainFrame::Wnd::Visible);
+    auto* visible = qobject_cast<CDlgVisible*>(Frame().Window(CMainFrame::Wnd::Visible));
+    ASSERT_NE(visible, nullptr);
+    Settle();
+    ASSERT_TRUE(visible->Button(2332)->isEnabled());
+
+    struct Route {
+        const char* name;
+        QAbstractButton* opener;
+    } routes[] = {
+        {"visible window", visible->Button(2332)},
+        {"palette bar", static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))}};
+    for (const Route& r : routes) {
+        // Start from no blend shown.
+        if (image->IsMixDisplayOn())
+            static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground))->click();
+        Settle();
+        ASSERT_EQ(SeeThrough(*view), 0) << r.name;
+        SaveBlendFromAThirdUp(*image);
+        r.opener->click();
+        Settle();
+        double low = 0, high = 0;
+        image->GetMixRange(low, high);
+        const int shown = SeeThrough(*view);
+        EXPECT_GT(shown, 0) << r.name << ": the blend shows without a click";
+        // The bar took the saved blend: applying the palette keeps it.
+        static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdApply))->click();
+        Settle();
+        double lowAfter = 0, highAfter = 0;
+        image->GetMixRange(lowAfter, highAfter);
+        EXPECT_DOUBLE_EQ(lowAfter, low) << r.name;
+        EXPECT_DOUBLE_EQ(highAfter, high) << r.name;
+        EXPECT_EQ(SeeThrough(*view), shown) << r.name;
+    }
+}
+
+TEST_F(ActiveView, TheBackgroundBoxRepaintsTheViewWithoutAnInputEvent) {
+    Open("thermal/flir/ax8.jpg", "ax8.jpg");
+    SaveBlendFromAThirdUp(*image);
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))->click();
+    Settle();
+    ASSERT_TRUE(image->IsMixDisplayOn());
+    const int shown = SeeThrough(*view);
+    ASSERT_GT(shown, 0);
+    auto* box = static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground));
+    const int builds = view->PictureBuilds();
+    box->click();
+    Settle();
+    EXPECT_FALSE(image->IsMixDisplayOn());
+    EXPECT_GT(view->PictureBuilds(), builds) << "the view painted the change";
+    EXPECT_EQ(SeeThrough(*view), 0);
+    box->click();
+    Settle();
+    EXPECT_EQ(SeeThrough(*view), shown);
+}
+
+TEST_F(ActiveView, PlusAndMinusOfBothKeyboardsZoomTheActiveView) {
+    Open("thermal/flir/ax8.jpg", "ax8.jpg");
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int direction;
+    } keys[] = {{Qt::Key_Plus, Qt::NoModifier, 1},
+                {Qt::Key_Minus, Qt::NoModifier, -1},
+                {Qt::Key_Plus, Qt::KeypadModifier, 1},
+                {Qt::Key_Minus, Qt::KeypadModifier, -1}};
+    for (const auto& k : keys) {
+        const double before = doc->GetZoom();
+        QTest::keyClick(view->viewport(), k.key, k.modifiers);
+        const double after = doc->GetZoom();
+        EXPECT_EQ(after > before   ? 1
+                  : after < before ? -1
+                                   : 0,
+                  k.direction)
+            << k.key << " " << k.modifiers.toInt();
+    }
+}
+
+TEST_F(ActiveView, TheTypedRangeEditsShowTheRangeOfTheImageSwitchedTo) {
+    Open("thermal/flir/ax8.jpg", "first.jpg");
+    CQuvaDoc* first = theApp.GetActiveDoc();
+    Open("thermal/flir/FLIR_E40.jpg", "second.jpg");
+    Settle();
+    auto* maxEdit = static_cast<QLineEdit*>(bar->Control(DlgPalette::IdMax));
+    auto* minEdit = static_cast<QLineEdit*>(bar->Control(DlgPalette::IdMin));
+    auto shown = [&] {
+        return std::make_pair(maxEdit->text().toDouble(), minEdit->text().toDouble());
+    };
+    auto range = [&] { return std::make_pair(bar->Model().Tmax(), bar->Model().Tmin()); };
+    EXPECT_NEAR(shown().first, range().first, 0.01);
+    EXPECT_NEAR(shown().second, range().second, 0.01);
+    // 60/30 typed and applied here; the first image has its own range.
+    maxEdit->setText(QStringLiteral("60"));
+    minEdit->setText(QStringLiteral("30"));
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdFilter))->click();
+    Settle();
+    ASSERT_NEAR(bar->Model().Tmax(), 60.0, 1e-9);
+    Frame().MdiArea()->setActiveSubWindow(Frame().MdiArea()->subWindowList().first());
+    Settle();
+    ASSERT_EQ(theApp.GetActiveDoc(), first);
+    EXPECT_NE(range().first, 60.0);
+    EXPECT_NEAR(shown().first, range().first, 0.01);
+    EXPECT_NEAR(shown().second, range().second, 0.01);
+}
+
+TEST_F(ActiveView, AnAmpersandInARecentFileNameIsShown) {
+    Open("thermal/flir/ax8.jpg", "walls & roofs.jpg");
+    const std::vector<QAction*> recent = Frame().Commands().Actions(57616);
+    ASSERT_FALSE(recent.empty());
+    ASSERT_NE(recent.front()->menu(), nullptr);
+    const QList<QAction*> items = recent.front()->menu()->actions();
+    ASSERT_FALSE(items.isEmpty());
+    // "&1" is the item's key; the name's "&" is shown as it is.
+    EXPECT_EQ(items.first()->iconText(),
+              QStringLiteral("1 ") + QString::fromStdString(m_home.Path("walls & roofs.jpg")));
+}
