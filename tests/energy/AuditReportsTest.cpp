@@ -52,12 +52,17 @@ class QuietExcel : public AuditExcelExport {
 public:
     std::vector<std::string> status, shown;
     std::vector<int> progress;
+    bool noViewer = false; // as on a machine with no program for the workbook
 
 protected:
     void SetStatus(const std::string& text) override { status.push_back(text); }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void WriteLog(const std::string&) override {}
-    bool ShowWorkbook(const std::string& path, std::string&) override {
+    bool ShowWorkbook(const std::string& path, std::string& error) override {
+        if (noViewer) {
+            error = "no program is registered for " + path;
+            return false;
+        }
         shown.push_back(path);
         return true;
     }
@@ -222,6 +227,18 @@ TEST_F(AuditExcel, ResultsSheetsAndEveryCheckedFilesSheets) {
     EXPECT_EQ(excel.shown, std::vector<std::string>{excel.m_xlsPath});
     for (int p : excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(AuditExcel, AWorkbookNothingCanShowIsNamedInFull) {
+    Add(OutsideWall("w.eir", {{"A", Rect(0, 0, 30, 15)}}));
+    Check("w.eir");
+    excel.m_bKind[ExcelExport::KindImage] = true;
+    excel.noViewer = true;
+    ASSERT_TRUE(excel.Export());
+    EXPECT_EQ(excel.status.back(), "Export complete 1/1");
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"No program on this computer is registered "
+                                                    "to open the file. It is saved as:\n" +
+                                                    Path("orx.xlsx")});
 }
 
 TEST_F(AuditExcel, BaseNamesEqualButForCaseKeepSheetsOfTheirOwn) {

@@ -70,11 +70,16 @@ class RunWord : public WordReport {
 public:
     std::vector<std::string> status, log, shown;
     std::vector<int> progress;
+    bool noViewer = false; // as on a machine with no program for the report
 
 protected:
     void SetStatus(const std::string& text) override { status.push_back(text); }
     void SetProgress(int percent) override { progress.push_back(percent); }
-    bool ShowReport(const std::string& path, std::string&) override {
+    bool ShowReport(const std::string& path, std::string& error) override {
+        if (noViewer) {
+            error = "no program is registered for " + path;
+            return false;
+        }
         shown.push_back(path);
         return true;
     }
@@ -163,6 +168,22 @@ TEST_F(WordRunTest, OnlyTheCoverGivesTheCoverPageAndNoFileNumber) {
     // Cover and Attach take no steps: the bar never divides by zero.
     for (int p : m_word.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(WordRunTest, AReportNothingCanShowIsNamedInFull) {
+    WriteThermal(m_dir / "a.eir", 0, 0);
+    Check(m_dir / "a.eir");
+    Sections({WordReport::Cover});
+    m_word.noViewer = true;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_dir.path);
+    m_word.m_strDocFile = "report.docx"; // relative: the message gives it in full
+    ASSERT_TRUE(m_word.ExportPrj());
+    fs::current_path(cwd);
+    EXPECT_EQ(m_boxes.texts,
+              std::vector<std::string>{"No program on this computer is registered to open the "
+                                       "file. It is saved as:\n" +
+                                       m_dir / "report.docx"});
 }
 
 TEST_F(WordRunTest, SectionsPerFileAndTheSummaryOverflow) {
@@ -363,7 +384,8 @@ TEST_F(ExcelRunTest, EveryKindGivesItsSheetsInOrder) {
     m_excel.m_bKind[ExcelExport::KindData] = false;
     ASSERT_TRUE(m_excel.Export());
     EXPECT_EQ(Sheets("p"), "p Sheet1 / p\n");
-    EXPECT_EQ(m_excel.status.back(), "Export complete 1/1");
+    // The workbooks are not opened: the end names their folder.
+    EXPECT_EQ(m_excel.status.back(), "Export complete 1/1 - Workbooks in " + m_dir / "out");
     for (int p : m_excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
 }
@@ -383,13 +405,31 @@ TEST_F(ExcelRunTest, MissingSameNamedAndOddFiles) {
     m_excel.m_bKind[ExcelExport::KindImage] = true;
     m_excel.m_bKind[ExcelExport::KindRoi] = true;
     ASSERT_TRUE(m_excel.Export());
-    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5");
+    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5 - Workbooks in " + m_dir / "out");
     // The second x gets its own workbook instead of overwriting the first.
     EXPECT_EQ(Sheets("x"), "x_ROI x Sheet1 / x_ROI\n");
     EXPECT_EQ(Sheets("x_2"), "x_2_ROI x_2 Sheet1 / x_2_ROI\n");
     // Brackets go; an apostrophe may not end a name but may stand inside one.
     EXPECT_EQ(Sheets("c[1]'"), "c_1_'_ROI c_1__ Sheet1 / c_1_'_ROI\n");
     EXPECT_FALSE(fs::exists(m_dir / "out/bad.xlsx"));
+}
+
+TEST_F(ExcelRunTest, AWorkbookThatCannotBeSavedEndsTheRunWithItsError) {
+    WriteThermal(m_dir / "a.eir", 0, 1);
+    WriteThermal(m_dir / "b.eir", 0, 1);
+    Check(m_dir / "a.eir");
+    Check(m_dir / "b.eir");
+    m_excel.m_bKind[ExcelExport::KindImage] = true;
+    // The export folder is a plain file: no workbook can go there.
+    std::ofstream(m_dir / "blocked") << "x";
+    m_excel.m_expFolder = m_dir / "blocked";
+    EXPECT_FALSE(m_excel.Export());
+    ASSERT_EQ(m_boxes.texts.size(), 2u);
+    for (const std::string& text : m_boxes.texts)
+        EXPECT_EQ(text.rfind("WorkBook not open\n", 0), 0u) << text;
+    EXPECT_EQ(m_excel.status.back(), "Error: Workbook not created");
+    for (const std::string& text : m_excel.status)
+        EXPECT_EQ(text.find("Export complete"), std::string::npos) << text;
 }
 
 TEST_F(ExcelRunTest, NoFileToExport) {
