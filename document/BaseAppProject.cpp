@@ -10,6 +10,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -32,6 +33,12 @@ void SaveProjectBeforeLeaving(CBaseApp& app) {
         app.WriteLog("CBaseApp::SaveProjectBeforeLeaving() " + prj.GetLastError());
         ShowMessageBox(app.LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
     }
+}
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
 }
 } // namespace
 
@@ -83,7 +90,9 @@ bool CBaseApp::LoadProject(const std::string& path) {
     Project next;
     if (!next.Load(path))
         return refuse(next.GetLastError());
-    SaveProjectBeforeLeaving(*this);
+    // Opening the project's own file again reads it as it is on disk.
+    if (!SameFile(prj.GetPath(), path))
+        SaveProjectBeforeLeaving(*this);
     if (!prj.Load(path))
         return refuse(prj.GetLastError());
     // The last processing run belongs to the project that was open.
