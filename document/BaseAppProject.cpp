@@ -10,11 +10,36 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
 constexpr const char* kRecoveryPalette = "palette_01";
 constexpr unsigned kErrorOpening = 528;
+
+// Before the open project is emptied or replaced: an unnamed one holding files
+// asks for a name (cancelling drops it unsaved), a named one is written.
+void SaveProjectBeforeLeaving(CBaseApp& app) {
+    if (!app.m_project)
+        app.m_project = std::make_shared<Project>();
+    Project& prj = *app.m_project;
+    if (prj.GetPath().empty()) {
+        // An unnamed empty project is not worth a file.
+        if (prj.GetFileCount() > 0)
+            app.DoSaveProject({});
+    } else if (!prj.Save({})) {
+        // The project is emptied or replaced next: without this the user would
+        // never learn that its file kept the old contents.
+        app.WriteLog("CBaseApp::SaveProjectBeforeLeaving() " + prj.GetLastError());
+        ShowMessageBox(app.LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
+    }
+}
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
+}
 } // namespace
 
 bool CBaseApp::PrjPaletteIsOk() {
@@ -55,12 +80,21 @@ bool CBaseApp::LoadProject(const std::string& path) {
     Project& prj = *m_project;
     // A file that cannot be read leaves the open project as it was, and the
     // user is told which file failed and why.
-    if (!prj.Load(path)) {
-        WriteLog("CBaseApp::LoadProject() " + prj.GetLastError());
-        ShowMessageBox(
-            FormatUiText(LoadResString(kErrorOpening), {path}) + "\n" + prj.GetLastError(), MB_OK);
+    auto refuse = [&](const std::string& error) {
+        WriteLog("CBaseApp::LoadProject() " + error);
+        ShowMessageBox(FormatUiText(LoadResString(kErrorOpening), {path}) + "\n" + error, MB_OK);
         return false;
-    }
+    };
+    // Read on the side first: the open project is saved only for a file that
+    // will replace it.
+    Project next;
+    if (!next.Load(path))
+        return refuse(next.GetLastError());
+    // Opening the project's own file again reads it as it is on disk.
+    if (!SameFile(prj.GetPath(), path))
+        SaveProjectBeforeLeaving(*this);
+    if (!prj.Load(path))
+        return refuse(prj.GetLastError());
     // The last processing run belongs to the project that was open.
     m_bOrxResults = false;
     if (m_bOrxDB && DBmem) {
@@ -134,20 +168,8 @@ bool CBaseApp::DoSaveProject(std::string path) {
 }
 
 void CBaseApp::OnProjectClose() {
-    if (!m_project)
-        m_project = std::make_shared<Project>();
+    SaveProjectBeforeLeaving(*this);
     Project& prj = *m_project;
-    if (prj.GetPath().empty()) {
-        // An unnamed empty project is not worth a file; cancelling the name
-        // drops the project unsaved.
-        if (prj.GetFileCount() > 0)
-            DoSaveProject({});
-    } else if (!prj.Save({})) {
-        // The project is emptied next: without this the user would never learn
-        // that its file kept the old contents.
-        WriteLog("CBaseApp::OnProjectClose() " + prj.GetLastError());
-        ShowMessageBox(LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
-    }
     if (m_bOrxDB) {
         ShowOrxDBDlg(false);
         if (m_windowHooks.resetOrxProjectData)

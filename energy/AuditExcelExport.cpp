@@ -240,8 +240,13 @@ bool AuditExcelExport::Export() {
     char counts[48];
     std::snprintf(counts, sizeof counts, " %d/%d", exported, m_nTotal);
     SetStatus(Text(212) + counts);
-    if (!ShowWorkbook(m_xlsPath, error))
+    if (!ShowWorkbook(m_xlsPath, error)) {
         WriteLog("DlgOrxExcel::Export() " + error);
+        // Saved but not shown: the user must learn where the workbook is.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(m_xlsPath, ec);
+        Message(report::FormatText(Text(63120), ec ? m_xlsPath : full.lexically_normal().string()));
+    }
     WriteLog("DlgOrxExcel::Export() end");
     return true;
 }

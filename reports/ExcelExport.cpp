@@ -225,14 +225,13 @@ int ExcelExport::WriteROISheet(int row) {
                                   "TMed", "TMax", "Tmin", "Dev",    Res(230)};
     for (int c = 0; c < 10; ++c)
         WW::SetCellText(s, c, R + 1, header[c]);
-    const TSETUP_DATA* setup = image->GetTSETUPData();
     int r = R + 2, n = 1;
     for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi;
          roi = image->GetROINext(roi), ++r, ++n) {
         const long x = roi->m_points.empty() ? 0 : roi->m_points.front().x;
         const long y = roi->m_points.empty() ? 0 : roi->m_points.front().y;
-        // A negative emissivity stands for the image's own.
-        const double emiss = roi->m_emiss < 0 && setup ? setup->GetEmissivity() : roi->m_emiss;
+        // A negative emissivity stands for the image's own, as the tool window shows it.
+        const double emiss = roi->m_emiss < 0 ? image->GetEmissivity() : roi->m_emiss;
         const bool measured = roi->m_mean != kRoiNoValue;
         WW::SetCellText(s, A, r, Int4(n));
         WW::SetCellText(s, B, r, Int4(x));
@@ -263,8 +262,7 @@ int ExcelExport::WriteProfileSheet(int row, int index) {
         return row;
     Worksheet& s = *sheet;
     const int R = row;
-    const TSETUP_DATA* setup = image->GetTSETUPData();
-    const double emiss = roi->m_emiss < 0 && setup ? setup->GetEmissivity() : roi->m_emiss;
+    const double emiss = roi->m_emiss < 0 ? image->GetEmissivity() : roi->m_emiss;
     char title[64];
     std::snprintf(title, sizeof title, " n.%4d", index + 1);
     WW::SetCellText(s, F, R, Res(232) + title);

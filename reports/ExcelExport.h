@@ -42,7 +42,7 @@ public:
     };
     static Enabling SingleImageEnabling(CxImage* image, const std::string& path);
 
-    // The run: true when at least one file was exported.
+    // The run: true when at least one file was exported and every workbook saved.
     bool Export();
     bool StartExcel(std::string path);
     void ExportFileData(std::string path);
@@ -107,6 +107,8 @@ protected:
 
 private:
     bool SaveWorkbook();
+    // The folder the workbooks go to, in full.
+    std::string ExportFolder() const;
 
     std::map<std::string, std::string> m_sheetNames; // asked for -> given
 };

@@ -98,6 +98,12 @@ void ExcelExport::CloseExcel() {
     CloseWorkbook();
 }
 
+std::string ExcelExport::ExportFolder() const {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(m_expFolder, ec);
+    return ec ? m_expFolder : full.lexically_normal().string();
+}
+
 bool ExcelExport::SaveWorkbook() {
     if (!m_Workbook)
         return false;
@@ -245,6 +251,7 @@ bool ExcelExport::Export() {
         return false;
     m_nDone = 0;
     m_usedNames.clear();
+    int unsaved = 0;
     for (int i = 0; i < m_nFiles; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         if (m_aFileSel[at] != "1")
@@ -258,7 +265,8 @@ bool ExcelExport::Export() {
         ++m_nDone;
         ExportFileData(path);
         ExportFile(path, m_aFileName[at]);
-        SaveWorkbook();
+        if (!SaveWorkbook())
+            ++unsaved;
         CloseWorkbook();
     }
     EndRunFiles();
@@ -268,9 +276,16 @@ bool ExcelExport::Export() {
         return false;
     }
     SetProgress(100);
+    if (unsaved > 0) {
+        // Each failed save has shown its error; the run does not end as a success.
+        SetStatus(Text(206) + ": " + Text(237));
+        WriteLog("DlgExcel::Export() end, workbooks not saved: " + std::to_string(unsaved));
+        return false;
+    }
     char counts[48];
     std::snprintf(counts, sizeof counts, " %d/%d", m_nDone, m_nTotal);
-    SetStatus(Text(212) + counts);
+    // The workbooks are not opened: the user is told where they are.
+    SetStatus(Text(212) + counts + " - " + report::FormatText(Text(63121), ExportFolder()));
     WriteLog("DlgExcel::Export() end");
     return true;
 }

@@ -1,5 +1,6 @@
 #include "reports/OfficeServers.h"
 
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -54,12 +55,35 @@ std::string AbsoluteExisting(const std::string& path, std::string& error) {
     return ec ? "./" + path : target;
 }
 
+// False only when the desktop's database answers and names no program for the
+// file's type; an answer that cannot be had leaves the decision to xdg-open.
+bool HasDesktopProgram(const std::string& path) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).name();
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return true;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return true;
+    return !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
 } // namespace
 
 bool ShowResult(const std::string& path, std::string& error) {
     const std::string target = AbsoluteExisting(path, error);
     if (target.empty())
         return false;
+    if (!HasDesktopProgram(target)) {
+        error = "no program is registered for " + target;
+        return false;
+    }
     return StartDetached("xdg-open", {target}, error);
 }
 

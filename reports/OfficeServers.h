@@ -20,7 +20,8 @@ bool IsExcel12(const std::string& version);
 
 // Opens the file with the desktop's program for it (xdg-open), passing the path
 // as one argument of its own and not waiting for it; false with a reason when
-// it cannot be started.
+// it cannot be started, also when the desktop names no program for the file's
+// type (xdg-open would start and then fail on its own, unseen).
 bool ShowResult(const std::string& path, std::string& error);
 // Opens a template itself for editing (not a new document made from it).
 bool EditTemplate(const std::string& path, std::string& error);

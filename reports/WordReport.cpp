@@ -23,9 +23,10 @@ using report::Deviation;
 using report::Int4;
 using report::Temperature;
 
+// What a ROI without an emissivity of its own is measured with, and what the
+// tool window shows for it: the image's emissivity, not the camera's record.
 double ImageEmissivity(const CxImage& image) {
-    const TSETUP_DATA* setup = image.GetTSETUPData();
-    return setup ? setup->GetEmissivity() : 0.0;
+    return image.GetEmissivity();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 bool WordReport::RoiNumbers() const {
     return theApp.ROI_NOTE != 0;
@@ -235,10 +236,17 @@ void WordReport::ExportIndex2Word(std::string path) {
 
 void WordReport::OpenDocWord(std::string path) {
     std::string error;
-    if (!ShowReport(path, error)) {
-        WriteLog(m_logName + "::OpenDocWord() " + error);
+    if (ShowReport(path, error))
+        return;
+    WriteLog(m_logName + "::OpenDocWord() " + error);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
         Message(report::FormatText(Text(298), path));
+        return;
     }
+    // The report is there but nothing shows it: the user must learn where it is.
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    Message(report::FormatText(Text(63120), ec ? path : full.lexically_normal().string()));
 }
 
 bool WordReport::ExportPrj() {

@@ -126,12 +126,12 @@ def audit_cover():
 
 
 def audit_test_area():
-    header = ['N.', 'Test area', 'Parete\npos.', 'Area', 'Aria int.\nest.',
-              'Parete int.\nest.', 'Hc\nKS', 'Hi\nHe', 'U\nQ', 'Esito']
-    row = ['[E_N]', '[E_NA]', '[E_CP]\n[E_C2]', '[E_AR] m\u00b2',
-           '[E_TAI] \u00b0C\n[E_TAE] \u00b0C', '[E_TPI] \u00b0C\n[E_TPE] \u00b0C',
-           '[E_HCOR] W/m\u00b2K\n[E_KS] W/m\u00b2K', '[E_HI] W/m\u00b2K\n[E_HE] W/m\u00b2K',
-           '[E_U] W/m\u00b2K\n[E_Q] W/m\u00b2', '[E_ERR]']
+    # Units stand in the header: the rows no test area fills stay blank.
+    header = ['N.', 'Test area', 'Parete\npos.', 'Area\nm\u00b2', 'Aria int.\nest.\n\u00b0C',
+              'Parete int.\nest.\n\u00b0C', 'Hc\nKS\nW/m\u00b2K', 'Hi\nHe\nW/m\u00b2K',
+              'U W/m\u00b2K\nQ W/m\u00b2', 'Esito']
+    row = ['[E_N]', '[E_NA]', '[E_CP]\n[E_C2]', '[E_AR]', '[E_TAI]\n[E_TAE]', '[E_TPI]\n[E_TPE]',
+           '[E_HCOR]\n[E_KS]', '[E_HI]\n[E_HE]', '[E_U]\n[E_Q]', '[E_ERR]']
     widths = [450, 1000, 800, 800, 1100, 1100, 1200, 1200, 1200, 1000]
     return (para('[QUVA_FNAME] - [E_ESPO]', bold=True, size=28) +
             para('[QUVA_IMGROI]', center=True) + para() +
@@ -170,10 +170,11 @@ TECHNICIAN = [
 
 def walls_and_windows():
     widths = [1000, 1700, 1700, 1700, 3500]
-    walls = [['Parete', 'U', 'U limite', 'Superficie', 'Esito']] + \
-        [['[E_N]', '[E_UP] W/m\u00b2K', '[E_UL] W/m\u00b2K', '[E_SP] m\u00b2', '[E_ERR]']] * AUDIT_ROWS
-    windows = [['Finestra', 'U', 'U limite', 'Superficie', 'Esito']] + \
-        [['[F_N]', '[F_UF] W/m\u00b2K', '[F_UL] W/m\u00b2K', '[F_SP] m\u00b2', '[F_ERR]']] * AUDIT_ROWS
+    units = ['U\nW/m\u00b2K', 'U limite\nW/m\u00b2K', 'Superficie\nm\u00b2', 'Esito']
+    walls = [['Parete'] + units] + \
+        [['[E_N]', '[E_UP]', '[E_UL]', '[E_SP]', '[E_ERR]']] * AUDIT_ROWS
+    windows = [['Finestra'] + units] + \
+        [['[F_N]', '[F_UF]', '[F_UL]', '[F_SP]', '[F_ERR]']] * AUDIT_ROWS
     return (para('Pareti', bold=True) + small_table(walls, widths) + para() +
             para('Finestre', bold=True) + small_table(windows, widths))
 

@@ -757,10 +757,14 @@ void CquvaView::GoToFrame(int frame) {
 void CquvaView::StopPlayback() {
     if (!m_doc)
         return;
-    if (m_doc->IsAVI())
+    if (m_doc->IsAVI()) {
         m_doc->PauseVideo();
-    else if (m_doc->IsSVT())
+    } else if (m_doc->IsSVT()) {
         m_doc->m_svtReader.SetPaused();
+        // The played sequence is all there is to export: left open, the file
+        // would take the frames of the next play as well.
+        m_doc->StopAviExport();
+    }
     theApp.RefreshVideoDlg();
 }
 

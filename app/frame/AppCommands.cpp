@@ -49,7 +49,8 @@ void OrxApplication::OnFileOpen() {
         return;
     for (const std::string& path : paths) {
         OpenDocumentFile(path);
-        if ((theApp.AutoPrjAdd != 0 || add) && theApp.m_project) {
+        // A file that did not open (its error has been shown) stays out of the project.
+        if ((theApp.AutoPrjAdd != 0 || add) && theApp.m_project && theApp.FindOpenDocument(path)) {
             theApp.m_project->AddFile(path);
             theApp.SaveProject();
             theApp.RefreshProjectPane();

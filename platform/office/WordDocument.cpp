@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -55,6 +56,34 @@ void CollectText(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
         else
             CollectText(c, out);
     }
+}
+
+long Twips(pugi::xml_node node, const char* attribute) {
+    return std::strtol(node.attribute(attribute).value(), nullptr, 10);
+}
+
+// The width between the margins of the page that holds a paragraph, in EMU;
+// 0 when the document does not say. A section's properties stand in the
+// paragraph that ends it, the last section's at the end of the body.
+long long TextWidthEmu(pugi::xml_node paragraph) {
+    pugi::xml_node top = paragraph;
+    while (top.parent() && std::string_view(top.parent().name()) != "w:body")
+        top = top.parent();
+    pugi::xml_node sect;
+    for (pugi::xml_node n = top; n && !sect; n = n.next_sibling()) {
+        const std::string_view name = n.name();
+        if (name == "w:p")
+            sect = n.child("w:pPr").child("w:sectPr");
+        else if (name == "w:sectPr")
+            sect = n;
+    }
+    const pugi::xml_node size = sect.child("w:pgSz");
+    const pugi::xml_node margin = sect.child("w:pgMar");
+    const long width = Twips(size, "w:w") - Twips(margin, "w:left") - Twips(margin, "w:right") -
+                       Twips(margin, "w:gutter");
+    if (!size || width <= 0)
+        return 0;
+    return static_cast<long long>(width) * 635; // 914400 EMU / 1440 twips
 }
 
 void CollectParagraphs(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
@@ -451,8 +480,13 @@ bool WordDocument::ReplaceWithPicture(const std::string& find, const std::string
         AddPart(info.Extension(), info.ContentType(), std::move(bytes), kImageRel);
     const double xDpi = info.xDpi > 0 ? info.xDpi : 96.0;
     const double yDpi = info.yDpi > 0 ? info.yDpi : 96.0;
-    const long long cx = static_cast<long long>(info.width / xDpi * kEmuPerInch + 0.5);
-    const long long cy = static_cast<long long>(info.height / yDpi * kEmuPerInch + 0.5);
+    long long cx = static_cast<long long>(info.width / xDpi * kEmuPerInch + 0.5);
+    long long cy = static_cast<long long>(info.height / yDpi * kEmuPerInch + 0.5);
+    // A picture never runs past the right margin: a wider one is shrunk to fit.
+    if (const long long room = TextWidthEmu(m.paragraph); room > 0 && cx > room) {
+        cy = static_cast<long long>(static_cast<double>(cy) * room / cx + 0.5);
+        cx = room;
+    }
     const unsigned id = m_nextId++;
 
     pugi::xml_node root = m_doc->child("w:document");

@@ -34,8 +34,9 @@ public:
     // Replaces the first or every occurrence by value, taken literally; gives the count.
     int Replace(const std::string& find, const std::string& value, bool all);
     // The first occurrence of find becomes the picture of file, shown at its own
-    // resolution (96 dpi when it gives none). False, and nothing changed, when
-    // find is absent or the file is no picture.
+    // resolution (96 dpi when it gives none), shrunk to the text width of its
+    // page when wider. False, and nothing changed, when find is absent or the
+    // file is no picture.
     bool ReplaceWithPicture(const std::string& find, const std::string& pictureFile,
                             std::string& error);
     void AppendPageBreak();

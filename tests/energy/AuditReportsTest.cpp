@@ -9,9 +9,11 @@
 #include "app/core/TickStep.h"
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
+#include "platform/thalix/export/ScaleDraw.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/QtApp.h"
+#include "support/ReportPictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,12 +54,17 @@ class QuietExcel : public AuditExcelExport {
 public:
     std::vector<std::string> status, shown;
     std::vector<int> progress;
+    bool noViewer = false; // as on a machine with no program for the workbook
 
 protected:
     void SetStatus(const std::string& text) override { status.push_back(text); }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void WriteLog(const std::string&) override {}
-    bool ShowWorkbook(const std::string& path, std::string&) override {
+    bool ShowWorkbook(const std::string& path, std::string& error) override {
+        if (noViewer) {
+            error = "no program is registered for " + path;
+            return false;
+        }
         shown.push_back(path);
         return true;
     }
@@ -222,6 +229,18 @@ TEST_F(AuditExcel, ResultsSheetsAndEveryCheckedFilesSheets) {
     EXPECT_EQ(excel.shown, std::vector<std::string>{excel.m_xlsPath});
     for (int p : excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(AuditExcel, AWorkbookNothingCanShowIsNamedInFull) {
+    Add(OutsideWall("w.eir", {{"A", Rect(0, 0, 30, 15)}}));
+    Check("w.eir");
+    excel.m_bKind[ExcelExport::KindImage] = true;
+    excel.noViewer = true;
+    ASSERT_TRUE(excel.Export());
+    EXPECT_EQ(excel.status.back(), "Export complete 1/1");
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"No program on this computer is registered "
+                                                    "to open the file. It is saved as:\n" +
+                                                    Path("orx.xlsx")});
 }
 
 TEST_F(AuditExcel, BaseNamesEqualButForCaseKeepSheetsOfTheirOwn) {
@@ -484,8 +503,39 @@ text = subprocess.run(['pdftotext', doc.rsplit('.', 1)[0] + '.pdf', '-'],
 print([v for v in ('Parete esterna', 'Parete interna', 'Valid',
                    'U supera il valore limite di zona', 'Attestato') if v not in text])
 print(any(p in text for p in ('[E_', '[EU_', '[EC_', '[ET_', '[F_', '[QUVA_', '[UG_', '[CC_')))
+# Rows no test area, wall or window filled stay blank: no unit is left in them.
+import docx
+doc_ = docx.Document(doc)
+print(sorted({c.text for t in doc_.tables for r in t.rows[1:] if not r.cells[0].text.strip()
+              for c in r.cells if c.text.strip()}))
+s = doc_.sections[0]
+room = (s.page_width - s.left_margin - s.right_margin) / 914400
+widths = pdf_picture_widths(doc.rsplit('.', 1)[0] + '.pdf', d)
+print(len(widths), max(widths) <= room + 0.02)
 )";
-    EXPECT_EQ(RunPython(print, {dir.string(), word.m_strDocFile}), "[]\nFalse\n");
+    EXPECT_EQ(RunPython(std::string(kPdfPictureWidths) + print, {dir.string(), word.m_strDocFile}),
+              "[]\nFalse\n[]\n4 True\n");
+
+    // The test-area pages show their test areas over the picture with scale.
+    bool fitting = false;
+    const std::vector<CxImage> pictures = ReportPictures(word.m_strDocFile, fitting);
+    EXPECT_TRUE(fitting);
+    ASSERT_EQ(pictures.size(), 4u); // two test-area pages, two summary records
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        const std::string path = Path(side == 0 ? "out.eir" : "in.eir");
+        CxImage image, plain;
+        ASSERT_TRUE(image.Load(path));
+        ASSERT_TRUE(image.LoadZYK(path, true));
+        ASSERT_TRUE(MakeScaledPictureWithScale(&image, &plain, word.m_dImgScale));
+        DrawThermalScale(&image, &plain, GetScaleBarWidth(&image, word.m_dImgScale));
+        const CxImage& page = pictures[std::size_t(side)];
+        ASSERT_EQ(page.GetWidth(), plain.GetWidth());
+        ASSERT_EQ(page.GetHeight(), plain.GetHeight());
+        const std::vector<long> columns = DifferingColumns(page, plain);
+        ASSERT_FALSE(columns.empty()) << "no test area drawn";
+        EXPECT_LT(columns.back(), long(image.GetWidth() * word.m_dImgScale)) << "on the scale";
+    }
 }
 
 // --- The dialogs ---------------------------------------------------------

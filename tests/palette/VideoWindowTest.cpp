@@ -1,18 +1,22 @@
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
+#include "document/Project.h"
 #include "palette/CDlgVideo.h"
 #include "palette/SevenSegment.h"
 #include "palette/VideoDlgModel.h"
 #include "support/SequenceFiles.h"
+#include "view/CquvaView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 
 #include "support/QtApp.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,58 @@ TEST_F(VideoWindow, ButtonsHoldAndSliderReachTheView) {
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(dlg.Slider()->value(), 0);
     EXPECT_EQ(dlg.FrameNumber()->Shown(), (std::array<int, 5>{0, 0, 0, 0, 1}));
+}
+
+// Frames ffprobe counts in the first video stream of a file.
+std::string ProbeFrames(const std::string& path) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", QString::fromStdString(path)});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+}
+
+// Export started in the window, the sequence played from its first frame to
+// its end: the file holds every frame once, is closed into the project, and
+// playing again adds nothing to it.
+TEST_F(VideoWindow, PlayingToTheEndFinishesTheExport) {
+    theApp.SetProfilePath((m_dir.path() + "/ORX.conf").toStdString());
+    theApp.m_project = std::make_shared<Project>();
+    theApp.m_project->New();
+    CQuvaDoc& doc = Sequence(5, 50);
+    CquvaView view(&doc);
+    CDlgVideo dlg;
+    theApp.m_windowHooks.paneShown = [](AppPane pane) { return pane == AppPane::VideoDlg; };
+    theApp.m_windowHooks.paneAction = [&dlg](AppPane pane, PaneAction action,
+                                             const std::vector<double>&) {
+        if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls)
+            dlg.UpdateControls();
+    };
+    dlg.SetViewOps({[&view](int id) {
+                        if (id == 31356)
+                            view.OnVideoFirst();
+                        else if (id == 31360)
+                            view.OnVideoPlay();
+                        return true;
+                    },
+                    {}});
+    dlg.OnExport();
+    ASSERT_TRUE(doc.m_aviExportOn);
+    const std::string path = doc.GetExportPath();
+    EXPECT_EQ(dlg.StatusText().toStdString(), "EXP: walk_Exp01.AVI - DIB 50 fps");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dlg.OnFirst();
+        dlg.OnPlay();
+        ASSERT_TRUE(WaitFor([&] { return doc.m_svtReader.IsPlaying() == 2; }, 30000));
+        EXPECT_FALSE(doc.m_aviExportOn);
+        EXPECT_FALSE(dlg.Button(CDlgVideo::kExport)->isChecked());
+        EXPECT_EQ(dlg.StatusText(), "PAUSE");
+        EXPECT_TRUE(theApp.m_project->HasFile(path));
+        EXPECT_EQ(ProbeFrames(path), "5");
+    }
+    theApp.m_project.reset();
+    theApp.SetProfilePath({});
 }
 
 } // namespace

@@ -36,6 +36,8 @@ CxImage MakeThermal(std::uint32_t w, std::uint32_t h) {
     setup.SetShotDate("240229");
     setup.SetShotTime("235907");
     img.SetTSETUPData(setup);
+    // Computed with what the camera recorded, as a camera file reads.
+    img.GetQUVAData()->SetEmissivity(0.95);
     return img;
 }
 

@@ -43,6 +43,8 @@ CxImage MakeThermal(std::uint32_t w, std::uint32_t h) {
     setup.SetShotTime("101500");
     setup.SetMemo("wall & <roof>");
     img.SetTSETUPData(setup);
+    // Computed with what the camera recorded, as a camera file reads.
+    img.GetQUVAData()->SetEmissivity(0.95);
     return img;
 }
 

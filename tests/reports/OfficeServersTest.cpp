@@ -1,6 +1,13 @@
 #include "reports/OfficeServers.h"
+#include "support/QtApp.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 TEST(OfficeServersTest, VersionTest) {
     const struct {
@@ -28,4 +35,62 @@ TEST(OfficeServersTest, ShowingAMissingFileStartsNothing) {
     EXPECT_FALSE(office::ShowResult("/no/such/report.docx", error));
     EXPECT_NE(error.find("/no/such/report.docx"), std::string::npos);
     EXPECT_FALSE(office::ShowResult("", error));
+}
+
+namespace {
+
+// A folder of stand-ins for the desktop's tools, put first on PATH while it lives.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const std::string& registered) {
+        m_dir =
+            std::filesystem::temp_directory_path() / ("orx_desktop_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        Script("xdg-mime", "echo '" + registered + "'");
+        Script("xdg-open", "printf '%s' \"$1\" > '" + Opened().string() + ".part' && mv '" +
+                               Opened().string() + ".part' '" + Opened().string() + "'");
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(m_dir.string()) + ":" + m_path);
+    }
+    ~FakeDesktop() {
+        qputenv("PATH", m_path);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path Opened() const { return m_dir / "opened"; }
+    std::filesystem::path Dir() const { return m_dir; }
+
+private:
+    void Script(const std::string& name, const std::string& body) {
+        const auto path = m_dir / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path m_dir;
+    QByteArray m_path;
+};
+
+} // namespace
+
+// A fresh machine names no program for a report: nothing is started and the
+// caller learns why; with a program registered the desktop gets the full path.
+TEST(OfficeServersTest, AFileWithoutARegisteredProgramIsNotHandedOn) {
+    TestApp();
+    {
+        FakeDesktop desktop("");
+        const std::string report = (desktop.Dir() / "report.docx").string();
+        std::ofstream(report) << "x";
+        std::string error;
+        EXPECT_FALSE(office::ShowResult(report, error));
+        EXPECT_NE(error.find("no program"), std::string::npos) << error;
+        EXPECT_NE(error.find(report), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(desktop.Opened()));
+    }
+    FakeDesktop desktop("writer.desktop");
+    const std::string report = (desktop.Dir() / "report.docx").string();
+    std::ofstream(report) << "x";
+    std::string error;
+    ASSERT_TRUE(office::ShowResult(report, error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(desktop.Opened()); }, 30000));
+    std::ifstream in(desktop.Opened());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), report);
 }

@@ -2,12 +2,14 @@
 #include "reports/WordReport.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/TickStep.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
+#include "support/ReportPictures.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,11 +72,16 @@ class RunWord : public WordReport {
 public:
     std::vector<std::string> status, log, shown;
     std::vector<int> progress;
+    bool noViewer = false; // as on a machine with no program for the report
 
 protected:
     void SetStatus(const std::string& text) override { status.push_back(text); }
     void SetProgress(int percent) override { progress.push_back(percent); }
-    bool ShowReport(const std::string& path, std::string&) override {
+    bool ShowReport(const std::string& path, std::string& error) override {
+        if (noViewer) {
+            error = "no program is registered for " + path;
+            return false;
+        }
         shown.push_back(path);
         return true;
     }
@@ -163,6 +170,22 @@ TEST_F(WordRunTest, OnlyTheCoverGivesTheCoverPageAndNoFileNumber) {
     // Cover and Attach take no steps: the bar never divides by zero.
     for (int p : m_word.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+TEST_F(WordRunTest, AReportNothingCanShowIsNamedInFull) {
+    WriteThermal(m_dir / "a.eir", 0, 0);
+    Check(m_dir / "a.eir");
+    Sections({WordReport::Cover});
+    m_word.noViewer = true;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_dir.path);
+    m_word.m_strDocFile = "report.docx"; // relative: the message gives it in full
+    ASSERT_TRUE(m_word.ExportPrj());
+    fs::current_path(cwd);
+    EXPECT_EQ(m_boxes.texts,
+              std::vector<std::string>{"No program on this computer is registered to open the "
+                                       "file. It is saved as:\n" +
+                                       m_dir / "report.docx"});
 }
 
 TEST_F(WordRunTest, SectionsPerFileAndTheSummaryOverflow) {
@@ -363,7 +386,8 @@ TEST_F(ExcelRunTest, EveryKindGivesItsSheetsInOrder) {
     m_excel.m_bKind[ExcelExport::KindData] = false;
     ASSERT_TRUE(m_excel.Export());
     EXPECT_EQ(Sheets("p"), "p Sheet1 / p\n");
-    EXPECT_EQ(m_excel.status.back(), "Export complete 1/1");
+    // The workbooks are not opened: the end names their folder.
+    EXPECT_EQ(m_excel.status.back(), "Export complete 1/1 - Workbooks in " + m_dir / "out");
     for (int p : m_excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
 }
@@ -383,13 +407,31 @@ TEST_F(ExcelRunTest, MissingSameNamedAndOddFiles) {
     m_excel.m_bKind[ExcelExport::KindImage] = true;
     m_excel.m_bKind[ExcelExport::KindRoi] = true;
     ASSERT_TRUE(m_excel.Export());
-    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5");
+    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5 - Workbooks in " + m_dir / "out");
     // The second x gets its own workbook instead of overwriting the first.
     EXPECT_EQ(Sheets("x"), "x_ROI x Sheet1 / x_ROI\n");
     EXPECT_EQ(Sheets("x_2"), "x_2_ROI x_2 Sheet1 / x_2_ROI\n");
     // Brackets go; an apostrophe may not end a name but may stand inside one.
     EXPECT_EQ(Sheets("c[1]'"), "c_1_'_ROI c_1__ Sheet1 / c_1_'_ROI\n");
     EXPECT_FALSE(fs::exists(m_dir / "out/bad.xlsx"));
+}
+
+TEST_F(ExcelRunTest, AWorkbookThatCannotBeSavedEndsTheRunWithItsError) {
+    WriteThermal(m_dir / "a.eir", 0, 1);
+    WriteThermal(m_dir / "b.eir", 0, 1);
+    Check(m_dir / "a.eir");
+    Check(m_dir / "b.eir");
+    m_excel.m_bKind[ExcelExport::KindImage] = true;
+    // The export folder is a plain file: no workbook can go there.
+    std::ofstream(m_dir / "blocked") << "x";
+    m_excel.m_expFolder = m_dir / "blocked";
+    EXPECT_FALSE(m_excel.Export());
+    ASSERT_EQ(m_boxes.texts.size(), 2u);
+    for (const std::string& text : m_boxes.texts)
+        EXPECT_EQ(text.rfind("WorkBook not open\n", 0), 0u) << text;
+    EXPECT_EQ(m_excel.status.back(), "Error: Workbook not created");
+    for (const std::string& text : m_excel.status)
+        EXPECT_EQ(text.find("Export complete"), std::string::npos) << text;
 }
 
 TEST_F(ExcelRunTest, NoFileToExport) {
@@ -438,6 +480,39 @@ TEST(ExcelEnabling, WhatOneImageOffers) {
 
 namespace {
 
+// The image page's picture with scale and the ROI page's picture differ only
+// where the ROIs are drawn; both are shrunk to the page's text width.
+TEST(ReportPictures, TheRoiPictureShowsTheRoisAndEveryPictureFitsThePage) {
+    RunDir dir;
+    WriteThermal(dir / "wall.eir", 0, 1); // one segment from (2, 3) to (30, 10)
+    Boxes boxes;
+    RunWord word;
+    word.m_strDotFolder = fs::path(ORX_SOURCE_DIR) / "resources/templates";
+    word.m_strDocFile = dir / "report.docx";
+    word.m_strBmpFile = dir / "quva.bmp";
+    word.m_strDotName[WordReport::Image] = "img_orx.dotx";
+    word.m_strDotName[WordReport::Roi] = "roi_orx.dotx";
+    for (int s = 0; s < WordReport::kSections; ++s)
+        word.SectionFlag(s) = s == WordReport::Image || s == WordReport::Roi;
+    word.AddFile(dir / "wall.eir", "wall.eir", true);
+    ASSERT_TRUE(word.ExportPrj());
+
+    bool fitting = false;
+    const std::vector<CxImage> pictures = ReportPictures(word.m_strDocFile, fitting);
+    // 40 x 30 pixels shown 4 inches high would be 16 inches wide with the scale.
+    EXPECT_TRUE(fitting);
+    ASSERT_EQ(pictures.size(), 2u);
+    const CxImage &scale = pictures[0], &rois = pictures[1];
+    ASSERT_EQ(scale.GetWidth(), rois.GetWidth());
+    ASSERT_EQ(scale.GetHeight(), rois.GetHeight());
+    const std::vector<long> columns = DifferingColumns(scale, rois);
+    ASSERT_FALSE(columns.empty()) << "the ROI picture is the plain one";
+    // The segment and its label lie on the image, never on the scale at its right.
+    EXPECT_LE(columns.front(), 2);
+    EXPECT_GE(columns.back(), 30);
+    EXPECT_LT(columns.back(), 40);
+}
+
 // The office suite prints both files; the PDF text shows what a reader sees.
 TEST(ReportPdf, AReportAndAWorkbookPrintTheirValues) {
     RunDir dir;
@@ -478,9 +553,86 @@ for name, values in (('report.docx', ('wall', '39.50')), ('wall.xlsx', ('Region 
     text = subprocess.run(['pdftotext', d + '/' + name.rsplit('.', 1)[0] + '.pdf', '-'],
                           check=True, capture_output=True, text=True).stdout
     print(name, all(v in text for v in values), '[QUVA_' in text or '[R_' in text)
+# Every picture of the printed report stays within the text width of its page.
+import docx
+s = docx.Document(d + '/report.docx').sections[0]
+room = (s.page_width - s.left_margin - s.right_margin) / 914400
+widths = pdf_picture_widths(d + '/report.pdf', d)
+print(len(widths), max(widths) <= room + 0.02, max(widths) > room - 0.05)
 )";
-    EXPECT_EQ(RunPython(print, {dir.path.string()}),
-              "report.docx True False\nwall.xlsx True False\n");
+    EXPECT_EQ(RunPython(std::string(kPdfPictureWidths) + print, {dir.path.string()}),
+              "report.docx True False\nwall.xlsx True False\n5 True True\n");
+}
+
+} // namespace
+namespace {
+
+class RoiWord : public WordReport {
+public:
+    CxImage* image = nullptr;
+
+protected:
+    CxImage* ActiveImage() const override { return image; }
+    const Project* ActiveProject() const override { return nullptr; }
+    std::string ActiveTextNoteFile() const override { return {}; }
+    void WriteLog(const std::string&) override {}
+};
+
+class RoiExcel : public ExcelExport {
+public:
+    CxImage* image = nullptr;
+
+protected:
+    CxImage* ActiveImage() const override { return image; }
+    void WriteLog(const std::string&) override {}
+};
+
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+
+// A camera file's ROIs, one on the image's emissivity and one with its own,
+// after the image's emissivity was set in the program: the Word ROI table and
+// the Excel ROI sheet give what the tool window shows, not the camera's record.
+TEST(ReportEmissivity, RoiRowsCarryTheEmissivityTheToolWindowShows) {
+    RunDir dir;
+    CxImage img;
+    ASSERT_TRUE(img.Load(std::string(ORX_TESTDATA_DIR) + "/thermal/flir/IR_2412.jpg"));
+    const RECT box{10, 10, 40, 30};
+    ASSERT_EQ(img.AddROI(box, false, -1.0), 0);
+    ASSERT_EQ(img.AddROI(box, false, 0.7), 1);
+    ASSERT_TRUE(img.MakeTempC(0.80, img.GetTBackGround()));
+    ASSERT_NEAR(img.GetSetupEmissivity(), 0.95, 1e-6) << "the camera's record is kept";
+
+    // The tool window's ROI grid shows a ROI without its own emissivity with
+    // the image's (CxImage::GetEmissivity), the temperatures' own.
+    const std::vector<std::string> tool{FormatC("%4.2f", img.GetEmissivity()), "0.70"};
+    ASSERT_EQ(tool[0], "0.80");
+
+    RoiWord word;
+    word.image = &img;
+    ASSERT_TRUE(WriteDocx(dir / "roi.docx", Para({"[R_EM];[R_EM]"})));
+    std::string error;
+    ASSERT_TRUE(word.m_Doc.Open(dir / "roi.docx", error)) << error;
+    word.ReplaceROIData2Word("IR_2412");
+    std::string text = word.m_Doc.Text();
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_EQ(text.substr(0, text.find('\n')), tool[0] + ";" + tool[1]);
+
+    RoiExcel excel;
+    excel.image = &img;
+    excel.CreateWorkbook("roi");
+    excel.WriteROISheet(0);
+    const Worksheet& sheet = excel.m_Workbook->Sheet(excel.m_Workbook->ActiveSheet());
+    for (int i = 0; i < 2; ++i) {
+        const Worksheet::Cell* cell = sheet.FindCell(2 + i, 3);
+        ASSERT_NE(cell, nullptr);
+        const std::string shown = cell->kind == Worksheet::Cell::Kind::Number
+                                      ? FormatC("%.2f", cell->number)
+                                      : Trimmed(cell->text);
+        EXPECT_EQ(shown, tool[std::size_t(i)]) << "ROI " << i + 1;
+    }
 }
 
 } // namespace

@@ -297,10 +297,11 @@ void DrawRoiLabel(CxImage& picture, const ROI_ELEM& roi, const std::string& text
 }
 
 bool RoisDrawable(const CxImage* image, const CxImage* picture) {
+    // The record's final flag word is not asked: nothing in the program sets
+    // it, and the pictures must show the ROIs the view shows.
     if (!image || !picture || !picture->IsValid() || image->GetNumROI() <= 0)
         return false;
-    const QUVA_DATA* q = image->GetQUVAData();
-    return q && q->GetRoiFlag() != 0;
+    return image->GetQUVAData() != nullptr;
 }
 float ProfileScale(const CxImage& image) {
     const QUVA_DATA* q = image.GetQUVAData();

@@ -287,6 +287,74 @@ TEST_F(AppCommands, FileOpenAddsToTheProjectOnlyWhenAsked) {
     EXPECT_EQ(saved.GetFileCount(), 3);
 }
 
+// Every way another project comes in keeps the open one first, as closing does:
+// an unnamed one with files is offered for saving (cancel drops it), a named
+// one is written; a file that is no project replaces nothing and saves nothing.
+TEST_F(AppCommands, ReplacingAProjectSavesTheOpenOneFirst) {
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("a.png")));
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
+    theApp.m_project->New();
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("b.png")));
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("c.png")));
+
+    std::ofstream(Path("junk.prj")) << "no project";
+    answers.push_back({true, Path("junk.prj"), 1});
+    ASSERT_TRUE(Run(30935)); // Open Project
+    EXPECT_EQ(requests.size(), 1u) << "no save asked for a file that cannot replace it";
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 2);
+    boxes.texts.clear();
+
+    answers.push_back({true, Path("other.prj"), 1});
+    answers.push_back({true, Path("kept.prj"), 1}); // the name for the unnamed one
+    ASSERT_TRUE(Run(30935));
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[1].open);
+    EXPECT_FALSE(requests[2].open) << "the save comes after the choice of the file";
+    Project kept;
+    ASSERT_TRUE(kept.Load(Path("kept.prj")));
+    EXPECT_EQ(kept.GetFileCount(), 2);
+    EXPECT_EQ(theApp.m_project->GetPath(), Path("other.prj"));
+
+    // A named project changed since its last save is written before the recent list's
+    // entry replaces it.
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("d.png")));
+    const auto& recent = m_orx->DocTemplate()->RecentFiles().Entries();
+    const auto at = std::find(recent.begin(), recent.end(), Path("kept.prj"));
+    ASSERT_NE(at, recent.end());
+    ASSERT_TRUE(Run(57616 + int(at - recent.begin())));
+    EXPECT_EQ(theApp.m_project->GetPath(), Path("kept.prj"));
+    Project other;
+    ASSERT_TRUE(other.Load(Path("other.prj")));
+    EXPECT_EQ(other.GetFileCount(), 2);
+
+    // Unnamed again, and the name refused: the project is dropped, as by Close.
+    theApp.m_project->New();
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("e.png")));
+    answers.push_back({true, Path("other.prj"), 1});
+    answers.push_back({false, {}, 0});
+    ASSERT_TRUE(Run(30935));
+    EXPECT_EQ(requests.size(), 5u);
+    EXPECT_EQ(theApp.m_project->GetPath(), Path("other.prj"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(AppCommands, AFileThatDoesNotOpenIsNotAddedToTheProject) {
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
+    Image("good.png");
+    std::ofstream(Path("bad.png")) << "not a picture";
+    theApp.m_imgFolder = Home().toStdString();
+    browse.push_back({true, {"bad.png", "good.png"}, true});
+    ASSERT_TRUE(Run(57601));
+    EXPECT_EQ(Titles(), std::vector<std::string>{"good.png"});
+    EXPECT_EQ(boxes.texts.size(), 1u) << "the failed opening is said";
+    Project saved;
+    ASSERT_TRUE(saved.Load(Path("p.prj")));
+    ASSERT_EQ(saved.GetFileCount(), 1);
+    std::string path, name;
+    ASSERT_TRUE(saved.GetFileAt(0, path, name));
+    EXPECT_EQ(name, "good.png");
+}
+
 TEST_F(AppCommands, AddFileFromDirectoryAddsAndSavesWithoutOpening) {
     ASSERT_TRUE(theApp.WriteProjectFile(Path("p.prj")));
     Image("c.png");

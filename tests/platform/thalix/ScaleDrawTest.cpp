@@ -297,7 +297,7 @@ TEST(ProfileGraph, MissingOrFlatProfilesGiveAPlainOrTicklessGraph) {
     DrawProfileGraph(&flat, nullptr);
 }
 
-TEST(RoiDrawing, CrossesKeepTheirSizeAndTheFlagWordGatesDrawing) {
+TEST(RoiDrawing, CrossesKeepTheirSizeWhateverTheFlagWord) {
     CxImage img = MakeThermal(64, 48);
     ROI_ELEM point;
     point.m_kind = ROI_POINT;
@@ -305,19 +305,19 @@ TEST(RoiDrawing, CrossesKeepTheirSizeAndTheFlagWordGatesDrawing) {
     point.m_color = 0x0000FF; // red
     ASSERT_GE(img.AddROI(point), 0);
 
-    CxImage pic;
-    ASSERT_TRUE(MakeScaledPicture(&img, &pic, 2.0));
-    img.GetQUVAData()->SetRoiFlag(0);
-    DrawROIs(&img, &pic, 2.0, false, true);
-    const long row = long(pic.GetHeight()) - 1 - 20;
-    EXPECT_FALSE(IsRed(pic, 30, row));
-
-    img.GetQUVAData()->SetRoiFlag(1);
-    DrawROIs(&img, &pic, 2.0, false, true);
-    EXPECT_TRUE(IsRed(pic, 20 + 10, row));
-    EXPECT_TRUE(IsRed(pic, 20 - 10, row));
-    EXPECT_FALSE(IsRed(pic, 20 + 11, row));
-    EXPECT_TRUE(IsRed(pic, 20, row + 10));
+    // The flag word of images read from camera files is 0: the ROIs are drawn all the same.
+    for (int flag : {0, 1}) {
+        CxImage pic;
+        ASSERT_TRUE(MakeScaledPicture(&img, &pic, 2.0));
+        img.GetQUVAData()->SetRoiFlag(flag);
+        const long row = long(pic.GetHeight()) - 1 - 20;
+        EXPECT_FALSE(IsRed(pic, 30, row));
+        DrawROIs(&img, &pic, 2.0, false, true);
+        EXPECT_TRUE(IsRed(pic, 20 + 10, row)) << flag;
+        EXPECT_TRUE(IsRed(pic, 20 - 10, row)) << flag;
+        EXPECT_FALSE(IsRed(pic, 20 + 11, row)) << flag;
+        EXPECT_TRUE(IsRed(pic, 20, row + 10)) << flag;
+    }
 }
 
 TEST(ScaledPicture, BlendShowsThePhotographExactlyOutsideTheBlendRange) {
