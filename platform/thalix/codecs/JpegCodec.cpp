@@ -94,10 +94,10 @@ bool Prepare(CxImage& image, const jpeg_decompress_struct& info) {
         return false;
     }
     if (!DataCanFill(info)) {
-        return image.Fail("JPEG: " + std::to_string(info.src->bytes_in_buffer) +
-                          " bytes of picture data cannot hold a " +
-                          std::to_string(info.image_width) + " x " +
-                          std::to_string(info.image_height) + " picture");
+        return image.Fail(
+            "JPEG: the file is truncated: " + std::to_string(info.src->bytes_in_buffer) +
+            " bytes of picture data cannot hold a " + std::to_string(info.image_width) + " x " +
+            std::to_string(info.image_height) + " picture");
     }
     const bool gray = info.out_color_space == JCS_GRAYSCALE;
     if (!image.Create(info.output_width, info.output_height, gray ? 8 : 24, kFormatJpg)) {
