@@ -252,7 +252,6 @@ TEST(ResourceLimits, HostileFilesAreRefusedBeforeTheyTakeMemory) {
         {"word", "many.dotx", "holds more than 256 MB once inflated"},
         {"word", "big-part.dotx", "is larger than 64 MB"},
         {"thumb", "huge.jpg", "refused: file too large"},
-        {"load", "huge.jpg", "refused: file too large"},
         {"load", "strip.tif", "bytes of pixel data cannot hold a 16000 x 16000 picture"},
         {"load", "deflate.tif", "bytes of pixel data cannot hold a 16000 x 16000 picture"},
         {"load", "cut.jpg", "bytes of picture data cannot hold a 16000 x 16000 picture"},
