@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/Utilities.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/RegularFile.h"
 
 #include <QStandardPaths>
 
@@ -241,13 +242,15 @@ bool HandOverFolder(const ConverterRun& run, const std::string& settingsFolder,
     const std::string path = WithSlash(settingsFolder) + std::string(run.program) + ".conf";
     const std::string_view key = run.key;
     const std::string section = "[" + std::string(key.substr(key.find('/') + 1)) + "]";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A converter's settings are a few lines; a larger file is not one.
+    constexpr std::uint64_t kMaxSettingsBytes = 1u << 20;
+    std::string text;
+    if (!regular_file::Read(path, kMaxSettingsBytes, text))
         return false;
+    std::istringstream in(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    in.close();
     auto trimmed = [](std::string t) {
         if (!t.empty() && t.back() == '\r')
             t.pop_back();

@@ -13,6 +13,17 @@
 #include <algorithm>
 #include <system_error>
 
+namespace {
+ThumbnailHold& Hold() {
+    static ThumbnailHold hold;
+    return hold;
+}
+} // namespace
+
+void SetThumbnailHold(ThumbnailHold hold) {
+    Hold() = std::move(hold);
+}
+
 ThumbSettings ConfiguredThumbSettings() {
     ThumbSettings s;
     s.gainMode = theApp.m_AutoGainDef == 2 ? 2 : 1;
@@ -135,6 +146,8 @@ void ThumbnailThread::Decode(Batch& batch) {
         const std::size_t j = batch.next++;
         lock.unlock();
         // Every file gets its own readers; helpers share only the batch.
+        if (const ThumbnailHold& hold = Hold())
+            hold(batch.folder + batch.names[j], [this] { return m_stop.load(); });
         QImage thumb = MakeThumbnail(batch.folder + batch.names[j], batch.settings);
         lock.lock();
         batch.thumbs[j] = std::move(thumb);

@@ -41,6 +41,12 @@ void RenderThermal(CxImage& image, const ThumbSettings& settings);
 // a blank thumbnail. Safe on any thread.
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings);
 
+// Tests hold a run here: called on the worker with each file before it is
+// read, and with whether the run has been asked to stop.
+using ThumbnailHold =
+    std::function<void(const std::string& path, const std::function<bool()>& stopRequested)>;
+void SetThumbnailHold(ThumbnailHold hold);
+
 // The list is repainted for each of the first 25 thumbnails and then only
 // every step-th, so a large folder is not slowed down by its own repaints.
 int ThumbRedrawStep(int files);

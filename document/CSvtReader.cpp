@@ -2,6 +2,7 @@
 
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/CxMemFile.h"
+#include "app/imaging/RegularFile.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/tsfile/TsFile.h"
 
@@ -27,7 +28,8 @@ std::int32_t I32(const std::uint8_t* p) {
 
 // Reads exactly size bytes at offset of a file opened for this read alone.
 bool ReadAt(const std::string& path, std::uint64_t offset, void* dest, std::size_t size) {
-    File f(std::fopen(path.c_str(), "rb"));
+    regular_file::Result opened;
+    File f(regular_file::OpenStream(path, opened));
     if (!f || offset > static_cast<std::uint64_t>(LLONG_MAX) ||
         fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0)
         return false;

@@ -6,6 +6,7 @@
 #include "app/core/FormatTable.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "document/Sha1.h"
 #include "platform/thalix/AtomicFile.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -129,16 +129,12 @@ void Project::MakeId() {
 }
 
 bool Project::Load(const std::string& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileSize) {
-        m_lastError = ec ? "cannot read " + path : path + " is too large for a project file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) {
-        m_lastError = "cannot read " + path;
+    std::vector<std::uint8_t> data;
+    const regular_file::Result read = regular_file::Read(path, kMaxFileSize, data);
+    if (!read) {
+        m_lastError = read.status == regular_file::Status::TooLarge
+                          ? path + " is too large for a project file"
+                          : "cannot read " + path;
         return false;
     }
     return LoadFromMemory(data, path);

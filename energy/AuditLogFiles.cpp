@@ -1,41 +1,27 @@
 #include "energy/AuditLogFiles.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "energy/RtfReader.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace audit_log_files {
 namespace {
 
 bool ReadAll(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = "cannot be read";
-        return false;
-    }
-    if (std::size_t(size) > kMaxLogFile) {
+    const regular_file::Result r = regular_file::Read(path, kMaxLogFile, bytes);
+    if (r.status == regular_file::Status::TooLarge)
         error = "larger than " + std::to_string(kMaxLogFile >> 20) + " MB";
-        return false;
-    }
-    in.seekg(0);
-    bytes.resize(std::size_t(size));
-    if (size > 0 && !in.read(bytes.data(), size)) {
+    else if (r.status == regular_file::Status::CannotRead)
         error = "cannot be read";
-        return false;
-    }
-    return true;
+    else if (!r)
+        error = r.Reason();
+    return bool(r);
 }
 
 } // namespace

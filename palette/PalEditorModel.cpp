@@ -5,11 +5,10 @@
 #include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
+#include "app/imaging/RegularFile.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -68,23 +67,20 @@ bool PalEditorModel::LoadGradient(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
-    std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
     std::string why;
     bool ok = false;
-    if (in) {
-        // A gradient of more than a million sections is no gradient.
-        constexpr std::size_t kLimit = CGradient::kHeaderSize + CGradient::kPegSize * 1000000;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() > kLimit)
-            why = theApp.LoadResString(kFileTooLarge);
-        else
-            ok = !in.bad() && m_gradient.Deserialize(bytes, why);
-        if (in.bad())
-            why = theApp.LoadResString(kReadError);
-    } else {
+    // A gradient of more than a million sections is no gradient.
+    constexpr std::size_t kLimit = CGradient::kHeaderSize + CGradient::kPegSize * 1000000;
+    const regular_file::Result r = regular_file::Read(path, kLimit, bytes);
+    if (r)
+        ok = m_gradient.Deserialize(bytes, why);
+    else if (r.status == regular_file::Status::TooLarge)
+        why = theApp.LoadResString(kFileTooLarge);
+    else if (r.status == regular_file::Status::CannotRead)
+        why = theApp.LoadResString(kReadError);
+    else
         why = theApp.LoadResString(kCannotOpen);
-    }
     if (!ok) {
         ShowMessageBox(
             FormatChecked(theApp.LoadResString(kGradientNotUsed), path.c_str(), why.c_str()),

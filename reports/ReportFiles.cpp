@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/RegularFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -184,11 +184,10 @@ std::string EditableTemplate(const std::string& folder, const std::string& name,
 
 bool IsBinaryWordFile(const std::string& path) {
     static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[8] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+    std::string head;
+    if (!regular_file::ReadHead(path, sizeof kOle2, head) || head.size() < sizeof kOle2)
         return false;
-    return std::equal(head, head + 8, kOle2);
+    return std::equal(kOle2, kOle2 + 8, reinterpret_cast<const unsigned char*>(head.data()));
 }
 
 std::string WorkbookBaseName(const std::string& pathOrTitle) {

@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -15,7 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -188,8 +189,11 @@ void WordReport::ImageTexts(const std::string& name, bool summary) {
     };
     std::string note;
     if (!summary && m_bNoteField) {
-        std::ifstream in(ActiveTextNoteFile());
-        for (std::string line; in && std::getline(in, line);) {
+        constexpr std::uint64_t kMaxNoteBytes = 16u << 20;
+        std::string text;
+        regular_file::Read(ActiveTextNoteFile(), kMaxNoteBytes, text);
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             note += line + "\r\n";

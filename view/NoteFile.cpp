@@ -1,14 +1,13 @@
 #include "view/NoteFile.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace notefile {
 
@@ -65,14 +64,12 @@ bool Read(const std::string& path, std::string& text, std::string& error) {
         error = "not a file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "read error";
+    // A note is a page of text; anything near this size is not one.
+    constexpr std::uint64_t kMaxNoteBytes = 16u << 20;
+    std::string bytes;
+    const regular_file::Result r = regular_file::Read(path, kMaxNoteBytes, bytes);
+    if (!r) {
+        error = r.status == regular_file::Status::NotAFile ? "not a file" : r.Reason();
         return false;
     }
     text = Decode(bytes);

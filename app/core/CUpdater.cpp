@@ -1,6 +1,7 @@
 #include "app/core/CUpdater.h"
 
 #include "app/core/UpdateList.h"
+#include "app/imaging/RegularFile.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -83,6 +84,9 @@ bool ParseUpdateKey(const std::string& hex, std::array<std::uint8_t, 32>& key) {
 bool VerifyUpdateSignature(const std::string& path, std::span<const std::uint8_t> signature,
                            const std::array<std::uint8_t, 32>& key) {
     if (signature.size() != crypto_sign_BYTES || sodium_init() < 0)
+        return false;
+    // Only a regular file: opening a pipe would wait for a writer.
+    if (!regular_file::IsReadable(path))
         return false;
     QFile file(Q(path));
     if (!file.open(QIODevice::ReadOnly))

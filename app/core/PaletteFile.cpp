@@ -1,5 +1,7 @@
 #include "app/core/PaletteFile.h"
 
+#include "app/imaging/RegularFile.h"
+
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "platform/thalix/AtomicFile.h"
@@ -15,7 +17,6 @@
 
 namespace {
 // Far beyond any palette file; a bigger file is not read into memory.
-constexpr std::uintmax_t kMaxPaletteFileSize = 1u << 20;
 constexpr std::size_t kRiffHeaderSize = 24;
 
 using Palette = std::array<RGBQUAD, kPaletteMaxColors>;
@@ -180,17 +181,10 @@ PaletteDecodeResult DecodePaletteData(std::span<const std::uint8_t> data, int re
 
 bool LoadPaletteFile(const std::string& path, int requestedCount,
                      std::span<RGBQUAD, kPaletteMaxColors> palette, PaletteDecodeResult* detail) {
-    namespace fs = std::filesystem;
     PaletteDecodeResult r = Fail(PaletteForm::Raw, PaletteStatus::CannotRead, "cannot open");
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!ec && fs::is_regular_file(path, ec) && size <= kMaxPaletteFileSize) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        std::ifstream in(path, std::ios::binary);
-        if (in && in.read(reinterpret_cast<char*>(bytes.data()),
-                          static_cast<std::streamsize>(bytes.size())))
-            r = DecodePaletteData(bytes, requestedCount, palette);
-    }
+    std::vector<std::uint8_t> bytes;
+    if (regular_file::Read(path, kMaxPaletteFileSize, bytes))
+        r = DecodePaletteData(bytes, requestedCount, palette);
     if (detail)
         *detail = r;
     switch (r.code) {

@@ -12,6 +12,8 @@
 // JASC text, RIFF "PAL data" and a raw block of 256 entries; the program writes
 // RIFF, and a plain text listing beside it for people to read.
 inline constexpr int kPaletteMaxColors = 256;
+// Larger files are no palettes and are not read.
+inline constexpr std::uint64_t kMaxPaletteFileSize = 1u << 20;
 // The raw form's colour block starts here.
 inline constexpr std::size_t kRawPaletteOffset = 5120;
 

@@ -2,7 +2,7 @@
 
 #include "app/core/TextLines.h"
 
-#include <fstream>
+#include "app/imaging/RegularFile.h"
 
 namespace {
 bool IsBlank(char c) {
@@ -45,11 +45,8 @@ RealTimeList ParseRealTimeList(std::string_view text) {
 }
 
 RealTimeList ReadRealTimeList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!regular_file::ReadHead(path, kRealTimeListMax, text))
         return {};
-    std::string text(kRealTimeListMax, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     return ParseRealTimeList(text);
 }

@@ -4,6 +4,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
+#include "app/imaging/RegularFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ThermalBridge.h"
@@ -24,8 +25,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -341,9 +340,8 @@ void ApplyConfigDialog(const DlgConfig& dlg) {
     theApp.m_expFolder = dlg.m_expFolder.toStdString();
     theApp.m_palName = dlg.m_palName.toStdString();
     // Read again without a word: the dialog already told about this file.
-    std::ifstream in(theApp.m_palFolder + theApp.m_palName + ".pal", std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    regular_file::Read(theApp.m_palFolder + theApp.m_palName + ".pal", kMaxPaletteFileSize, bytes);
     const PaletteDecodeResult read = DecodePaletteData(bytes, 256, theApp.m_palColors);
     if (read.code == PaletteStatus::Ok)
         theApp.m_palNumColors = read.count;

@@ -1,10 +1,10 @@
 #include "app/imaging/CxFileName.h"
 
 #include "app/imaging/IrExif.h"
+#include "app/imaging/RegularFile.h"
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -95,13 +95,10 @@ int CxFileName::IsWithIR_Exif() const {
     // The radiometric segments come before the image data; a few megabytes
     // hold them in every camera file.
     constexpr std::size_t kHeadBytes = 4u << 20;
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
+    std::vector<std::uint8_t> head;
+    if (!regular_file::ReadHead(m_path, kHeadBytes, head)) {
         return irexif::kPlain;
     }
-    std::vector<std::uint8_t> head(kHeadBytes);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
     return irexif::Detect(head);
 }
 

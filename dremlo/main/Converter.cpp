@@ -4,6 +4,7 @@
 #include "platform/irapi/IrapiImage.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/ir/IrContainer.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -15,6 +16,10 @@
 namespace {
 constexpr const char* kRule = "*****************************************";
 constexpr int kDistanceMetres = 10;
+// The matrix is written at twice its width and height: a larger one cannot be
+// saved, and is refused before its values are read.
+constexpr std::uint64_t kMaxMatrixValues = kIrMaxPixels / 4;
+static_assert(2 * 8192 <= kIrMaxSide, "the reader's largest side, doubled, must fit");
 
 // A camera value for a 16-bit field: truncated toward zero; NaN or a value
 // the field cannot hold is written as 0.
@@ -59,7 +64,7 @@ int ConvertTestoImage(const std::string& input, std::ostream& out) {
     }
     out << "LOAD FILE : " << name.GetFullName() << std::endl;
     try {
-        const irapi::Image camera(input);
+        const irapi::Image camera(input, kMaxMatrixValues);
         out << "Seriale     : " << camera.getDeviceSerialNumber() << std::endl
             << "Device tipo : " << camera.getDeviceName() << std::endl
             << "Data time   : " << camera.getFileDateTime() << std::endl
@@ -152,6 +157,11 @@ int ConvertTestoImage(const std::string& input, std::ostream& out) {
             out << "filejpg  : " << jpgPath << std::endl;
         out << kRule << std::endl;
         return eirWritten && jpgWritten ? 0 : 1;
+    } catch (const irapi::TooLarge& e) {
+        out << "ERRORE APERTURA FILE : " << e.what() << ": doubled to " << 2 * e.Width() << " x "
+            << 2 * e.Height() << " it would exceed the " << kIrMaxPixels
+            << " pixels an IR file holds" << std::endl;
+        return 1;
     } catch (const irapi::Exception& e) {
         out << "ERRORE APERTURA FILE : " << e.what() << std::endl;
         return 1;

@@ -1,12 +1,16 @@
 #include "platform/irapi/IrapiImage.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/RegularFile.h"
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -16,6 +20,8 @@ constexpr char kMagic[8] = {'T', 'S', 'T', 'B', 'M', 'T', '0', '1'};
 constexpr std::size_t kBmpHeader = 54;
 constexpr std::uint32_t kMaxSide = 8192;
 constexpr std::size_t kMaxPictures = 16;
+// Sixteen pictures of the largest size and the largest matrix fit with room.
+constexpr std::uint64_t kMaxFileBytes = 2ull << 30;
 
 // Reads the block fields in order, refusing any read past its end.
 class Reader {
@@ -50,23 +56,99 @@ private:
     std::span<const std::uint8_t> m_b;
     std::size_t m_at = 0;
 };
+
+using MatrixSize = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+
+// Width and height of the matrix of a payload, when its fields reach them.
+MatrixSize MatrixSizeOf(std::span<const std::uint8_t> payload) {
+    try {
+        Reader r(payload);
+        r.Take(8 + 8 + 4 + 4 + 4);
+        r.Text();
+        r.Text();
+        r.Get<std::uint8_t>();
+        const auto width = r.Get<std::uint32_t>();
+        return std::make_pair(width, r.Get<std::uint32_t>());
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The same read from the file's headers alone: the pictures are stepped over
+// by their lengths. Any doubt is left to the full read.
+MatrixSize PeekMatrixSize(int fd, std::uint64_t size) {
+    std::uint64_t at = 0;
+    for (std::size_t n = 0; n <= kMaxPictures; ++n) {
+        std::uint8_t head[6];
+        if (size - at < sizeof head || ::pread(fd, head, sizeof head, off_t(at)) != sizeof head)
+            return std::nullopt;
+        if (head[0] != 'B' || head[1] != 'M')
+            break;
+        const std::uint32_t length = LoadLE<std::uint32_t>(head + 2);
+        if (length < kBmpHeader || length > size - at)
+            return std::nullopt;
+        at += length;
+    }
+    constexpr std::size_t kFieldsBeforeValues = 8 + 8 + 12 + 2 + 65535 + 2 + 65535 + 1 + 8;
+    std::vector<std::uint8_t> block(
+        std::min<std::uint64_t>(size - at, sizeof kMagic + 4 + kFieldsBeforeValues));
+    if (block.size() < sizeof kMagic + 4 ||
+        ::pread(fd, block.data(), block.size(), off_t(at)) != ssize_t(block.size()) ||
+        std::memcmp(block.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    return MatrixSizeOf(std::span<const std::uint8_t>(block).subspan(sizeof kMagic + 4));
+}
+
+void CheckMatrixSize(const MatrixSize& size, std::uint64_t maxValues) {
+    if (size && std::uint64_t{size->first} * size->second > maxValues)
+        throw TooLarge("temperature matrix of " + std::to_string(size->first) + " x " +
+                           std::to_string(size->second) + " values, more than " +
+                           std::to_string(maxValues),
+                       size->first, size->second);
+}
 } // namespace
 
-Image::Image(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception("cannot open " + path);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
-        throw Exception("cannot read " + path);
-    Parse(bytes);
+Image::Image(const std::string& path, std::uint64_t maxValues) {
+    regular_file::Result opened;
+    const int fd = regular_file::Open(path, opened);
+    if (fd < 0)
+        throw Exception("cannot open " + path + ": " + opened.Reason());
+    // A matrix beyond the caller's limit is refused before the file is read.
+    struct stat st {};
+    try {
+        if (::fstat(fd, &st) == 0)
+            CheckMatrixSize(PeekMatrixSize(fd, std::uint64_t(st.st_size)), maxValues);
+    } catch (const Exception&) {
+        ::close(fd);
+        throw;
+    }
+    std::vector<std::uint8_t> bytes;
+    const regular_file::Result read = regular_file::Read(fd, kMaxFileBytes, bytes);
+    if (read.status == regular_file::Status::TooLarge)
+        throw Exception("file too large: " + path);
+    if (!read)
+        throw Exception("cannot open " + path + ": " + read.Reason());
+    Parse(bytes, maxValues);
 }
 
-Image::Image(std::span<const std::uint8_t> bytes) {
-    Parse(bytes);
+Image::Image(std::span<const std::uint8_t> bytes, std::uint64_t maxValues) {
+    Parse(bytes, maxValues);
 }
 
-void Image::Parse(std::span<const std::uint8_t> bytes) {
+void Image::Parse(std::span<const std::uint8_t> bytes, std::uint64_t maxValues) {
+    // Every failure leaves as this reader's exception, with its text.
+    try {
+        ParseBlock(bytes, maxValues);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Exception("not enough memory");
+    } catch (const std::exception& e) {
+        throw Exception(std::string("cannot decode: ") + e.what());
+    }
+}
+
+void Image::ParseBlock(std::span<const std::uint8_t> bytes, std::uint64_t maxValues) {
     // The pictures come first, each a whole BMP file whose header gives its length.
     std::vector<std::span<const std::uint8_t>> pictures;
     std::size_t at = 0;
@@ -90,6 +172,9 @@ void Image::Parse(std::span<const std::uint8_t> bytes) {
     if (length > bytes.size() - at - 4)
         throw Exception("file truncated in its data block");
     const auto block = bytes.subspan(at, length);
+    // The matrix size is known before the whole block is checked: a caller's
+    // limit refuses a large matrix without going through it.
+    CheckMatrixSize(MatrixSizeOf(block), maxValues);
     const std::uint32_t check = LoadLE<std::uint32_t>(bytes.data() + at + length);
     if (check != static_cast<std::uint32_t>(crc32(0L, block.data(), length)))
         throw Exception("data block damaged");

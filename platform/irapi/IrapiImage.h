@@ -19,11 +19,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A matrix with more values than the caller's limit, refused before it is read.
+class TooLarge : public Exception {
+public:
+    TooLarge(const std::string& what, std::uint32_t width, std::uint32_t height)
+        : Exception(what), m_width(width), m_height(height) {}
+    std::uint32_t Width() const { return m_width; }
+    std::uint32_t Height() const { return m_height; }
+
+private:
+    std::uint32_t m_width;
+    std::uint32_t m_height;
+};
+
 class Image {
 public:
-    explicit Image(const std::string& path);
+    // Only a regular file is read. A matrix of more than maxValues
+    // temperatures is refused (TooLarge) before its values are read.
+    explicit Image(const std::string& path, std::uint64_t maxValues = UINT64_MAX);
     // The same from a file's bytes.
-    explicit Image(std::span<const std::uint8_t> bytes);
+    explicit Image(std::span<const std::uint8_t> bytes, std::uint64_t maxValues = UINT64_MAX);
 
     // Temperatures as stored, rows by columns of 32-bit floats, top row first.
     const cv::Mat& getTemperatureMatrix() const { return m_temperatures; }
@@ -40,7 +55,8 @@ public:
     float getHumidity() const { return m_humidity; }
 
 private:
-    void Parse(std::span<const std::uint8_t> bytes);
+    void Parse(std::span<const std::uint8_t> bytes, std::uint64_t maxValues);
+    void ParseBlock(std::span<const std::uint8_t> bytes, std::uint64_t maxValues);
 
     cv::Mat m_temperatures;
     cv::Mat m_visual;

@@ -1,5 +1,6 @@
 #include "platform/media/VideoReader.h"
 
+#include "app/imaging/RegularFile.h"
 #include "platform/media/PixelFormat.h"
 
 extern "C" {
@@ -181,7 +182,9 @@ bool VideoReader::Open(const std::string& path, std::string* error) {
         m->Close();
         return false;
     };
-    if (avformat_open_input(&m->format, path.c_str(), nullptr, nullptr) < 0)
+    // Only a regular file: a pipe would block the opening and a device never end.
+    if (!regular_file::IsReadable(path) ||
+        avformat_open_input(&m->format, path.c_str(), nullptr, nullptr) < 0)
         return fail("the file cannot be opened as a video");
     if (avformat_find_stream_info(m->format, nullptr) < 0)
         return fail("the file's streams cannot be read");

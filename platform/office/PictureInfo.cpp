@@ -1,11 +1,11 @@
 #include "platform/office/PictureInfo.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/RegularFile.h"
+#include "platform/office/ZipPackage.h"
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace {
@@ -186,15 +186,13 @@ bool ReadPictureInfo(std::string_view b, PictureInfo& info, std::string& error) 
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A picture goes into a package as one part: a larger one could not be read back.
+    const regular_file::Result r = regular_file::Read(path, kMaxPackagePart, bytes);
+    if (r.status == regular_file::Status::CannotOpen || r.status == regular_file::Status::NotAFile)
         error = "cannot open " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    else if (r.status == regular_file::Status::TooLarge)
+        error = path + " is too large";
+    else if (!r)
         error = "cannot read " + path;
-        return false;
-    }
-    return true;
+    return bool(r);
 }

@@ -1,17 +1,16 @@
 #include "platform/office/ZipPackage.h"
 
+#include "app/imaging/RegularFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
-
-// A package part larger than this is refused: reports hold pictures, not video.
-constexpr zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
-constexpr zip_int64_t kMaxParts = 10000;
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -31,20 +30,36 @@ std::string MakeTempBeside(const std::string& path) {
 
 bool ZipPackage::Load(const std::string& path, std::string& error) {
     m_parts.clear();
-    int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    regular_file::Result opened;
+    std::FILE* fp = regular_file::OpenStream(path, opened);
+    if (fp == nullptr) {
+        error = "cannot open " + path + ": " + opened.Reason();
+        return false;
+    }
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = zip_source_filep_create(fp, 0, -1, &ze);
+    if (source == nullptr)
+        std::fclose(fp);
+    std::unique_ptr<zip_t, ZipCloser> z(source ? zip_open_from_source(source, ZIP_RDONLY, &ze)
+                                               : nullptr);
     if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
+        if (source != nullptr)
+            zip_source_free(source);
         error = "cannot open " + path + ": " + zip_error_strerror(&ze);
         zip_error_fini(&ze);
         return false;
     }
+    zip_error_fini(&ze);
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-    if (n < 0 || n > kMaxParts) {
+    if (n < 0 || n > kMaxPackageParts) {
         error = "too many parts in " + path;
         return false;
     }
+    // The sizes come from the central directory: all are checked before any
+    // part is inflated, and inflating stops at the declared size.
+    std::vector<zip_stat_t> stats;
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -53,13 +68,24 @@ bool ZipPackage::Load(const std::string& path, std::string& error) {
             error = "unreadable entry in " + path;
             return false;
         }
+        if (st.size > kMaxPackagePart) {
+            error = "part " + std::string(st.name) + " of " + path + " is larger than " +
+                    std::to_string(kMaxPackagePart >> 20) + " MB";
+            return false;
+        }
+        total += st.size;
+        if (total > kMaxPackageTotal) {
+            error = path + " holds more than " + std::to_string(kMaxPackageTotal >> 20) +
+                    " MB once inflated";
+            return false;
+        }
+        stats.push_back(st);
+    }
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const zip_stat_t& st = stats[static_cast<std::size_t>(i)];
         std::string name = st.name;
         if (!name.empty() && name.back() == '/')
             continue;
-        if (st.size > kMaxPartSize) {
-            error = "part " + name + " too large";
-            return false;
-        }
         std::string bytes(static_cast<std::size_t>(st.size), '\0');
         zip_file_t* f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
         if (!f) {

@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+// Bounds of a package read into memory: reports and templates hold text and
+// pictures, and a package beyond them is refused before any part is inflated.
+inline constexpr std::uint64_t kMaxPackagePart = 64u << 20;
+inline constexpr std::uint64_t kMaxPackageTotal = 256u << 20;
+inline constexpr std::int64_t kMaxPackageParts = 10000;
+
 // The parts of an OPC package (docx, dotx) held in memory, in their order.
 class ZipPackage {
 public:
+    // Only a regular file is read; the sizes the package declares for its parts
+    // are checked against the bounds above first.
     bool Load(const std::string& path, std::string& error);
     // Written to a temporary file beside path and renamed over it.
     bool Save(const std::string& path, std::string& error) const;

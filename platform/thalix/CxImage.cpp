@@ -2,6 +2,7 @@
 
 #include "app/imaging/CxIOFile.h"
 #include "app/imaging/CxMemFile.h"
+#include "app/imaging/RegularFile.h"
 #include "platform/thalix/AtomicFile.h"
 #include "platform/thalix/codecs/Codecs.h"
 
@@ -35,11 +36,8 @@ bool ReadComponentSize(const std::string& path, long& width, long& height) {
 }
 [[maybe_unused]] const bool kComponentSizes = (Mosaic::SetSizeReader(&ReadComponentSize), true);
 
-// Files larger than this are refused before they are read into memory.
-constexpr long kMaxFileBytes = 1L << 30;
-
-// The file's bytes, read into a buffer that is not cleared first.
-using FileBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+constexpr long kMaxFileBytes = static_cast<long>(CxImage::kMaxFileBytes);
+using FileBytes = CxImage::FileBytes;
 
 bool ReadAll(CxFile* file, FileBytes& out, std::string& error) {
     const long size = file->Size();
@@ -434,12 +432,23 @@ bool CxImage::Step(std::uint64_t done, std::uint64_t total) {
 
 bool CxImage::Load(const std::string& path, int imageType) {
     m_serial = NextSerial();
-    CxIOFile file;
-    if (!file.Open(path.c_str(), "rb")) {
+    FileBytes bytes;
+    if (!ReadImageFile(path, bytes)) {
         Destroy();
-        return Fail("cannot open " + path + ": " + std::strerror(errno));
+        return false;
     }
-    return Decode(&file, imageType);
+    return Decode(bytes.data(), bytes.size(), imageType);
+}
+
+bool CxImage::ReadImageFile(const std::string& path, FileBytes& bytes) {
+    const regular_file::Result r = regular_file::Read(path, kMaxFileBytes, bytes);
+    if (r.status == regular_file::Status::TooLarge)
+        return Fail("file too large");
+    if (r.status == regular_file::Status::CannotRead)
+        return Fail("cannot read the file");
+    if (!r)
+        return Fail("cannot open " + path + ": " + r.Reason());
+    return true;
 }
 
 bool CxImage::Decode(std::FILE* fp, int imageType) {

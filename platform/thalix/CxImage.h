@@ -52,6 +52,10 @@ public:
     // Checked against every header before pixels are allocated.
     static constexpr std::uint32_t kMaxDimension = 65535;
     static constexpr std::uint64_t kDefaultMaxPixels = 256ull * 1024 * 1024;
+    // Files larger than this are refused before they are read into memory.
+    static constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
+    // A file's bytes, read into a buffer that is not cleared first.
+    using FileBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
 
     explicit CxImage(int imageType = kFormatUnknown);
     CxImage(const CxImage& src, bool copyPixels = true, bool copySelection = true,
@@ -684,7 +688,7 @@ public:
     static void ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity);
     // Reads a file for a newx x newy thumbnail of mode 1: a plain JPEG at the
     // smallest DCT scale that still covers the thumbnail, anything else (a
-    // radiometric JPEG included) as Load does.
+    // radiometric JPEG included) as Load does, within the same limits.
     bool LoadForThumb(const std::string& path, int imageType, long newx, long newy);
     // A slide: the picture scaled down, aspect kept, to fit size x size
     // (averaging the covered pixels); smaller pictures stay as they are.
@@ -694,6 +698,8 @@ public:
     bool Clear(std::uint8_t level = 0);
 
 private:
+    // The bytes of a regular file within kMaxFileBytes, or false with the error set.
+    bool ReadImageFile(const std::string& path, FileBytes& bytes);
     void CopyHeader(const CxImage& src);
     // Settings and records of src with new pixels (and a thermal layer of
     // kNoValue when src has one). Without zeroPixels only the row padding is

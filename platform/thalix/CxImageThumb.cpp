@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -146,21 +145,14 @@ bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
 }
 
 bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, long newy) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    FileBytes bytes;
+    if (!ReadImageFile(path, bytes)) {
         Destroy();
-        return Fail("cannot open " + path + ": " + std::strerror(errno));
-    }
-    const std::streamoff size = in.tellg();
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()))) {
-        Destroy();
-        return Fail("cannot read " + path);
+        return false;
     }
     const codecs::Codec* codec = codecs::FindByMagic(bytes.data(), bytes.size());
-    if (codec == nullptr || codec->type != kFormatJpg || irexif::Detect(bytes) != irexif::kPlain)
+    if (codec == nullptr || codec->type != kFormatJpg ||
+        irexif::Detect(std::span<const std::uint8_t>(bytes.data(), bytes.size())) != irexif::kPlain)
         return Decode(bytes.data(), bytes.size(), imageType);
 
     m_serial = NextSerial();

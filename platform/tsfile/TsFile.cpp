@@ -1,5 +1,7 @@
 #include "platform/tsfile/TsFile.h"
 
+#include "app/imaging/RegularFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +80,8 @@ int ReadHeader(std::FILE* f, Header& h) {
 int OpenHeader(const char* path, File& file, Header& h) {
     if (path == nullptr)
         return kTsBadArgument;
-    file.reset(std::fopen(path, "rb"));
+    regular_file::Result opened;
+    file.reset(regular_file::OpenStream(path, opened));
     if (!file)
         return kTsCannotOpen;
     return ReadHeader(file.get(), h);

@@ -3,6 +3,7 @@
 #include "app/controls/CGridCtrl.h"
 #include "app/core/BaseApp.h"
 #include "browser/CZoomImageArea.h"
+#include "browser/ThumbnailThread.h"
 
 #include "support/QtApp.h"
 
@@ -157,11 +158,15 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     EXPECT_EQ(dlg.m_list->count(), 12);
 
     // A stop part way releases the thumbnails made so far, telling so. The
-    // third file is a pipe: the run waits on it until the stop is under way.
+    // run is held at the third file until the stop is under way.
     std::vector<std::string> files = Thermals(5);
-    const std::string pipe = dir / "slow.sit";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    files.insert(files.begin() + 2, pipe);
+    const std::string held = dir / "held.sit";
+    files.insert(files.begin() + 2, held);
+    SetThumbnailHold([&](const std::string& path, const std::function<bool()>& stopRequested) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (path == held && !stopRequested() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     DlgGetMatrix slow;
     Open(slow, {}, 3, 3);
     slow.m_files = files;
@@ -171,26 +176,9 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
                      [&](const QString& t) { lines.push_back(t.toStdString()); });
     slow.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return slow.m_list->count() == 2; }));
-    std::atomic<bool> stopped{false};
-    // The reader may close the pipe between our open and write: no signal for that.
-    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!stopped) {
-            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                (void)!write(fd, "xx", 2); // only wakes the reader
-                close(fd);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     ASSERT_TRUE(slow.IsThumbThreadRunning());
     slow.StopThumbThread();
-    stopped = true;
-    writer.join();
-    std::signal(SIGPIPE, oldPipeHandler);
+    SetThumbnailHold({});
     EXPECT_EQ(slow.m_list->count(), 0);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], theApp.LoadResString(137));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -70,11 +71,33 @@ long DpiFrom(int unit, int density) {
     return 0;
 }
 
+// Huffman coding spends at least one bit on every 8 x 8 block of every
+// component (its DC value), so a few kilobytes cannot hold a huge picture: a
+// cut file is still decoded, but only when its data could fill what is
+// allocated for it. Arithmetic coding has no such floor.
+bool DataCanFill(const jpeg_decompress_struct& info) {
+    if (info.arith_code) {
+        return true;
+    }
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        blocks +=
+            std::uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+    }
+    return std::uint64_t{info.src->bytes_in_buffer} * 8 >= blocks;
+}
+
 // Fills the image once the header is known; runs outside libjpeg's error
 // jumps so C++ objects are safe here.
 bool Prepare(CxImage& image, const jpeg_decompress_struct& info) {
     if (!image.CheckSize(info.image_width, info.image_height, "JPEG")) {
         return false;
+    }
+    if (!DataCanFill(info)) {
+        return image.Fail(
+            "JPEG: the file is truncated: " + std::to_string(info.src->bytes_in_buffer) +
+            " bytes of picture data cannot hold a " + std::to_string(info.image_width) + " x " +
+            std::to_string(info.image_height) + " picture");
     }
     const bool gray = info.out_color_space == JCS_GRAYSCALE;
     if (!image.Create(info.output_width, info.output_height, gray ? 8 : 24, kFormatJpg)) {

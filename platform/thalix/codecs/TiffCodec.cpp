@@ -112,6 +112,66 @@ std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
 }
 
+// How many bytes of pixels one byte of compressed data gives at most; 0 when
+// the method has no useful bound.
+std::uint64_t MaxExpansion(std::uint16_t compression, std::uint32_t width) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 4096;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        // One bit or more per 8 x 8 block of samples.
+        return 1024;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        // One bit or more per row of a bilevel picture.
+        return std::max<std::uint64_t>(width, 64);
+    default:
+        return 0;
+    }
+}
+
+// Whether the strips or tiles the file holds could fill the page: a header
+// may declare any size, and the picture is allocated before it is read.
+bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t width,
+                 std::uint32_t height) {
+    std::uint64_t held = 0;
+    const std::uint32_t striles =
+        TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < striles; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset < fileSize) {
+            held += std::min<std::uint64_t>(count, fileSize - offset);
+        }
+    }
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    std::uint64_t needed = TIFFVStripSize64(tif, height);
+    if (planar == PLANARCONFIG_SEPARATE) {
+        needed *= samples;
+    }
+    const std::uint64_t expansion = MaxExpansion(compression, width);
+    if (held == 0 || (expansion != 0 && held * expansion < needed)) {
+        return image.Fail("TIFF: " + std::to_string(held) + " bytes of pixel data cannot hold a " +
+                          std::to_string(width) + " x " + std::to_string(height) + " picture");
+    }
+    return true;
+}
+
 // 1, 4 or 8-bit grey or palette strips keep their indexes; the rest goes
 // through libtiff's RGBA reader.
 bool ReadIndexed(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
@@ -319,7 +379,7 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (!image.CheckSize(width, height, "TIFF")) {
+    if (!image.CheckSize(width, height, "TIFF") || !DataCanFill(image, tif, size, width, height)) {
         return false;
     }
     std::uint16_t orientation = ORIENTATION_TOPLEFT;

@@ -1,6 +1,7 @@
 #include "platform/thalix/zyk/ZykFile.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/RegularFile.h"
 #include "platform/thalix/AtomicFile.h"
 
 #include <zlib.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -414,21 +414,18 @@ std::string ZykPathFor(const std::string& imagePath) {
 bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTarget& target,
              std::string& error) {
     const std::string zyk = ZykPathFor(path);
-    std::ifstream in(zyk, std::ios::binary);
-    if (!in) {
-        error = "cannot open analysis file " + zyk;
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
+    std::vector<std::uint8_t> bytes;
+    const regular_file::Result read = regular_file::Read(zyk, kMaxFileSize, bytes);
+    if (read.status == regular_file::Status::TooLarge) {
         error = "analysis file too large: " + zyk;
         return false;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    if (read.status == regular_file::Status::CannotRead) {
         error = "cannot read analysis file " + zyk;
+        return false;
+    }
+    if (!read) {
+        error = "cannot open analysis file " + zyk;
         return false;
     }
     ZykData d;

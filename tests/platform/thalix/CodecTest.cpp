@@ -499,7 +499,9 @@ TEST(BadInput, JpegCutInsideItsScanDataShowsWhatWasRead) {
         const bool opened = cut.Decode(whole.data(), keep, kFormatJpg);
         ASSERT_EQ(opened, c.opens) << cut.GetLastError();
         const std::string detail = cut.GetLastError();
-        EXPECT_NE(detail.find("Premature end of JPEG file"), std::string::npos) << detail;
+        // Too little data for the picture is refused before libjpeg reads it.
+        if (c.opens || c.progressive)
+            EXPECT_NE(detail.find("Premature end of JPEG file"), std::string::npos) << detail;
         if (!opened) {
             EXPECT_NE(detail.find("truncated"), std::string::npos) << detail;
             EXPECT_FALSE(cut.IsValid());
