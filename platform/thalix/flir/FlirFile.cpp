@@ -225,7 +225,7 @@ constexpr std::size_t Emissivity = 32, ObjectDistance = 36, ReflectedTemp = 40, 
                       AtmX = 128, RangeMax = 144, RangeMin = 148, ClipMax = 152, ClipMin = 156,
                       Model = 212, PartNumber = 244, Serial = 260, Software = 276, LensModel = 368,
                       LensPart = 400, LensSerial = 416, PlanckO = 776, PlanckR2 = 780,
-                      RawRangeMin = 784, RawRangeMax = 786;
+                      RawRangeMin = 784, RawRangeMax = 786, ShotTime = 900, ShotZoneMinutes = 908;
 }
 
 FlirStatus ReadCameraInfo(Bytes rec, FlirCameraParams& p) {
@@ -266,6 +266,13 @@ FlirStatus ReadCameraInfo(Bytes rec, FlirCameraParams& p) {
     if (r.Has(ci::RawRangeMin, 4)) {
         p.rawRangeMin = r.U16(ci::RawRangeMin);
         p.rawRangeMax = r.U16(ci::RawRangeMax);
+    }
+    // Seconds since 1970 in UTC and the zone as minutes west of UTC.
+    if (r.Has(ci::ShotZoneMinutes, 2)) {
+        const std::uint32_t utc = r.U32(ci::ShotTime);
+        const auto west = static_cast<std::int16_t>(r.U16(ci::ShotZoneMinutes));
+        if (utc != 0)
+            p.shotLocalTime = std::int64_t{utc} - std::int64_t{west} * 60;
     }
     p.cameraModel = r.Text(ci::Model, 32);
     p.cameraPartNumber = r.Text(ci::PartNumber, 16);
