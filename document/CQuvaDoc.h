@@ -443,6 +443,10 @@ private:
     CQuvaDoc* OpenDerivedImage(std::unique_ptr<CxImage> image, const std::string& path);
     struct Turn;
     CQuvaDoc* MakeTurnedCopy(const Turn& turn);
+    // The crop's own photograph: the part of the source's photograph under
+    // the selection, opened and written beside the crop at path and linked
+    // to copy.
+    void OpenCroppedPhotograph(CxImage& copy, const std::string& path);
     CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
                              std::int64_t start, double zoom);
     void ShowSaveError(const std::string& path) const;

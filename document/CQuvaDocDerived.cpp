@@ -12,7 +12,11 @@
 #include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace {
 constexpr unsigned kErrorSaving = 107;
@@ -347,7 +351,8 @@ CQuvaDoc* CQuvaDoc::OnCropCopy() {
     if (isThermal) {
         ok = thermal::CopyRectWithMix(*copy, *m_image, m_selRect);
         thermal::SetTypeFile(*copy, 1);
-        // The source's photograph covers the whole image, not the crop.
+        // The source's photograph covers the whole image, not the crop: the
+        // crop gets a photograph of its own below.
         copy->GetFusionData()->SetMixFile({});
     } else {
         ok = copy->Copy(*m_image, true, true, true) &&
@@ -359,7 +364,76 @@ CQuvaDoc* CQuvaDoc::OnCropCopy() {
     }
     const std::string path =
         m_strPathName.empty() ? std::string() : CropName(m_strPathName, isThermal);
+    if (isThermal && !path.empty())
+        OpenCroppedPhotograph(*copy, path);
     return OpenDerivedImage(std::move(copy), path);
+}
+
+namespace {
+// The part of a w x h photograph that lies under the grid rectangle (right
+// and bottom edges excluded) of the image, by its blend geometry; the
+// rectangle's bounding box on the photograph, cut to the photograph. Empty
+// when none of the photograph lies under it.
+RECT PhotoUnder(const CxImage& image, const RECT& r, std::uint32_t w, std::uint32_t h) {
+    const RECT org = image.GetMixRectOrg();
+    const double gw = image.GetWidth(), gh = image.GetHeight();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Fusion::Affine toPhoto;
+    if (org.right > 0 && org.bottom > 0 &&
+        Fusion::Placement(image.GetFusionData()->GetGeometry(), image.GetWidth(), image.GetHeight(),
+                          static_cast<std::uint32_t>(org.right),
+                          static_cast<std::uint32_t>(org.bottom))
+            .Inverse(toPhoto)) {
+        // The photograph the geometry was made for may be another size.
+        const double sx = w / static_cast<double>(org.right);
+        const double sy = h / static_cast<double>(org.bottom);
+        x0 = y0 = std::numeric_limits<double>::infinity();
+        x1 = y1 = -std::numeric_limits<double>::infinity();
+        for (const auto& [gx, gy] : {std::pair{r.left, r.top}, std::pair{r.right, r.top},
+                                     std::pair{r.left, r.bottom}, std::pair{r.right, r.bottom}}) {
+            double px = 0, py = 0;
+            toPhoto.Apply(static_cast<double>(gx), static_cast<double>(gy), px, py);
+            x0 = std::min(x0, px * sx);
+            x1 = std::max(x1, px * sx);
+            y0 = std::min(y0, py * sy);
+            y1 = std::max(y1, py * sy);
+        }
+    } else if (gw > 0 && gh > 0) {
+        // Not placed yet: it will be fitted to the grid.
+        x0 = r.left * w / gw;
+        x1 = r.right * w / gw;
+        y0 = r.top * h / gh;
+        y1 = r.bottom * h / gh;
+    }
+    const auto cut = [](double v, std::uint32_t n) {
+        return static_cast<long>(std::clamp(v, 0.0, static_cast<double>(n)));
+    };
+    RECT out{cut(std::floor(x0), w), cut(std::floor(y0), h), cut(std::ceil(x1), w),
+             cut(std::ceil(y1), h)};
+    if (out.right <= out.left || out.bottom <= out.top)
+        return {};
+    return out;
+}
+} // namespace
+
+void CQuvaDoc::OpenCroppedPhotograph(CxImage& copy, const std::string& path) {
+    // The picture the blend is made from: the linked one, else the stored or
+    // the companion one.
+    CxImage visible;
+    if (!(thermal::IsWithMixBase(*m_image) && thermal::GetImgMixBase(*m_image, visible)) &&
+        !thermal::GetVisible(*m_image, m_strPathName, visible))
+        return;
+    const RECT under = PhotoUnder(*m_image, m_selRect, visible.GetWidth(), visible.GetHeight());
+    if (under.right <= under.left)
+        return;
+    auto cropped = std::make_unique<CxImage>(visible, true, true, true);
+    if (!cropped->Crop(under.left, under.top, under.right, under.bottom))
+        return;
+    // Beside the crop under its name, where opening the crop finds it.
+    const std::string visiblePath = CxFileName(path).GetPathName_WOExt() + ".jpg";
+    CQuvaDoc* visibleDoc = OpenDerivedImage(std::move(cropped), visiblePath);
+    if (visibleDoc && !visibleDoc->IsModified())
+        copy.GetFusionData()->SetMixFile(visiblePath);
 }
 
 CQuvaDoc* CQuvaDoc::OnDuplicate() {

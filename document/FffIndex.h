@@ -1,15 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 struct FFFfile;
 
-// The header and index of the FFF block of a radiometric JPEG. Its numbers
-// are big-endian; at most the first 32 index entries are looked at, however
-// many the header counts. Leaves the block's read position after the last
-// entry read. True when an entry of type 1 (the raw data) is found.
+// Whether the FFF block of a radiometric JPEG holds its raw data: true when
+// the FLIR reader accepts the block's header and record directory and one of
+// the directory's first 32 entries is of type 1 (the raw data). Leaves the
+// block's read position after the last entry looked at.
 bool CheckFFFIndex(FFFfile* fff);
-
-// Reverses the order of n bytes in place.
-void SwapBytes(std::uint8_t* bytes, std::size_t n);

@@ -196,8 +196,14 @@ void CDlg3D_IR::OnBuild() {
     m_view->ResetView();
     m_view->SetStep(2);
     m_view->SetPalette(image->GetPalette(), 256);
-    m_view->SetRange(tmin, tmax, quva ? quva->GetScaleMin() : tmin,
-                     quva ? quva->GetScaleMax() : tmax);
+    // The legend tells the colours the picture was rendered with: the
+    // display range, not the extent of the scale.
+    double legendMin = tmin, legendMax = tmax;
+    if (quva && quva->GetRangeMax() > quva->GetRangeMin()) {
+        legendMin = quva->GetRangeMin();
+        legendMax = quva->GetRangeMax();
+    }
+    m_view->SetRange(tmin, tmax, legendMin, legendMax);
     m_view->SetTitle(doc->GetPathName());
     m_view->SetData(*image);
     m_factor = window3d::FactorFor(m_view->GetHeightScale());

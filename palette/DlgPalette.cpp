@@ -288,6 +288,8 @@ void DlgPalette::OnEmissivity() {
     // them into the bar rather than apply the bar's old range over them.
     LoadFromImage(theApp.GetActiveThermalImage(), true);
     update();
+    // The ROI grid shows the statistics measured again.
+    theApp.RedrawToolPane();
 }
 
 void DlgPalette::LoadFromImage(CxImage* image, bool force) {

@@ -5,6 +5,8 @@
 #include "app/core/Utilities.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
+#include "view/RoiPageOps.h"
+#include "view/RoiRowFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +125,9 @@ bool ShotParamModel::Recalc(const Target& target, int step, int& progress, const
                  "\n");
         return false;
     }
+    // MakeTempC has measured the ROIs again; the point labels carry their
+    // values as text and follow here.
+    roipage::UpdatePointNotes(*image, roigrid::CurrentUnits());
     progress = std::min(100, progress + step);
     sink.progress(progress);
     if (m_restore)

@@ -107,6 +107,11 @@ bool CxImage::SetExtMixFile(const std::string& path) {
     }
     m_fusion.SetBase(std::move(base));
     m_fusion.SetMixFile(path);
+    // A photograph met for the first time is fitted to the grid, as a stored
+    // one is.
+    if (!m_fusion.IsPlaced()) {
+        FitMix(m_fusion, m_width, m_height, m_fusion.GetBase());
+    }
     RefreshLayerCMap();
     return true;
 }

@@ -25,6 +25,11 @@ ThermalView CxImage::MakeThermalView() const {
     };
     v.emissivity = m_calcEmissivity;
     v.reflected = m_calcBackground;
+    // Through the image's own signal; without a usable one the view's
+    // grey-body rule stands in.
+    if (!m_signal.Valid()) {
+        return v;
+    }
     v.recalc = [this](double t, double emissivity) {
         const double r = Temp2NewTemp_ET(t, emissivity, kNoValue);
         return r > kNoValueLimit ? r : std::numeric_limits<double>::quiet_NaN();

@@ -754,6 +754,8 @@ bool CxImage::MakeTempC(double emissivity, double background, bool recordsOnly) 
     m_quva->SetEmissivity(emissivity);
     m_quva->SetAmbientTemp(background);
     CalcThermalStat();
+    // The ROIs measure the temperatures the image now holds.
+    m_rois.ReCalcROI(MakeThermalView());
     return true;
 }
 

@@ -295,11 +295,11 @@ TEST_F(DerivedImages, CropsAreNumberedOnceTheNameIsTakenAndCutTheSelection) {
     char want[2][32];
     std::snprintf(want[0], sizeof want[0], "wall_%03d_Ret.eir", n);
     std::snprintf(want[1], sizeof want[1], "wall_%03d_Ret.eir", n + 1);
-    ASSERT_NE(src->OnCropCopy(), nullptr);
-    ASSERT_NE(src->OnCropCopy(), nullptr);
-    const auto docs = m_template.GetDocuments();
-    EXPECT_EQ(docs[docs.size() - 2]->GetPathName(), Dir(want[0]));
-    EXPECT_EQ(docs.back()->GetPathName(), Dir(want[1]));
+    const CQuvaDoc* second = src->OnCropCopy();
+    const CQuvaDoc* third = src->OnCropCopy();
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(second->GetPathName(), Dir(want[0]));
+    EXPECT_EQ(third->GetPathName(), Dir(want[1]));
     EXPECT_TRUE(fs::exists(Dir(want[1])));
     EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
 }
@@ -545,4 +545,77 @@ TEST_F(DerivedImages, AddAndRemoveCurrentFileKeepTheProjectAndThePhotograph) {
     EXPECT_TRUE(fs::exists(prj));
     EXPECT_EQ(m_refreshes, 2);
     EXPECT_TRUE(fs::exists(Dir("photo.jpg")));
+}
+
+namespace {
+// The photograph's colour under a grid pixel (x, y from the top).
+RGBQUAD PhotoAt(const CxImage& image, const CxImage& photo, long x, long y) {
+    const POINT p = image.PBack2PMix(POINT{x, y});
+    if (p.x < 0 || p.y < 0 || p.x >= long(photo.GetWidth()) || p.y >= long(photo.GetHeight()))
+        return RGBQUAD{0, 0, 0, 1}; // marks "no photograph here"
+    return photo.GetPixelColor(p.x, photo.GetYFlip(std::uint32_t(p.y)));
+}
+} // namespace
+
+TEST_F(DerivedImages, CropKeepsThePhotographUnderEveryPixelWhenOpenedAgain) {
+    // A camera file with its photograph inside, and an IR file whose
+    // photograph is a file beside it.
+    fs::copy_file(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg", Dir("ax8.jpg"));
+    CQuvaDoc* ax8 = m_template.OpenDocumentFile(Dir("ax8.jpg"), false);
+    CQuvaDoc* wall = OpenWall();
+    ASSERT_TRUE(ax8 && wall);
+    const struct {
+        CQuvaDoc* src;
+        RECT box;
+        const char* crop;
+        const char* photo;
+    } cases[] = {
+        {ax8, RECT{20, 10, 60, 50}, "ax8_Ret.eir", "ax8_Ret.jpg"},
+        {wall, RECT{1, 1, 4, 3}, "wall_Ret.eir", "wall_Ret.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crop);
+        CxImage& src = *c.src->GetImage();
+        CxImage srcPhoto;
+        ASSERT_TRUE(src.IsWithMixBase() ? src.GetImgMixBase(srcPhoto)
+                                        : src.GetVisible(c.src->GetPathName(), srcPhoto));
+        m_active = c.src;
+        c.src->m_selTool = SEL_RECT;
+        c.src->m_selRect = c.box;
+        CQuvaDoc* crop = c.src->OnCropCopy();
+        ASSERT_NE(crop, nullptr);
+        ASSERT_EQ(crop->GetPathName(), Dir(c.crop));
+        ASSERT_TRUE(fs::exists(Dir(c.photo)));
+        crop->OnCloseDocument();
+
+        theApp.MixLoadON = 1;
+        CQuvaDoc* again = m_template.OpenDocumentFile(Dir(c.crop), false);
+        theApp.MixLoadON = 0;
+        ASSERT_NE(again, nullptr);
+        CxImage& img = *again->GetImage();
+        EXPECT_EQ(img.GetMixFilename(), Dir(c.photo));
+        EXPECT_TRUE(img.IsWithBackGround());
+        EXPECT_TRUE(img.IsMixDisplayOn());
+        CxImage photo;
+        ASSERT_TRUE(img.GetImgMixBase(photo));
+        // Under every pixel lies the photograph that lay under it in the
+        // source (up to the JPEG's own losses).
+        const long w = c.box.right - c.box.left, h = c.box.bottom - c.box.top;
+        ASSERT_EQ(img.GetWidth(), std::uint32_t(w));
+        long far = 0;
+        double diff = 0;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                const RGBQUAD got = PhotoAt(img, photo, x, y);
+                ASSERT_EQ(got.rgbReserved, 0) << "no photograph under " << x << "," << y;
+                const RGBQUAD want = PhotoAt(src, srcPhoto, x + c.box.left, y + c.box.top);
+                const int d = std::abs(got.rgbRed - want.rgbRed) +
+                              std::abs(got.rgbGreen - want.rgbGreen) +
+                              std::abs(got.rgbBlue - want.rgbBlue);
+                diff += d;
+                far += d > 120;
+            }
+        EXPECT_LT(diff / double(w * h), 40.0);
+        EXPECT_LE(far, w * h / 50);
+    }
 }

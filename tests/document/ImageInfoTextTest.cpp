@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -298,6 +300,49 @@ TEST_F(InfoText, ShotDateAndTimeAreTheLibrarysTexts) {
     img.GetTSETUPData()->SetShotDate("");
     img.GetTSETUPData()->SetShotTime("");
     EXPECT_NE(GetImageInfoText(&img).find("Date  Time \n\n"), std::string::npos);
+}
+
+// exiftool's reading of a file's shot date and time, "yyyy:mm:dd hh:mm:ss".
+std::string ExiftoolShotTime(const fs::path& file) {
+    const std::string cmd = "exiftool -q -q -s3 -DateTimeOriginal '" + file.string() + "'";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out.substr(0, 19);
+}
+
+TEST_F(InfoText, FlirShotDateAndTimeAsExiftoolReadsThem) {
+    // The camera files themselves and the .flr files the file browser writes
+    // from them (no EXIF data there: the date comes from the camera record).
+    const fs::path data = fs::path(ORX_TESTDATA_DIR) / "thermal";
+    for (const char* name :
+         {"flir/FLIR_E40.jpg", "flir/IR_2412.jpg", "flir/ax8.jpg", "flir/flir_example.jpg",
+          "flir/test_image.jpg", "fff/frame_000000.fff", "fff/frame_000000_le.fff"}) {
+        SCOPED_TRACE(name);
+        const std::string shot = ExiftoolShotTime(data / name);
+        ASSERT_EQ(shot.size(), 19u) << "exiftool found no shot time";
+        const std::string expected = "Date " + shot.substr(8, 2) + "/" + shot.substr(5, 2) + "/" +
+                                     shot.substr(0, 4) + " Time " + shot.substr(11, 8) + "\n";
+        const bool jpeg = fs::path(name).extension() == ".jpg";
+        CxImage img;
+        ASSERT_TRUE(img.Load((data / name).string(), jpeg ? kFormatJpg : kFormatFff))
+            << img.GetLastError();
+        EXPECT_NE(GetImageInfoText(&img).find(expected), std::string::npos) << expected;
+        if (!jpeg)
+            continue;
+        const fs::path flr = m_dir / fs::path(name).filename().replace_extension(".flr");
+        const std::vector<std::uint8_t>& block = img.GetFFFData()->bytes;
+        std::ofstream(flr, std::ios::binary)
+            .write(reinterpret_cast<const char*>(block.data()),
+                   static_cast<std::streamsize>(block.size()));
+        CxImage fromFlr;
+        ASSERT_TRUE(fromFlr.Load(flr.string(), kFormatFff)) << fromFlr.GetLastError();
+        EXPECT_NE(GetImageInfoText(&fromFlr).find(expected), std::string::npos) << expected;
+    }
 }
 
 } // namespace

@@ -123,4 +123,41 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     theApp.m_expFolder = savedFolder;
 }
 
+TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
+    TestApp();
+    TempDir dir;
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = docs.CreateNewDocument();
+    doc->m_image = Thermogram();
+    // Rendered for 14..18 °C inside a scale that runs from 5 to 40 °C.
+    ASSERT_TRUE(doc->m_image->MakeTDib(14.0, 18.0, true));
+    doc->m_image->GetQUVAData()->SetScaleMin(5.0);
+    doc->m_image->GetQUVAData()->SetScaleMax(40.0);
+    doc->SetPathName(dir.Folder() + "narrow.sit", false);
+    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+
+    CDlg3D_IR window;
+    double legendMin = 0, legendMax = 0;
+    window.newPictureDoc = [&](CxImage*, const std::string&, double tMin, double tMax,
+                               const RGBQUAD*) {
+        legendMin = tMin;
+        legendMax = tMax;
+    };
+    window.resize(601, 420);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.OnBuild();
+    ASSERT_TRUE(window.View()->HasSurface());
+    window.OnPicture();
+    EXPECT_DOUBLE_EQ(legendMin, 14.0);
+    EXPECT_DOUBLE_EQ(legendMax, 18.0);
+
+    window.close();
+    theApp.m_windowHooks.activeDocument = {};
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
+}
+
 } // namespace

@@ -1,10 +1,16 @@
 #include "view/ShotParamModel.h"
 #include "app/core/BaseApp.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
+#include "support/CameraFiles.h"
+#include "view/RoiRowFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -23,6 +29,54 @@ std::unique_ptr<CxImage> Thermal(double recordedEmissivity = 0.98) {
     img->GetTSETUPData()->SetEmissivity(recordedEmissivity);
     img->GetTSETUPData()->SetAmbientTemp(25);
     return img;
+}
+
+// A camera file as it opens.
+std::unique_ptr<CxImage> Camera(const char* name) {
+    auto img = std::make_unique<CxImage>();
+    EXPECT_TRUE(img->Load((ThermalDir() / "flir" / name).string(), kFormatJpg))
+        << img->GetLastError();
+    return img;
+}
+
+// What the view's read-out shows at a pixel (rows from the top).
+double ReadOut(const CxImage& img, long x, long yTop) {
+    return img.GetThermalValue(x, img.GetYFlip(static_cast<std::uint32_t>(yTop)));
+}
+
+struct Stats {
+    double mean = 0, max = -1e9, min = 1e9;
+};
+// The pixels of a box, corners included, straight from the image.
+Stats BoxStats(const CxImage& img, const RECT& b) {
+    Stats s;
+    double sum = 0;
+    long n = 0;
+    for (long y = b.top; y <= b.bottom; ++y)
+        for (long x = b.left; x <= b.right; ++x) {
+            const double t = ReadOut(img, x, y);
+            sum += t;
+            ++n;
+            s.max = std::max(s.max, t);
+            s.min = std::min(s.min, t);
+        }
+    s.mean = sum / static_cast<double>(n);
+    return s;
+}
+
+void ExpectBox(const ROI_ELEM& roi, const Stats& s) {
+    EXPECT_NEAR(roi.m_mean, s.mean, 0.01);
+    EXPECT_NEAR(roi.m_max, s.max, 0.01);
+    EXPECT_NEAR(roi.m_min, s.min, 0.01);
+}
+
+// A point ROI with its value as its note, as the ROI page adds it.
+long AddPoint(CxImage& img, long x, long y) {
+    const POINT p{x, y};
+    const long i = img.AddROI(1, &p);
+    img.SetROINote(
+        i, roigrid::PointNoteText("", img.GetROI(i)->m_max, roigrid::CurrentUnits()).c_str());
+    return i;
 }
 
 class ShotParams : public ::testing::Test {
@@ -153,6 +207,66 @@ TEST_F(ShotParams, OneImageRecalculatesAndConvertsTheRange) {
     EXPECT_EQ(views, 1);
     EXPECT_EQ(r.progress, (std::vector<int>{0, 50, 100}));
     EXPECT_EQ(r.log.front(), theApp.LoadResString(325) + "\n");
+}
+
+TEST_F(ShotParams, RoisFollowTheTemperaturesAfterEveryRecalculation) {
+    // A point where the camera's software reads 32.49 °C, a rectangle, and a
+    // rectangle with an emissivity of its own.
+    auto img = Camera("test_image.jpg");
+    auto reference = Camera("test_image.jpg"); // never recalculated
+    const RECT box{70, 50, 90, 65}, own{10, 10, 40, 30};
+    const long point = AddPoint(*img, 80, 60);
+    const long rect = img->AddROI(box, false, -1.0);
+    const long ownRect = img->AddROI(own, false, 0.70);
+    ASSERT_NEAR(img->GetROI(point)->m_max, 32.49, 0.01);
+
+    // The ROI with its own emissivity reads what the whole image reads when
+    // recalculated at that emissivity, whatever the image's own emissivity.
+    const auto expectOwn = [&](double background) {
+        CxImage at(*reference, true, false, false);
+        ASSERT_TRUE(at.MakeTempC(0.70, background));
+        ExpectBox(*img->GetROI(ownRect), BoxStats(at, own));
+    };
+    const auto expectAll = [&](double background) {
+        const ROI_ELEM& p = *img->GetROI(point);
+        EXPECT_NEAR(p.m_max, ReadOut(*img, 80, 60), 0.01);
+        EXPECT_EQ(p.GetName(), roigrid::PointNoteText("", p.m_max, roigrid::CurrentUnits()));
+        ExpectBox(*img->GetROI(rect), BoxStats(*img, box));
+        expectOwn(background);
+    };
+    const double recordedBackground = img->GetTBackGround();
+    Recorder r;
+
+    // One image: 0.95 -> 0.80.
+    ShotParamModel m = Opened(*img);
+    ASSERT_EQ(m.ReadForOk("0.80", "7"), ShotParamModel::OkCheck::Run);
+    ASSERT_TRUE(m.RecalcOne({img.get(), "test_image.jpg", false, {}}, r.Sink()));
+    EXPECT_GT(ReadOut(*img, 80, 60), 36.0);
+    expectAll(7.0);
+
+    // Restore: the camera's values again.
+    ShotParamModel restore = Opened(*img);
+    ShotParamModel::Edits e;
+    ASSERT_TRUE(restore.ToggleRestore(true, img.get(), e));
+    ASSERT_EQ(restore.ReadForOk(e.emissivity, e.background), ShotParamModel::OkCheck::Run);
+    ASSERT_TRUE(restore.RecalcOne({img.get(), "test_image.jpg", false, {}}, r.Sink()));
+    EXPECT_NEAR(img->GetROI(point)->m_max, 32.49, 0.01);
+    expectAll(recordedBackground);
+
+    // Every open image, each with its own ROIs.
+    auto other = Camera("FLIR_E40.jpg");
+    const long p1 = AddPoint(*other, 10, 10);
+    const long p2 = AddPoint(*other, 150, 110);
+    const long r3 = other->AddROI(RECT{20, 20, 60, 50}, false, -1.0);
+    ShotParamModel all = Opened(*img);
+    all.m_applyAll = true;
+    ASSERT_EQ(all.ReadForOk("0.85", "12"), ShotParamModel::OkCheck::Run);
+    ASSERT_EQ(all.RecalcAll({{img.get(), "a", false, {}}, {other.get(), "b", false, {}}}, r.Sink()),
+              2);
+    expectAll(12.0);
+    EXPECT_NEAR(other->GetROI(p1)->m_max, ReadOut(*other, 10, 10), 0.01);
+    EXPECT_NEAR(other->GetROI(p2)->m_max, ReadOut(*other, 150, 110), 0.01);
+    ExpectBox(*other->GetROI(r3), BoxStats(*other, RECT{20, 20, 60, 50}));
 }
 
 TEST_F(ShotParams, AllImagesReachOneHundredAndSkipBusyAndRefusedOnes) {

@@ -8,7 +8,9 @@
 #include "platform/thalix/ir/MosaicBlock.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace codecs {
 namespace {
@@ -98,6 +100,19 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
     t.SetAmbientTemp(static_cast<int>(std::lround(c.reflectedTemp)));
     t.SetHumidity(static_cast<int>(std::lround(rh)));
     t.SetDistance(static_cast<int>(std::lround(std::min(c.objectDistance, 32767.0))));
+    if (c.shotLocalTime) {
+        // The record keeps two digits of the year, as the camera's own files do.
+        const std::time_t when = static_cast<std::time_t>(*c.shotLocalTime);
+        std::tm f{};
+        if (gmtime_r(&when, &f)) {
+            char date[16], time[16];
+            std::snprintf(date, sizeof date, "%02d%02d%02d", (f.tm_year + 1900) % 100, f.tm_mon + 1,
+                          f.tm_mday);
+            std::snprintf(time, sizeof time, "%02d%02d%02d", f.tm_hour, f.tm_min, f.tm_sec);
+            t.SetShotDate(date);
+            t.SetShotTime(time);
+        }
+    }
     if (c.tempRangeMin && c.tempRangeMax) {
         t.SetRangeMin(*c.tempRangeMin);
         t.SetRangeMax(*c.tempRangeMax);

@@ -225,7 +225,7 @@ constexpr std::size_t Emissivity = 32, ObjectDistance = 36, ReflectedTemp = 40, 
                       AtmX = 128, RangeMax = 144, RangeMin = 148, ClipMax = 152, ClipMin = 156,
                       Model = 212, PartNumber = 244, Serial = 260, Software = 276, LensModel = 368,
                       LensPart = 400, LensSerial = 416, PlanckO = 776, PlanckR2 = 780,
-                      RawRangeMin = 784, RawRangeMax = 786;
+                      RawRangeMin = 784, RawRangeMax = 786, ShotTime = 900, ShotZoneMinutes = 908;
 }
 
 FlirStatus ReadCameraInfo(Bytes rec, FlirCameraParams& p) {
@@ -266,6 +266,13 @@ FlirStatus ReadCameraInfo(Bytes rec, FlirCameraParams& p) {
     if (r.Has(ci::RawRangeMin, 4)) {
         p.rawRangeMin = r.U16(ci::RawRangeMin);
         p.rawRangeMax = r.U16(ci::RawRangeMax);
+    }
+    // Seconds since 1970 in UTC and the zone as minutes west of UTC.
+    if (r.Has(ci::ShotZoneMinutes, 2)) {
+        const std::uint32_t utc = r.U32(ci::ShotTime);
+        const auto west = static_cast<std::int16_t>(r.U16(ci::ShotZoneMinutes));
+        if (utc != 0)
+            p.shotLocalTime = std::int64_t{utc} - std::int64_t{west} * 60;
     }
     p.cameraModel = r.Text(ci::Model, 32);
     p.cameraPartNumber = r.Text(ci::PartNumber, 16);
@@ -425,7 +432,8 @@ FlirStatus FlirFile::Parse(Bytes f, FlirImage& img, const FlirReadOptions& optio
     return st;
 }
 
-FlirStatus FlirFile::ParseInto(Bytes f, FlirImage& img, const FlirReadOptions& options) {
+FlirStatus FlirFile::ReadDirectory(Bytes f, FffDirectory& dir) {
+    dir = {};
     if (f.size() < 4 || std::memcmp(f.data(), "FFF", 4) != 0)
         return FlirStatus::Fail(FlirError::NotFlir, "no FFF signature");
     if (f.size() < kHeaderSize)
@@ -446,29 +454,48 @@ FlirStatus FlirFile::ParseInto(Bytes f, FlirImage& img, const FlirReadOptions& o
     if (indexOff + count * kEntrySize > f.size())
         return FlirStatus::Fail(FlirError::BadDirectory, "record directory of " + Num(count) +
                                                              " entries runs past the stream");
+    dir.littleEndian = le;
+    dir.offset = static_cast<std::size_t>(indexOff);
+    dir.entries.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::size_t e = static_cast<std::size_t>(indexOff + i * kEntrySize);
+        FffDirectory::Entry entry;
+        entry.type = h.U16(e);
+        if (entry.type != 0) {
+            const std::uint64_t off = h.U32(e + 12);
+            const std::uint64_t len = h.U32(e + 16);
+            if (off + len > f.size()) {
+                dir = {};
+                return FlirStatus::Fail(FlirError::BadDirectory, "record " + Num(i) + " (type " +
+                                                                     Num(entry.type) +
+                                                                     ") lies outside the stream");
+            }
+            entry.offset = static_cast<std::size_t>(off);
+            entry.length = static_cast<std::size_t>(len);
+        }
+        dir.entries.push_back(entry);
+    }
+    return {};
+}
 
-    img.headerLittleEndian = le;
+FlirStatus FlirFile::ParseInto(Bytes f, FlirImage& img, const FlirReadOptions& options) {
+    FffDirectory dir;
+    if (auto st = ReadDirectory(f, dir); !st.ok())
+        return st;
+    img.headerLittleEndian = dir.littleEndian;
     Bytes rawRec, cameraRec, visualRec;
     bool haveRaw = false, haveCamera = false, haveVisual = false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::size_t e = indexOff + i * kEntrySize;
-        const std::uint16_t type = h.U16(e);
-        if (type == 0)
+    for (const FffDirectory::Entry& entry : dir.entries) {
+        if (entry.type == 0)
             continue;
-        const std::uint64_t off = h.U32(e + 12);
-        const std::uint64_t len = h.U32(e + 16);
-        if (off + len > f.size())
-            return FlirStatus::Fail(FlirError::BadDirectory, "record " + Num(i) + " (type " +
-                                                                 Num(type) +
-                                                                 ") lies outside the stream");
-        const Bytes rec = f.subspan(off, len);
-        if (type == kRecRawData && !haveRaw) {
+        const Bytes rec = f.subspan(entry.offset, entry.length);
+        if (entry.type == kRecRawData && !haveRaw) {
             rawRec = rec;
             haveRaw = true;
-        } else if (type == kRecCameraInfo && !haveCamera) {
+        } else if (entry.type == kRecCameraInfo && !haveCamera) {
             cameraRec = rec;
             haveCamera = true;
-        } else if (type == kRecEmbeddedImage && !haveVisual) {
+        } else if (entry.type == kRecEmbeddedImage && !haveVisual) {
             visualRec = rec;
             haveVisual = true;
         }

@@ -40,6 +40,10 @@ struct FlirCameraParams {
     std::optional<double> tempRangeMin, tempRangeMax; // measuring range, °C
     std::optional<double> clipMin, clipMax;           // camera clip limits, °C
     std::optional<std::uint16_t> rawRangeMin, rawRangeMax;
+    // When the shot was taken, in seconds since 1970 on the camera's own
+    // clock (its time zone applied), so that calendar fields read as UTC give
+    // the local date and time the camera showed.
+    std::optional<std::int64_t> shotLocalTime;
 
     std::string cameraModel, cameraPartNumber, cameraSerial, cameraSoftware;
     std::string lensModel, lensPartNumber, lensSerial;

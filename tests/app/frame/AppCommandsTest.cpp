@@ -2,11 +2,13 @@
 #include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CommandRegistry.h"
 #include "app/frame/DlgURL.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
+#include "app/frame/ToolWiring.h"
 #include "app/imaging/CxMemFile.h"
 #include "browser/DlgGetFile.h"
 #include "browser/DlgPrjInfo.h"
@@ -20,6 +22,7 @@
 #include "view/DlgEmiss.h"
 #include "view/DlgText.h"
 #include "view/PrintPage.h"
+#include "view/RoiRowFormat.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -521,4 +525,45 @@ TEST_F(AppCommands, ShotParametersRecalculateAndThePaletteBarShowsTheNewRange) {
     EXPECT_NEAR(bar->Model().Tmin(), tmin, 1e-6);
     EXPECT_NEAR(bar->Model().Tmax(), tmax, 1e-6);
     EXPECT_NEAR(img->GetQUVAData()->GetRangeMin(), tmin, 1e-6);
+}
+
+TEST_F(AppCommands, ShotParametersRemeasureTheRoisAndTheGridShowsIt) {
+    const std::string path = Path("test_image.jpg");
+    std::filesystem::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", path);
+    m_orx->OpenDocumentFile(path);
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    CxImage* img = doc->GetImage();
+    ASSERT_TRUE(img && img->IsThermalImage());
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    const POINT p{80, 60};
+    const long point = img->AddROI(1, &p);
+    img->SetROINote(point, roigrid::PointNoteText("", img->GetROI(point)->m_max, units).c_str());
+    CMainFrame* frame = m_orx->MainFrame();
+    frame->ToggleWindow(CMainFrame::Wnd::Tool);
+    CDlgTool* tool = ToolWindowOf(*frame);
+    ASSERT_NE(tool, nullptr);
+    tool->RefreshPage();
+    const QTableWidget* grid = tool->RoiGrid();
+    ASSERT_EQ(grid->item(0, roigrid::kColMax)->text().toStdString(),
+              roigrid::TemperatureText(32.488, units));
+
+    DlgEmiss::SetPauseMs(0);
+    WhenModal<DlgEmiss>([](DlgEmiss& d) {
+        static_cast<QLineEdit*>(d.Control(DlgEmiss::IdEmissivity))->setText("0.80");
+        static_cast<QPushButton*>(d.Control(DlgEmiss::IdOk))->click();
+    });
+    DlgPalette* bar = PaletteBarOf(*frame);
+    bar->RefreshFromActiveDoc();
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdShot))->click();
+    DlgEmiss::SetPauseMs(500);
+    ASSERT_EQ(img->GetEmissivity(), 0.8);
+    // What the read-out shows at the pixel, in the grid and on the point's label.
+    const double readOut = img->GetThermalValue(80, img->GetYFlip(60));
+    ASSERT_GT(readOut, 36.0);
+    const std::string expected = roigrid::TemperatureText(readOut, units);
+    // The grid fills itself when it repaints.
+    QApplication::processEvents();
+    EXPECT_EQ(grid->item(0, roigrid::kColMax)->text().toStdString(), expected);
+    EXPECT_EQ(img->GetROI(point)->GetName(), roigrid::PointNoteText("", readOut, units));
 }

@@ -46,6 +46,35 @@ Bytes ExiftoolRawThermal(const fs::path& jpeg) {
     return out;
 }
 
+// A radiometric JPEG around an FFF stream: the stream cut into FLIR APP1
+// segments right after the picture's SOI, as cameras write it.
+Bytes FlirJpeg(const Bytes& plainJpeg, const Bytes& fff) {
+    constexpr std::size_t kChunk = 65000;
+    const std::size_t chunks = (fff.size() + kChunk - 1) / kChunk;
+    Bytes out(plainJpeg.begin(), plainJpeg.begin() + 2);
+    for (std::size_t i = 0; i < chunks; ++i) {
+        const std::size_t n = std::min(kChunk, fff.size() - i * kChunk);
+        const std::size_t len = 2 + 8 + n;
+        const std::uint8_t head[] = {0xff,
+                                     0xe1,
+                                     static_cast<std::uint8_t>(len >> 8),
+                                     static_cast<std::uint8_t>(len),
+                                     'F',
+                                     'L',
+                                     'I',
+                                     'R',
+                                     0,
+                                     1,
+                                     static_cast<std::uint8_t>(i),
+                                     static_cast<std::uint8_t>(chunks - 1)};
+        out.insert(out.end(), std::begin(head), std::end(head));
+        out.insert(out.end(), fff.begin() + static_cast<std::ptrdiff_t>(i * kChunk),
+                   fff.begin() + static_cast<std::ptrdiff_t>(i * kChunk + n));
+    }
+    out.insert(out.end(), plainJpeg.begin() + 2, plainJpeg.end());
+    return out;
+}
+
 class RadiometricExtract : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,6 +126,38 @@ TEST_F(RadiometricExtract, EveryFlirSampleGivesItsRawDataAndTemperatures) {
         ASSERT_TRUE(a && b);
         EXPECT_TRUE(
             std::equal(a, a + n, b, [](float x, float y) { return std::fabs(x - y) < 1e-4f; }));
+    }
+}
+
+TEST_F(RadiometricExtract, BothFffByteOrdersOpenAndExtract) {
+    const fs::path plain = m_dir / "plain.jpg";
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(8, 8, 24, kFormatJpg));
+        ASSERT_TRUE(img.Save(plain.string(), kFormatJpg)) << img.GetLastError();
+    }
+    // Big-endian header from one camera, little-endian from another.
+    for (const char* name : {"frame_000000.fff", "frame_000000_le.fff"}) {
+        SCOPED_TRACE(name);
+        const fs::path source = fs::path(ORX_TESTDATA_DIR) / "thermal/fff" / name;
+        CxImage fromFff;
+        ASSERT_TRUE(fromFff.Load(source.string(), kFormatFff)) << fromFff.GetLastError();
+        const Bytes fff = ReadAll(source);
+        const fs::path jpeg = m_dir / (fs::path(name).stem().string() + ".jpg");
+        WriteAll(jpeg, FlirJpeg(ReadAll(plain), fff));
+
+        ASSERT_TRUE(CMainFrame::ExtractRadiometricFFF(jpeg.string(), "", false));
+        const fs::path flr = fs::path(jpeg).replace_extension(".flr");
+        EXPECT_EQ(ReadAll(flr), fff) << "not byte for byte the camera's stream";
+        CxImage fromFlr;
+        ASSERT_TRUE(fromFlr.Load(flr.string(), kFormatFff)) << fromFlr.GetLastError();
+        ASSERT_EQ(fromFlr.GetWidth(), fromFff.GetWidth());
+        ASSERT_EQ(fromFlr.GetHeight(), fromFff.GetHeight());
+        const std::size_t n = std::size_t{fromFff.GetWidth()} * fromFff.GetHeight();
+        const float* a = fromFff.GetThermalData();
+        const float* b = fromFlr.GetThermalData();
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(std::equal(a, a + n, b));
     }
 }
 

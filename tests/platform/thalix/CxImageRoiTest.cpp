@@ -84,6 +84,11 @@ TEST(CxImageRoi, StatisticsOfEachShapeFromTheThermalLayer) {
     ASSERT_TRUE(img.ReCalcROI());
     EXPECT_NEAR(img.GetROI(pt)->m_max, img.Temp2NewTemp_ET(12, 0.9, CxImage::kNoValue), 1e-4);
     EXPECT_LT(img.GetROI(pt)->m_max, 12.0); // the 20-degree background was part of it
+    // Without a usable signal the grey-body rule stands in, rather than no value.
+    img.SetThermalSignal({0.0, 0.0, 1.0, 0.0, 1.0});
+    ASSERT_TRUE(img.ReCalcROI());
+    EXPECT_NEAR(img.GetROI(pt)->m_max,
+                RecalcForEmissivity(12, img.GetEmissivity(), 0.9, img.GetTBackGround()), 1e-4);
 }
 
 TEST(CxImageRoi, LineProfileFollowsRowsFromTheTop) {
