@@ -311,15 +311,35 @@ TEST_P(WholeTexts, MainWindowPaletteBarToolPagesAndAuditTabs) {
 
 // Every window of ours that a menu command or a palette bar button opens.
 TEST_P(WholeTexts, DialogsOfTheMenusAndThePaletteBar) {
-    MessageBoxRecorder boxes(IDCANCEL);
+    MessageBoxRecorder boxes;
     const FileDialogRunner previous =
         SetFileDialogRunner([](const FileDialogRequest&) { return FileDialogAnswer{}; });
     CMainFrame& frame = Start();
     WindowWatcher watcher(&frame);
+    // The palette bar first, while the camera image is the active one.
+    ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
+    DlgPalette* bar = PaletteBarOf(frame);
+    ASSERT_NE(bar, nullptr);
+    bar->repaint(); // the bar takes up the active image as it paints
+    QApplication::processEvents();
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+        // The image with its scale becomes the active document: last.
+        if (!b->isEnabled() || b->arrowType() != Qt::NoArrow ||
+            b->objectName() == QStringLiteral("ctl%1").arg(DlgPalette::IdWithScale))
+            continue;
+        watcher.command = "palette bar " + b->objectName().toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && !IsQtDialog(w) && !qobject_cast<QMenu*>(w) &&
+            w->windowType() != Qt::ToolTip)
+            ExpectWhole(*w, std::string("window ") + w->metaObject()->className());
     // Commands that leave the program, print, reach devices or the network,
-    // or close what the others need.
+    // or close what the others need; the 3-D window needs OpenGL, which the
+    // offscreen platform has not.
     const std::set<int> skipped = {57665, 57607, 57609, 57606, 30824, 30825, 31005,
-                                   31099, 30961, 30791, 57616, 30960, 30935};
+                                   31099, 30961, 30791, 57616, 30960, 30935, 31369};
     std::vector<QAction*> actions;
     for (QAction* top : frame.menuBar()->actions())
         if (top->menu())
@@ -340,20 +360,6 @@ TEST_P(WholeTexts, DialogsOfTheMenusAndThePaletteBar) {
             w->windowType() != Qt::ToolTip)
             ExpectWhole(*w, std::string("window ") + w->metaObject()->className());
 
-    ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
-    DlgPalette* bar = PaletteBarOf(frame);
-    ASSERT_NE(bar, nullptr);
-    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
-        if (!b->isEnabled() || b->arrowType() != Qt::NoArrow)
-            continue;
-        watcher.command = "palette bar " + b->objectName().toStdString();
-        b->click();
-        QApplication::processEvents();
-    }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &frame && w->isVisible() && !IsQtDialog(w) && !qobject_cast<QMenu*>(w) &&
-            w->windowType() != Qt::ToolTip)
-            ExpectWhole(*w, std::string("window ") + w->metaObject()->className());
     EXPECT_GE(watcher.seen.size(), 10u);
     SetFileDialogRunner(previous);
 }
