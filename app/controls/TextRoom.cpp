@@ -183,9 +183,21 @@ void Grow(QWidget* w, QSize size) {
     w->resize(size);
 }
 
+// Where the controls showing a text end: their parent holds them all.
+QSize TextExtent(const std::vector<QWidget*>& children) {
+    QSize extent(0, 0);
+    for (const QWidget* c : children)
+        if (!TextNeed(c).isNull())
+            extent =
+                extent.expandedTo(QSize(c->geometry().right() + 1, c->geometry().bottom() + 1));
+    return extent;
+}
+
 // Fits the direct children of parent; returns true when anything moved.
 bool FitLevel(QWidget* parent) {
-    if (IsComposite(parent))
+    // A scroll area's viewport holds the area's own content (views, windows).
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+    if (IsComposite(parent) || (area && area->viewport() == parent))
         return false;
     std::vector<QWidget*> children;
     for (QObject* o : parent->children()) {
@@ -221,8 +233,10 @@ bool FitLevel(QWidget* parent) {
     const std::vector<int> nx = StretchAxis(xs, parent->width(), wider);
     const std::vector<int> ny = StretchAxis(ys, parent->height(), taller);
     if (!wider && !taller) {
-        if (parent->isWindow())
-            Grow(parent, parent->size());
+        const QSize extent = TextExtent(children);
+        if (parent->isWindow() || extent.width() > parent->width() ||
+            extent.height() > parent->height())
+            Grow(parent, parent->size().expandedTo(extent));
         return false;
     }
     HoldAnchors(parent, true);
@@ -231,7 +245,7 @@ bool FitLevel(QWidget* parent) {
         if (r != children[i]->geometry())
             children[i]->setGeometry(r);
     }
-    Grow(parent, QSize(nx.back(), ny.back()));
+    Grow(parent, QSize(nx.back(), ny.back()).expandedTo(TextExtent(children)));
     HoldAnchors(parent, false);
     return true;
 }

@@ -16,8 +16,10 @@
 #include "support/PrivateHome.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -54,6 +56,21 @@ QString VisiblePart(const QFontMetrics& fm, const QString& text, int room) {
     return part;
 }
 
+// The width of w left to see inside its parents up to root; a scroll area's
+// content counts whole (it scrolls into view).
+int UnclippedWidth(const QWidget* w, const QWidget& root) {
+    QRect r = w->rect();
+    for (const QWidget* c = w; c != &root && c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area && area->viewport() == parent)
+            break;
+        r.translate(c->pos());
+        r &= parent->rect();
+    }
+    return std::max(0, r.width());
+}
+
 struct Cut {
     std::string where;
     QString shown; // what the control shows of it
@@ -86,6 +103,16 @@ std::vector<Cut> CutTexts(const QWidget& root) {
             continue;
         const QFontMetrics fm(w->font());
         const QStyle* style = w->style();
+        // A control its window or group cuts off.
+        const auto* anyButton = qobject_cast<const QAbstractButton*>(w);
+        const auto* anyLabel = qobject_cast<const QLabel*>(w);
+        const QString own = anyButton  ? ShownText(anyButton->text())
+                            : anyLabel ? anyLabel->text()
+                                       : QString();
+        if (!own.isEmpty() && UnclippedWidth(w, root) < w->width()) {
+            report(w, own, {});
+            continue;
+        }
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
                 continue;
@@ -306,6 +333,17 @@ TEST_P(WholeTexts, MainWindowPaletteBarToolPagesAndAuditTabs) {
         tabs->setCurrentIndex(tab);
         QApplication::processEvents();
         ExpectWhole(*audit, "audit window tab " + std::to_string(tab));
+    }
+    // The image tab shows the side's own fields once a side is chosen.
+    tabs->setCurrentIndex(5);
+    auto* side = audit->findChild<QComboBox*>(QStringLiteral("c1393"));
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->count(), 3);
+    for (int choice = 1; choice < side->count(); ++choice) {
+        side->setCurrentIndex(choice);
+        emit side->activated(choice);
+        QApplication::processEvents();
+        ExpectWhole(*audit, "audit window side " + std::to_string(choice));
     }
 }
 
