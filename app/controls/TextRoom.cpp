@@ -183,16 +183,6 @@ void Grow(QWidget* w, QSize size) {
     w->resize(size);
 }
 
-// Where the controls showing a text end: their parent holds them all.
-QSize TextExtent(const std::vector<QWidget*>& children) {
-    QSize extent(0, 0);
-    for (const QWidget* c : children)
-        if (!TextNeed(c).isNull())
-            extent =
-                extent.expandedTo(QSize(c->geometry().right() + 1, c->geometry().bottom() + 1));
-    return extent;
-}
-
 // Fits the direct children of parent; returns true when anything moved.
 bool FitLevel(QWidget* parent) {
     // A scroll area's viewport holds the area's own content (views, windows).
@@ -233,10 +223,8 @@ bool FitLevel(QWidget* parent) {
     const std::vector<int> nx = StretchAxis(xs, parent->width(), wider);
     const std::vector<int> ny = StretchAxis(ys, parent->height(), taller);
     if (!wider && !taller) {
-        const QSize extent = TextExtent(children);
-        if (parent->isWindow() || extent.width() > parent->width() ||
-            extent.height() > parent->height())
-            Grow(parent, parent->size().expandedTo(extent));
+        if (parent->isWindow())
+            Grow(parent, parent->size());
         return false;
     }
     HoldAnchors(parent, true);
@@ -245,7 +233,7 @@ bool FitLevel(QWidget* parent) {
         if (r != children[i]->geometry())
             children[i]->setGeometry(r);
     }
-    Grow(parent, QSize(nx.back(), ny.back()).expandedTo(TextExtent(children)));
+    Grow(parent, QSize(nx.back(), ny.back()));
     HoldAnchors(parent, false);
     return true;
 }

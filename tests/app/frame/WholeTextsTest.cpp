@@ -65,8 +65,10 @@ int UnclippedWidth(const QWidget* w, const QWidget& root) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
             area && area->viewport() == parent)
             break;
+        // Across only: a window shorter than its content is a matter of its height.
         r.translate(c->pos());
-        r &= parent->rect();
+        r.setLeft(std::max(r.left(), 0));
+        r.setRight(std::min(r.right(), parent->width() - 1));
     }
     return std::max(0, r.width());
 }
