@@ -49,13 +49,24 @@ void CResizeDlg::HideSizeGrip() {
         m_grip->hide();
 }
 
+void CResizeDlg::HoldAnchors(bool hold) {
+    m_held += hold ? 1 : -1;
+    if (m_held > 0 || !m_initialised)
+        return;
+    m_held = 0;
+    m_engine.Rebase(ClientInScreen(), [this](int id) {
+        const auto it = m_controls.find(id);
+        return it == m_controls.end() ? AnchorRect{} : FromQRect(it->second->geometry());
+    });
+}
+
 QPoint CResizeDlg::CursorPos() const {
     return QCursor::pos();
 }
 
 void CResizeDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (!m_initialised)
+    if (!m_initialised || m_held > 0)
         return;
     const QPoint cursor = CursorPos();
     const auto moves = m_engine.OnSize(ClientInScreen(), cursor.x(), cursor.y(), [this](int id) {

@@ -29,6 +29,9 @@ public:
                     unsigned flags = 0, double hRatio1 = -1, double hRatio2 = -1,
                     double vRatio1 = -1, double vRatio2 = -1);
     void HideSizeGrip();
+    // While held, resizes leave the controls alone; on release the rules take
+    // the controls' present places and the window's present size as their start.
+    void HoldAnchors(bool hold);
 
     const ResizeAnchorEngine& Anchors() const { return m_engine; }
     QSizeGrip* SizeGrip() const { return m_grip; }
@@ -46,4 +49,5 @@ private:
     std::map<int, QWidget*> m_controls;
     QSizeGrip* m_grip = nullptr;
     bool m_initialised = false;
+    int m_held = 0;
 };

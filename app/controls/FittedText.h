@@ -6,10 +6,8 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 
-// Controls keep the places and sizes their windows give them. A text wider
-// than its control is shown cut short with an ellipsis (line by line for a
-// label), and its tool tip then holds the whole text, followed by the tip
-// the control has of its own.
+// A control's text, shown whole: the window's text fitting (TextRoom.h) gives
+// the control the room the text needs. tip is the control's own tool tip.
 void SetFittedText(QLabel* label, const QString& text, const QString& tip = {});
 void SetFittedText(QAbstractButton* button, const QString& text, const QString& tip = {});
 // The text last given to SetFittedText, as given.

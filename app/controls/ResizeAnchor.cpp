@@ -88,6 +88,20 @@ void ResizeAnchorEngine::AddControl(int id, const AnchorRect& control, int leftH
         m_anchors.push_back(rule);
 }
 
+void ResizeAnchorEngine::Rebase(const AnchorRect& client, const CurrentRect& currentRect) {
+    m_initial = client;
+    m_previous = client;
+    for (ResizeAnchor& rule : m_anchors) {
+        rule.rect = currentRect(rule.id);
+        const unsigned h0 = Field(rule.modes, 0), h1 = Field(rule.modes, 4);
+        const unsigned v0 = Field(rule.modes, 8), v1 = Field(rule.modes, 12);
+        if (h0 == 3 || h0 == 4 || h1 == 3 || h1 == 4)
+            rule.hRatio1 = CentreRatio(rule.rect.left, rule.rect.right, client.Width());
+        if (v0 == 3 || v0 == 4 || v1 == 3 || v1 == 4)
+            rule.vRatio1 = CentreRatio(rule.rect.top, rule.rect.bottom, client.Height());
+    }
+}
+
 std::vector<ResizeAnchorEngine::Move> ResizeAnchorEngine::OnSize(const AnchorRect& newClient,
                                                                  int cursorX, int cursorY,
                                                                  const CurrentRect& currentRect) {

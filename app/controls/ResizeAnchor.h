@@ -55,6 +55,10 @@ public:
     std::vector<Move> OnSize(const AnchorRect& newClient, int cursorX, int cursorY,
                              const CurrentRect& currentRect);
 
+    // The controls were moved and the client resized by other means: each rule
+    // starts again from the control's present rectangle and the present client.
+    void Rebase(const AnchorRect& client, const CurrentRect& currentRect);
+
     const std::vector<ResizeAnchor>& Anchors() const { return m_anchors; }
     const AnchorRect& InitialClient() const { return m_initial; }
 

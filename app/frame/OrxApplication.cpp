@@ -9,6 +9,7 @@
 #include "app/controls/FileDialogs.h"
 #include "app/controls/FrameMessageBox.h"
 #include "app/controls/QtTranslations.h"
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
@@ -96,6 +97,8 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
     // Every window without an icon of its own, message boxes and file
     // dialogs included, shows the program's.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    // Texts are read whole in either language: controls take the room theirs need.
+    FitTextsOnShow();
     if (!theApp.InitAppIdentity())
         return false;
     // Qt's own dialogs and buttons speak the language chosen above.

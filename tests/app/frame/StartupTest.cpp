@@ -1,6 +1,5 @@
 #include "FrameTestSupport.h"
 #include "app/controls/FileDialogs.h"
-#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CChildFrame.h"
@@ -414,83 +413,6 @@ TEST_F(Startup, InstalledFoldersAreTheConfiguredOnesAndImageDialogsStartThere) {
     SetFileDialogRunner(previous);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].folder, theApp.m_imgFolder);
-}
-
-// Texts wider than the control the layout gives them, among the visible
-// labels, check boxes, push buttons and combo boxes under root; a text cut
-// short is fine when its tool tip holds the whole of it.
-std::vector<std::string> TextsCutWithoutTip(const QWidget& root) {
-    std::vector<std::string> cut;
-    auto report = [&](const QWidget* w, const QString& text) {
-        if (!w->toolTip().isEmpty() && w->toolTip().contains(FittedFullText(w)))
-            return;
-        cut.push_back(w->metaObject()->className() + std::string(" ") +
-                      w->objectName().toStdString() + ": \"" + text.toStdString() + "\"");
-    };
-    for (const QWidget* w : root.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&root) || w->width() <= 0)
-            continue;
-        const QFontMetrics fm(w->font());
-        if (const auto* label = qobject_cast<const QLabel*>(w)) {
-            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
-                continue;
-            const int room = LabelTextRoom(label);
-            const QStringList lines = label->text().split(QLatin1Char('\n'));
-            for (const QString& line : lines)
-                if (fm.horizontalAdvance(line) > room)
-                    report(w, line);
-            if (int(lines.size()) * fm.lineSpacing() > label->contentsRect().height() + 2)
-                report(w, label->text());
-        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
-            if (check->sizeHint().width() > check->width())
-                report(w, check->text());
-        } else if (const auto* push = qobject_cast<const QPushButton*>(w)) {
-            const QStyle* style = push->style();
-            const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) +
-                                     style->pixelMetric(QStyle::PM_DefaultFrameWidth));
-            if (fm.horizontalAdvance(push->text()) + margins > push->width())
-                report(w, push->text());
-        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
-            // The arrow takes about a line's height on the right.
-            if (fm.horizontalAdvance(combo->currentText()) + fm.height() + 8 > combo->width())
-                report(w, combo->currentText());
-        }
-    }
-    return cut;
-}
-
-// The palette bar and the tool window keep the places and sizes of their
-// controls; in either language a text that does not fit is shortened and its
-// tool tip holds it whole.
-TEST_F(Startup, PaletteBarAndToolWindowTextsFitOrCarryTheirWholeTextAsTip) {
-    for (const char* language : {"English", "Italian"}) {
-        SCOPED_TRACE(language);
-        Store("ORX_Config/m_lngName", language);
-        MessageBoxRecorder boxes;
-        CMainFrame& frame = Start((ThermalDir() / "fff/frame_000000_le.fff").string());
-        ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
-        ASSERT_TRUE(frame.Commands().Execute(30929)); // View > Tools
-        DlgPalette* bar = PaletteBarOf(frame);
-        ASSERT_NE(bar, nullptr);
-        // A typed range and a selected ROI's read-out make the longest texts.
-        bar->findChild<QLineEdit*>(QStringLiteral("ctl1516"))->setText(QStringLiteral("25"));
-        bar->findChild<QLineEdit*>(QStringLiteral("ctl1534"))->setText(QStringLiteral("18"));
-        bar->repaint();
-        QWidget* tool = frame.Window(CMainFrame::Wnd::Tool);
-        ASSERT_NE(tool, nullptr);
-        tool->repaint();
-        for (const std::string& text : TextsCutWithoutTip(*bar))
-            ADD_FAILURE() << "palette bar: " << text;
-        for (int page = 0; page < 7; ++page) {
-            auto* tabs = tool->findChild<QTabBar*>();
-            ASSERT_NE(tabs, nullptr);
-            tabs->setCurrentIndex(page);
-            for (const std::string& text : TextsCutWithoutTip(*tool))
-                ADD_FAILURE() << "tool window page " << page << ": " << text;
-        }
-        m_orx.reset();
-        theApp.CloseLog();
-    }
 }
 
 } // namespace

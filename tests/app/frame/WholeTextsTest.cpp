@@ -1,0 +1,409 @@
+#include "FrameTestSupport.h"
+#include "app/controls/FileDialogs.h"
+#include "app/controls/FittedText.h"
+#include "app/controls/TextRoom.h"
+#include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/OrxApplication.h"
+#include "app/frame/OrxDBWiring.h"
+#include "app/frame/PaletteWiring.h"
+#include "document/Project.h"
+#include "energy/CDlgOrxDB.h"
+#include "energy/model/AuditDatabaseFixture.h"
+#include "palette/DlgPalette.h"
+#include "support/CameraFiles.h"
+#include "support/PrivateHome.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+const WindowRect kFakeScreen{0, 0, 1920, 1080};
+
+// What a control shows of a text that does not fit: the part that fits room.
+QString VisiblePart(const QFontMetrics& fm, const QString& text, int room) {
+    QString part;
+    for (const QChar c : text) {
+        if (fm.horizontalAdvance(part + c) > room)
+            break;
+        part += c;
+    }
+    return part;
+}
+
+// The width of w left to see inside its parents up to root; a scroll area's
+// content counts whole (it scrolls into view).
+int UnclippedWidth(const QWidget* w, const QWidget& root) {
+    QRect r = w->rect();
+    for (const QWidget* c = w; c != &root && c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area && area->viewport() == parent)
+            break;
+        // Across only: a window shorter than its content is a matter of its height.
+        r.translate(c->pos());
+        r.setLeft(std::max(r.left(), 0));
+        r.setRight(std::min(r.right(), parent->width() - 1));
+    }
+    return std::max(0, r.width());
+}
+
+struct Cut {
+    std::string where;
+    QString shown; // what the control shows of it
+};
+
+// Texts of ours under root that their controls do not show whole: labels,
+// check boxes, radio buttons, buttons, group titles, tab titles, grid
+// headers and the window's title.
+std::vector<Cut> CutTexts(const QWidget& root) {
+    std::vector<Cut> cut;
+    auto report = [&](const QWidget* w, const QString& text, const QString& shown) {
+        cut.push_back({w->metaObject()->className() + std::string(" ") +
+                           w->objectName().toStdString() + ": \"" + text.toStdString() + "\"",
+                       shown});
+    };
+    auto inQtDialog = [&](const QWidget* w) {
+        for (const QWidget* p = w; p && p != &root; p = p->parentWidget())
+            if (qobject_cast<const QDialog*>(p) && p->metaObject()->className()[0] == 'Q' &&
+                qstrcmp(p->metaObject()->className(), "QDialog") != 0)
+                return true;
+        return false;
+    };
+    if (root.isWindow() && !root.windowTitle().isEmpty()) {
+        const QFontMetrics fm(QApplication::font());
+        if (fm.horizontalAdvance(root.windowTitle()) + 48 > root.width())
+            report(&root, root.windowTitle(), {});
+    }
+    for (const QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&root) || w->width() <= 0 || inQtDialog(w))
+            continue;
+        const QFontMetrics fm(w->font());
+        const QStyle* style = w->style();
+        // A control its window or group cuts off.
+        const auto* anyButton = qobject_cast<const QAbstractButton*>(w);
+        const auto* anyLabel = qobject_cast<const QLabel*>(w);
+        const QString own = anyButton  ? ShownText(anyButton->text())
+                            : anyLabel ? anyLabel->text()
+                                       : QString();
+        if (!own.isEmpty() && UnclippedWidth(w, root) < w->width()) {
+            report(w, own, {});
+            continue;
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())) {
+                if (label->sizeHint().width() > label->width())
+                    report(w, label->text(), label->text());
+                continue;
+            }
+            const int room = LabelTextRoom(label);
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                if (fm.horizontalAdvance(line) > room)
+                    report(w, line, VisiblePart(fm, line, room));
+            if (int(lines.size()) * fm.lineSpacing() > label->contentsRect().height() + 2)
+                report(w, label->text(), label->text());
+        } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+            const auto* button = static_cast<const QAbstractButton*>(w);
+            const int over = button->sizeHint().width() - button->width();
+            if (!button->text().isEmpty() && over > 0) {
+                const QString text = ShownText(button->text());
+                report(w, text, VisiblePart(fm, text, fm.horizontalAdvance(text) - over));
+            }
+        } else if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+            const QString text = ShownText(push->text());
+            if (text.isEmpty())
+                continue;
+            int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) +
+                               style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+            if (!push->icon().isNull())
+                margins += push->iconSize().width() + 4;
+            if (fm.horizontalAdvance(text) + margins > push->width())
+                report(w, text, VisiblePart(fm, text, push->width() - margins));
+        } else if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
+            if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+                (tool->toolButtonStyle() == Qt::ToolButtonFollowStyle && !tool->icon().isNull()))
+                continue;
+            const int over = tool->sizeHint().width() - tool->width();
+            if (over > 0) {
+                const QString text = ShownText(tool->text());
+                report(w, text, VisiblePart(fm, text, fm.horizontalAdvance(text) - over));
+            }
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+            if (!box->title().isEmpty() && box->minimumSizeHint().width() > box->width())
+                report(w, box->title(), {});
+        } else if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+            // Every tab whole and in view, none behind the scroll buttons.
+            if (bar->count() > 0 && bar->sizeHint().width() > bar->width())
+                for (int i = 0; i < bar->count(); ++i)
+                    report(w, bar->tabText(i), {});
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin);
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+                    continue;
+                const QString text =
+                    header->model()->headerData(i, Qt::Horizontal).toString().split('\n')[0];
+                const int room = header->sectionSize(i) - margin;
+                if (!text.isEmpty() && fm.horizontalAdvance(text) > room)
+                    report(w, text, VisiblePart(fm, text, room));
+            }
+        }
+    }
+    return cut;
+}
+
+// Failures for the cut texts of one window, and for two controls showing the
+// same cut text (a user cannot tell them apart).
+void ExpectWhole(const QWidget& window, const std::string& name) {
+    const std::vector<Cut> cut = CutTexts(window);
+    std::map<QString, int> shown;
+    for (const Cut& c : cut) {
+        ADD_FAILURE() << name << ": " << c.where;
+        if (!c.shown.isEmpty() && ++shown[c.shown] == 2)
+            ADD_FAILURE() << name << ": two controls show \"" << c.shown.toStdString() << "\"";
+    }
+}
+
+bool IsQtDialog(const QWidget* w) {
+    const char* name = w->metaObject()->className();
+    return name[0] == 'Q' && qstrcmp(name, "QDialog") != 0 && qstrcmp(name, "QWidget") != 0;
+}
+
+// Each window of ours that a command opens is looked at once its event loop
+// runs, then closed: modal ones rejected, others hidden.
+class WindowWatcher : public QObject {
+public:
+    explicit WindowWatcher(QWidget* frame) : m_frame(frame) { qApp->installEventFilter(this); }
+    ~WindowWatcher() override { qApp->removeEventFilter(this); }
+
+    std::string command;
+    std::set<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::Show || !w || !w->isWindow() || w == m_frame ||
+            qobject_cast<QMenu*>(w) || w->windowType() == Qt::ToolTip ||
+            w->windowType() == Qt::SplashScreen)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isModal())
+            return false;
+        // Qt's own dialogs lay out their own texts; ours are looked at.
+        QPointer<QDialog> guard(dialog);
+        const bool ours = !IsQtDialog(dialog);
+        const std::string name = command + " " + dialog->metaObject()->className();
+        QTimer::singleShot(0, dialog, [this, guard, ours, name] {
+            if (!guard)
+                return;
+            if (ours && seen.insert(name).second)
+                ExpectWhole(*guard, name);
+            guard->reject();
+        });
+        return false;
+    }
+
+private:
+    QWidget* m_frame;
+};
+
+void Collect(QMenu* menu, std::vector<QAction*>& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            Collect(a->menu(), out);
+        else if (!a->isSeparator() && a->data().toInt() != 0)
+            out.push_back(a);
+    }
+}
+
+class WholeTexts : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        TestApp();
+        QDir().mkpath(Home() + "/Documents/ORX/Palette");
+        std::array<RGBQUAD, 256> grey{};
+        for (int i = 0; i < 256; ++i)
+            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
+        QDir().mkpath(Home() + "/data/ORX");
+        audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
+        audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
+        theApp.SetProfilePath(Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.m_project.reset();
+        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
+        profile.setValue("ORX_Config/m_lngName", GetParam());
+    }
+    void TearDown() override {
+        m_orx.reset();
+        theApp.CloseLog();
+        theApp.EnableLog(false);
+        theApp.SetProfilePath({});
+        theApp.m_wLangId = kLangEnglish;
+        theApp.SetUILanguage();
+    }
+
+    QString Home() const { return QString::fromStdString(m_home.path().string()); }
+    std::string Path(const std::string& relative) const {
+        return (Home() + "/").toStdString() + relative;
+    }
+
+    // The program with a camera file open, in its project too.
+    CMainFrame& Start() {
+        const std::string image = (ThermalDir() / "fff/frame_000000_le.fff").string();
+        m_orx = std::make_unique<OrxApplication>();
+        StartupOptions options;
+        options.commandTail = image;
+        options.splashMs = 10;
+        options.virtualScreen = [] { return kFakeScreen; };
+        EXPECT_TRUE(m_orx->InitInstance(options));
+        EXPECT_TRUE(theApp.m_project && theApp.m_project->AddFile(image));
+        return *m_orx->MainFrame();
+    }
+
+    PrivateHome m_home;
+    std::unique_ptr<OrxApplication> m_orx;
+};
+
+// The main window, the palette bar with its longest read-outs, the tool
+// window's pages and the audit window's tabs show every text whole.
+TEST_P(WholeTexts, MainWindowPaletteBarToolPagesAndAuditTabs) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(theApp.m_bOrxDB);
+    ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
+    ASSERT_TRUE(frame.Commands().Execute(30929)); // View > Tools
+    DlgPalette* bar = PaletteBarOf(frame);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QLineEdit*>(QStringLiteral("ctl1516"))->setText(QStringLiteral("25"));
+    bar->findChild<QLineEdit*>(QStringLiteral("ctl1534"))->setText(QStringLiteral("18"));
+    bar->repaint();
+    QApplication::processEvents();
+    ExpectWhole(frame, "main window");
+    ExpectWhole(*bar, "palette bar");
+
+    QWidget* tool = frame.Window(CMainFrame::Wnd::Tool);
+    ASSERT_NE(tool, nullptr);
+    auto* pages = tool->findChild<QTabBar*>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->count(), 7);
+    for (int page = 0; page < pages->count(); ++page) {
+        // As a click on the tab does.
+        pages->setCurrentIndex(page);
+        emit pages->tabBarClicked(page);
+        QApplication::processEvents();
+        ExpectWhole(*tool, "tool window page " + std::to_string(page));
+    }
+
+    ASSERT_TRUE(frame.Commands().Execute(31071)); // View > Calc trasmittance
+    CDlgOrxDB* audit = OrxDBWindowOf(frame);
+    ASSERT_NE(audit, nullptr);
+    auto* tabs = audit->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 8);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        ExpectWhole(*audit, "audit window tab " + std::to_string(tab));
+    }
+    // The image tab shows the side's own fields once a side is chosen.
+    tabs->setCurrentIndex(5);
+    auto* side = audit->findChild<QComboBox*>(QStringLiteral("c1393"));
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->count(), 3);
+    for (int choice = 1; choice < side->count(); ++choice) {
+        side->setCurrentIndex(choice);
+        emit side->activated(choice);
+        QApplication::processEvents();
+        ExpectWhole(*audit, "audit window side " + std::to_string(choice));
+    }
+}
+
+// Every window of ours that a menu command or a palette bar button opens.
+TEST_P(WholeTexts, DialogsOfTheMenusAndThePaletteBar) {
+    MessageBoxRecorder boxes;
+    const FileDialogRunner previous =
+        SetFileDialogRunner([](const FileDialogRequest&) { return FileDialogAnswer{}; });
+    CMainFrame& frame = Start();
+    WindowWatcher watcher(&frame);
+    // The palette bar first, while the camera image is the active one.
+    ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
+    DlgPalette* bar = PaletteBarOf(frame);
+    ASSERT_NE(bar, nullptr);
+    bar->repaint(); // the bar takes up the active image as it paints
+    QApplication::processEvents();
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+        // The image with its scale becomes the active document: last.
+        if (!b->isEnabled() || b->arrowType() != Qt::NoArrow ||
+            b->objectName() == QStringLiteral("ctl%1").arg(DlgPalette::IdWithScale))
+            continue;
+        watcher.command = "palette bar " + b->objectName().toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && !IsQtDialog(w) && !qobject_cast<QMenu*>(w) &&
+            w->windowType() != Qt::ToolTip)
+            ExpectWhole(*w, std::string("window ") + w->metaObject()->className());
+    // Commands that leave the program, print, reach devices or the network,
+    // or close what the others need; the 3-D window needs OpenGL, which the
+    // offscreen platform has not.
+    const std::set<int> skipped = {57665, 57607, 57609, 57606, 30824, 30825, 31005,
+                                   31099, 30961, 30791, 57616, 30960, 30935, 31369};
+    std::vector<QAction*> actions;
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->menu())
+            Collect(top->menu(), actions);
+    ASSERT_GT(actions.size(), 40u);
+    std::set<int> done;
+    for (QAction* a : actions) {
+        const int id = a->data().toInt();
+        if (skipped.count(id) || !done.insert(id).second)
+            continue;
+        watcher.command = std::to_string(id);
+        frame.Commands().Execute(id);
+        QApplication::processEvents();
+    }
+    // Windows that stay open: each top-level window of ours now shown.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && !IsQtDialog(w) && !qobject_cast<QMenu*>(w) &&
+            w->windowType() != Qt::ToolTip)
+            ExpectWhole(*w, std::string("window ") + w->metaObject()->className());
+
+    EXPECT_GE(watcher.seen.size(), 10u);
+    SetFileDialogRunner(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WholeTexts, ::testing::Values("English", "Italian"));
+
+} // namespace
