@@ -181,6 +181,10 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
                 }
             }
         }
+        if (const int hold = m_holdFrom.load(); hold >= 0 && j >= static_cast<std::size_t>(hold)) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop.load(); });
+        }
         if (deliver)
             deliver(static_cast<int>(j), thumb);
         {

@@ -73,6 +73,10 @@ public:
     void Stop();
     bool IsRunning() const { return m_running.load(); }
     bool StopRequested() const { return m_stop.load(); }
+    // For tests: from this index on (none when negative) each thumbnail is
+    // handed over only once a stop was asked, so a stop always finds the run
+    // under way however fast the machine.
+    void HoldUntilStopFrom(int index) { m_holdFrom = index; }
 
 private:
     // What the helpers and the worker share during a run; guarded by m_mutex.
@@ -87,6 +91,7 @@ private:
     std::condition_variable m_wake;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_holdFrom{-1};
 };
 
 // Starts a run whose thumbnails and end are handed to the receiver's thread

@@ -15,17 +15,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace browsertest;
@@ -136,17 +127,22 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     DlgGetMatrix dlg;
     Open(dlg, Thermals(12), 3, 3);
     for (int round = 0; round < 100; ++round) {
+        // The run cannot end before the stop, however fast or slow the machine.
+        const int held = round % 5;
+        dlg.HoldThumbsUntilStopFrom(held);
         dlg.StartThumbThread();
-        if (round % 3 == 1)
-            std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 7)));
+        if (round % 3 == 1) // stopped with thumbnails in the list
+            ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == held; })) << round;
         if (round % 3 == 2)
             QApplication::processEvents();
+        ASSERT_TRUE(dlg.IsThumbThreadRunning()) << round;
         dlg.StopThumbThread();
         ASSERT_FALSE(dlg.IsThumbThreadRunning()) << round;
         QApplication::processEvents();
         ASSERT_EQ(dlg.m_list->count(), 0) << round;
     }
     // A run left alone still completes.
+    dlg.HoldThumbsUntilStopFrom(-1);
     dlg.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 12; }));
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsThumbThreadRunning(); }));
@@ -156,41 +152,20 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     dlg.StopThumbThread();
     EXPECT_EQ(dlg.m_list->count(), 12);
 
-    // A stop part way releases the thumbnails made so far, telling so. The
-    // third file is a pipe: the run waits on it until the stop is under way.
-    std::vector<std::string> files = Thermals(5);
-    const std::string pipe = dir / "slow.sit";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    files.insert(files.begin() + 2, pipe);
+    // A stop part way releases the thumbnails made so far, telling so: the
+    // run is held at the third file until the stop is under way.
     DlgGetMatrix slow;
     Open(slow, {}, 3, 3);
-    slow.m_files = files;
-    slow.m_selected.assign(files.size(), 0);
+    slow.m_files = Thermals(6);
+    slow.m_selected.assign(slow.m_files.size(), 0);
     std::vector<std::string> lines;
     QObject::connect(slow.m_status, &QLineEdit::textChanged,
                      [&](const QString& t) { lines.push_back(t.toStdString()); });
+    slow.HoldThumbsUntilStopFrom(2);
     slow.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return slow.m_list->count() == 2; }));
-    std::atomic<bool> stopped{false};
-    // The reader may close the pipe between our open and write: no signal for that.
-    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!stopped) {
-            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                (void)!write(fd, "xx", 2); // only wakes the reader
-                close(fd);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     ASSERT_TRUE(slow.IsThumbThreadRunning());
     slow.StopThumbThread();
-    stopped = true;
-    writer.join();
-    std::signal(SIGPIPE, oldPipeHandler);
     EXPECT_EQ(slow.m_list->count(), 0);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], theApp.LoadResString(137));
