@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 constexpr int kImages = 50;
 
 fs::path Dir() {
-    static const fs::path dir = ReportBenchDir("orx_bench_audit_report");
+    // Removed at the program's end.
+    static const BenchTempDir folder("orx_bench_audit_report");
+    static const fs::path dir = ReportBenchDir(folder);
     return dir;
 }
 

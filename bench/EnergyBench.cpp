@@ -8,6 +8,8 @@
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiElem.h"
 
+#include "BenchTempDir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -28,9 +30,9 @@ constexpr int kPairs = 50;
 const std::vector<std::string>& Files() {
     static const std::vector<std::string> files = [] {
         KeepImageMemoryForReuse(); // as the program does at start-up
-        const fs::path dir =
-            fs::temp_directory_path() / ("orx_bench_energy_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        // Removed at the program's end.
+        static const BenchTempDir folder("orx_bench_energy");
+        const fs::path& dir = folder.Path();
         std::vector<std::string> out;
         for (int i = 0; i < 2 * kPairs; ++i) {
             const bool outside = i % 2 == 0;

@@ -1,6 +1,8 @@
 #include "energy/AuditLogFiles.h"
 #include "energy/CDlgOrxDB.h"
 
+#include "BenchTempDir.h"
+
 #include <QApplication>
 #include <QTextEdit>
 
@@ -36,9 +38,9 @@ std::string Line(int i) {
 
 const fs::path& Dir() {
     static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("orx_bench_energy_log_" + std::to_string(getpid()));
-        fs::create_directories(d);
+        // Removed at the program's end.
+        static const BenchTempDir folder("orx_bench_energy_log");
+        const fs::path& d = folder.Path();
         std::ofstream text(d / "log.txt", std::ios::binary);
         std::ofstream rtf(d / "log.rtf", std::ios::binary);
         rtf << "{\\rtf1\\ansi\\ansicpg1252{\\colortbl ;\\red0\\green0\\blue255;}\n";

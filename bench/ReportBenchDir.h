@@ -1,15 +1,14 @@
 #pragma once
 
-#include <unistd.h>
+#include "BenchTempDir.h"
 
 #include <filesystem>
-#include <string>
 
-// A folder of this run for the report benchmarks, holding a copy of the
-// shipped report templates in "dots" and an empty "out".
-inline std::filesystem::path ReportBenchDir(const std::string& name) {
+// Fills a folder of this run for the report benchmarks with a copy of the
+// shipped report templates in "dots" and an empty "out"; returns it.
+inline std::filesystem::path ReportBenchDir(const BenchTempDir& dir) {
     namespace fs = std::filesystem;
-    const fs::path d = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    const fs::path& d = dir.Path();
     fs::create_directories(d / "dots");
     fs::create_directories(d / "out");
     for (const auto& e : fs::directory_iterator(fs::path(ORX_SOURCE_DIR) / "resources/templates"))

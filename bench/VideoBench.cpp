@@ -6,6 +6,8 @@
 #include "platform/media/VideoReader.h"
 #include "platform/thalix/CxImage.h"
 
+#include "BenchTempDir.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -29,11 +31,9 @@ extern char** environ;
 namespace {
 
 const std::string& Folder() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/orx_bench_video_XXXXXX";
-        const char* made = mkdtemp(name);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
+    // Removed at the program's end.
+    static const BenchTempDir folder("orx_bench_video");
+    static const std::string dir = folder.Path().string() + "/";
     return dir;
 }
 

@@ -131,6 +131,8 @@ public:
     void StartThumbThread();
     void StopThumbThread();
     bool IsThumbThreadRunning() const { return m_thumbs.IsRunning(); }
+    // For tests: see ThumbnailThread::HoldUntilStopFrom.
+    void HoldThumbsUntilStopFrom(int index) { m_thumbs.HoldUntilStopFrom(index); }
     void ShowPreview();
     void ClearPreviews();
     void ShowNoFiles();

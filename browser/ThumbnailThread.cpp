@@ -13,17 +13,6 @@
 #include <algorithm>
 #include <system_error>
 
-namespace {
-ThumbnailHold& Hold() {
-    static ThumbnailHold hold;
-    return hold;
-}
-} // namespace
-
-void SetThumbnailHold(ThumbnailHold hold) {
-    Hold() = std::move(hold);
-}
-
 ThumbSettings ConfiguredThumbSettings() {
     ThumbSettings s;
     s.gainMode = theApp.m_AutoGainDef == 2 ? 2 : 1;
@@ -146,8 +135,6 @@ void ThumbnailThread::Decode(Batch& batch) {
         const std::size_t j = batch.next++;
         lock.unlock();
         // Every file gets its own readers; helpers share only the batch.
-        if (const ThumbnailHold& hold = Hold())
-            hold(batch.folder + batch.names[j], [this] { return m_stop.load(); });
         QImage thumb = MakeThumbnail(batch.folder + batch.names[j], batch.settings);
         lock.lock();
         batch.thumbs[j] = std::move(thumb);
@@ -193,6 +180,10 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
                     break;
                 }
             }
+        }
+        if (const int hold = m_holdFrom.load(); hold >= 0 && j >= static_cast<std::size_t>(hold)) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop.load(); });
         }
         if (deliver)
             deliver(static_cast<int>(j), thumb);

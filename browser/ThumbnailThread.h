@@ -41,12 +41,6 @@ void RenderThermal(CxImage& image, const ThumbSettings& settings);
 // a blank thumbnail. Safe on any thread.
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings);
 
-// Tests hold a run here: called on the worker with each file before it is
-// read, and with whether the run has been asked to stop.
-using ThumbnailHold =
-    std::function<void(const std::string& path, const std::function<bool()>& stopRequested)>;
-void SetThumbnailHold(ThumbnailHold hold);
-
 // The list is repainted for each of the first 25 thumbnails and then only
 // every step-th, so a large folder is not slowed down by its own repaints.
 int ThumbRedrawStep(int files);
@@ -79,6 +73,10 @@ public:
     void Stop();
     bool IsRunning() const { return m_running.load(); }
     bool StopRequested() const { return m_stop.load(); }
+    // For tests: from this index on (none when negative) each thumbnail is
+    // handed over only once a stop was asked, so a stop always finds the run
+    // under way however fast the machine.
+    void HoldUntilStopFrom(int index) { m_holdFrom = index; }
 
 private:
     // What the helpers and the worker share during a run; guarded by m_mutex.
@@ -93,6 +91,7 @@ private:
     std::condition_variable m_wake;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_holdFrom{-1};
 };
 
 // Starts a run whose thumbnails and end are handed to the receiver's thread

@@ -4,13 +4,13 @@
 #include "platform/thalix/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -43,14 +43,26 @@ std::vector<std::uint8_t> PackedDib(const media::VideoFrame& f) {
 
 struct CAviGraph::Picture {
     std::unique_ptr<QTimer> timer;
-    QElapsedTimer clock;
     QImage picture;
     QImage overlay;
     QRectF overlayDest;
     float overlayAlpha = 0.0f;
 };
 
-CAviGraph::CAviGraph() : m_p(std::make_unique<Picture>()) {}
+CAviGraph::CAviGraph() : m_p(std::make_unique<Picture>()) {
+    SetClock({});
+}
+
+void CAviGraph::SetClock(std::function<std::int64_t()> nowMs) {
+    if (!nowMs)
+        nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+    m_now = std::move(nowMs);
+    m_clockStartMs = m_now();
+}
 
 QRectF CAviGraph::OverlayDestination() const {
     return m_p->overlayDest;
@@ -141,7 +153,7 @@ bool CAviGraph::ShowFrame(std::int64_t index) {
 }
 
 void CAviGraph::StartClock() {
-    m_p->clock.start();
+    m_clockStartMs = m_now();
     m_clockStart = m_position;
 }
 
@@ -149,7 +161,7 @@ void CAviGraph::OnTick() {
     if (m_state != kRunning || !m_reader)
         return;
     const std::int64_t due =
-        m_clockStart + std::int64_t(double(m_p->clock.elapsed()) * m_fps / 1000.0);
+        m_clockStart + std::int64_t(double(m_now() - m_clockStartMs) * m_fps / 1000.0);
     if (due <= m_position)
         return;
     const std::int64_t last = m_frameCount - 1;

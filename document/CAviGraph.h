@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,9 +102,14 @@ public:
     // The picture shown now (null before the first frame).
     const QImage& CurrentPicture() const;
 
+    // Playback follows this clock (milliseconds, never going back); a steady
+    // clock unless a test sets its own and calls OnTick for the play timer.
+    void SetClock(std::function<std::int64_t()> nowMs);
+    // The play timer's slot: shows the frame that is due by the clock.
+    void OnTick();
+
 private:
     bool ShowFrame(std::int64_t index);
-    void OnTick();
     void StartClock();
 
     // Qt's types stay out of this header, which the document's is built on.
@@ -116,6 +122,8 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_frameCount = 0;
     std::int64_t m_clockStart = 0;
+    std::int64_t m_clockStartMs = 0;
+    std::function<std::int64_t()> m_now;
     bool m_endPosted = false;
     double m_fps = 25.0;
 };

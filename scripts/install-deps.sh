@@ -41,6 +41,8 @@ if [ "${1:-}" = --tests ]; then
     ffmpeg
     # a private sound server with a null sink for the playback tests
     pulseaudio pulseaudio-utils
+    # keeps every core busy for scripts/loaded-check.sh
+    stress-ng
   )
 fi
 

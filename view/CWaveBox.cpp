@@ -78,6 +78,13 @@ private:
     QElapsedTimer m_clock;
 };
 
+} // namespace
+
+std::unique_ptr<WaveSink> OpenAudioOutput() {
+    return AudioSinkChannel::Open();
+}
+
+namespace {
 std::unique_ptr<CWaveBox>& TheBox() {
     static std::unique_ptr<CWaveBox> box;
     return box;
@@ -119,7 +126,7 @@ private:
     };
 
     std::unique_ptr<WaveSink> OpenSink() {
-        return m_box.m_factory ? m_box.m_factory() : AudioSinkChannel::Open();
+        return m_box.m_factory ? m_box.m_factory() : OpenAudioOutput();
     }
 
     void Pass() {

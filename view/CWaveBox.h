@@ -29,6 +29,10 @@ public:
     virtual void Drain() {}
 };
 
+// A sink on the default audio output, as channels open without a factory;
+// null when there is no output or it refuses 8 kHz 16-bit mono.
+std::unique_ptr<WaveSink> OpenAudioOutput();
+
 // Plays voice notes: raw 8 kHz 16-bit mono samples streamed on a thread of
 // its own to up to 10 output channels, and ".wav" files through Qt's sound
 // effect. Load, Play, PlayWaveFile and the destructor belong to the thread

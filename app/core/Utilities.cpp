@@ -37,27 +37,6 @@ std::int32_t ClampToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-// A default route in an IPv4 or IPv6 routing table of the kernel.
-bool HasDefaultRoute() {
-    std::ifstream v4("/proc/net/route");
-    std::string line;
-    std::getline(v4, line); // header
-    while (std::getline(v4, line)) {
-        std::istringstream fields(line);
-        std::string iface, destination;
-        if (fields >> iface >> destination && destination == "00000000" && iface != "lo")
-            return true;
-    }
-    std::ifstream v6("/proc/net/ipv6_route");
-    while (std::getline(v6, line)) {
-        std::istringstream fields(line);
-        std::string dest, destLen;
-        if (fields >> dest >> destLen && destLen == "00" && dest == std::string(32, '0') &&
-            line.find(" lo") == std::string::npos)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 void AddExtIfMissing(std::string& path, std::string_view ext) {
@@ -108,7 +87,27 @@ bool IsWindowsMajor6() {
     return true;
 }
 bool IsInternetConnected() {
-    return HasDefaultRoute();
+    std::ifstream v4("/proc/net/route"), v6("/proc/net/ipv6_route");
+    return HasDefaultRoute(v4, v6);
+}
+
+bool HasDefaultRoute(std::istream& v4, std::istream& v6) {
+    std::string line;
+    std::getline(v4, line); // header
+    while (std::getline(v4, line)) {
+        std::istringstream fields(line);
+        std::string iface, destination;
+        if (fields >> iface >> destination && destination == "00000000" && iface != "lo")
+            return true;
+    }
+    while (std::getline(v6, line)) {
+        std::istringstream fields(line);
+        std::string dest, destLen;
+        if (fields >> dest >> destLen && destLen == "00" && dest == std::string(32, '0') &&
+            line.find(" lo") == std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 std::uint32_t RgbQuadToColorRef(std::uint32_t c) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ bool IsWindowsMajor6();
 
 // True when the machine has a default route; answers at once, sends nothing.
 bool IsInternetConnected();
+// Whether the kernel's routing tables (/proc/net/route, /proc/net/ipv6_route)
+// hold a default route on an interface other than loopback.
+bool HasDefaultRoute(std::istream& ipv4Routes, std::istream& ipv6Routes);
 
 // Blue-green-red order to red-green-blue order and back; the highest byte is cleared.
 std::uint32_t RgbQuadToColorRef(std::uint32_t color);

@@ -47,6 +47,10 @@ public:
         }
     }
     std::size_t Workers() const { return m_threads.size(); }
+    void WaitAsleep() {
+        std::unique_lock lock(m_sleepMutex);
+        m_asleep.wait(lock, [&] { return m_sleepers == static_cast<int>(m_threads.size()); });
+    }
 
     // The rows are cut into more bands than threads; the caller and the
     // workers take bands until none is left, so a worker that wakes late
@@ -133,6 +137,7 @@ private:
             if (job == seen) {
                 std::unique_lock lock(m_sleepMutex);
                 ++m_sleepers;
+                m_asleep.notify_all();
                 m_wake.wait(lock, [&] {
                     return m_stop || (m_state.load(std::memory_order_acquire) >> 32) != seen;
                 });
@@ -156,6 +161,7 @@ private:
     std::atomic<std::uint32_t> m_finished{0};
     std::mutex m_sleepMutex;
     std::condition_variable m_wake;
+    std::condition_variable m_asleep;
     int m_sleepers = 0;
     bool m_stop = false;
 };
@@ -181,16 +187,25 @@ ParallelRowsOnCaller::~ParallelRowsOnCaller() {
     --t_onCaller;
 }
 
+static Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
 void ParallelRows(std::uint32_t rows, std::uint64_t work,
                   const std::function<void(std::uint32_t, std::uint32_t)>& fn) {
     if (work < kMinParallelWork || rows < 8 || t_onCaller > 0) {
         fn(0, rows);
         return;
     }
-    static Pool pool;
+    Pool& pool = ThePool();
     if (pool.Workers() == 0) {
         fn(0, rows);
         return;
     }
     pool.Run(rows, fn);
+}
+
+void WaitUntilParallelRowsAsleep() {
+    ThePool().WaitAsleep();
 }

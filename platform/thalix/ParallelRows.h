@@ -14,6 +14,10 @@ unsigned UsableProcessors();
 void ParallelRows(std::uint32_t rows, std::uint64_t work,
                   const std::function<void(std::uint32_t, std::uint32_t)>& fn);
 
+// Returns once every worker sleeps between jobs, so a test can show that the
+// next job wakes them.
+void WaitUntilParallelRowsAsleep();
+
 // While one lives on a thread, ParallelRows there runs every band on that
 // thread: threads that each carry a whole job already (the batch's workers)
 // would otherwise wait in turn for the one pool.

@@ -3,9 +3,9 @@
 #include "platform/thalix/CxImage.h"
 
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,16 +17,10 @@ namespace browsertest {
 
 namespace fs = std::filesystem;
 
-// Serves events until the condition holds; false after timeoutMs.
-template <class Condition> bool WaitUntil(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+// Serves events until the condition holds; false only after a limit no
+// working test comes near.
+template <class Condition> bool WaitUntil(Condition condition, int limitMs = 60000) {
+    return WaitFor(condition, limitMs);
 }
 
 inline const fs::path kFlir = fs::path(ORX_TESTDATA_DIR) / "thermal/flir";

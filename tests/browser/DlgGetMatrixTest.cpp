@@ -3,7 +3,6 @@
 #include "app/controls/CGridCtrl.h"
 #include "app/core/BaseApp.h"
 #include "browser/CZoomImageArea.h"
-#include "browser/ThumbnailThread.h"
 
 #include "support/QtApp.h"
 
@@ -16,17 +15,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace browsertest;
@@ -137,17 +127,22 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     DlgGetMatrix dlg;
     Open(dlg, Thermals(12), 3, 3);
     for (int round = 0; round < 100; ++round) {
+        // The run cannot end before the stop, however fast or slow the machine.
+        const int held = round % 5;
+        dlg.HoldThumbsUntilStopFrom(held);
         dlg.StartThumbThread();
-        if (round % 3 == 1)
-            std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 7)));
+        if (round % 3 == 1) // stopped with thumbnails in the list
+            ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == held; })) << round;
         if (round % 3 == 2)
             QApplication::processEvents();
+        ASSERT_TRUE(dlg.IsThumbThreadRunning()) << round;
         dlg.StopThumbThread();
         ASSERT_FALSE(dlg.IsThumbThreadRunning()) << round;
         QApplication::processEvents();
         ASSERT_EQ(dlg.m_list->count(), 0) << round;
     }
     // A run left alone still completes.
+    dlg.HoldThumbsUntilStopFrom(-1);
     dlg.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 12; }));
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsThumbThreadRunning(); }));
@@ -157,28 +152,20 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
     dlg.StopThumbThread();
     EXPECT_EQ(dlg.m_list->count(), 12);
 
-    // A stop part way releases the thumbnails made so far, telling so. The
+    // A stop part way releases the thumbnails made so far, telling so: the
     // run is held at the third file until the stop is under way.
-    std::vector<std::string> files = Thermals(5);
-    const std::string held = dir / "held.sit";
-    files.insert(files.begin() + 2, held);
-    SetThumbnailHold([&](const std::string& path, const std::function<bool()>& stopRequested) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (path == held && !stopRequested() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
     DlgGetMatrix slow;
     Open(slow, {}, 3, 3);
-    slow.m_files = files;
-    slow.m_selected.assign(files.size(), 0);
+    slow.m_files = Thermals(6);
+    slow.m_selected.assign(slow.m_files.size(), 0);
     std::vector<std::string> lines;
     QObject::connect(slow.m_status, &QLineEdit::textChanged,
                      [&](const QString& t) { lines.push_back(t.toStdString()); });
+    slow.HoldThumbsUntilStopFrom(2);
     slow.StartThumbThread();
     ASSERT_TRUE(WaitUntil([&] { return slow.m_list->count() == 2; }));
     ASSERT_TRUE(slow.IsThumbThreadRunning());
     slow.StopThumbThread();
-    SetThumbnailHold({});
     EXPECT_EQ(slow.m_list->count(), 0);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], theApp.LoadResString(137));

@@ -12,7 +12,6 @@
 #include "support/QtApp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,7 +174,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     std::vector<int> shown;
     QObject::connect(&pane, &DlgProject::thumbnailShown, [&](int i) { shown.push_back(i); });
     pane.show();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
     ASSERT_EQ(pane.List()->count(), 31);
     EXPECT_EQ(shown.size(), 31u);
     EXPECT_EQ(pane.Tree()->topLevelItem(0)->childCount(), 31);
@@ -193,7 +192,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     // A move shows the new order without reading any file again.
     pane.OnClickList(3);
     pane.MoveFileLower();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
     EXPECT_EQ(pane.CurrentFileIndex(), 4);
     EXPECT_EQ(list->item(4)->text(), QStringLiteral("t103.sit"));
     EXPECT_EQ(pane.Thumbnails().Made(), made);
@@ -203,7 +202,7 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     ASSERT_TRUE(zyk.Load(dir / "t105.sit"));
     ASSERT_TRUE(zyk.SaveZYK(dir / "t105.sit"));
     pane.Refresh();
-    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
     EXPECT_EQ(pane.Thumbnails().Made(), made + 1);
 }
 

@@ -200,20 +200,10 @@ struct Recorder {
     std::vector<int> indexes;
     int finished = 0;
     bool completed = false;
-    // From this index on, a thumbnail is handed over only once a stop was
-    // asked: the worker cannot race past the point a test stops it at.
-    const ThumbnailThread* gated = nullptr;
-    int gateFrom = 0;
 
     ThumbnailThread::Deliver Deliver() {
         return [this](int index, const QImage& thumb) {
             EXPECT_EQ(thumb.size(), QSize(100, 75));
-            if (gated && index >= gateFrom) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (!gated->StopRequested() && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                EXPECT_TRUE(gated->StopRequested());
-            }
             std::lock_guard lock(mutex);
             indexes.push_back(index);
             changed.notify_all();
@@ -313,7 +303,8 @@ TEST(ThumbnailThread, AStopRightAfterTheStartIsHonouredAndWaitedFor) {
     for (int round = 0; round < 20; ++round) {
         Recorder rec;
         ThumbnailThread thread;
-        rec.gated = &thread;
+        // The worker cannot race past the point the test stops it at.
+        thread.HoldUntilStopFrom(0);
         ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, rec.Deliver(), rec.Finished()));
         thread.Stop();
         EXPECT_FALSE(thread.IsRunning());
@@ -329,8 +320,7 @@ TEST(ThumbnailThread, AStopMidwayEndsTheRunAndNothingComesAfterIt) {
     const auto names = ManyPictures(dir, 20);
     Recorder rec;
     ThumbnailThread thread;
-    rec.gated = &thread;
-    rec.gateFrom = 3;
+    thread.HoldUntilStopFrom(3);
     ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, rec.Deliver(), rec.Finished()));
     EXPECT_FALSE(thread.Start(dir.Folder(), names, {}, rec.Deliver(), rec.Finished()));
     ASSERT_TRUE(rec.WaitFor(3));
@@ -341,9 +331,10 @@ TEST(ThumbnailThread, AStopMidwayEndsTheRunAndNothingComesAfterIt) {
         delivered = rec.indexes.size();
     }
     EXPECT_LE(delivered, 4u);
-    EXPECT_FALSE(rec.completed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The end was reported before the stop returned, and it comes last.
     std::lock_guard lock(rec.mutex);
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_FALSE(rec.completed);
     EXPECT_EQ(rec.indexes.size(), delivered);
 }
 
@@ -353,8 +344,7 @@ TEST(ThumbnailThread, DestroyingARunningThreadWaitsForIt) {
     auto rec = std::make_unique<Recorder>();
     {
         ThumbnailThread thread;
-        rec->gated = &thread;
-        rec->gateFrom = 1;
+        thread.HoldUntilStopFrom(1);
         ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, rec->Deliver(), rec->Finished()));
         ASSERT_TRUE(rec->WaitFor(1));
     }

@@ -1,10 +1,10 @@
 #include "document/CAviGraph.h"
 #include "platform/thalix/CxImage.h"
 #include "support/VideoFiles.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -131,31 +130,56 @@ TEST_F(AviGraph, SeekAndStepLandOnTheFrameAndKeepTheRunState) {
 TEST_F(AviGraph, PlaysByTheClockAndStaysRunningOnTheLastFrame) {
     Window w;
     CAviGraph graph;
+    std::int64_t now = 5000;
+    graph.SetClock([&now] { return now; });
     ASSERT_EQ(graph.RenderFile(Path("half.avi"), &w), 0);
     graph.Run();
-    QElapsedTimer t;
-    t.start();
-    long midway = -1;
-    while (w.events.empty() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        if (t.elapsed() > 200 && midway < 0)
-            midway = graph.GetPosition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // 12 frames at 25 per second: a frame every 40 ms of the clock.
+    const struct {
+        int ms;
+        long frame;
+    } steps[] = {{0, 0}, {39, 0}, {40, 1}, {200, 5}, {439, 10}, {440, 11}};
+    for (const auto& step : steps) {
+        now = 5000 + step.ms;
+        graph.OnTick();
+        EXPECT_EQ(graph.GetPosition(), step.frame) << step.ms << " ms";
+        EXPECT_EQ(FrameShown(graph), step.frame) << step.ms << " ms";
+        EXPECT_TRUE(w.events.empty()) << step.ms << " ms";
     }
-    // 12 frames at 25 per second take about half a second.
-    EXPECT_GE(t.elapsed(), 400);
-    EXPECT_GT(midway, 0);
-    EXPECT_LT(midway, 11);
+    // The next frame is due after the last: the end, and the last frame stays up.
+    now = 5480;
+    graph.OnTick();
     ASSERT_EQ(w.events, std::vector<long>{CVideoWindow::kEventComplete});
     EXPECT_EQ(graph.GetPosition(), 11);
     EXPECT_EQ(FrameShown(graph), 11);
     EXPECT_TRUE(graph.IsRunning());
     // The end is told once.
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 5; ++i) {
+        now += 1000;
+        graph.OnTick();
     }
     EXPECT_EQ(w.events.size(), 1u);
+
+    // A pause holds the position however long it lasts; a seek restarts the
+    // clock from the new frame.
+    graph.Seek(2);
+    graph.Pause();
+    now += 10000;
+    graph.OnTick();
+    EXPECT_EQ(graph.GetPosition(), 2);
+    graph.Run();
+    now += 80;
+    graph.OnTick();
+    EXPECT_EQ(graph.GetPosition(), 4);
+
+    // On the steady clock the play timer drives the same run to its end.
+    Window timed;
+    CAviGraph player;
+    ASSERT_EQ(player.RenderFile(Path("half.avi"), &timed), 0);
+    player.Run();
+    ASSERT_TRUE(WaitFor([&] { return !timed.events.empty(); }));
+    EXPECT_EQ(timed.events, std::vector<long>{CVideoWindow::kEventComplete});
+    EXPECT_EQ(FrameShown(player), 11);
 }
 
 TEST_F(AviGraph, SavedFrameReadsBackInImageMagick) {

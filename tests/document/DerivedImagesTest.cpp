@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -306,8 +308,7 @@ TEST_F(DerivedImages, CropsAreNumberedOnceTheNameIsTakenAndCutTheSelection) {
 
 TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenSaved) {
     const fs::path fff = ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff";
-    if (!fs::exists(fff))
-        GTEST_SKIP() << "camera test files not found";
+    ASSERT_TRUE(fs::exists(fff)) << fff << " is missing from the test data";
     fs::copy_file(fff, Dir("cam.fff"));
     Boxes boxes;
     CQuvaDoc* src = m_template.OpenDocumentFile(Dir("cam.fff"), false);
@@ -322,6 +323,7 @@ TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenS
     src->m_gridSize = 8;
     ASSERT_TRUE(src->IsDerivedCommandEnabled(CQuvaDoc::kCmdDishomogeneous));
 
+    const auto before = std::chrono::steady_clock::now();
     CQuvaDoc* made = src->OnDishomogeneous();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetPathName(), Dir("cam_DO.eir"));
@@ -336,11 +338,13 @@ TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenS
             sum += TempAt(image, x, y);
     EXPECT_NEAR(TempAt(*made->GetImage(), 13, 21), TempAt(image, 13, 21) - sum / 64.0, 1e-3);
 
-    // The time shown is the command's, not the time since the machine started.
+    // The time shown is the command's, not the time since the machine started:
+    // at most what passed since just before it (plus the shown rounding).
     double seconds = -1.0;
     ASSERT_EQ(std::sscanf(m_panes[2].c_str(), "Time (s): %lf", &seconds), 1) << m_panes[2];
+    const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - before;
     EXPECT_GE(seconds, 0.0);
-    EXPECT_LT(seconds, 60.0);
+    EXPECT_LE(seconds, passed.count() + 0.0005);
 
     ASSERT_TRUE(made->DoSave(made->GetPathName(), true));
     CxImage back;

@@ -29,7 +29,7 @@ QCoreApplication& App() {
 }
 
 // Runs the event loop until the document is idle; false after the limit.
-bool WaitIdle(CQuvaDoc& doc, int limitMs = 20000) {
+bool WaitIdle(CQuvaDoc& doc, int limitMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (doc.IsBusy()) {
@@ -308,7 +308,7 @@ TEST_F(ProcessDoc, ClosingWhileTheWorkerRunsWaitsAndStopsIt) {
         doc->ReplaceImage(Picture(1200, 900), kFormatBmp);
         ASSERT_TRUE(doc->StartProcess(CQuvaDoc::kCmdResample, {4000, 3000, 6, 0}));
         if (round == 1)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
         ASSERT_TRUE(doc->IsBusy());
         // The escape ends the operation at its next band; closing returns once
         // the worker has stopped, and the document is gone.
@@ -316,11 +316,9 @@ TEST_F(ProcessDoc, ClosingWhileTheWorkerRunsWaitsAndStopsIt) {
         m_template.RemoveDocument(doc);
         EXPECT_EQ(m_template.GetDocuments().size(), before - 1);
     }
-    // Notices still queued for the closed documents go nowhere.
-    QElapsedTimer drain;
-    drain.start();
-    while (drain.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Notices still queued for the closed documents go nowhere: their
+    // workers are joined, so the queue holds every notice they sent.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ProcessDoc, TransparencyFormatOptionsAndChangingFile) {

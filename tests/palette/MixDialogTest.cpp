@@ -7,6 +7,7 @@
 #include "platform/thalix/CxImage.h"
 #include "view/CImagePreview.h"
 
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -259,24 +259,26 @@ TEST_F(MixDialog, PaletteBarRunsTheDialogAndTakesTheResultOnlyOnOk) {
     EXPECT_EQ(image->IsMixDisplayOn(), on);
 
     const auto answer = [](bool save) {
-        QTimer::singleShot(0, [save] {
-            auto* dialog = qobject_cast<DlgMixImg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->RotationSlider()->setValue(300);
-            dialog->OnTimer();
+        return [save](DlgMixImg& dialog) {
+            dialog.RotationSlider()->setValue(300);
+            dialog.OnTimer();
             if (save)
-                dialog->OnSave();
+                dialog.OnSave();
             else
-                dialog->reject();
-        });
+                dialog.reject();
+        };
     };
     const float rotation = image->GetMixRot();
-    answer(false);
-    bar.OnEditBackground();
+    {
+        DialogAnswerer<DlgMixImg> cancel(answer(false));
+        bar.OnEditBackground();
+    }
     EXPECT_EQ(image->GetMixRot(), rotation);
 
-    answer(true);
-    bar.OnEditBackground();
+    {
+        DialogAnswerer<DlgMixImg> save(answer(true));
+        bar.OnEditBackground();
+    }
     EXPECT_FLOAT_EQ(image->GetMixRot(), mixmodel::RotationAt(300));
     EXPECT_TRUE(image->IsMixDisplayOn());
     // The bar follows: the box is ticked, the type button usable.

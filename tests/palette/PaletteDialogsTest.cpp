@@ -7,6 +7,7 @@
 #include "palette/CGradientCtrl.h"
 #include "palette/DlgPalEditor.h"
 #include "palette/DlgPalette.h"
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 
 #include "support/QtApp.h"
@@ -22,7 +23,6 @@
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -387,15 +387,14 @@ TEST(IsothermWindow, ColourCellOpensTheDialogOnlyInsideItsSwatch) {
     EXPECT_GE(swatch.left(), cell.left());
     EXPECT_LE(swatch.right(), cell.right());
     int dialogs = 0;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<CMyColorDialog*>(top); c && c->isVisible()) {
-                ++dialogs;
-                c->SetColor(0x00FF00);
-                c->accept();
-            }
-    });
-    g->ClickCell(1, 2, swatch.center());
+    {
+        DialogAnswerer<CMyColorDialog> pick([&](CMyColorDialog& c) {
+            ++dialogs;
+            c.SetColor(0x00FF00);
+            c.accept();
+        });
+        g->ClickCell(1, 2, swatch.center());
+    }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(w.pal.GetZone(0).colour, (RGBQUAD{0, 255, 0, 0}));
     g->ClickCell(1, 2, QPoint(cell.right(), cell.bottom())); // outside the swatch

@@ -4,6 +4,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "support/MessageBoxes.h"
+#include "support/WaitFor.h"
 #include "view/CDlgPreview.h"
 #include "view/CImagePreview.h"
 #include "view/DlgGridDim.h"
@@ -17,11 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -58,16 +57,11 @@ struct SaveSetting {
 };
 
 // Saving runs on the document's worker: wait until every document is idle.
-void WaitIdle(const CMultiDocTemplate& docs) {
-    for (int i = 0; i < 1000; ++i) {
-        bool busy = false;
-        for (CQuvaDoc* d : docs.GetDocuments())
-            busy = busy || d->IsBusy();
-        if (!busy)
-            return;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+bool AllIdle(const CMultiDocTemplate& docs) {
+    for (CQuvaDoc* d : docs.GetDocuments())
+        if (d->IsBusy())
+            return false;
+    return true;
 }
 
 bool Asked(const Boxes& boxes) {
@@ -97,7 +91,7 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     // Saved under the image folder, opened as a document.
     Boxes boxes;
     window.OnSaveAsNewImage();
-    WaitIdle(s.docs);
+    ASSERT_TRUE(WaitFor([&] { return AllIdle(s.docs); }));
     const std::string path = s.folder + "shot_rad.sit";
     ASSERT_EQ(s.docs.GetDocuments().size(), 1u);
     CQuvaDoc* doc = s.docs.GetDocuments().front();
@@ -117,7 +111,7 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     theApp.SetPreviewImage(Corrected(40), "shot");
     window.UpdatePreview();
     window.OnSaveAsNewImage();
-    WaitIdle(s.docs);
+    ASSERT_TRUE(WaitFor([&] { return AllIdle(s.docs); }));
     ASSERT_EQ(s.docs.GetDocuments().size(), 1u);
     EXPECT_FLOAT_EQ(doc->GetImage()->GetThermalValue(0, 0), 40.0f);
     EXPECT_FALSE(Asked(boxes));
@@ -136,7 +130,7 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     EXPECT_TRUE(s.docs.GetDocuments().empty());
     Boxes yes({IDYES});
     window.OnSaveAsNewImage();
-    WaitIdle(s.docs);
+    ASSERT_TRUE(WaitFor([&] { return AllIdle(s.docs); }));
     EXPECT_TRUE(Asked(yes));
     EXPECT_EQ(s.docs.GetDocuments().size(), 1u);
 }

@@ -127,8 +127,9 @@ TEST(WaveBox, WithoutASoundServerThePlayRequestTimesOutAndIsReported) {
     std::vector<std::int16_t> samples(4000, 100);
     box.Load(int(samples.size()), samples.data());
     box.Play(0);
-    ASSERT_TRUE(WaitFor([&] { return reported == 1; }, 9000));
-    WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(WaitFor([&] { return reported == 1; }));
+    // The dropped request is gone: nothing is left to report again.
+    QCoreApplication::processEvents();
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(box.BusyChannels(), 0);
 }

@@ -4,6 +4,8 @@
 #include "app/frame/FrameTestSupport.h"
 #include "resources/EmbeddedStrings.h"
 
+#include "support/DialogAnswerer.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,21 +65,22 @@ TEST(ColourButton, APickedColourIsKeptAndReportedWithTheButtonsId) {
     QObject::connect(&button, &CColorButton::colourPicked,
                      [&](std::uint32_t c, int id) { picked.emplace_back(c, id); });
     auto answer = [](bool accept) {
-        QTimer::singleShot(0, [accept] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* dlg = qobject_cast<CMyColorDialog*>(top); dlg && dlg->isVisible()) {
-                    EXPECT_EQ(dlg->Spin(0)->value(), 255); // opens on the button's colour
-                    dlg->SetColor(0x00FF00);
-                    accept ? dlg->accept() : dlg->reject();
-                }
-        });
+        return [accept](CMyColorDialog& dlg) {
+            EXPECT_EQ(dlg.Spin(0)->value(), 255); // opens on the button's colour
+            dlg.SetColor(0x00FF00);
+            accept ? dlg.accept() : dlg.reject();
+        };
     };
-    answer(false);
-    button.click();
+    {
+        DialogAnswerer<CMyColorDialog> cancel(answer(false));
+        button.click();
+    }
     EXPECT_TRUE(picked.empty());
     EXPECT_EQ(button.GetColor(), 0x0000FFu);
-    answer(true);
-    button.click();
+    {
+        DialogAnswerer<CMyColorDialog> pick(answer(true));
+        button.click();
+    }
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_EQ(picked[0], (std::pair<std::uint32_t, int>{0x00FF00, 1110}));
     EXPECT_EQ(button.GetColor(), 0x00FF00u);

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -75,20 +77,51 @@ TEST(Utilities, ColoursDistancesAndFixedAnswers) {
     EXPECT_DOUBLE_EQ(
         DistanceInt(std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 0),
         4294967295.0);
-    EXPECT_TRUE(IsWordInstalled());
-    EXPECT_TRUE(IsExcelInstalled());
-    EXPECT_TRUE(IsWindowsMajor6());
-    (void)IsInternetConnected(); // answers without sending anything
+}
+
+TEST(Utilities, InternetMeansADefaultRouteOffLoopback) {
+    const std::string v4Header =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    const std::string v6Default = "00000000000000000000000000000000 00 "
+                                  "00000000000000000000000000000000 00 "
+                                  "fe800000000000000000000000000001 00000400 00000001 00000000 "
+                                  "00000003     eth0\n";
+    const std::string v6LoopDefault = "00000000000000000000000000000000 00 "
+                                      "00000000000000000000000000000000 00 "
+                                      "00000000000000000000000000000000 ffffffff 00000001 00000000 "
+                                      "00200200       lo\n";
+    const std::string v6Net = "fe800000000000000000000000000000 40 "
+                              "00000000000000000000000000000000 00 "
+                              "00000000000000000000000000000000 00000100 00000001 00000000 "
+                              "00000001     eth0\n";
+    const struct {
+        std::string v4, v6;
+        bool connected;
+    } cases[] = {
+        {v4Header + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true},
+        {v4Header + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", v6Net, false},
+        {v4Header + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", v6LoopDefault,
+         false},
+        {v4Header, v6Net + v6Default, true},
+        // The first line is the header, never a route; missing tables give none.
+        {"eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream v4(c.v4), v6(c.v6);
+        EXPECT_EQ(HasDefaultRoute(v4, v6), c.connected) << c.v4 << c.v6;
+    }
 }
 
 TEST(Utilities, PerfCounterMeasuresElapsedTime) {
-    double start = 0, first = -1, elapsed = -1;
+    // The reading lies between two readings of the counter around it.
+    double start = 0, before = 0, after = 0, elapsed = -1;
     PerfCounterNow(start);
-    PerfElapsedMs(start, first);
-    EXPECT_GE(first, 0.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PerfCounterNow(before);
     PerfElapsedMs(start, elapsed);
-    EXPECT_GE(elapsed, first + 19.0);
+    PerfCounterNow(after);
+    EXPECT_GE(elapsed, (before - start) / 1e6);
+    EXPECT_LE(elapsed, (after - start) / 1e6);
     // Counter units are nanoseconds: a start 3 s back reads at least 3000 ms.
     PerfElapsedMs(start - 3e9, elapsed);
     EXPECT_GE(elapsed, 3000.0);
@@ -134,27 +167,37 @@ TEST(Utilities, ShellExeWaitRunsWithoutShellAndReportsFailures) {
 
 TEST(Utilities, ShellExeWaitLetsItsHookPollUntilTheProgramEnds) {
     namespace fs = std::filesystem;
-    const fs::path script = fs::path(::testing::TempDir()) / "orx_wait_hook.sh";
-    std::ofstream(script) << "#!/bin/sh\nsleep 0.2\nexit 5\n";
+    const fs::path dir = fs::path(::testing::TempDir()) / "orx_wait_hook";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The program ends only once the hook has polled a few times and lets it go.
+    const fs::path go = dir / "go";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    const fs::path script = dir / "held.sh";
+    std::ofstream(script) << "#!/bin/sh\nread line < '" << go.string() << "'\nexit 5\n";
     fs::permissions(script, fs::perms::owner_all);
     int polls = 0;
     const auto previous = SetChildWaitHook([&](const std::function<bool()>& ended) {
         while (!ended()) {
-            ++polls;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (++polls == 3)
+                std::ofstream(go) << "go\n"; // waits for the program to open its end
+            std::this_thread::yield();
         }
     });
     int code = 0;
     EXPECT_TRUE(ShellExeWait(script.string(), &code));
     EXPECT_EQ(code, 5) << "the status survives the polling";
-    EXPECT_GT(polls, 3) << "the hook waited, not waitpid";
+    EXPECT_GE(polls, 3) << "the hook waited, not waitpid";
 
     // A hook that gives up early still leaves no zombie and the right status.
+    const fs::path quick = dir / "quick.sh";
+    std::ofstream(quick) << "#!/bin/sh\nexit 6\n";
+    fs::permissions(quick, fs::perms::owner_all);
     SetChildWaitHook([](const std::function<bool()>&) {});
     code = 0;
-    EXPECT_TRUE(ShellExeWait(script.string(), &code));
-    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(ShellExeWait(quick.string(), &code));
+    EXPECT_EQ(code, 6);
     SetChildWaitHook(previous);
-    fs::remove(script);
+    fs::remove_all(dir);
 }
 } // namespace

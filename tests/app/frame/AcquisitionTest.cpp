@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -98,12 +100,17 @@ protected:
         EXPECT_TRUE(image.Save(Path(name), kFormatPng));
         return Path(name);
     }
-    // The acquisition program: a script that writes its list, then lingers.
-    void Program(const std::string& name, const std::string& list, double seconds = 0) {
+    // The acquisition program: a script that writes its list and ends, or
+    // with a hold (a pipe) ends only once the test writes a line into it.
+    void Program(const std::string& name, const std::string& list, const std::string& hold = {}) {
         const std::string path = Path("program/" + name);
-        std::ofstream(path) << "#!/bin/sh\ncat > '" << theApp.AppDataPath << "RT_OpenFile.txt'"
-                            << " <<'END'\n"
-                            << list << "END\nsleep " << seconds << "\n";
+        std::ofstream script(path);
+        script << "#!/bin/sh\ncat > '" << theApp.AppDataPath << "RT_OpenFile.txt'"
+               << " <<'END'\n"
+               << list << "END\n";
+        if (!hold.empty())
+            script << "read line < '" << hold << "'\n";
+        script.close();
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
     CMainFrame& Frame() { return *m_orx->MainFrame(); }
@@ -153,7 +160,9 @@ TEST_F(Acquisition, RealTimeOpensAndAddsWhatTheProgramListed) {
 }
 
 TEST_F(Acquisition, TheFrameRepaintsAndRefusesToCloseWhileTheProgramRuns) {
-    Program("orx_RT.exe", "", 2.0); // long enough for the checks below on a busy machine
+    const std::string hold = Path("hold");
+    ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+    Program("orx_RT.exe", "", hold);
     PaintCounter counter;
     Frame().installEventFilter(&counter);
     QPushButton button(QStringLiteral("other"));
@@ -161,7 +170,19 @@ TEST_F(Acquisition, TheFrameRepaintsAndRefusesToCloseWhileTheProgramRuns) {
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     bool checkedWhileRunning = false;
-    QTimer::singleShot(150, [&] {
+    // The program runs until the frame has repainted during the wait.
+    std::function<void()> releaseOncePainted = [&] {
+        if (counter.paints == 0) {
+            QTimer::singleShot(0, releaseOncePainted);
+            return;
+        }
+        std::ofstream(hold) << "go\n";
+    };
+    std::function<void()> whileRunning = [&] {
+        if (!Frame().m_bRealTimeOn) { // not waiting for the program yet
+            QTimer::singleShot(0, whileRunning);
+            return;
+        }
         Frame().UpdateCommandUI();
         checkedWhileRunning = Frame().Commands().Actions(cmd::RealTime).front()->isChecked();
         counter.paints = 0;
@@ -174,7 +195,9 @@ TEST_F(Acquisition, TheFrameRepaintsAndRefusesToCloseWhileTheProgramRuns) {
         QApplication::sendEvent(&button, &press);
         QApplication::sendEvent(&button, &release);
         Frame().close();
-    });
+        releaseOncePainted();
+    };
+    QTimer::singleShot(0, whileRunning);
     Frame().Commands().Execute(cmd::RealTime);
     Frame().removeEventFilter(&counter);
 

@@ -9,11 +9,11 @@
 #include "platform/thalix/CxImage.h"
 
 #include "support/TempDir.h"
+#include "support/Timers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,12 +74,6 @@ protected:
             QApplication::sendEvent(edit, &key);
         }
     }
-    static void Wait(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 
     TempDir dir;
     CMultiDocTemplate docs;
@@ -139,8 +133,10 @@ TEST_F(MosaicWindow, TypedOffsetsRebuildOnceAfterASecond) {
     EXPECT_EQ(tool->MosaicLogic().GetMosaicData()->GetFilePOSData(1)->ptOrigin.x, 15);
     EXPECT_TRUE(tool->MosaicTimer()->isActive());
     EXPECT_EQ(tool->MosaicTimer()->interval(), 1000);
-    Wait(1300);
+    EXPECT_EQ(tool->MosaicLogic().Rebuilds(), built);
+    ASSERT_TRUE(FireTimer(*tool->MosaicTimer()));
     EXPECT_EQ(tool->MosaicLogic().Rebuilds(), built + 1);
+    EXPECT_FALSE(tool->MosaicTimer()->isActive());
 
     // Transparency moves schedule a short rebuild; edge blending rebuilds at once.
     tool->TransparencySlider()->setValue(30);

@@ -17,6 +17,8 @@
 #include "view/RoiRowFormat.h"
 #include "view/SelectionController.h"
 
+#include "support/DialogAnswerer.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -30,7 +32,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -375,19 +376,15 @@ TEST(ToolWindow, VisibleWindowsEditButtonRunsTheBlendDialogOnTheActiveImage) {
     ASSERT_NE(visible, nullptr);
     CxImage* image = active.doc->GetImage();
     const float rotation = image->GetMixRot();
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<DlgMixImg*>(QApplication::activeModalWidget());
-        opened = dialog != nullptr;
-        if (!dialog)
-            return;
-        EXPECT_NE(dialog->Working(), nullptr);
-        dialog->RotationSlider()->setValue(200);
-        dialog->OnTimer();
-        dialog->reject();
-    });
-    visible->OnEditBackground();
-    EXPECT_TRUE(opened);
+    {
+        DialogAnswerer<DlgMixImg> cancel([](DlgMixImg& dialog) {
+            EXPECT_NE(dialog.Working(), nullptr);
+            dialog.RotationSlider()->setValue(200);
+            dialog.OnTimer();
+            dialog.reject();
+        });
+        visible->OnEditBackground();
+    }
     EXPECT_EQ(image->GetMixRot(), rotation) << "Cancel leaves the image as it was";
 }
 

@@ -530,14 +530,20 @@ TEST(ShotDate, TextsFromSetupRecordThenExif) {
 
 TEST(ShotDate, StampIsTodayAndNeedsAThermalImage) {
     CxImage img = MakeThermal(2, 2);
+    const auto day = [](std::time_t when) {
+        std::tm t{};
+        localtime_r(&when, &t);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1,
+                      t.tm_year + 1900);
+        return std::string(text);
+    };
     const std::time_t before = std::time(nullptr);
     ASSERT_TRUE(img.SetDateTime());
-    std::tm t{};
-    localtime_r(&before, &t);
-    char expected[16];
-    std::snprintf(expected, sizeof expected, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1,
-                  t.tm_year + 1900);
-    EXPECT_EQ(img.GetDateLog(), expected); // may differ once a day, at midnight
+    const std::time_t after = std::time(nullptr);
+    // Either day when midnight passes meanwhile.
+    EXPECT_TRUE(img.GetDateLog() == day(before) || img.GetDateLog() == day(after))
+        << img.GetDateLog();
     EXPECT_EQ(img.GetTimeLog().size(), 8u);
 
     CxImage photo = Solid(2, 2, testimg::Rgb(0, 0, 0));

@@ -131,10 +131,11 @@ TEST(CxImage, EscapeStopsADecodeAndProgressIsReadable) {
 
     // Another thread watches progress and then asks the running decode to stop.
     img.SetEscape(0);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, watching{true};
     std::atomic<long> seen{-1};
     std::thread watcher([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // The limit only ends a broken test.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done.load() && std::chrono::steady_clock::now() < until) {
             const long p = img.GetProgress();
             seen.store(std::max(seen.load(), p));
@@ -143,16 +144,18 @@ TEST(CxImage, EscapeStopsADecodeAndProgressIsReadable) {
             }
             std::this_thread::yield();
         }
+        watching = false;
     });
+    // Decodes until one is stopped, however the two threads are scheduled.
     bool ok = true;
-    for (int i = 0; i < 200 && ok; ++i) {
+    while (ok && watching.load()) {
         ok = img.Decode(mem.GetBuffer(), static_cast<std::size_t>(mem.Size()), kFormatJpg);
     }
     done = true;
     watcher.join();
     EXPECT_FALSE(ok);
     EXPECT_STREQ(img.GetLastError(), "operation cancelled");
-    EXPECT_GE(seen.load(), 0);
+    EXPECT_GT(seen.load(), 0) << "the stop followed a progress reading";
 
     img.SetEscape(0);
     ASSERT_TRUE(img.Decode(mem.GetBuffer(), static_cast<std::size_t>(mem.Size()), kFormatJpg));

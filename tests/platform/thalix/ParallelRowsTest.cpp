@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -31,8 +30,8 @@ TEST(ParallelRows, JobsBackToBackAndFromTwoCallersRunEachRowOnce) {
     for (int round = 0; round < 300; ++round)
         for (const std::uint32_t rows : {1u, 7u, 8u, 9u, 33u, 480u, 1024u})
             ASSERT_TRUE(EachRowOnce(rows, rows < 100 ? 10 : big)) << rows << " rows";
-    // A worker may sleep between jobs: a job after a pause still completes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A worker may sleep between jobs: a job that must wake them still completes.
+    WaitUntilParallelRowsAsleep();
     EXPECT_TRUE(EachRowOnce(1024, big));
 
     std::atomic<bool> ok{true};
