@@ -201,7 +201,7 @@ void CDlgTool::BuildControls() {
             QMetaObject::invokeMethod(
                 this, [this] { RecalcPerspective(); }, Qt::QueuedConnection);
     });
-    connect(m_linesCheck, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_linesCheck, &QCheckBox::clicked, this, [](bool on) {
         theApp.m_bVanishLines = on;
         theApp.RedrawActiveFrame();
     });
