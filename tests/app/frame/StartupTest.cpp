@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "ProgramHome.h"
 #include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
@@ -45,11 +46,9 @@
 
 namespace {
 
-const WindowRect kFakeScreen{0, 0, 1920, 1080};
-
 // A first start in a home of its own: data, documents and profile in a
 // temporary folder, a palette where the installer puts it.
-class Startup : public ::testing::Test {
+class Startup : public ::testing::Test, protected ProgramHome {
 protected:
     void SetUp() override {
         TestApp();
@@ -63,19 +62,7 @@ protected:
         theApp.AutoLoadPrj = 0;
         theApp.m_project.reset();
     }
-    void TearDown() override {
-        m_orx.reset();
-        theApp.CloseLog();
-        theApp.EnableLog(false);
-        theApp.SetProfilePath({});
-        theApp.m_wLangId = kLangEnglish;
-        theApp.SetUILanguage();
-    }
-
-    QString Home() const { return QString::fromStdString(m_home.path().string()); }
-    std::string Path(const std::string& relative) const {
-        return (Home() + "/").toStdString() + relative;
-    }
+    void TearDown() override { CloseProgram(); }
     void Store(const QString& key, const QVariant& value) {
         QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
         profile.setValue(key, value);
@@ -83,16 +70,6 @@ protected:
     QVariant Stored(const QString& key) {
         QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
         return profile.value(key);
-    }
-
-    CMainFrame& Start(const std::string& tail = {}) {
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.commandTail = tail;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return kFakeScreen; };
-        EXPECT_TRUE(m_orx->InitInstance(options));
-        return *m_orx->MainFrame();
     }
 
     // A project file with one image that exists, written as the program writes it.
@@ -117,9 +94,6 @@ protected:
             lines.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1)); // no stamp
         return lines;
     }
-
-    PrivateHome m_home;
-    std::unique_ptr<OrxApplication> m_orx;
 };
 
 QStringList MenuTitles(CMainFrame& frame) {

@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "ProgramHome.h"
 #include "app/controls/FileDialogs.h"
 #include "app/controls/FittedText.h"
 #include "app/controls/TextRoom.h"
@@ -42,8 +43,6 @@
 #include <set>
 
 namespace {
-
-const WindowRect kFakeScreen{0, 0, 1920, 1080};
 
 // What a control shows of a text that does not fit: the part that fits room.
 QString VisiblePart(const QFontMetrics& fm, const QString& text, int room) {
@@ -246,7 +245,7 @@ void Collect(QMenu* menu, std::vector<QAction*>& out) {
     }
 }
 
-class WholeTexts : public ::testing::TestWithParam<const char*> {
+class WholeTexts : public ::testing::TestWithParam<const char*>, protected ProgramHome {
 protected:
     void SetUp() override {
         TestApp();
@@ -264,42 +263,22 @@ protected:
         QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
         profile.setValue("ORX_Config/m_lngName", GetParam());
     }
-    void TearDown() override {
-        m_orx.reset();
-        theApp.CloseLog();
-        theApp.EnableLog(false);
-        theApp.SetProfilePath({});
-        theApp.m_wLangId = kLangEnglish;
-        theApp.SetUILanguage();
-    }
-
-    QString Home() const { return QString::fromStdString(m_home.path().string()); }
-    std::string Path(const std::string& relative) const {
-        return (Home() + "/").toStdString() + relative;
-    }
+    void TearDown() override { CloseProgram(); }
 
     // The program with a camera file open, in its project too.
-    CMainFrame& Start() {
+    CMainFrame& StartOnCameraFile() {
         const std::string image = (ThermalDir() / "fff/frame_000000_le.fff").string();
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.commandTail = image;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return kFakeScreen; };
-        EXPECT_TRUE(m_orx->InitInstance(options));
+        CMainFrame& frame = Start(image);
         EXPECT_TRUE(theApp.m_project && theApp.m_project->AddFile(image));
-        return *m_orx->MainFrame();
+        return frame;
     }
-
-    PrivateHome m_home;
-    std::unique_ptr<OrxApplication> m_orx;
 };
 
 // The main window, the palette bar with its longest read-outs, the tool
 // window's pages and the audit window's tabs show every text whole.
 TEST_P(WholeTexts, MainWindowPaletteBarToolPagesAndAuditTabs) {
     MessageBoxRecorder boxes;
-    CMainFrame& frame = Start();
+    CMainFrame& frame = StartOnCameraFile();
     ASSERT_TRUE(theApp.m_bOrxDB);
     ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
     ASSERT_TRUE(frame.Commands().Execute(30929)); // View > Tools
@@ -354,7 +333,7 @@ TEST_P(WholeTexts, DialogsOfTheMenusAndThePaletteBar) {
     MessageBoxRecorder boxes;
     const FileDialogRunner previous =
         SetFileDialogRunner([](const FileDialogRequest&) { return FileDialogAnswer{}; });
-    CMainFrame& frame = Start();
+    CMainFrame& frame = StartOnCameraFile();
     WindowWatcher watcher(&frame);
     // The palette bar first, while the camera image is the active one.
     ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
