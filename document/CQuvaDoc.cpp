@@ -19,10 +19,21 @@
 #include <cstdio>
 
 namespace {
+std::function<std::int64_t()>& Counter() {
+    static std::function<std::int64_t()> counter;
+    return counter;
+}
+
 std::int64_t CounterNow() {
+    if (const auto& counter = Counter())
+        return counter();
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 } // namespace
+
+void CQuvaDoc::SetCounter(std::function<std::int64_t()> counter) {
+    Counter() = std::move(counter);
+}
 
 CQuvaDoc::CQuvaDoc(CMultiDocTemplate* docTemplate) : m_pDocTemplate(docTemplate) {
     using Period = std::chrono::steady_clock::period;

@@ -261,6 +261,9 @@ public:
     static void SetReportDialogs(ReportDialog excel, ReportDialog word);
     // A counter reading for StopWatch's start (m_tStart).
     static std::int64_t TimerReading();
+    // The stopwatch's counter, in steady-clock ticks; empty restores the
+    // steady clock. Tests give it readings of their own.
+    static void SetCounter(std::function<std::int64_t()> counter);
 
     // Zoom and view commands (CQuvaDocZoom.cpp); ids in document/ZoomSteps.h.
     void OnZoomIn();

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 
 #include <QTemporaryDir>
 
@@ -323,8 +323,17 @@ TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenS
     src->m_gridSize = 8;
     ASSERT_TRUE(src->IsDerivedCommandEnabled(CQuvaDoc::kCmdDishomogeneous));
 
-    const auto before = std::chrono::steady_clock::now();
+    // The stopwatch reads a counter that stands far from zero, as a machine's
+    // does long after its start, and moves a quarter second at each reading.
+    constexpr std::int64_t kTicksPerSecond = 1'000'000'000;
+    std::atomic<std::int64_t> ticks{std::int64_t{1'000'000} * kTicksPerSecond};
+    std::atomic<int> readings{0};
+    CQuvaDoc::SetCounter([&] {
+        ++readings;
+        return ticks.fetch_add(kTicksPerSecond / 4);
+    });
     CQuvaDoc* made = src->OnDishomogeneous();
+    CQuvaDoc::SetCounter({});
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetPathName(), Dir("cam_DO.eir"));
     EXPECT_FALSE(fs::exists(Dir("cam_DO.eir")));
@@ -339,12 +348,11 @@ TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenS
     EXPECT_NEAR(TempAt(*made->GetImage(), 13, 21), TempAt(image, 13, 21) - sum / 64.0, 1e-3);
 
     // The time shown is the command's, not the time since the machine started:
-    // at most what passed since just before it (plus the shown rounding).
+    // at most the counter's steps during the command.
     double seconds = -1.0;
     ASSERT_EQ(std::sscanf(m_panes[2].c_str(), "Time (s): %lf", &seconds), 1) << m_panes[2];
-    const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(seconds, 0.0);
-    EXPECT_LE(seconds, passed.count() + 0.0005);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LE(seconds, 0.25 * readings.load());
 
     ASSERT_TRUE(made->DoSave(made->GetPathName(), true));
     CxImage back;

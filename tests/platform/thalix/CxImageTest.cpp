@@ -4,7 +4,6 @@
 #include "platform/thalix/CxImageJPG.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace testimg;
@@ -131,12 +130,10 @@ TEST(CxImage, EscapeStopsADecodeAndProgressIsReadable) {
 
     // Another thread watches progress and then asks the running decode to stop.
     img.SetEscape(0);
-    std::atomic<bool> done{false}, watching{true};
+    std::atomic<bool> done{false};
     std::atomic<long> seen{-1};
     std::thread watcher([&] {
-        // The limit only ends a broken test.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done.load() && std::chrono::steady_clock::now() < until) {
+        while (!done.load()) {
             const long p = img.GetProgress();
             seen.store(std::max(seen.load(), p));
             if (p > 0) {
@@ -144,11 +141,12 @@ TEST(CxImage, EscapeStopsADecodeAndProgressIsReadable) {
             }
             std::this_thread::yield();
         }
-        watching = false;
     });
-    // Decodes until one is stopped, however the two threads are scheduled.
+    // Decodes until one is stopped, however the two threads are scheduled: a
+    // finished decode leaves its progress at 100 and the stop stays asked, so
+    // a later decode is stopped at the latest.
     bool ok = true;
-    while (ok && watching.load()) {
+    while (ok) {
         ok = img.Decode(mem.GetBuffer(), static_cast<std::size_t>(mem.Size()), kFormatJpg);
     }
     done = true;
