@@ -1,14 +1,18 @@
 #pragma once
 
 #include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/OrxApplication.h"
 
 #include "support/PrivateHome.h"
 
+#include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +38,21 @@ protected:
         theApp.SetProfilePath({});
         theApp.m_wLangId = kLangEnglish;
         theApp.SetUILanguage();
+    }
+
+    // A grey palette where the installer puts palettes; whether it was written.
+    bool SaveGreyPalette(const std::string& name) const {
+        QDir().mkpath(Home() + "/Documents/ORX/Palette");
+        std::array<RGBQUAD, 256> grey{};
+        for (int i = 0; i < 256; ++i)
+            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        return SavePaletteRiff(Path("Documents/ORX/Palette/" + name + ".pal"), 256, grey);
+    }
+    // The program's profile in this home, with no project opened by itself.
+    void UseOwnProfile() const {
+        theApp.SetProfilePath(Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.m_project.reset();
     }
 
     QString Home() const { return QString::fromStdString(m_home.path().string()); }

@@ -52,15 +52,9 @@ class Startup : public ::testing::Test, protected ProgramHome {
 protected:
     void SetUp() override {
         TestApp();
-        QDir().mkpath(Home() + "/Documents/ORX/Palette");
-        std::array<RGBQUAD, 256> grey{};
-        for (int i = 0; i < 256; ++i)
-            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
-        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/iron.pal"), 256, grey));
-        theApp.SetProfilePath(Path("ORX.conf"));
-        theApp.AutoLoadPrj = 0;
-        theApp.m_project.reset();
+        ASSERT_TRUE(SaveGreyPalette("palette_01"));
+        ASSERT_TRUE(SaveGreyPalette("iron"));
+        UseOwnProfile();
     }
     void TearDown() override { CloseProgram(); }
     void Store(const QString& key, const QVariant& value) {

@@ -249,17 +249,11 @@ class WholeTexts : public ::testing::TestWithParam<const char*>, protected Progr
 protected:
     void SetUp() override {
         TestApp();
-        QDir().mkpath(Home() + "/Documents/ORX/Palette");
-        std::array<RGBQUAD, 256> grey{};
-        for (int i = 0; i < 256; ++i)
-            grey[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
-        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
+        ASSERT_TRUE(SaveGreyPalette("palette_01"));
         QDir().mkpath(Home() + "/data/ORX");
         audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
         audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
-        theApp.SetProfilePath(Path("ORX.conf"));
-        theApp.AutoLoadPrj = 0;
-        theApp.m_project.reset();
+        UseOwnProfile();
         QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
         profile.setValue("ORX_Config/m_lngName", GetParam());
     }
