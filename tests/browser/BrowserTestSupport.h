@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 // Serves events until the condition holds; false only after a limit no
 // working test comes near.
-template <class Condition> bool WaitUntil(Condition condition, int limitMs = 60000) {
-    return WaitFor(condition, limitMs);
+template <class Condition> bool WaitUntil(Condition condition, int limitTicks = 60000) {
+    return WaitFor(condition, limitTicks);
 }
 
 inline const fs::path kFlir = fs::path(ORX_TESTDATA_DIR) / "thermal/flir";

@@ -1,22 +1,24 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
 
-#include <chrono>
-#include <thread>
-
-// Serves events until done() holds; whether it held. The limit only keeps a
-// broken test from hanging: it is far above what the slowest machine needs.
-// Between looks the thread naps briefly, so waiting takes no processor away
-// from the threads being waited for.
-template <class Pred> bool WaitFor(Pred done, int limitMs = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+// Serves events until done() holds; whether it held. The loop sleeps until
+// the next event: the code's own (a queued signal, a timer) or a tick of 1 ms
+// that looks again for what other threads set without an event. The limit
+// counts ticks, so a busy machine only stretches it; it keeps a broken test
+// from hanging and is far above what any working test needs.
+template <class Pred> bool WaitFor(Pred done, int limitTicks = 60000) {
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(1);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
+        if (ticks >= limitTicks)
             return false;
-        QCoreApplication::processEvents();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
