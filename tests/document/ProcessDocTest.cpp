@@ -6,10 +6,10 @@
 #include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
 #include "platform/thalix/CxImage.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -28,16 +28,9 @@ QCoreApplication& App() {
     return app ? *app : *QCoreApplication::instance();
 }
 
-// Runs the event loop until the document is idle; false after the limit.
-bool WaitIdle(CQuvaDoc& doc, int limitMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (doc.IsBusy()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+// Runs the event loop until the document is idle.
+bool WaitIdle(CQuvaDoc& doc) {
+    return WaitFor([&doc] { return !doc.IsBusy(); });
 }
 
 std::unique_ptr<CxImage> Picture(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 24) {
