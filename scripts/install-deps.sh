@@ -30,8 +30,8 @@ packages=(
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(
-    # test, benchmark and window-check harness
-    libgtest-dev libgmock-dev libbenchmark-dev x11-utils x11-apps
+    # test, benchmark and window-check harness; the style check
+    libgtest-dev libgmock-dev libbenchmark-dev x11-utils x11-apps clang-format
     # independent readers used as test peers
     libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick poppler-utils
     python3-ezdxf python3-docx python3-openpyxl
