@@ -36,6 +36,8 @@ double Sum(const std::vector<float>& v) {
 // some 3 MB) cost one page fault per 4 KiB, and a fault is dear in a virtual
 // machine. Keep large blocks on the heap, grow it in one step and ask for
 // huge pages there: a handful of faults instead of some 800.
+void* volatile g_belowHugePages = nullptr;
+
 void HeapOnHugePages() {
     constexpr std::size_t kHeap = 16u << 20, kHuge = 2u << 20;
     mallopt(M_MMAP_THRESHOLD, int(kHeap));
@@ -52,10 +54,11 @@ void HeapOnHugePages() {
     if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0)
         return;
     // Only whole aligned 2 MiB stretches become huge pages: the part below
-    // the first one is held for the program's life, never touched again.
+    // the first one is held for the program's life, never touched again
+    // (volatile, or the compiler drops an allocation nobody reads).
     const std::uintptr_t aligned = (at + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
-    if (aligned - at > 64) [[maybe_unused]]
-        static void* const below = std::malloc(aligned - at - 32);
+    if (aligned - at > 64)
+        g_belowHugePages = std::malloc(aligned - at - 32);
 }
 
 } // namespace
