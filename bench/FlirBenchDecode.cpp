@@ -18,18 +18,32 @@ namespace {
 
 // Eight running sums in double: one chain of additions would take longer
 // than the decode itself, and numpy's sum on the other side is vectorised.
-double Sum(const std::vector<float>& v) {
+double SumPlain(const float* v, std::size_t n) {
     double lane[8] = {};
     std::size_t i = 0;
-    for (; i + 8 <= v.size(); i += 8)
-        for (int k = 0; k < 8; ++k)
-            lane[k] += v[i + std::size_t(k)];
+    for (; i + 8 <= n; i += 8)
+        for (std::size_t k = 0; k < 8; ++k)
+            lane[k] += v[i + k];
     double sum = 0;
-    for (; i < v.size(); ++i)
+    for (; i < n; ++i)
         sum += v[i];
     for (double l : lane)
         sum += l;
     return sum;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) double SumAvx2(const float* v, std::size_t n) {
+    return SumPlain(v, n);
+}
+#endif
+
+double Sum(const std::vector<float>& v) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return SumAvx2(v.data(), v.size());
+#endif
+    return SumPlain(v.data(), v.size());
 }
 
 // The first image's buffers (file, FFF stream, raw values, temperatures:
