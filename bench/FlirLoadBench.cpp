@@ -188,10 +188,15 @@ struct BareFlir {
                                      (1 - x) * std::exp(-std::sqrt(d) * (a2 + b2 * std::sqrt(h2o)));
         auto signal = [&](double t) { return r1 / (r2 * (std::exp(b / (t + 273.15)) - fc)) - o; };
         const double sw = signal(tw), sa = signal(ta), sr = signal(tr);
-        const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
-        table.resize(std::size_t(*hi - *lo) + 1);
+        // A plain loop, not std::minmax_element: the compiler makes it branch-free vector code.
+        std::uint16_t lo = 0xffff, hi = 0;
+        for (const std::uint16_t v : raw) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        table.resize(std::size_t(hi - lo) + 1);
         for (std::size_t i = 0; i < table.size(); ++i) {
-            double s = double(*lo + i);
+            double s = double(lo + i);
             if (wt < 1)
                 s = (s - (1 - wt) * sw) / wt;
             const double obj = (s - sa * (1 - tau) - sr * (1 - e) * tau) / e / tau;
@@ -199,7 +204,7 @@ struct BareFlir {
             table[i] = std::isfinite(t) ? float(t) : -1000.0f;
         }
         temperatures.resize(n);
-        const unsigned base = *lo;
+        const unsigned base = lo;
         std::transform(raw.begin(), raw.end(), temperatures.begin(),
                        [&](std::uint16_t v) { return table[v - base]; });
         return true;
