@@ -123,7 +123,7 @@ def temperatures(raw, tags):
     return np.where(np.isfinite(t), t, -1000.0).astype(np.float32)
 
 
-def race(folder, scratch):
+def race(folder):
     cmd = ["exiftool", "-q", "-j", "-n", "-b"] + ["-" + t for t in TAGS] + [folder]
     out = subprocess.run(cmd, check=True, capture_output=True).stdout
     total, pixels = 0.0, 0
@@ -188,7 +188,7 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
 
-    t_race, (px_race, mean_race) = best_of(3, lambda: race(folder, scratch))
+    t_race, (px_race, mean_race) = best_of(3, lambda: race(folder))
     t_well, (px_well, mean_well) = best_of(3, lambda: used_well(folder, scratch), empty_scratch)
     t_ours, (px_ours, mean_ours) = best_of(3, lambda: ours(tool, files))
     for name, px, mean in (("race", px_race, mean_race), ("used well", px_well, mean_well)):
