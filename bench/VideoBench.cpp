@@ -172,7 +172,26 @@ void MjpegPlay_VideoReader(benchmark::State& state) {
 }
 BENCHMARK(MjpegPlay_VideoReader)->Unit(benchmark::kMillisecond);
 
-// Reference: FFmpeg's decoder and sws_scale to the same BGR rows.
+// Reference: FFmpeg's decoder and sws_scale to the same BGR rows, on the
+// library's direct path: the decoder's deprecated full-range formats
+// (yuvj*) are handed to the scaler as their plain twins with the range set,
+// as swscale asks, and with the scaler flags our reader uses.
+AVPixelFormat Plain(AVPixelFormat format, bool& full) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        full = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        full = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        full = true;
+        return AV_PIX_FMT_YUV444P;
+    default:
+        return format;
+    }
+}
+
 struct Direct {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* ctx = nullptr;
@@ -200,9 +219,14 @@ void DecodeAll(Direct& d, AVFrame* frame, AVPacket* pkt, SwsContext*& sws,
         while (avcodec_receive_frame(d.ctx, frame) == 0) {
             ++got;
             if (convertAll || frame->best_effort_timestamp >= until) {
-                sws = sws_getCachedContext(
-                    sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                    frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                bool full = frame->color_range == AVCOL_RANGE_JPEG;
+                const AVPixelFormat source = Plain(AVPixelFormat(frame->format), full);
+                sws = sws_getCachedContext(sws, frame->width, frame->height, source, frame->width,
+                                           frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                           nullptr, nullptr);
+                const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+                sws_setColorspaceDetails(sws, coefficients, full ? 1 : 0, coefficients, 1, 0,
+                                         1 << 16, 1 << 16);
                 std::uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
                 int stride[4] = {frame->width * 3, 0, 0, 0};
                 sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
@@ -320,7 +344,8 @@ void MjpgExport_AviTool(benchmark::State& state) {
 BENCHMARK(MjpgExport_AviTool)->Unit(benchmark::kMillisecond);
 
 // Reference: the same frames through libavcodec's MJPEG encoder and the AVI
-// muxer alone.
+// muxer alone, on the direct path: plain yuv420p marked full range (not the
+// deprecated yuvj420p), converted by sws_scale with our writer's flags.
 void MjpgExport_FfmpegReference(benchmark::State& state) {
     const auto dib = Dib640();
     for (auto _ : state) {
@@ -333,12 +358,19 @@ void MjpgExport_FfmpegReference(benchmark::State& state) {
         ctx->width = 640;
         ctx->height = 480;
         ctx->time_base = AVRational{1, 25};
-        ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
-        avcodec_open2(ctx, enc, nullptr);
+        ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+        ctx->color_range = AVCOL_RANGE_JPEG;
+        if (avcodec_open2(ctx, enc, nullptr) < 0) {
+            state.SkipWithError("encoder");
+            break;
+        }
         avcodec_parameters_from_context(st->codecpar, ctx);
         st->time_base = ctx->time_base;
-        avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE);
-        (void)avformat_write_header(fmt, nullptr);
+        if (avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
+            avformat_write_header(fmt, nullptr) < 0) {
+            state.SkipWithError("header");
+            break;
+        }
         AVFrame* frame = av_frame_alloc();
         frame->format = ctx->pix_fmt;
         frame->width = 640;
@@ -347,6 +379,8 @@ void MjpgExport_FfmpegReference(benchmark::State& state) {
         AVPacket* pkt = av_packet_alloc();
         SwsContext* sws = sws_getContext(640, 480, AV_PIX_FMT_BGR24, 640, 480, ctx->pix_fmt,
                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(sws, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
         const std::uint8_t* src[4] = {dib.data() + 40 + 640 * 3 * 479, nullptr, nullptr, nullptr};
         const int srcStride[4] = {-640 * 3, 0, 0, 0};
         auto drain = [&] {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times decoding a batch of 640x480 FLIR radiometric JPEGs to temperatures:
-# our flir_bench_decode against one exiftool process extracting the raw images
-# plus the same temperature formula in numpy. Prints the per-image ratio.
+# our flir_bench_decode against exiftool plus the same temperature formula in
+# numpy, raced as before and used well (raw images written to files, a table
+# over the raw range). Prints the machine's load and both per-image ratios.
 #   bench/flir/run.sh [path/to/flir_bench_decode]   (default: build/bench)
 # FLIR_BENCH_COUNT sets the batch size (default 60, at least 50).
 set -euo pipefail
@@ -19,7 +20,9 @@ command -v exiftool >/dev/null || { echo "exiftool missing (scripts/install-deps
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg), usable processors $(nproc)"
+mkdir "$work/jpg"
 for i in $(seq -w 1 "$count"); do
-    cp "$src" "$work/IR_$i.jpg"
+    cp "$src" "$work/jpg/IR_$i.jpg"
 done
-/usr/bin/python3 "$here/compare.py" "$tool" "$work"
+/usr/bin/python3 "$here/compare.py" "$tool" "$work/jpg" "$work/raw"

@@ -90,7 +90,7 @@ double FlirRadiometry::Celsius(double raw) const {
 namespace {
 
 // Written as plain loops so that the compiler turns them into vector code.
-void RangeOf(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
+void RangeOfPlain(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
     std::uint16_t mn = 0xFFFF, mx = 0;
     for (std::size_t i = 0; i < n; ++i) {
         mn = std::min(mn, p[i]);
@@ -99,6 +99,15 @@ void RangeOf(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) 
     lo = mn;
     hi = mx;
 }
+
+#if defined(__x86_64__)
+// The baseline x86-64 vectors have no unsigned 16-bit min/max: without AVX2
+// the loop above stays scalar-slow.
+__attribute__((target("avx2"))) void RangeOfAvx2(const std::uint16_t* p, std::size_t n,
+                                                 unsigned& lo, unsigned& hi) {
+    RangeOfPlain(p, n, lo, hi);
+}
+#endif
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void LookUpAvx2(const std::uint16_t* in, float* out, std::size_t n,
@@ -119,6 +128,16 @@ bool HasAvx2() {
     return yes;
 }
 #endif
+
+void RangeOf(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        RangeOfAvx2(p, n, lo, hi);
+        return;
+    }
+#endif
+    RangeOfPlain(p, n, lo, hi);
+}
 
 void LookUp(const std::uint16_t* in, float* out, std::size_t n, const float* table, unsigned base) {
 #if defined(__x86_64__)
