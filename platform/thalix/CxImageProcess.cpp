@@ -639,24 +639,35 @@ long CxImage::Histogram(long* red, long* green, long* blue, long* gray) {
         // Indexed: count the indices once; the channels follow the palette.
         // The grey levels are the indices themselves (a thermal image's
         // palette levels).
-        std::array<long, 256> n{};
+        // 32-bit counts: the table stays within a few cache lines and the
+        // largest picture (65535 x 65535) still fits.
+        std::array<std::uint32_t, 256> count{};
+        const std::uint8_t* bits = m_bits.data();
         for (std::uint32_t y = 0; y < m_height; ++y) {
-            const std::uint8_t* row = GetBits(y);
-            for (std::uint32_t x = 0; x < m_width; ++x)
-                ++n[row[x]];
+            const std::uint8_t* p = bits + std::size_t{y} * m_effWidth;
+            const std::uint8_t* const end = p + m_width;
+            for (; end - p >= 4; p += 4) {
+                ++count[p[0]];
+                ++count[p[1]];
+                ++count[p[2]];
+                ++count[p[3]];
+            }
+            for (; p < end; ++p)
+                ++count[*p];
         }
         for (std::size_t i = 0; i < 256; ++i) {
-            if (n[i] == 0)
+            const long k = long(count[i]);
+            if (k == 0)
                 continue;
             const RGBQUAD c = i < m_palette.size() ? m_palette[i] : RGBQUAD{};
             if (red)
-                top = std::max(top, red[c.rgbRed] += n[i]);
+                top = std::max(top, red[c.rgbRed] += k);
             if (green)
-                top = std::max(top, green[c.rgbGreen] += n[i]);
+                top = std::max(top, green[c.rgbGreen] += k);
             if (blue)
-                top = std::max(top, blue[c.rgbBlue] += n[i]);
+                top = std::max(top, blue[c.rgbBlue] += k);
             if (gray)
-                top = std::max(top, gray[i] += n[i]);
+                top = std::max(top, gray[i] += k);
         }
         return top;
     }
