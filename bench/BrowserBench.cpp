@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -136,8 +135,10 @@ BENCHMARK(BrowserThumbnails_OneThread)->Unit(benchmark::kMillisecond)->MinTime(2
 // only, so none of our costs sits on both sides.
 QImage FullDecodeThumb(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
                        std::vector<std::uint8_t>& pixels) {
-    std::ifstream in(path, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
     int w = 0, h = 0, sub = 0, space = 0;
     if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
                             &sub, &space) != 0)
@@ -150,7 +151,17 @@ QImage FullDecodeThumb(tjhandle handle, const std::string& path, std::vector<std
     const int tw = std::max(1, int(w * fit + 0.5)), th = std::max(1, int(h * fit + 0.5));
     QImage thumb(tw, th, QImage::Format_RGB888);
     cv::Mat out(th, tw, CV_8UC3, thumb.bits(), std::size_t(thumb.bytesPerLine()));
-    cv::resize(cv::Mat(h, w, CV_8UC3, pixels.data()), out, out.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat full(h, w, CV_8UC3, pixels.data());
+    // Whole-number steps first take OpenCV's fast averaging of k x k blocks;
+    // the last step averages areas over what is left.
+    const int k = std::min(w / tw, h / th);
+    if (k >= 2) {
+        cv::Mat part;
+        cv::resize(full, part, cv::Size(w / k, h / k), 0, 0, cv::INTER_AREA);
+        cv::resize(part, out, out.size(), 0, 0, cv::INTER_AREA);
+    } else {
+        cv::resize(full, out, out.size(), 0, 0, cv::INTER_AREA);
+    }
     return thumb;
 }
 
