@@ -1,7 +1,8 @@
 // MakeTDib and GetThermalStat on a 1280x1024 temperature matrix, each next to
 // references doing the same work on the same threads:
 // - MakeTDib writes one palette index per temperature. Its references are a
-//   copy of the 8-bit picture it writes (the least any renderer must do),
+//   copy of the 8-bit picture it writes (the least any renderer must write;
+//   a copy of the temperatures it reads is timed beside it for scale),
 //   the same index arithmetic through std::transform with
 //   std::execution::unseq, and OpenCV's convertTo to 8 bits with the same
 //   scale and offset. Each runs on one thread (ours held on the caller) and on
@@ -114,6 +115,24 @@ void MakeTDib_CopyReference(benchmark::State& state) {
     }
 }
 BENCHMARK(MakeTDib_CopyReference)->Apply(ThreadArgs);
+
+// For scale, not a target: copying the temperatures MakeTDib reads, four
+// bytes a pixel against the one it writes. A renderer cannot read less.
+void MakeTDib_CopyInputReference(benchmark::State& state) {
+    const float* t = Thermogram().GetThermalData();
+    const int threads = int(state.range(0));
+    cv::setNumThreads(threads);
+    std::vector<float> out(std::size_t{kW} * kH);
+    for (auto _ : state) {
+        ReferenceRows(threads, [&](int first, int last) {
+            std::memcpy(out.data() + std::size_t(first) * kW, t + std::size_t(first) * kW,
+                        std::size_t(last - first) * kW * sizeof(float));
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MakeTDib_CopyInputReference)->Apply(ThreadArgs);
 
 // Reference: the same palette index of each temperature, 256 steps over the
 // range clamped to the ends, through the standard library's vectorised
