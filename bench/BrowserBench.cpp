@@ -6,6 +6,7 @@
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -38,6 +39,7 @@ constexpr int kFiles = 500;
 class PhotoFolder {
 public:
     PhotoFolder() {
+        KeepImageMemoryForReuse(); // as the program does at start-up
         m_path = fs::temp_directory_path() / ("orx_bench_browser_" + std::to_string(::getpid()));
         fs::remove_all(m_path);
         fs::create_directories(m_path);
