@@ -1,7 +1,7 @@
 // The tool window's histogram and the perspective correction on 1280x1024
-// images, each next to a reference in the same run: a bare 256-bin count of
-// the same palette indices, and OpenCV's warpPerspective of the same picture
-// and temperatures with the same homography and output size.
+// images, each next to a reference in the same run: OpenCV's calcHist of the
+// same palette indices on the same one thread, and OpenCV's warpPerspective of
+// the same picture and temperatures with the same homography and output size.
 #include "platform/thalix/CxImage.h"
 #include "view/AnalysisPages.h"
 #include "view/GraphModel.h"
@@ -12,7 +12,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
 #include <thread>
 
 namespace {
@@ -59,19 +58,23 @@ void Histogram_ShowHistogram(benchmark::State& state) {
 }
 BENCHMARK(Histogram_ShowHistogram)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void Histogram_PlainCountReference(benchmark::State& state) {
-    const CxImage& image = Thermal();
+// Reference: OpenCV's 256-bin histogram of the same palette indices, on one
+// thread as ours. It only counts; ours also takes the colours and fills the
+// graph.
+void Histogram_CalcHistReference(benchmark::State& state) {
+    cv::setNumThreads(1);
+    CxImage& image = Thermal();
+    const cv::Mat indices(int(kH), int(kW), CV_8UC1, image.GetBits(0), image.GetEffWidth());
+    const int channel = 0, bins = 256;
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    cv::Mat hist;
     for (auto _ : state) {
-        std::array<long, 256> n{};
-        for (std::uint32_t y = 0; y < kH; ++y) {
-            const std::uint8_t* row = image.GetBits(y);
-            for (std::uint32_t x = 0; x < kW; ++x)
-                ++n[row[x]];
-        }
-        benchmark::DoNotOptimize(n.data());
+        cv::calcHist(&indices, 1, &channel, cv::noArray(), hist, 1, &bins, ranges);
+        benchmark::DoNotOptimize(hist.data);
     }
 }
-BENCHMARK(Histogram_PlainCountReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Histogram_CalcHistReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A trapezoid that fills most of the image, rows from the bottom.
 ASF Corners() {

@@ -1,18 +1,30 @@
+// The file browser's thumbnails of a folder of 500 photo-like JPEGs: the
+// thumbnail thread as the browser runs it (its helpers decoding ahead), and
+// the thumbnail maker alone on one thread, each against a reference on the
+// same threads that decodes every file in full with TurboJPEG and shrinks it
+// with OpenCV's area averaging (outside libraries only).
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
-#include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +39,7 @@ constexpr int kFiles = 500;
 class PhotoFolder {
 public:
     PhotoFolder() {
+        KeepImageMemoryForReuse(); // as the program does at start-up
         m_path = fs::temp_directory_path() / ("orx_bench_browser_" + std::to_string(::getpid()));
         fs::remove_all(m_path);
         fs::create_directories(m_path);
@@ -104,21 +117,94 @@ void BrowserThumbnails_Routine(benchmark::State& state) {
 }
 BENCHMARK(BrowserThumbnails_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Reference: every file decoded in full, then shrunk, one after the other.
-void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
+// The same thumbnails made one after the other on the calling thread: the
+// thumbnail maker alone, against the reference on one thread below.
+void BrowserThumbnails_OneThread(benchmark::State& state) {
     Photos();
+    const ThumbSettings settings;
     for (auto _ : state) {
         for (const std::string& name : ListJpegs(state)) {
-            CxImage image;
-            image.Load(Photos().Folder() + name, kFormatJpg);
-            image.ThumbSmart(100, 75, 1);
-            const QImage thumb = ImageToQImage(image);
+            const QImage thumb = MakeThumbnail(Photos().Folder() + name, settings);
             benchmark::DoNotOptimize(thumb.constBits());
         }
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
+BENCHMARK(BrowserThumbnails_OneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// One file decoded in full by TurboJPEG, shrunk to fit the same 100x75 box by
+// OpenCV's area averaging and handed over as a picture: outside libraries
+// only, so none of our costs sits on both sides.
+QImage FullDecodeThumb(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
+                       std::vector<std::uint8_t>& pixels) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    int w = 0, h = 0, sub = 0, space = 0;
+    if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
+                            &sub, &space) != 0)
+        return {};
+    pixels.resize(std::size_t(w) * std::size_t(h) * 3);
+    if (tjDecompress2(handle, file.data(), static_cast<unsigned long>(file.size()), pixels.data(),
+                      w, 0, h, TJPF_RGB, 0) != 0)
+        return {};
+    const double fit = std::min(100.0 / w, 75.0 / h);
+    const int tw = std::max(1, int(w * fit + 0.5)), th = std::max(1, int(h * fit + 0.5));
+    QImage thumb(tw, th, QImage::Format_RGB888);
+    cv::Mat out(th, tw, CV_8UC3, thumb.bits(), std::size_t(thumb.bytesPerLine()));
+    cv::Mat full(h, w, CV_8UC3, pixels.data());
+    // Whole-number steps first take OpenCV's fast averaging of k x k blocks;
+    // the last step averages areas over what is left.
+    const int k = std::min(w / tw, h / th);
+    if (k >= 2) {
+        cv::Mat part;
+        cv::resize(full, part, cv::Size(w / k, h / k), 0, 0, cv::INTER_AREA);
+        cv::resize(part, out, out.size(), 0, 0, cv::INTER_AREA);
+    } else {
+        cv::resize(full, out, out.size(), 0, 0, cv::INTER_AREA);
+    }
+    return thumb;
+}
+
+// Reference: every file decoded in full, then shrunk, on one thread or on as
+// many as the thumbnail thread decodes on (its helpers and itself), each
+// taking the next file.
+void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
+    Photos();
+    cv::setNumThreads(1); // the threads are ours: one file each
+    const int threads = int(state.range(0));
+    for (auto _ : state) {
+        const std::vector<std::string> names = ListJpegs(state);
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            tjhandle handle = tjInitDecompress();
+            std::vector<std::uint8_t> file, pixels;
+            for (std::size_t i = next++; i < names.size(); i = next++) {
+                const QImage thumb =
+                    FullDecodeThumb(handle, Photos().Folder() + names[i], file, pixels);
+                if (thumb.isNull())
+                    failed = true;
+                benchmark::DoNotOptimize(thumb.constBits());
+            }
+            tjDestroy(handle);
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+        if (failed)
+            state.SkipWithError("a photograph did not decode");
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
 BENCHMARK(BrowserThumbnails_FullDecodeReference)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(ThumbDecoderCount() + 1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

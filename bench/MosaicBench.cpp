@@ -3,10 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -91,30 +97,86 @@ void CreateMosaic_3x3_BlendScaledRotated(benchmark::State& state) {
 }
 BENCHMARK(CreateMosaic_3x3_BlendScaledRotated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: reading the nine files and copying their pixels and
-// temperatures into one picture of the mosaic's size.
-void ReadAndCopy() {
-    CxImage out;
-    out.Create(3 * kW, 3 * kH, 8, kFormatIr);
-    float* temps = out.GetThermalData();
-    for (int i = 0; i < kTiles; ++i) {
-        CxImage t;
-        t.Load(TileFiles()[std::size_t(i)]);
-        const std::uint32_t x0 = (i % 3) * kW, y0 = (2 - i / 3) * kH; // rows from the bottom
-        for (std::uint32_t y = 0; y < kH; ++y) {
-            std::memcpy(out.GetBits(y0 + y) + x0, t.GetBits(y), kW);
-            std::memcpy(temps + std::size_t(y0 + y) * 3 * kW + x0,
-                        t.GetThermalData() + std::size_t(y) * kW, kW * sizeof(float));
+// Reference, outside libraries only: OpenCV (libtiff underneath) reads the
+// nine tiles' temperatures from uncompressed 32-bit float TIFFs, as our files
+// hold them uncompressed, on as many threads as ours reads with; they are
+// copied into one matrix of the mosaic's size, their extremes, mean and
+// deviation taken once (ours takes the extremes again for the range) and the
+// palette picture made with 256 steps over that range.
+struct TiffTiles {
+    std::vector<std::string> files;
+    TiffTiles() {
+        const std::vector<std::string>& sit = TileFiles();
+        for (const std::string& f : sit) {
+            CxImage t;
+            t.Load(f);
+            // Rows from the top, as image files keep them.
+            cv::Mat temps(int(kH), int(kW), CV_32FC1);
+            for (std::uint32_t y = 0; y < kH; ++y)
+                std::memcpy(temps.ptr<float>(int(kH - 1 - y)),
+                            t.GetThermalData() + std::size_t(y) * kW, kW * sizeof(float));
+            files.push_back(f.substr(0, f.size() - 4) + ".tif");
+            cv::imwrite(files.back(), temps, {cv::IMWRITE_TIFF_COMPRESSION, 1});
         }
     }
-    benchmark::DoNotOptimize(out.GetThermalData());
+};
+
+const std::vector<std::string>& TiffFiles() {
+    static const TiffTiles tiles;
+    return tiles.files;
 }
 
-void CreateMosaic_ReadAndCopyReference(benchmark::State& state) {
-    ReadAndCopy();
-    for (auto _ : state)
-        ReadAndCopy();
+// Threads ours reads its components with.
+int ReadThreads() {
+    return int(std::min<unsigned>({kTiles, 4u, std::max(1u, std::thread::hardware_concurrency())}));
 }
-BENCHMARK(CreateMosaic_ReadAndCopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadAndCompose(cv::Mat& temps, cv::Mat& picture) {
+    temps.create(int(3 * kH), int(3 * kW), CV_32FC1);
+    cv::parallel_for_(
+        cv::Range(0, kTiles),
+        [&](const cv::Range& r) {
+            for (int i = r.start; i < r.end; ++i) {
+                const cv::Mat tile = cv::imread(TiffFiles()[std::size_t(i)], cv::IMREAD_UNCHANGED);
+                if (tile.type() != CV_32FC1 || tile.rows != int(kH) || tile.cols != int(kW))
+                    throw std::runtime_error("a tile did not read");
+                // Three rows of three from the top, as the mosaic page lays them.
+                tile.copyTo(
+                    temps(cv::Rect((i % 3) * int(kW), (i / 3) * int(kH), int(kW), int(kH))));
+            }
+        },
+        kTiles);
+    double mn = 0, mx = 0;
+    cv::minMaxLoc(temps, &mn, &mx);
+    cv::Scalar mean, dev;
+    cv::meanStdDev(temps, mean, dev);
+    benchmark::DoNotOptimize(mean[0]);
+    benchmark::DoNotOptimize(dev[0]);
+    const double scale = 256.0 / (mx - mn);
+    temps.convertTo(picture, CV_8U, scale, -mn * scale);
+}
+
+void CreateMosaic_OpenCvReference(benchmark::State& state) {
+    cv::setNumThreads(ReadThreads());
+    cv::Mat temps, picture;
+    ReadAndCompose(temps, picture);
+    // The same temperatures as ours, or the comparison would mean nothing.
+    CxImage ours;
+    const Mosaic layout = Layout();
+    ours.RestoreMOSAIC_DATA(&layout);
+    ours.CreateMosaic(1, 1);
+    for (std::uint32_t y = 0; y < ours.GetHeight(); ++y)
+        if (std::memcmp(temps.ptr<float>(int(ours.GetHeight() - 1 - y)),
+                        ours.GetThermalData() + std::size_t(y) * ours.GetWidth(),
+                        ours.GetWidth() * sizeof(float)) != 0) {
+            state.SkipWithError("the reference composed other temperatures");
+            return;
+        }
+    for (auto _ : state) {
+        ReadAndCompose(temps, picture);
+        benchmark::DoNotOptimize(picture.data);
+    }
+}
+BENCHMARK(CreateMosaic_OpenCvReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -639,24 +639,39 @@ long CxImage::Histogram(long* red, long* green, long* blue, long* gray) {
         // Indexed: count the indices once; the channels follow the palette.
         // The grey levels are the indices themselves (a thermal image's
         // palette levels).
-        std::array<long, 256> n{};
+        // Eight pixels a step from one load, counted into two tables in
+        // turn so that neighbours with the same index do not wait on each
+        // other. 32-bit counts keep both tables small; the largest picture
+        // (65535 x 65535) still fits one.
+        std::array<std::array<std::uint32_t, 256>, 2> part{};
+        const std::uint8_t* bits = m_bits.data();
         for (std::uint32_t y = 0; y < m_height; ++y) {
-            const std::uint8_t* row = GetBits(y);
-            for (std::uint32_t x = 0; x < m_width; ++x)
-                ++n[row[x]];
+            const std::uint8_t* p = bits + std::size_t{y} * m_effWidth;
+            const std::uint8_t* const end = p + m_width;
+            for (; end - p >= 8; p += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, p, sizeof v);
+                for (int k = 0; k < 8; k += 2) {
+                    ++part[0][(v >> (8 * k)) & 0xFF];
+                    ++part[1][(v >> (8 * k + 8)) & 0xFF];
+                }
+            }
+            for (; p < end; ++p)
+                ++part[0][*p];
         }
         for (std::size_t i = 0; i < 256; ++i) {
-            if (n[i] == 0)
+            const long k = long(part[0][i]) + long(part[1][i]);
+            if (k == 0)
                 continue;
             const RGBQUAD c = i < m_palette.size() ? m_palette[i] : RGBQUAD{};
             if (red)
-                top = std::max(top, red[c.rgbRed] += n[i]);
+                top = std::max(top, red[c.rgbRed] += k);
             if (green)
-                top = std::max(top, green[c.rgbGreen] += n[i]);
+                top = std::max(top, green[c.rgbGreen] += k);
             if (blue)
-                top = std::max(top, blue[c.rgbBlue] += n[i]);
+                top = std::max(top, blue[c.rgbBlue] += k);
             if (gray)
-                top = std::max(top, gray[i] += n[i]);
+                top = std::max(top, gray[i] += k);
         }
         return top;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -207,6 +208,24 @@ TEST(Perspective, IndexedHistogramCountsPaletteLevels) {
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(grey[i], 4) << i;
     EXPECT_EQ(g[255], 4); // palette entry 0 is (0, 255, 0)
+}
+
+// Rows whose width is no multiple of four end in pixels the counting loop
+// takes one by one, and in padding bytes that are no pixels at all.
+TEST(Perspective, IndexedHistogramCountsRowEndsButNotPadding) {
+    for (const std::uint32_t w : {1u, 7u, 13u}) {
+        CxImage image = testimg::MakeIndexed(w, 5);
+        ASSERT_GT(image.GetEffWidth(), w);
+        for (std::uint32_t y = 0; y < 5; ++y)
+            std::fill(image.GetBits(y) + w, image.GetBits(y) + image.GetEffWidth(), 15);
+        long want[256] = {}, grey[256];
+        for (std::uint32_t y = 0; y < 5; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+                ++want[image.GetPixelIndex(x, y)];
+        image.Histogram(nullptr, nullptr, nullptr, grey);
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(grey[i], want[i]) << "width " << w << ", index " << i;
+    }
 }
 
 } // namespace
