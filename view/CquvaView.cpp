@@ -638,6 +638,11 @@ void CquvaView::OpenVideo(const std::string& path) {
         return;
     graph.Rewind();
     graph.GetLength();
+    StartVideo();
+}
+
+void CquvaView::StartVideo() {
+    CAviGraph& graph = m_doc->m_aviGraph;
     graph.SetVideoWindow(this);
     graph.HideOverlay();
     graph.Run();
