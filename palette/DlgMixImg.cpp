@@ -351,7 +351,7 @@ void DlgMixImg::ResetGeometry() {
     const RECT r = m_working->GetMixRectOrg();
     const mixmodel::Geometry g = mixmodel::FitGeometry(
         r.right - r.left, r.bottom - r.top, long(m_working->GetWidth()),
-        long(m_working->GetHeight()), m_working->IsSITImage() && !m_working->IsWithMixBase());
+        long(m_working->GetHeight()), m_working->IsFormatSIT() && !m_working->IsWithMixBase());
     m_working->SetMixScale(g.scale);
     m_working->SetMixDefXY(g.ratio);
     SlidersFromImage();

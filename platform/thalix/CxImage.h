@@ -246,13 +246,13 @@ public:
     // Where the thermal data came from.
     int GetThermalKind() const { return m_thermalKind; }
     void SetThermalKind(int kind) { m_thermalKind = kind; }
-    bool IsSITImage() const { return m_thermalKind == kThermalSIT; }
+    bool IsFormatSIT() const { return m_thermalKind == kThermalSIT; }
     bool IsFormatSAT() const { return m_thermalKind == kThermalSAT; }
     bool IsFormatFLR() const { return m_thermalKind == kThermalFLR; }
     // A camera's own file as it was read (SAT, FLIR).
     bool IsStandard() const { return IsThermalImage() && (IsFormatSAT() || IsFormatFLR()); }
     // Temperatures held as floats by this library's own IR file.
-    bool IsFloatDataIR() const { return IsThermalImage() && IsSITImage(); }
+    bool IsFloatDataIR() const { return IsThermalImage() && IsFormatSIT(); }
     // File kind: 0 or 1 plain, 2 dishomogeneity result, 3 mirror result.
     int GetTypeFile() const { return m_typeFile; }
     void SetTypeFile(int kind) { m_typeFile = kind; }
