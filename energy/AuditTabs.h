@@ -121,8 +121,7 @@ enum class SaveImageResult { Saved, NoRecord, Unreadable, WriteFailed };
 // Fills the image's record from the entry and saves its analysis file at
 // path; the numbers read go back into audit.
 SaveImageResult WriteImageData(CxImage& image, const std::string& path,
-                               const ImageAuditEntry& entry, ImageAudit& audit,
-                               std::string& error);
+                               const ImageAuditEntry& entry, ImageAudit& audit, std::string& error);
 // Writes the entry into the image's analysis file: through the open
 // document when there is one, otherwise read from disk. An analysis file
 // that could not be read is never overwritten.

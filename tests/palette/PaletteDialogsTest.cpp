@@ -272,8 +272,8 @@ TEST(IsothermWindow, TitleRadiosAndZoneControlsFollowTheFlagAndMode) {
                   {CDlgPalISO::IdFine, ThermPal::kModeFine, false},
                   {CDlgPalISO::IdAuto, ThermPal::kModeAutomatic, false}};
     for (const auto& r : radios) {
-        w.Mode(true, r.mode == ThermPal::kModeAutomatic ? ThermPal::kModeFine
-                                                        : ThermPal::kModeAutomatic);
+        w.Mode(true,
+               r.mode == ThermPal::kModeAutomatic ? ThermPal::kModeFine : ThermPal::kModeAutomatic);
         static_cast<QRadioButton*>(w.dlg.Control(r.id))->click();
         EXPECT_EQ(w.pal.GetMode(), r.mode) << r.id;
         EXPECT_EQ(w.dlg.Grid()->isVisibleTo(&w.dlg), r.zones) << r.id;
