@@ -440,7 +440,7 @@ void DlgProject::UpdateButtons() {
     OnUpdateGotoNextImage();
 }
 
-bool DlgProject::CanGoTo(int delta) const {
+bool DlgProject::CanGoTo(int delta) {
     Project* prj = Prj();
     const CQuvaDoc* doc = theApp.GetActiveDoc();
     return prj && m_current.CanGoTo(*prj, delta, theApp.m_nViewCount > 0, doc && doc->IsBusy());

@@ -106,7 +106,7 @@ protected:
 private:
     Project* Prj() const;
     QGridLayout* CreateButtons(QWidget* parent);
-    bool CanGoTo(int delta) const;
+    bool CanGoTo(int delta);
     void ShowContextMenu(QPoint global);
     void DrawThumbnails();
     void OnThumbReady(int request, int index, const QImage& thumb, bool error);
