@@ -114,8 +114,8 @@ DlgBatch::DlgBatch(QWidget* parent) : QDialog(parent) {
 
     connect(m_start, &QPushButton::clicked, this, [this] { OnRun(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_allButton, &QPushButton::clicked, this, [this] { SetAllChecks(true); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
+    connect(m_allButton, &QPushButton::clicked, this, &DlgBatch::OnCheckAll);
+    connect(m_clearButton, &QPushButton::clicked, this, &DlgBatch::OnUncheckAll);
     connect(m_paletteCombo, &QComboBox::activated, this, [this] { OnSelchangePalette(); });
     connect(m_rangeCombo, &QComboBox::activated, this, [this] { OnSelchangeRange(); });
     connect(m_formatCombo, &QComboBox::activated, this, [this] { OnSelchangeFormat(); });
@@ -231,6 +231,14 @@ void DlgBatch::FillFileRows() {
 void DlgBatch::ColourRow(int row, bool checked) {
     for (int c = 0; c < 3; ++c)
         m_grid->SetItemBackground(row, c, checked ? kCheckedRow : kWhite);
+}
+
+void DlgBatch::OnCheckAll() {
+    SetAllChecks(true);
+}
+
+void DlgBatch::OnUncheckAll() {
+    SetAllChecks(false);
 }
 
 void DlgBatch::SetAllChecks(bool check) {

@@ -34,6 +34,8 @@ public:
 
     void OnRun();
     void SetAllChecks(bool check);
+    void OnCheckAll();
+    void OnUncheckAll();
     void OnGridClick(int row, int col);
     // A click on the check column's header: every row checked when any is
     // not, else every row cleared.

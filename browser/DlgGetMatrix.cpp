@@ -209,14 +209,8 @@ DlgGetMatrix::DlgGetMatrix(QWidget* parent) : CResizeDlg(5010, parent) {
     connect(m_zoomButton, &QPushButton::clicked, this, [this] { m_zoomArea->ZoomIn(); });
     connect(m_backZoomButton, &QPushButton::clicked, this, [this] { m_zoomArea->ZoomOut(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { accept(); });
-    connect(m_allButton, &QPushButton::clicked, this, [this] {
-        SetAllChecks(true);
-        UpdateButtons();
-    });
-    connect(m_noneButton, &QPushButton::clicked, this, [this] {
-        SetAllChecks(false);
-        UpdateButtons();
-    });
+    connect(m_allButton, &QPushButton::clicked, this, &DlgGetMatrix::OnCheckAll);
+    connect(m_noneButton, &QPushButton::clicked, this, &DlgGetMatrix::OnUncheckAll);
     connect(m_rowsEdit, &QLineEdit::textChanged, this, [this] { OnChangeRows(); });
     connect(m_colsEdit, &QLineEdit::textChanged, this, [this] { OnChangeCols(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
@@ -498,6 +492,16 @@ void DlgGetMatrix::UpdateGrid() {
     }
     m_grid->viewport()->update();
     UpdateSelectionText(count);
+}
+
+void DlgGetMatrix::OnCheckAll() {
+    SetAllChecks(true);
+    UpdateButtons();
+}
+
+void DlgGetMatrix::OnUncheckAll() {
+    SetAllChecks(false);
+    UpdateButtons();
 }
 
 void DlgGetMatrix::SetAllChecks(bool check) {

@@ -116,6 +116,8 @@ public:
     void OnIrVisible();
 
     void SetAllChecks(bool check);
+    void OnCheckAll();
+    void OnUncheckAll();
     int ReadGridChecks();
     int CountCheckedUnplaced();
     void UpdateGrid();

@@ -120,36 +120,7 @@ DlgProject::DlgProject(Hooks hooks, QWidget* parent)
     m_name->setReadOnly(true);
     layout->addWidget(m_name);
 
-    auto* buttons = new QGridLayout;
-    buttons->setSpacing(2);
-    for (std::size_t i = 0; i < kButtons.size(); ++i) {
-        const ButtonSpec& spec = kButtons[i];
-        auto* b = new QToolButton(body);
-        b->setObjectName(QString::number(spec.id));
-        b->setIcon(IconOf(QString::number(spec.icon)));
-        b->setProperty("iconId", spec.icon);
-        b->setIconSize(QSize(16, 16));
-        b->setAutoRaise(true);
-        b->setToolTip(QString::fromStdString(theApp.LoadResString(spec.tip)));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (i < 6)
-            buttons->addWidget(b, 0, static_cast<int>(i));
-        else
-            buttons->addWidget(b, 1, i == 6 ? 0 : 3, 1, 3);
-        m_buttons[i] = b;
-    }
-    layout->addLayout(buttons);
-    connect(ButtonOf(kProjectInfo), &QToolButton::clicked, this, [this] {
-        EditProjectInfo();
-        Refresh();
-    });
-    connect(ButtonOf(kOpenPrec), &QToolButton::clicked, this, [this] { OnOpenPrecFile(); });
-    connect(ButtonOf(kOpenCurrent), &QToolButton::clicked, this, [this] { OnOpenCurrentFile(); });
-    connect(ButtonOf(kOpenNext), &QToolButton::clicked, this, [this] { OnOpenNextFile(); });
-    connect(ButtonOf(kOpenAll), &QToolButton::clicked, this, [this] { OnOpenAllFile(); });
-    connect(ButtonOf(kCloseAll), &QToolButton::clicked, this, [this] { OnCloseAllFile(); });
-    connect(ButtonOf(kGotoPrec), &QToolButton::clicked, this, [this] { OnGotoPrecImage(); });
-    connect(ButtonOf(kGotoNext), &QToolButton::clicked, this, [this] { OnGotoNextImage(); });
+    layout->addLayout(CreateButtons(body));
 
     m_tree = new QTreeWidget(body);
     m_tree->setObjectName(QStringLiteral("1357"));
@@ -196,6 +167,41 @@ DlgProject::DlgProject(Hooks hooks, QWidget* parent)
 }
 
 DlgProject::~DlgProject() = default;
+
+// The pane's two rows of buttons: six small ones, then the two that move the
+// active view through the project.
+QGridLayout* DlgProject::CreateButtons(QWidget* parent) {
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(2);
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        const ButtonSpec& spec = kButtons[i];
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QString::number(spec.id));
+        b->setIcon(IconOf(QString::number(spec.icon)));
+        b->setProperty("iconId", spec.icon);
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setToolTip(QString::fromStdString(theApp.LoadResString(spec.tip)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (i < 6)
+            buttons->addWidget(b, 0, static_cast<int>(i));
+        else
+            buttons->addWidget(b, 1, i == 6 ? 0 : 3, 1, 3);
+        m_buttons[i] = b;
+    }
+    connect(ButtonOf(kProjectInfo), &QToolButton::clicked, this, [this] {
+        EditProjectInfo();
+        Refresh();
+    });
+    connect(ButtonOf(kOpenPrec), &QToolButton::clicked, this, [this] { OnOpenPrecFile(); });
+    connect(ButtonOf(kOpenCurrent), &QToolButton::clicked, this, [this] { OnOpenCurrentFile(); });
+    connect(ButtonOf(kOpenNext), &QToolButton::clicked, this, [this] { OnOpenNextFile(); });
+    connect(ButtonOf(kOpenAll), &QToolButton::clicked, this, [this] { OnOpenAllFile(); });
+    connect(ButtonOf(kCloseAll), &QToolButton::clicked, this, [this] { OnCloseAllFile(); });
+    connect(ButtonOf(kGotoPrec), &QToolButton::clicked, this, [this] { OnGotoPrecImage(); });
+    connect(ButtonOf(kGotoNext), &QToolButton::clicked, this, [this] { OnGotoNextImage(); });
+    return buttons;
+}
 
 QToolButton* DlgProject::ButtonOf(int id) const {
     for (std::size_t i = 0; i < kButtons.size(); ++i)
@@ -430,12 +436,28 @@ void DlgProject::GotoImage(int delta) {
 }
 
 void DlgProject::UpdateButtons() {
+    OnUpdateGotoPrecImage();
+    OnUpdateGotoNextImage();
+}
+
+bool DlgProject::CanGoTo(int delta) {
     Project* prj = Prj();
     const CQuvaDoc* doc = theApp.GetActiveDoc();
-    const bool view = theApp.m_nViewCount > 0;
-    const bool busy = doc && doc->IsBusy();
-    ButtonOf(kGotoPrec)->setEnabled(prj && m_current.CanGoTo(*prj, -1, view, busy));
-    ButtonOf(kGotoNext)->setEnabled(prj && m_current.CanGoTo(*prj, +1, view, busy));
+    return prj && m_current.CanGoTo(*prj, delta, theApp.m_nViewCount > 0, doc && doc->IsBusy());
+}
+
+void DlgProject::OnUpdateGotoPrecImage() {
+    ButtonOf(kGotoPrec)->setEnabled(CanGoTo(-1));
+}
+
+void DlgProject::OnUpdateGotoNextImage() {
+    ButtonOf(kGotoNext)->setEnabled(CanGoTo(+1));
+}
+
+// Both right-click handlers: the frame shows the project menu at the point.
+void DlgProject::ShowContextMenu(QPoint global) {
+    if (m_hooks.showContextMenu)
+        m_hooks.showContextMenu(global);
 }
 
 void DlgProject::EditProjectInfo() {
@@ -486,8 +508,7 @@ void DlgProject::OnRclickTree(QTreeWidgetItem* item, QPoint global) {
         m_current.Clear();
     MarkBoth();
     UpdateButtons();
-    if (m_hooks.showContextMenu)
-        m_hooks.showContextMenu(global);
+    ShowContextMenu(global);
 }
 
 void DlgProject::OnClickList(int index) {
@@ -518,6 +539,5 @@ void DlgProject::OnRclickList(int index, QPoint global) {
         MarkBoth();
         UpdateButtons();
     }
-    if (m_hooks.showContextMenu)
-        m_hooks.showContextMenu(global);
+    ShowContextMenu(global);
 }

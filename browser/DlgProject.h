@@ -10,6 +10,7 @@
 #include <string>
 
 class Project;
+class QGridLayout;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -77,6 +78,8 @@ public:
     void OnGotoNextImage() { GotoImage(+1); }
     // Enables the two go-to buttons by the current file and the active view.
     void UpdateButtons();
+    void OnUpdateGotoPrecImage();
+    void OnUpdateGotoNextImage();
 
     // Mouse picks, as the tree and the list report them (items may be null).
     void OnClickTree(QTreeWidgetItem* item);
@@ -102,6 +105,9 @@ protected:
 
 private:
     Project* Prj() const;
+    QGridLayout* CreateButtons(QWidget* parent);
+    bool CanGoTo(int delta);
+    void ShowContextMenu(QPoint global);
     void DrawThumbnails();
     void OnThumbReady(int request, int index, const QImage& thumb, bool error);
     void SelectCurrentInList();

@@ -35,7 +35,8 @@ bool IsThermalFileType(int type) {
 }
 
 bool IsSitSatFlr(const CxImage& image) {
-    return thermal::IsSITImage(image) || thermal::IsFormatSAT(image) || thermal::IsFormatFLR(image);
+    return thermal::IsFormatSIT(image) || thermal::IsFormatSAT(image) ||
+           thermal::IsFormatFLR(image);
 }
 
 bool IsMosaicDoMir(const CxImage& image) {

@@ -10,8 +10,8 @@ namespace thermal {
 bool IsThermalImage(const CxImage& image) {
     return image.IsThermalImage();
 }
-bool IsSITImage(const CxImage& image) {
-    return image.IsSITImage();
+bool IsFormatSIT(const CxImage& image) {
+    return image.IsFormatSIT();
 }
 bool IsFormatSAT(const CxImage& image) {
     return image.IsFormatSAT();

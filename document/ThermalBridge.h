@@ -12,7 +12,7 @@ class Mosaic;
 namespace thermal {
 
 bool IsThermalImage(const CxImage& image);
-bool IsSITImage(const CxImage& image);
+bool IsFormatSIT(const CxImage& image);
 bool IsFormatSAT(const CxImage& image);
 bool IsFormatFLR(const CxImage& image);
 bool IsWithFFF_DATA(const CxImage& image);

@@ -327,10 +327,12 @@ bool ReadImageAudit(const std::string& path, ImageAudit& out) {
     return true;
 }
 
-bool WriteImageAudit(CxImage& image, const ImageAuditEntry& entry, ImageAudit& audit) {
+SaveImageResult WriteImageData(CxImage& image, const std::string& path,
+                               const ImageAuditEntry& entry, ImageAudit& audit,
+                               std::string& error) {
     QUVA_DATA* q = image.GetQUVAData();
     if (!q)
-        return false;
+        return SaveImageResult::NoRecord;
     q->SetWallSide(entry.side);
     audit.side = entry.side;
     if (entry.side == 1) {
@@ -344,7 +346,11 @@ bool WriteImageAudit(CxImage& image, const ImageAuditEntry& entry, ImageAudit& a
         audit.airTemp = ParseNumber(entry.airText);
         q->SetAirTemp(audit.airTemp);
     }
-    return true;
+    if (!image.SaveZYK(path)) {
+        error = image.GetLastError();
+        return SaveImageResult::WriteFailed;
+    }
+    return SaveImageResult::Saved;
 }
 
 SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
@@ -356,13 +362,9 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
             error = ZykPathFor(path);
             return SaveImageResult::Unreadable;
         }
-        if (!image || !WriteImageAudit(*image, entry, audit))
+        if (!image)
             return SaveImageResult::NoRecord;
-        if (!image->SaveZYK(path)) {
-            error = image->GetLastError();
-            return SaveImageResult::WriteFailed;
-        }
-        return SaveImageResult::Saved;
+        return WriteImageData(*image, path, entry, audit, error);
     }
     CxImage image;
     if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
@@ -376,13 +378,7 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
         error = zyk;
         return SaveImageResult::Unreadable;
     }
-    SaveImageResult result = SaveImageResult::Saved;
-    if (!WriteImageAudit(image, entry, audit)) {
-        result = SaveImageResult::NoRecord;
-    } else if (!image.SaveZYK(path)) {
-        error = image.GetLastError();
-        result = SaveImageResult::WriteFailed;
-    }
+    const SaveImageResult result = WriteImageData(image, path, entry, audit, error);
     image.FreeROI();
     return result;
 }

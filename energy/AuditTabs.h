@@ -117,11 +117,11 @@ struct ImageAuditEntry {
     std::string airText;
     std::string heightText;
 };
-// Fills the image's record from the entry; the numbers read go back into
-// audit. False when the image has no record.
-bool WriteImageAudit(CxImage& image, const ImageAuditEntry& entry, ImageAudit& audit);
-
 enum class SaveImageResult { Saved, NoRecord, Unreadable, WriteFailed };
+// Fills the image's record from the entry and saves its analysis file at
+// path; the numbers read go back into audit.
+SaveImageResult WriteImageData(CxImage& image, const std::string& path,
+                               const ImageAuditEntry& entry, ImageAudit& audit, std::string& error);
 // Writes the entry into the image's analysis file: through the open
 // document when there is one, otherwise read from disk. An analysis file
 // that could not be read is never overwritten.

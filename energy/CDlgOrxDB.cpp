@@ -963,29 +963,33 @@ bool CDlgOrxDB::InitTestAreaTree() {
     return true;
 }
 
-namespace {
-QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const TreeItem& item) {
-    auto* node = new QTreeWidgetItem(parent);
-    node->setText(0, Q(item.text));
-    node->setIcon(0, Icon(QStringLiteral("2209-%1").arg(item.image)));
-    node->setData(0, Qt::UserRole, item.data);
-    for (const TreeItem& child : item.children)
-        AddItem(node, child);
-    return node;
+QTreeWidgetItem* CDlgOrxDB::AddTreeLeaf(const std::string& text, int data, int image) {
+    QTreeWidgetItem* parent = m_Tree->currentItem();
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_Tree);
+    item->setText(0, Q(text));
+    item->setIcon(0, Icon(QStringLiteral("2209-%1").arg(image)));
+    item->setData(0, Qt::UserRole, data);
+    return item;
 }
-} // namespace
+
+QTreeWidgetItem* CDlgOrxDB::AddTreeNode(const std::string& text, int data, int image) {
+    QTreeWidgetItem* item = AddTreeLeaf(text, data, image);
+    m_Tree->setCurrentItem(item);
+    return item;
+}
 
 void CDlgOrxDB::ShowTestAreaTab() {
     theApp.BuildTestAreaList();
     m_Tree->clear();
     const TreeItem model = BuildTestAreaTree(theApp.m_TestAreaLinks);
-    auto* root = new QTreeWidgetItem(m_Tree);
-    root->setText(0, Q(model.text));
-    root->setIcon(0, Icon(QStringLiteral("2209-0")));
-    root->setData(0, Qt::UserRole, model.data);
-    for (const TreeItem& child : model.children)
-        AddItem(root, child)->setExpanded(true);
-    root->setExpanded(true);
+    QTreeWidgetItem* root = AddTreeNode(model.text, model.data, model.image);
+    for (const TreeItem& area : model.children) {
+        m_Tree->setCurrentItem(root);
+        AddTreeNode(area.text, area.data, area.image);
+        for (const TreeItem& file : area.children)
+            AddTreeLeaf(file.text, file.data, file.image);
+    }
+    m_Tree->expandAll();
     m_Tree->setCurrentItem(root);
     ShowSelectedTestArea();
     m_Tree->viewport()->update();

@@ -104,6 +104,10 @@ public:
     void SaveImageData();
     bool InitTestAreaTree();
     void ShowTestAreaTab();
+    // A test-area node under the selected item, selected in its turn; a file
+    // leaf under the selected item, which stays selected.
+    QTreeWidgetItem* AddTreeNode(const std::string& text, int data, int image);
+    QTreeWidgetItem* AddTreeLeaf(const std::string& text, int data, int image);
     void ShowSelectedTestArea();
     void OnTreeClick(QTreeWidgetItem* item);
     void OnTreeDblClk(QTreeWidgetItem* item);

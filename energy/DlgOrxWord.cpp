@@ -46,8 +46,8 @@ DlgOrxWord::DlgOrxWord(QWidget* parent) : QDialog(parent) {
 
     m_fileGrid = new ReportFileGrid(*m_ui.grid, *m_ui.status, *this);
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
-    connect(button(1441), &QPushButton::clicked, this, [this] { CheckAllFiles(true); });
-    connect(button(1450), &QPushButton::clicked, this, [this] { CheckAllFiles(false); });
+    connect(button(1441), &QPushButton::clicked, this, &DlgOrxWord::OnCheckAll);
+    connect(button(1450), &QPushButton::clicked, this, &DlgOrxWord::OnClearAll);
     connect(button(1338), &QPushButton::clicked, this, &DlgOrxWord::OnSelectFiles);
     connect(button(1310), &QPushButton::clicked, this, &DlgOrxWord::OnNext);
     connect(m_ui.tabs, &QTabBar::currentChanged, this, &DlgOrxWord::OnTabChange);
@@ -178,6 +178,14 @@ void DlgOrxWord::ListTemplates() {
 void DlgOrxWord::ListProjectFiles() {
     // Every file of the project: the run decides what each one gives.
     ReportFiles::ListProjectFiles(true);
+}
+
+void DlgOrxWord::OnCheckAll() {
+    CheckAllFiles(true);
+}
+
+void DlgOrxWord::OnClearAll() {
+    CheckAllFiles(false);
 }
 
 void DlgOrxWord::CheckAllFiles(bool checked) {

@@ -24,6 +24,8 @@ public:
     void ListTemplates();
     void ListProjectFiles();
     void CheckAllFiles(bool checked);
+    void OnCheckAll();
+    void OnClearAll();
     void ShowSelectionCount(int n);
     int CountChecked() override;
 

@@ -29,13 +29,13 @@ constexpr int kZoneColumns = 6;
 CDlgPalISO::CDlgPalISO(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     resize(330, 245);
 
-    const int modes[3] = {ThermPal::kModeAutomatic, ThermPal::kModeFine, ThermPal::kModeCustom};
     for (int i = 0; i < 3; ++i) {
         m_radio[i] = new QRadioButton(this);
         Place(m_radio[i], IdAuto + i, 10, 6 + 20 * i, 216, 20);
-        connect(m_radio[i], &QRadioButton::clicked, this,
-                [this, mode = modes[i]] { OnMode(mode); });
     }
+    connect(m_radio[0], &QRadioButton::clicked, this, &CDlgPalISO::OnModeAutomatic);
+    connect(m_radio[1], &QRadioButton::clicked, this, &CDlgPalISO::OnModeFine);
+    connect(m_radio[2], &QRadioButton::clicked, this, &CDlgPalISO::OnModeCustom);
     auto iconButton = [&](int id, QStyle::StandardPixmap icon, int x) {
         auto* b = new QToolButton(this);
         b->setIcon(style()->standardIcon(icon));
@@ -77,28 +77,9 @@ CDlgPalISO::CDlgPalISO(QWidget* parent) : CResizeDlg(kTemplateId, parent) {
     connect(dew, &QToolButton::clicked, this, &CDlgPalISO::OnAddDewZone);
     connect(add, &QToolButton::clicked, this, &CDlgPalISO::OnNewZone);
     connect(del, &QToolButton::clicked, this, &CDlgPalISO::OnDeleteZone);
-    connect(m_ta, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_showing)
-            return;
-        m_model.ChangeAirTemp(t.toStdString());
-        ShowDewPoint();
-    });
-    connect(m_rh, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_showing)
-            return;
-        m_model.ChangeHumidity(t.toStdString());
-        ShowDewPoint();
-    });
-    connect(m_band, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_showing)
-            return;
-        if (m_model.ChangeBand(t.toStdString())) {
-            m_showing = true;
-            m_band->setText(QStringLiteral("1"));
-            m_showing = false;
-        }
-        ShowDewPoint();
-    });
+    connect(m_ta, &QLineEdit::textChanged, this, &CDlgPalISO::OnChangeAirTemp);
+    connect(m_rh, &QLineEdit::textChanged, this, &CDlgPalISO::OnChangeHumidity);
+    connect(m_band, &QLineEdit::textChanged, this, &CDlgPalISO::OnChangeBand);
     connect(m_grid, &CGridCtrl::gridClicked, this, &CDlgPalISO::OnGridClick);
     connect(m_grid, &CGridCtrl::editEnded, this, &CDlgPalISO::OnGridEndEdit);
     connect(m_grid, &CGridCtrl::selectionRangeChanged, this, &CDlgPalISO::OnSelectionChanged);
@@ -264,11 +245,49 @@ void CDlgPalISO::ApplyZones() {
     theApp.RefreshPaletteBar();
 }
 
-void CDlgPalISO::OnMode(int mode) {
+void CDlgPalISO::OnModeAutomatic() {
+    SetMode(ThermPal::kModeAutomatic);
+}
+
+void CDlgPalISO::OnModeFine() {
+    SetMode(ThermPal::kModeFine);
+}
+
+void CDlgPalISO::OnModeCustom() {
+    SetMode(ThermPal::kModeCustom);
+}
+
+void CDlgPalISO::SetMode(int mode) {
     if (ThermPal* pal = m_model.Palette())
         pal->SetMode(mode);
     EnableZoneControls();
     ApplyZones();
+}
+
+// Only typing changes the palette: a reload sets the texts with m_showing raised.
+void CDlgPalISO::OnChangeAirTemp() {
+    if (m_showing)
+        return;
+    m_model.ChangeAirTemp(m_ta->text().toStdString());
+    ShowDewPoint();
+}
+
+void CDlgPalISO::OnChangeHumidity() {
+    if (m_showing)
+        return;
+    m_model.ChangeHumidity(m_rh->text().toStdString());
+    ShowDewPoint();
+}
+
+void CDlgPalISO::OnChangeBand() {
+    if (m_showing)
+        return;
+    if (m_model.ChangeBand(m_band->text().toStdString())) {
+        m_showing = true;
+        m_band->setText(QStringLiteral("1"));
+        m_showing = false;
+    }
+    ShowDewPoint();
 }
 
 void CDlgPalISO::OnNewZone() {

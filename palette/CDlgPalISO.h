@@ -59,7 +59,12 @@ public:
     void OnAddDewZone();
     void OnNewZone();
     void OnDeleteZone();
-    void OnMode(int mode);
+    void OnModeAutomatic();
+    void OnModeFine();
+    void OnModeCustom();
+    void OnChangeAirTemp();
+    void OnChangeHumidity();
+    void OnChangeBand();
     void FillZones();
     void ReadZones();
     void ApplyZones();
@@ -71,6 +76,7 @@ protected:
 
 private:
     void OnInitDialog();
+    void SetMode(int mode);
     void InitButtons();
     void InitGrid();
     void SetZoneRows(int count);

@@ -351,7 +351,7 @@ void DlgMixImg::ResetGeometry() {
     const RECT r = m_working->GetMixRectOrg();
     const mixmodel::Geometry g = mixmodel::FitGeometry(
         r.right - r.left, r.bottom - r.top, long(m_working->GetWidth()),
-        long(m_working->GetHeight()), m_working->IsSITImage() && !m_working->IsWithMixBase());
+        long(m_working->GetHeight()), m_working->IsFormatSIT() && !m_working->IsWithMixBase());
     m_working->SetMixScale(g.scale);
     m_working->SetMixDefXY(g.ratio);
     SlidersFromImage();
@@ -459,18 +459,18 @@ void DlgMixImg::OnSave() {
             return;
         }
         // Display settings and mosaic data stay the document's own.
-        const QUVA_DATA* q = m_source->GetQUVAData();
-        const std::unique_ptr<QUVA_DATA> quva = q ? std::make_unique<QUVA_DATA>(*q) : nullptr;
+        QUVA_DATA quva;
+        const bool hadQuva = m_source->ZeroSaveQUVA_DATA(&quva);
         Mosaic mosaic;
-        m_source->SaveMOSAIC_DATA(&mosaic);
+        m_source->ZeroSaveMOSAIC_DATA(&mosaic);
         const COL points = m_preview->Model().MixPoints();
         m_working->SetMixCOL(&points);
         m_source->Transfer(*m_working);
         m_working = nullptr;
         m_source->SetMixDisplayOn(true);
-        if (quva)
-            m_source->SetQUVAData(*quva);
-        m_source->RestoreMOSAIC_DATA(&mosaic);
+        if (hadQuva)
+            m_source->ZeroRestoreQUVA_DATA(&quva);
+        m_source->ZeroRestoreMOSAIC_DATA(&mosaic);
     }
     m_timer.stop();
     accept();

@@ -170,26 +170,16 @@ void DlgPalette::InitControls() {
     connect(m_reverse, &QToolButton::clicked, this, &DlgPalette::OnReverse);
     connect(m_applyAll, &QCheckBox::clicked, this, &DlgPalette::OnApplyToAll);
     connect(m_iso, &QCheckBox::clicked, this, &DlgPalette::OnIsothermal);
-    connect(m_isoWindow, &QToolButton::clicked, this, [this](bool checked) {
-        theApp.ShowIsothermDlg(checked);
-        if (checked)
-            theApp.PlaceIsothermDlg(BarRect());
-        theApp.RefreshIsothermDlg();
-    });
+    connect(m_isoWindow, &QToolButton::clicked, this, &DlgPalette::OnIsothermWindow);
     connect(m_background, &QCheckBox::clicked, this, &DlgPalette::OnBackground);
     connect(editBackground, &QToolButton::clicked, this, [this] { OnEditBackground(); });
     connect(m_blendType, &QToolButton::clicked, this, [this] { OnBackgroundColour(); });
     connect(m_auto, &QCheckBox::clicked, this, &DlgPalette::OnAutoRange);
     connect(m_camera, &QCheckBox::clicked, this, &DlgPalette::OnCameraRange);
     connect(filter, &QPushButton::clicked, this, &DlgPalette::OnApplyRange);
-    auto editsChanged = [this, filter] {
-        filter->setEnabled(!m_maxEdit->text().isEmpty() && !m_minEdit->text().isEmpty() &&
-                           m_maxEdit->isEnabled());
-    };
-    connect(m_maxEdit, &QLineEdit::textChanged, this, editsChanged);
-    connect(m_minEdit, &QLineEdit::textChanged, this, editsChanged);
-    connect(m_speed, &QSpinBox::textChanged, this,
-            [this](const QString& text) { m_model.SetScanSpeed(text.toStdString()); });
+    connect(m_maxEdit, &QLineEdit::textChanged, this, &DlgPalette::OnChangeMaxMin);
+    connect(m_minEdit, &QLineEdit::textChanged, this, &DlgPalette::OnChangeMaxMin);
+    connect(m_speed, &QSpinBox::textChanged, this, &DlgPalette::OnChangeSpeed);
     connect(m_animate, &QCheckBox::clicked, this, &DlgPalette::OnAnimate);
     connect(shot, &QToolButton::clicked, this, &DlgPalette::OnEmissivity);
     connect(smax, &QToolButton::clicked, this, &DlgPalette::OnScaleMaxButton);
@@ -244,6 +234,23 @@ void DlgPalette::OnIsothermal() {
     OnApplyPalette();
     theApp.RefreshIsothermDlg();
     update();
+}
+
+void DlgPalette::OnIsothermWindow() {
+    const bool show = m_isoWindow->isChecked();
+    theApp.ShowIsothermDlg(show);
+    if (show)
+        theApp.PlaceIsothermDlg(BarRect());
+    theApp.RefreshIsothermDlg();
+}
+
+void DlgPalette::OnChangeMaxMin() {
+    Control(IdFilter)->setEnabled(!m_maxEdit->text().isEmpty() && !m_minEdit->text().isEmpty() &&
+                                  m_maxEdit->isEnabled());
+}
+
+void DlgPalette::OnChangeSpeed() {
+    m_model.SetScanSpeed(m_speed->text().toStdString());
 }
 
 void DlgPalette::OnApplyPalette() {

@@ -101,9 +101,13 @@ public:
     void OnApplyPalette();
     void OnPaletteEditor();
     void OnIsothermal();
+    void OnIsothermWindow();
     void OnAutoRange();
     void OnCameraRange();
     void OnApplyRange();
+    // The typed range can be applied once both edits hold a text.
+    void OnChangeMaxMin();
+    void OnChangeSpeed();
     void OnAnimate();
     void OnRangeChanged(int code);
     void OnEmissivity();

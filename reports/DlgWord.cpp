@@ -168,8 +168,8 @@ DlgWord::DlgWord(QWidget* parent) : QDialog(parent) {
 
     m_fileGrid = new ReportFileGrid(*m_grid, *m_status, *this);
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
-    connect(button(1441), &QPushButton::clicked, this, [this] { CheckAllFiles(true); });
-    connect(button(1450), &QPushButton::clicked, this, [this] { CheckAllFiles(false); });
+    connect(button(1441), &QPushButton::clicked, this, &DlgWord::OnCheckAll);
+    connect(button(1450), &QPushButton::clicked, this, &DlgWord::OnClearAll);
     connect(button(1338), &QPushButton::clicked, this, &DlgWord::OnSelectFiles);
     connect(button(1310), &QPushButton::clicked, this, &DlgWord::OnNext);
     connect(m_tabs, &QTabBar::currentChanged, this, &DlgWord::OnTabChange);
@@ -305,6 +305,14 @@ void DlgWord::ListOpenDocuments() {
     for (CQuvaDoc* doc : theApp.m_pDocTemplate->GetDocuments())
         if (!doc->GetPathName().empty())
             AddFile(doc->GetPathName(), doc->GetFileName());
+}
+
+void DlgWord::OnCheckAll() {
+    CheckAllFiles(true);
+}
+
+void DlgWord::OnClearAll() {
+    CheckAllFiles(false);
 }
 
 void DlgWord::CheckAllFiles(bool checked) {

@@ -65,6 +65,8 @@ public:
     void ListTemplates();
     void ListOpenDocuments();
     void CheckAllFiles(bool checked);
+    void OnCheckAll();
+    void OnClearAll();
     void ShowSelectionCount(int n);
     int CountChecked() override;
 

@@ -56,7 +56,7 @@ void InstallMosaicLink() {
 } // namespace
 
 CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
-    : QAbstractScrollArea(parent), m_doc(doc), m_tools(std::make_unique<SelectionController>(doc)) {
+    : QAbstractScrollArea(parent), m_tools(std::make_unique<SelectionController>(doc)), m_doc(doc) {
     ++theApp.m_nViewCount;
     InstallMosaicLink();
     // Every pixel is painted by the view: nothing is erased first.
@@ -638,6 +638,11 @@ void CquvaView::OpenVideo(const std::string& path) {
         return;
     graph.Rewind();
     graph.GetLength();
+    StartVideo();
+}
+
+void CquvaView::StartVideo() {
+    CAviGraph& graph = m_doc->m_aviGraph;
     graph.SetVideoWindow(this);
     graph.HideOverlay();
     graph.Run();

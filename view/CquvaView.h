@@ -106,6 +106,8 @@ public:
     // Builds the document's player on path in this window and runs it; an
     // empty path only releases the player.
     void OpenVideo(const std::string& path);
+    // Runs the player built by OpenVideo in this window, without its overlay.
+    void StartVideo();
     // After the document took another file: an AVI gets its player and a
     // sequence starts, as on opening; a player left from an AVI stops.
     void FollowDocumentFile();

@@ -163,14 +163,14 @@ void MosaicPage::RefreshPage() {
     if (m_mode == 9) {
         FillInsertCombo();
         // The page says why it offers nothing, or stops saying it.
-        SetHelpText(std::string());
+        SetMosaicHelpText(std::string());
     } else {
         FillComponentCombo(std::string());
     }
     m_host.UpdateButtons();
 }
 
-void MosaicPage::SetHelpText(const std::string& text) {
+void MosaicPage::SetMosaicHelpText(const std::string& text) {
     if (!text.empty()) {
         m_host.SetPageText(text);
         return;
@@ -289,7 +289,7 @@ void MosaicPage::ShowTilePosition() {
     m_rotation = pos->rotation;
     m_host.SetPositionEdits(mosaicpage::PositionTexts(*pos));
     m_armed = true;
-    SetHelpText(std::string());
+    SetMosaicHelpText(std::string());
 }
 
 void MosaicPage::ApplyTilePosition() {
@@ -436,14 +436,14 @@ void MosaicPage::OnButton(int button) {
             if (!data || data->GetNumFile() == 0)
                 NewMosaicFromMatrix();
             else
-                RemoveComponent();
+                RemoveMosaicComponent();
             break;
         }
         case 3:
-            InsertFile(0);
+            InsertFileRight();
             break;
         case 4:
-            InsertFile(1);
+            InsertFileNewLine();
             break;
         default:
             break;
@@ -456,7 +456,7 @@ void MosaicPage::OnButton(int button) {
         RebuildMosaic();
         break;
     case 2:
-        RemoveComponent();
+        RemoveMosaicComponent();
         break;
     case 3:
         ComponentToFront();
@@ -479,7 +479,7 @@ void MosaicPage::NewMosaicFromFile() {
         return;
     Mosaic mosaic;
     mosaic.AddFile(m_candidates[static_cast<std::size_t>(i)].path, 0);
-    NewMosaicDocument(mosaic, 0);
+    NewMosaicDocument(mosaic);
     ShowTilePosition();
     FillInsertCombo();
 }
@@ -492,7 +492,7 @@ void MosaicPage::NewMosaicFromMatrix() {
     m_host.RunNewMosaicDialog(paths, layout);
     if (layout.GetCount() == 0)
         return;
-    if (!NewMosaicDocument(mosaicpage::LayoutToMosaic(layout), 1))
+    if (!NewMatrixMosaicDocument(mosaicpage::LayoutToMosaic(layout)))
         return;
     ShowTilePosition();
     FillInsertCombo();
@@ -500,6 +500,14 @@ void MosaicPage::NewMosaicFromMatrix() {
     m_host.BeginMosaicEdit();
     m_host.ShowPage();
     RefreshPage();
+}
+
+void MosaicPage::InsertFileRight() {
+    InsertFile(0);
+}
+
+void MosaicPage::InsertFileNewLine() {
+    InsertFile(1);
 }
 
 void MosaicPage::InsertFile(int place) {
@@ -513,7 +521,7 @@ void MosaicPage::InsertFile(int place) {
     FillInsertCombo();
 }
 
-void MosaicPage::RemoveComponent() {
+void MosaicPage::RemoveMosaicComponent() {
     Mosaic* data = GetMosaicData();
     if (!data)
         return;
@@ -592,7 +600,7 @@ bool MosaicPage::Rebuild(bool zeroTransparency) {
     const bool hadPalette = image->GetPalette() != nullptr;
     if (TSETUP_DATA* setup = image->GetTSETUPData())
         setup->SetRebuildFlag(1);
-    SetHelpText(
+    SetMosaicHelpText(
         Line(theApp.LoadResString(421), theApp.LoadResString(422), theApp.LoadResString(418)));
     m_host.SetWaitCursor(true);
     doc->StopWatch(0);
@@ -620,7 +628,7 @@ bool MosaicPage::Rebuild(bool zeroTransparency) {
                 image->MakeTDib(lo, hi, true);
         }
         doc->SelectCurrentMosaicFile(data);
-        SetHelpText(std::string());
+        SetMosaicHelpText(std::string());
     }
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->StopWatch(1);
@@ -630,7 +638,7 @@ bool MosaicPage::Rebuild(bool zeroTransparency) {
     return composed;
 }
 
-bool MosaicPage::NewMosaicDocument(const Mosaic& mosaic, int kind) {
+bool MosaicPage::NewDocumentOfKind(const Mosaic& mosaic, int kind) {
     if (MosaicImage())
         return false;
     CQuvaDoc* doc = m_host.NewDocument();

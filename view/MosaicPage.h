@@ -117,7 +117,7 @@ public:
     long GetMosaicTransparency() const;
 
     void RefreshPage();
-    void SetHelpText(const std::string& text);
+    void SetMosaicHelpText(const std::string& text);
     void FillInsertCombo();
     void FillComponentCombo(const std::string& name);
     void OnSelchangeFile();
@@ -150,8 +150,9 @@ public:
     void OnEdgeBlend();
     void NewMosaicFromFile();
     void NewMosaicFromMatrix();
-    void InsertFile(int place);
-    void RemoveComponent();
+    void InsertFileRight();
+    void InsertFileNewLine();
+    void RemoveMosaicComponent();
     void ComponentToFront();
     void ComponentToBack();
 
@@ -159,13 +160,18 @@ public:
     bool RebuildMosaic();
     // The same with no transparency, before a save.
     bool RecalcMosaic();
-    // kind 0 for one file, 1 for a layout. False, with the new document
-    // closed and the reason shown, when the mosaic cannot be composed.
-    bool NewMosaicDocument(const Mosaic& mosaic, int kind);
+    // A new document for a mosaic of one file or of a layout. False, with
+    // the new document closed and the reason shown, when the mosaic cannot
+    // be composed.
+    bool NewMosaicDocument(const Mosaic& mosaic) { return NewDocumentOfKind(mosaic, 0); }
+    bool NewMatrixMosaicDocument(const Mosaic& mosaic) { return NewDocumentOfKind(mosaic, 1); }
     // How many rebuilds were started, for tests.
     int Rebuilds() const { return m_rebuilds; }
 
 private:
+    // place 0 to the right of the last component, 1 on a new line.
+    void InsertFile(int place);
+    bool NewDocumentOfKind(const Mosaic& mosaic, int kind);
     void Schedule(int ms);
     // A change of the reference points of the active mosaic, then a rebuild.
     void EditRefPoints(const std::function<void(Mosaic&)>& edit);

@@ -125,7 +125,7 @@ void SetTags(Exiv2::ExifData& ed, const tag_ExifInfo& e) {
 
 bool FillExifGeoData(const CxImage& image, tag_ExifInfo& exif) {
     const TSETUP_DATA* setup = image.GetTSETUPData();
-    if (!image.IsSITImage() || !setup || !image.GetEXIFData())
+    if (!image.IsFormatSIT() || !setup || !image.GetEXIFData())
         return false;
     exif.SetExifPresent(true);
     exif.SetCameraMake("NEC");

@@ -661,7 +661,7 @@ void CDlgTool::ShowPage() {
     case tool::kPageMosaic:
         ShowMosaicControls(true);
         m_mosaic->RefreshPage();
-        m_mosaic->SetHelpText(std::string());
+        SetMosaicHelpText(std::string());
         break;
     default:
         m_standIn->setText(m_tabs->tabText(m_nPage));
@@ -783,7 +783,7 @@ void CDlgTool::OnButton(int button) {
             CQuvaDoc::OnExtractVisible();
         return;
     case A::PlayVoiceNote:
-        theApp.PlayVoiceNote();
+        OnPlayVoiceNote();
         return;
     default:
         // Windows of other layers, and the commands of later pages.
@@ -989,6 +989,10 @@ void CDlgTool::ShowFov() {
 void CDlgTool::OnDistanceChange() {
     ComputeFov();
     update();
+}
+
+void CDlgTool::OnPlayVoiceNote() {
+    theApp.PlayVoiceNote();
 }
 
 void CDlgTool::EditFovData() {

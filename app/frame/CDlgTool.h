@@ -78,6 +78,14 @@ public:
         m_mosaic->MoveComponent(index, dx, dy);
     }
     void RebuildMosaic() { m_mosaic->RebuildMosaic(); }
+    void InsertFileRight() { m_mosaic->InsertFileRight(); }
+    void InsertFileNewLine() { m_mosaic->InsertFileNewLine(); }
+    void RemoveMosaicComponent() { m_mosaic->RemoveMosaicComponent(); }
+    void SetMosaicHelpText(const std::string& text) { m_mosaic->SetMosaicHelpText(text); }
+    bool NewMosaicDocument(const Mosaic& mosaic) { return m_mosaic->NewMosaicDocument(mosaic); }
+    bool NewMatrixMosaicDocument(const Mosaic& mosaic) {
+        return m_mosaic->NewMatrixMosaicDocument(mosaic);
+    }
     void RecalcMosaic() { m_mosaic->RecalcMosaic(); }
     void AddMosaicRefPoint(long x, long y) { m_mosaic->AddRefPoint(x, y); }
     void DeleteMosaicRefPoint() { m_mosaic->DeleteRefPoint(); }
@@ -108,6 +116,8 @@ public:
     void OnDistanceChange();
     void EditFovData();
     void SnapFovGraph();
+    // The information page's voice-note button.
+    void OnPlayVoiceNote();
     void ShowRatioText();
     void ReadRatioSlider();
     void PreviewPerspective();

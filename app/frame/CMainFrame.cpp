@@ -449,12 +449,13 @@ void CMainFrame::RegisterCommands() {
         Wnd which;
     } toggles[] = {{cmd::ToolWindow, Wnd::Tool}, {cmd::VisibleWindow, Wnd::Visible},
                    {cmd::NoteWindow, Wnd::Note}, {cmd::PreviewWindow, Wnd::Preview},
-                   {cmd::View3D, Wnd::View3D},   {cmd::VideoWindow, Wnd::Video},
-                   {cmd::HelpManual, Wnd::Help}};
+                   {cmd::View3D, Wnd::View3D},   {cmd::VideoWindow, Wnd::Video}};
     for (const auto& t : toggles) {
         r.SetHandler(t.id, [this, w = t.which] { ToggleWindow(w); });
         r.SetUpdateRule(t.id, [this, w = t.which](CmdUI& ui) { ui.SetCheck(ShownFlag(w) != 0); });
     }
+    r.SetHandler(cmd::HelpManual, [this] { OnHelpManual(); });
+    r.SetUpdateRule(cmd::HelpManual, [this](CmdUI& ui) { ui.SetCheck(ShownFlag(Wnd::Help) != 0); });
     r.SetHandler(cmd::CalcTransmittance, [this] { ToggleWindow(Wnd::OrxDB); });
     r.SetUpdateRule(cmd::CalcTransmittance, [this](CmdUI& ui) {
         if (!(m_hooks.orxDbOpen && m_hooks.orxDbOpen())) {
@@ -651,6 +652,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             if (w.window == watched)
                 w.shown = 0;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::OnHelpManual() {
+    ToggleWindow(Wnd::Help);
 }
 
 void CMainFrame::OnCenterWindows() {

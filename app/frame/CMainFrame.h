@@ -102,6 +102,8 @@ public:
     void UpdateFrameTitle();
     void OnBarCheck(int id);
     void OnCenterWindows();
+    // Help > Manual: the help viewer, made the first time, then shown or hidden.
+    void OnHelpManual();
     void OnFullScreen();
     void ToggleWindow(Wnd which);
     // Runs every update rule on every menu item and button (the idle pass).

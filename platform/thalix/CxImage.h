@@ -26,6 +26,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The FFF stream of a radiometric JPEG, as found in it, with a read position
@@ -246,13 +247,13 @@ public:
     // Where the thermal data came from.
     int GetThermalKind() const { return m_thermalKind; }
     void SetThermalKind(int kind) { m_thermalKind = kind; }
-    bool IsSITImage() const { return m_thermalKind == kThermalSIT; }
+    bool IsFormatSIT() const { return m_thermalKind == kThermalSIT; }
     bool IsFormatSAT() const { return m_thermalKind == kThermalSAT; }
     bool IsFormatFLR() const { return m_thermalKind == kThermalFLR; }
     // A camera's own file as it was read (SAT, FLIR).
     bool IsStandard() const { return IsThermalImage() && (IsFormatSAT() || IsFormatFLR()); }
     // Temperatures held as floats by this library's own IR file.
-    bool IsFloatDataIR() const { return IsThermalImage() && IsSITImage(); }
+    bool IsFloatDataIR() const { return IsThermalImage() && IsFormatSIT(); }
     // File kind: 0 or 1 plain, 2 dishomogeneity result, 3 mirror result.
     int GetTypeFile() const { return m_typeFile; }
     void SetTypeFile(int kind) { m_typeFile = kind; }
@@ -561,6 +562,33 @@ public:
     void RestoreMOSAIC_DATA(const Mosaic* copy) {
         if (copy)
             m_mosaic = *copy;
+    }
+    // Records set aside over a Transfer that must not replace them: ZeroSave
+    // moves the image's record into copy and leaves the image without one
+    // (false when it had no analysis record); ZeroRestore moves it back,
+    // replacing whatever came meanwhile.
+    bool ZeroSaveQUVA_DATA(QUVA_DATA* copy) {
+        if (!copy || !m_quva)
+            return false;
+        *copy = *m_quva;
+        m_quva.reset();
+        return true;
+    }
+    void ZeroRestoreQUVA_DATA(const QUVA_DATA* copy) {
+        if (copy)
+            SetQUVAData(*copy);
+    }
+    void ZeroSaveMOSAIC_DATA(Mosaic* copy) {
+        if (!copy)
+            return;
+        *copy = std::move(m_mosaic);
+        m_mosaic = Mosaic();
+    }
+    void ZeroRestoreMOSAIC_DATA(Mosaic* copy) {
+        if (!copy)
+            return;
+        m_mosaic = std::move(*copy);
+        *copy = Mosaic();
     }
     // Composes the mosaic data's components into this image (CxImageMosaic.cpp):
     // each component file is read with its analysis data, cropped, scaled and

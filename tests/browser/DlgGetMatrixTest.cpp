@@ -240,8 +240,16 @@ TEST_F(NewMosaicDialog, GridRowsTakeTheColourOfTheirState) {
     emit dlg.m_grid->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(dlg.m_selected, (std::vector<char>{0, 0, 0}));
 
+    // All and None also say whether there is anything to add.
+    dlg.m_allButton->click();
+    EXPECT_EQ(dlg.m_selected, (std::vector<char>{1, 1, 1}));
+    EXPECT_TRUE(dlg.m_addButton->isEnabled());
+    dlg.m_noneButton->click();
+    EXPECT_EQ(dlg.m_selected, (std::vector<char>{0, 0, 0}));
+    EXPECT_FALSE(dlg.m_addButton->isEnabled());
+
     // Three picked for a layout of two: the third stays out, unplaced.
-    dlg.SetAllChecks(true);
+    dlg.m_allButton->click();
     dlg.OnAddFiles();
     EXPECT_EQ(dlg.m_matrix.GetCount(), 2);
     EXPECT_EQ(dlg.m_placed, (std::vector<char>{1, 1, 0}));

@@ -406,6 +406,12 @@ TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {
     ASSERT_EQ(b->childCount(), 2);
     EXPECT_EQ(b->child(0)->text(0).toStdString(), "in.eir");
     EXPECT_EQ(b->child(1)->text(0).toStdString(), "");
+    // Leaves carry the project position + 1000, under an opened node; the
+    // root is selected once the tree is built.
+    EXPECT_EQ(b->child(0)->data(0, Qt::UserRole).toInt(), 1001);
+    EXPECT_EQ(b->child(1)->data(0, Qt::UserRole).toInt(), 999);
+    EXPECT_TRUE(b->isExpanded());
+    EXPECT_EQ(dlg.m_Tree->currentItem(), root);
 
     dlg.OnTreeClick(b->child(1));
     EXPECT_EQ(dlg.SelectedLink(), 1);

@@ -264,11 +264,20 @@ TEST(IsothermWindow, TitleRadiosAndZoneControlsFollowTheFlagAndMode) {
         EXPECT_EQ(w.dlg.Control(CDlgPalISO::IdTa)->isEnabled(), c.zones);
         EXPECT_FALSE(w.dlg.Control(CDlgPalISO::IdDeleteZone)->isEnabled());
     }
-    // Switching to custom by its radio shows the zones.
-    w.Mode(true, 0);
-    static_cast<QRadioButton*>(w.dlg.Control(CDlgPalISO::IdCustom))->click();
-    EXPECT_EQ(w.pal.GetMode(), ThermPal::kModeCustom);
-    EXPECT_TRUE(w.dlg.Grid()->isVisibleTo(&w.dlg));
+    // Each radio sets its mode; only custom shows the zones.
+    const struct {
+        int id, mode;
+        bool zones;
+    } radios[] = {{CDlgPalISO::IdCustom, ThermPal::kModeCustom, true},
+                  {CDlgPalISO::IdFine, ThermPal::kModeFine, false},
+                  {CDlgPalISO::IdAuto, ThermPal::kModeAutomatic, false}};
+    for (const auto& r : radios) {
+        w.Mode(true,
+               r.mode == ThermPal::kModeAutomatic ? ThermPal::kModeFine : ThermPal::kModeAutomatic);
+        static_cast<QRadioButton*>(w.dlg.Control(r.id))->click();
+        EXPECT_EQ(w.pal.GetMode(), r.mode) << r.id;
+        EXPECT_EQ(w.dlg.Grid()->isVisibleTo(&w.dlg), r.zones) << r.id;
+    }
 }
 
 TEST(IsothermWindow, DewInputsAndTheDewZoneInTheGrid) {
@@ -298,6 +307,11 @@ TEST(IsothermWindow, DewInputsAndTheDewZoneInTheGrid) {
     EXPECT_EQ(w.pal.GetDewBand(), 1);
     static_cast<QLineEdit*>(w.dlg.Control(CDlgPalISO::IdRh))->setText(QStringLiteral("101"));
     EXPECT_EQ(TextOf(w.dlg.Control(CDlgPalISO::IdDewText)).toStdString(), "Td: ---");
+    // A typed air temperature reaches the palette and the dew point.
+    static_cast<QLineEdit*>(w.dlg.Control(CDlgPalISO::IdRh))->setText(QStringLiteral("50"));
+    static_cast<QLineEdit*>(w.dlg.Control(CDlgPalISO::IdTa))->setText(QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(w.pal.GetDewAirTemp(), 30);
+    EXPECT_EQ(TextOf(w.dlg.Control(CDlgPalISO::IdDewText)).toStdString(), "Td:18.4");
 }
 
 TEST(IsothermWindow, ClicksAndEditsApplyTheGrid) {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,38 @@ TEST_F(PaletteBarWidget, ShowsALoadedImage) {
     bar.RefreshFromActiveDoc();
     EXPECT_FALSE(bar.Model().HasImage());
     bar.Scale()->grab();
+}
+
+TEST_F(PaletteBarWidget, TypedRangeButtonNeedsBothEditsAndSpeedEditSetsTheScanStep) {
+    doc = std::make_unique<CQuvaDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(ORX_TESTDATA_DIR "/thermal/flir/IR_2412.jpg"));
+    DlgPalette bar;
+    bar.resize(bar.BarWidth(), 620);
+    bar.RefreshFromActiveDoc();
+    auto* maxEdit = qobject_cast<QLineEdit*>(bar.Control(DlgPalette::IdMax));
+    auto* minEdit = qobject_cast<QLineEdit*>(bar.Control(DlgPalette::IdMin));
+    QWidget* filter = bar.Control(DlgPalette::IdFilter);
+    const struct {
+        const char *max, *min;
+        bool enabled;
+    } cases[] = {{"30", "", false}, {"30", "20", true}, {"", "20", false}, {"31", "19", true}};
+    for (const auto& c : cases) {
+        maxEdit->setText(QString::fromLatin1(c.max));
+        minEdit->setText(QString::fromLatin1(c.min));
+        EXPECT_EQ(filter->isEnabled(), c.enabled) << c.max << "/" << c.min;
+    }
+
+    auto* speed = qobject_cast<QSpinBox*>(bar.Control(DlgPalette::IdSpeed));
+    ASSERT_NE(speed, nullptr);
+    speed->setValue(speed->value() == 3 ? 4 : 3);
+    EXPECT_DOUBLE_EQ(bar.Model().m_scanSpeed, speed->value());
+
+    // Without an image the edits are off, and texts in them enable nothing.
+    doc.reset();
+    bar.RefreshFromActiveDoc();
+    maxEdit->setText(QStringLiteral("30"));
+    minEdit->setText(QStringLiteral("20"));
+    EXPECT_FALSE(filter->isEnabled());
 }
 
 namespace {

@@ -110,7 +110,7 @@ protected:
         Mosaic m;
         for (const std::string& f : files)
             m.AddFile(f, 0);
-        EXPECT_TRUE(page.NewMosaicDocument(m, 0));
+        EXPECT_TRUE(page.NewMosaicDocument(m));
         return page.MosaicDoc();
     }
 
@@ -179,13 +179,13 @@ TEST_F(MosaicPageTest, InsertModeOffersThermalFilesNotInTheMosaic) {
     EXPECT_EQ(host.entries, (std::vector<std::string>{"t1.sit", "t2.sit", "t3.sit"}));
     EXPECT_EQ(host.selected, 0);
     EXPECT_EQ(host.shownFile, files[1]);
-    page.SetHelpText(std::string());
+    page.SetMosaicHelpText(std::string());
     EXPECT_EQ(host.pageText, "Insert\nfile\nin mosaic");
 
     // Insert the second on the right and the third on a new line.
-    page.InsertFile(0);
+    page.InsertFileRight();
     host.selected = 0; // t2 now heads the list
-    page.InsertFile(1);
+    page.InsertFileNewLine();
     const Mosaic* m = page.GetMosaicData();
     ASSERT_EQ(m->GetNumFile(), 3);
     EXPECT_EQ(m->GetFileOffset(1).x, 40);
@@ -236,7 +236,7 @@ TEST_F(MosaicPageTest, NewMosaicIsTitledNumberedOnceAndFailuresCloseIt) {
     EXPECT_TRUE(doc->m_mosaic.IsValid());
     EXPECT_NEAR(Temperature(*doc->GetImage(), 20, 15), 30.0, 0.05);
     // With a mosaic being edited, no second one is made.
-    EXPECT_FALSE(page.NewMosaicDocument(Mosaic(), 0));
+    EXPECT_FALSE(page.NewMosaicDocument(Mosaic()));
 
     // A component that cannot be read: no empty document stays open, and
     // the reason is shown.
@@ -244,7 +244,7 @@ TEST_F(MosaicPageTest, NewMosaicIsTitledNumberedOnceAndFailuresCloseIt) {
     Mosaic missing;
     missing.AddFile((docs.dir / "gone.sit").string(), 0);
     const std::size_t open = docs.docs.GetDocuments().size();
-    EXPECT_FALSE(other.NewMosaicDocument(missing, 0));
+    EXPECT_FALSE(other.NewMosaicDocument(missing));
     EXPECT_EQ(docs.docs.GetDocuments().size(), open);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(host.messages[0].empty());
@@ -308,7 +308,7 @@ TEST_F(MosaicPageTest, RemovingAndReorderingKeepASelectableComponent) {
     host.selected = 2;
     page.OnSelchangeFile();
     EXPECT_EQ(doc->m_mosaicTile, 2);
-    page.RemoveComponent();
+    page.RemoveMosaicComponent();
     ASSERT_EQ(page.GetMosaicData()->GetNumFile(), 2);
     EXPECT_EQ(doc->m_mosaicTile, 1); // the last component now
     EXPECT_EQ(host.selected, 1);
@@ -323,10 +323,10 @@ TEST_F(MosaicPageTest, RemovingAndReorderingKeepASelectableComponent) {
 
     // Mode 9 removes the last component; one component is never removed.
     page.SetMode(9);
-    page.RemoveComponent();
+    page.RemoveMosaicComponent();
     EXPECT_EQ(page.GetMosaicData()->GetNumFile(), 1);
     EXPECT_TRUE(host.messages.empty());
-    page.RemoveComponent();
+    page.RemoveMosaicComponent();
     EXPECT_EQ(page.GetMosaicData()->GetNumFile(), 1);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "Disable last component file delete");
@@ -369,7 +369,7 @@ TEST_F(MosaicPageTest, AClosedMosaicDocumentIsLeftAlone) {
     // Nothing of it is touched any more.
     page.MoveComponent(1, 3, 0);
     page.OnTransparency(40);
-    page.RemoveComponent();
+    page.RemoveMosaicComponent();
     EXPECT_FALSE(page.RebuildPending());
     page.SetMosaicImage(nullptr, nullptr);
     EXPECT_TRUE(host.entries.empty());

@@ -451,7 +451,8 @@ TEST_F(ViewTest, ZoomToolPostsZoomCommandsAndEscEmptiesThePoints) {
     Mouse(QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
     Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
     EXPECT_EQ(m_hooks.posted, (std::vector<int>{30786, 30787}));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           v.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(v.viewport(), &menu);
     EXPECT_TRUE(m_hooks.menus.empty()); // no menu in zoom mode
     m_doc->m_pickTransparency = 1;
@@ -486,7 +487,8 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
 
     // A right click on a shape opens no menu.
     Mouse(QEvent::MouseButtonPress, {60, 50}, Qt::RightButton, Qt::RightButton);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(60, 50));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(60, 50),
+                           v.viewport()->mapToGlobal(QPoint(60, 50)));
     QApplication::sendEvent(v.viewport(), &menu);
     EXPECT_TRUE(m_hooks.menus.empty());
 

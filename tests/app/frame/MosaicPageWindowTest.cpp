@@ -116,7 +116,7 @@ TEST_F(MosaicWindow, TypedOffsetsRebuildOnceAfterASecond) {
     Mosaic m;
     m.AddFile(files[0], 0);
     m.AddFile(files[1], 0);
-    ASSERT_TRUE(tool->MosaicLogic().NewMosaicDocument(m, 0));
+    ASSERT_TRUE(tool->MosaicLogic().NewMosaicDocument(m));
     tool->MosaicModeButton()->click(); // 9 -> 10
     tool->SetMosaicImage(Active(), Active()->GetImage());
     ASSERT_EQ(tool->GetMosaicToolMode(), 10);
@@ -155,7 +155,7 @@ TEST_F(MosaicWindow, TypedOffsetsRebuildOnceAfterASecond) {
     EXPECT_EQ(tool->MosaicLogic().GetMosaicData()->GetNumFile(), 1);
     EXPECT_FALSE(tool->PageButton(2)->isEnabled());
     EXPECT_FALSE(tool->TileEdit(0)->isEnabled());
-    tool->MosaicLogic().RemoveComponent();
+    tool->MosaicLogic().RemoveMosaicComponent();
     EXPECT_EQ(tool->MosaicLogic().GetMosaicData()->GetNumFile(), 1);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], theApp.LoadResString(432));

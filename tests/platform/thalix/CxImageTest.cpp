@@ -95,6 +95,39 @@ TEST(CxImage, CopyFlagsTransferAndDestroy) {
     EXPECT_EQ(taken.GetBits(), nullptr);
 }
 
+TEST(CxImage, RecordsSetAsideSurviveATransfer) {
+    CxImage target = MakeIndexed(4, 3);
+    QUVA_DATA own;
+    own.SetEmissivity(0.75);
+    target.SetQUVAData(own);
+    target.GetMOSAICData()->AddFile("a.eir", 0);
+
+    QUVA_DATA quva;
+    Mosaic mosaic;
+    ASSERT_TRUE(target.ZeroSaveQUVA_DATA(&quva));
+    target.ZeroSaveMOSAIC_DATA(&mosaic);
+    EXPECT_EQ(target.GetQUVAData(), nullptr);
+    EXPECT_FALSE(target.IsMosaic());
+
+    CxImage incoming = MakeIndexed(5, 2);
+    QUVA_DATA other;
+    other.SetEmissivity(0.5);
+    incoming.SetQUVAData(other);
+    ASSERT_TRUE(target.Transfer(incoming));
+    EXPECT_DOUBLE_EQ(target.GetQUVAData()->GetEmissivity(), 0.5);
+
+    target.ZeroRestoreQUVA_DATA(&quva);
+    target.ZeroRestoreMOSAIC_DATA(&mosaic);
+    EXPECT_EQ(target.GetWidth(), 5u);
+    EXPECT_DOUBLE_EQ(target.GetQUVAData()->GetEmissivity(), 0.75);
+    EXPECT_EQ(target.GetMOSAICData()->GetNumFile(), 1);
+    EXPECT_EQ(mosaic.GetNumFile(), 0);
+
+    // An image without an analysis record has none to set aside.
+    CxImage plain = MakeIndexed(2, 2);
+    EXPECT_FALSE(plain.ZeroSaveQUVA_DATA(&quva));
+}
+
 TEST(CxImage, ClipboardDibRoundTrip) {
     for (std::uint32_t bpp : {1u, 4u, 8u, 24u, 32u}) {
         CxImage src = bpp <= 8 ? MakeIndexed(13, 6, bpp) : MakeColor(13, 6, bpp);

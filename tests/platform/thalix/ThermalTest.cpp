@@ -171,7 +171,7 @@ TEST(ThermalReal, NewEmissivityMatchesTheCameraModelRecomputedFromRaw) {
 TEST(ThermalLayer, ValuesRecordsAndCopies) {
     CxImage img = MakeThermal(3, 2, [](auto x, auto y) { return 10.0 * y + x; });
     EXPECT_TRUE(img.IsThermalImage());
-    EXPECT_TRUE(img.IsSITImage());
+    EXPECT_TRUE(img.IsFormatSIT());
     EXPECT_TRUE(img.IsFloatDataIR());
     EXPECT_FALSE(img.IsStandard());
     // Rows from the bottom: row 1 is the top line.
@@ -624,7 +624,7 @@ TEST(IrFile, RoundTripsEveryRecordByteForByte) {
         CxImage back;
         ASSERT_TRUE(back.Load(path, kFormatIr)) << back.GetLastError();
         EXPECT_EQ(back.GetType(), kFormatIr);
-        EXPECT_TRUE(back.IsSITImage());
+        EXPECT_TRUE(back.IsFormatSIT());
         EXPECT_EQ(back.GetTypeFile(), 2);
         EXPECT_EQ(back.GetQUVAData()->ToBytes(), q.ToBytes());
         EXPECT_EQ(back.GetTSETUPData()->ToBytes(), t.ToBytes());
