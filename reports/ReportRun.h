@@ -15,6 +15,8 @@ public:
     int m_nSteps = 0;
     double m_dProgress = 0;
 
+    const std::string& LogName() const { return m_logName; }
+
 protected:
     // The bar at 0 for stepsPerFile steps of every checked file; gives the
     // number of checked files, at least 1.

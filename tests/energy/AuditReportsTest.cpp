@@ -615,8 +615,9 @@ TEST_F(AuditReportDialogs, WordSectionsTabsAndTemplates) {
     std::ofstream(dir / "cope_orx.dotx") << "x"; // the image report's, not listed here
     DlgOrxWord d;
     d.OnInitDialog();
-    EXPECT_EQ(d.m_bCover + d.m_bTestArea + d.m_bResults + d.m_bCertificate, 4);
-    EXPECT_EQ(d.m_bSummary, 0);
+    const AuditWordReport& report = d.Report();
+    EXPECT_EQ(report.m_bCover + report.m_bTestArea + report.m_bResults + report.m_bCertificate, 4);
+    EXPECT_EQ(report.m_bSummary, 0);
     d.OnNext();
     auto* tabs = d.findChild<QTabBar*>();
     auto* active = qobject_cast<QCheckBox*>(d.Control(1050));
@@ -646,7 +647,7 @@ TEST_F(AuditReportDialogs, WordSectionsTabsAndTemplates) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], theApp.LoadResString(249));
     EXPECT_TRUE(d.Control(1163)->isHidden());
-    EXPECT_FALSE(fs::exists(d.m_strDocFile));
+    EXPECT_FALSE(fs::exists(d.Report().m_strDocFile));
 }
 
 TEST_F(AuditReportDialogs, ExcelOffersTheResultsSheetAndNoRoiNote) {
@@ -658,7 +659,7 @@ TEST_F(AuditReportDialogs, ExcelOffersTheResultsSheetAndNoRoiNote) {
     EXPECT_EQ(d.Control(1056), nullptr);
     for (int id : {1050, 1051, 1052, 1053, 1054, 1055})
         EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
-    EXPECT_EQ(fs::path(d.m_xlsPath).filename(), "orx.xlsx");
+    EXPECT_EQ(fs::path(d.Report().m_xlsPath).filename(), "orx.xlsx");
 }
 
 } // namespace
