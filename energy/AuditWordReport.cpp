@@ -17,9 +17,6 @@
 
 namespace {
 
-// Picture placeholders of a page in the order they are filled, with their kinds.
-constexpr std::int16_t kPageKinds[4] = {0, 1, 4, 2};
-
 std::string Int(long v) {
     return std::to_string(v);
 }
@@ -143,9 +140,7 @@ void AuditWordReport::Export2Word(std::string path) {
         if (!dot.empty() && image && (image->Is_ORX_ExtImage() || image->Is_ORX_IntImage()) &&
             image->GetNumROI() > 0) {
             PlaceTemplate(dot);
-            for (int k = 0; k < 4; ++k)
-                if (m_bImgFound[k][ATestArea])
-                    InsertImg(path, kPageKinds[k], 0);
+            PagePictures(path, ATestArea);
             ReplaceTAData2Word(title);
             ClearAuditPlaceholders();
             ReplaceData2Word(title);
@@ -153,28 +148,8 @@ void AuditWordReport::Export2Word(std::string path) {
         ProgressStep();
         return;
     }
-    if (!m_bResults)
-        return;
-    SetStatus(Prefix() + Text(254));
-    const std::string dot = TemplatePath(AResults);
-    if (!dot.empty()) {
-        PlaceTemplate(dot);
-        InsertImg(path, 0, 0);
-        ReplaceData2Word(title);
-    }
-    ProgressStep();
-}
-
-void AuditWordReport::ExportIndex2Word(std::string path) {
-    const std::string title = CxFileName(path).GetFileTitle();
-    SetStatus(Prefix() + Text(257));
-    ScanDocImage();
-    // No continuation page: files beyond the template's slots get no pictures.
-    for (int k = 0; k < 4; ++k)
-        if (m_bImgFound[k][0])
-            InsertImg(path, kPageKinds[k], 0);
-    ReplaceIndexData2Word(title);
-    ProgressStep();
+    if (m_bResults)
+        AttachmentPage(AResults, path);
 }
 
 void AuditWordReport::ReplaceTAData2Word(std::string) {

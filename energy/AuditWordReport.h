@@ -33,10 +33,9 @@ public:
     std::uint8_t& SectionFlag(int section) override { return AuditFlag(section); }
 
     void Export2Word(std::string path) override;
-    void ExportIndex2Word(std::string path) override;
     // Kind 0 is the image as it is; a picture that cannot be made or saved
     // leaves its placeholder.
-    void InsertImg(std::string path, std::int16_t kind, int index);
+    void InsertImg(std::string path, std::int16_t kind, int index) override;
 
     void ReplaceTAData2Word(std::string name);
     void ReplaceProjectData2Word();

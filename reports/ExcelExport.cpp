@@ -49,16 +49,6 @@ ExcelExport::ExcelExport() {
 
 ExcelExport::~ExcelExport() = default;
 
-CxImage* ExcelExport::ActiveImage() const {
-    if (m_runImage)
-        return m_runImage;
-    return theApp.GetActiveImage();
-}
-
-const Project* ExcelExport::ActiveProject() const {
-    return theApp.m_project.get();
-}
-
 Worksheet* ExcelExport::ActiveSheet() {
     if (!m_Workbook)
         return nullptr;

@@ -82,8 +82,6 @@ public:
     std::string m_lastError;
 
 protected:
-    virtual CxImage* ActiveImage() const;
-    virtual const Project* ActiveProject() const;
     // The sheet of the last kind (1055) of one file.
     virtual void ExportDataSheet(const std::string& path);
 

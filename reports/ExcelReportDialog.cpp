@@ -140,13 +140,8 @@ QString ExcelReportDialog::KindText(int kind) const {
 }
 
 void ExcelReportDialog::SetControlTexts() {
-    setWindowTitle(Title());
+    SetCommonTexts(Title());
     auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
-    text(report::kFilesCaption, Res(190));
-    text(report::kExcelCheckAll, Res(191));
-    text(report::kExcelClearAll, Res(192));
-    text(report::kNextPage, Res(205));
-    text(report::kSelectFiles, Res(204));
     text(report::kFormatsCaption, Res(193));
     for (int k = 0; k < ExcelExport::kKinds; ++k)
         text(report::kFirstKind + k, KindText(k));
@@ -158,8 +153,6 @@ void ExcelReportDialog::SetControlTexts() {
         note->setChecked(theApp.ROI_NOTE != 0);
     }
     text(report::kExcelScaleFrame, Res(163));
-    text(report::kExportButton, Res(203));
-    text(report::kCancel, Res(201));
 }
 
 void ExcelReportDialog::ShowPage(int page) {

@@ -31,6 +31,8 @@ QWidget* ReportDialog::Control(int id) const {
 }
 
 void ReportDialog::WireControls(int checkAllId, int clearAllId) {
+    m_checkAllId = checkAllId;
+    m_clearAllId = clearAllId;
     m_fileGrid = new ReportFileGrid(*qobject_cast<QTableWidget*>(Control(report::kFileGrid)),
                                     *qobject_cast<QLabel*>(Control(report::kStatusLine)), m_run);
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
@@ -40,6 +42,20 @@ void ReportDialog::WireControls(int checkAllId, int clearAllId) {
             &ReportDialog::OnSelectFiles);
     connect(button(report::kNextPage), &QPushButton::clicked, this, &ReportDialog::OnNext);
     connect(button(report::kCancel), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ReportDialog::SetCommonTexts(const QString& title) {
+    setWindowTitle(title);
+    auto text = [this](int id, unsigned textId) {
+        report::SetControlText(Control(id), QString::fromStdString(theApp.LoadResString(textId)));
+    };
+    text(report::kFilesCaption, 190);
+    text(m_checkAllId, 191);
+    text(m_clearAllId, 192);
+    text(report::kExportButton, 203);
+    text(report::kCancel, 201);
+    text(report::kSelectFiles, 204);
+    text(report::kNextPage, 205);
 }
 
 void ReportDialog::ResetRunControls() {

@@ -52,6 +52,8 @@ protected:
     void FillFilePage();
     // Without a file page, the run's one file is the active image's; false without one.
     bool TakeActiveFile();
+    // The window's title and the texts of the controls both windows have.
+    void SetCommonTexts(const QString& title);
     // The progress bar empty, the scale 1:1 and the export button on.
     void ResetRunControls();
     // The run, with the window kept to it until it ends; the export button
@@ -60,4 +62,7 @@ protected:
 
     std::map<int, QWidget*> m_controls;
     ReportRun& m_run;
+
+private:
+    int m_checkAllId = 0, m_clearAllId = 0;
 };

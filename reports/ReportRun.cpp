@@ -1,5 +1,6 @@
 #include "reports/ReportRun.h"
 
+#include "app/core/BaseApp.h"
 #include "reports/OfficeServers.h"
 
 #include <algorithm>
@@ -79,4 +80,14 @@ void ReportRun::ShowSaved(const std::string& path) {
     // The report is there but nothing shows it: the user must learn where it is.
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     Message(report::FormatText(Text(63120), ec ? path : full.lexically_normal().string()));
+}
+
+CxImage* ReportRun::ActiveImage() const {
+    if (m_runImage)
+        return m_runImage;
+    return theApp.GetActiveImage();
+}
+
+const Project* ReportRun::ActiveProject() const {
+    return theApp.m_project.get();
 }

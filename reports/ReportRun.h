@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class Project;
+
 // What every report run does around its own pages or sheets: the checked
 // files opened in turn (or left out), the progress bar's steps, the status
 // line's file prefix and closing count, the failure that stops a run, and the
@@ -41,6 +43,9 @@ protected:
     // Shows a saved report; when nothing can, the user learns where it is.
     void ShowSaved(const std::string& path);
     virtual bool ShowReport(const std::string& path, std::string& error);
+    // The image of the file being exported (the active one outside a run) and the open project.
+    virtual CxImage* ActiveImage() const;
+    virtual const Project* ActiveProject() const;
 
     // The report's name in the log lines of the shared routines.
     std::string m_logName = "DlgWord";

@@ -107,18 +107,12 @@ void WordReport::Export2Word(std::string path) {
     const std::string title = file.GetFileTitle();
     WriteLog(m_logName + "::Export2Word(" + path + " , " + file.GetFileName() + " )");
     WriteLog(m_logName + "::ImageName(" + title + " )");
-    static const std::int16_t kKinds[4] = {0, 1, 4, 2};
-    auto pictures = [&](int column) {
-        for (int k = 0; k < 4; ++k)
-            if (m_bImgFound[k][column])
-                InsertImg(path, kKinds[k], 0);
-    };
     if (file.IsThermalExt()) {
         SetStatus(Prefix() + Text(253));
         if (m_bImage) {
             if (!TemplatePath(Image).empty()) {
                 PlaceTemplate(TemplatePath(Image));
-                pictures(0);
+                PagePictures(path, 0);
                 ReplaceData2Word(title);
             }
             ProgressStep();
@@ -128,7 +122,7 @@ void WordReport::Export2Word(std::string path) {
             SetStatus(Prefix() + Text(255));
             if (!TemplatePath(Roi).empty() && image && image->GetNumROI() > 0) {
                 PlaceTemplate(TemplatePath(Roi));
-                pictures(1);
+                PagePictures(path, 1);
                 ReplaceROIData2Word(title);
                 ClearROIRows();
                 ReplaceData2Word(title);
@@ -141,7 +135,7 @@ void WordReport::Export2Word(std::string path) {
                 for (int k = 0; k < n; ++k) {
                     SetStatus(Prefix() + Text(256) + " (" + std::to_string(k + 1) + ")");
                     PlaceTemplate(TemplatePath(Profile));
-                    pictures(2);
+                    PagePictures(path, 2);
                     if (m_bImgFound[4][2])
                         InsertImg(path, 3, k);
                     if (m_bImgFound[5][2])
@@ -155,32 +149,14 @@ void WordReport::Export2Word(std::string path) {
         }
         return;
     }
-    if (m_bAttach) {
-        SetStatus(Prefix() + Text(254));
-        if (!TemplatePath(Attach).empty()) {
-            PlaceTemplate(TemplatePath(Attach));
-            InsertImg(path, 0, 0);
-            ReplaceData2Word(title);
-        }
-        ProgressStep();
-    }
+    if (m_bAttach)
+        AttachmentPage(Attach, path);
 }
 
-void WordReport::ExportIndex2Word(std::string path) {
-    const std::string title = CxFileName(path).GetFileTitle();
-    SetStatus(Prefix() + Text(257));
-    ScanDocImage();
-    auto anyLeft = [&] {
-        return m_bImgFound[0][0] || m_bImgFound[1][0] || m_bImgFound[2][0] || m_bImgFound[3][0];
-    };
-    if (!anyLeft() && !TemplatePath(Attach).empty()) {
+void WordReport::SummaryPageFull() {
+    // The records beyond the page's slots go on a continuation page.
+    if (!TemplatePath(Attach).empty()) {
         CopyDot2Doc(TemplatePath(Attach));
         ScanDocImage();
     }
-    static const std::int16_t kKinds[4] = {0, 1, 4, 2};
-    for (int k = 0; k < 4; ++k)
-        if (m_bImgFound[k][0])
-            InsertImg(path, kKinds[k], 0);
-    ReplaceIndexData2Word(title);
-    ProgressStep();
 }

@@ -33,7 +33,6 @@ public:
     bool SectionAvailable(int section) const;
 
     void Export2Word(std::string path) override;
-    void ExportIndex2Word(std::string path) override;
 
     std::uint8_t m_bImage = 0, m_bROI = 0, m_bProfile = 0, m_bAttach = 0;
     std::uint8_t m_bHasImage = 0, m_bHasROI = 0, m_bHasProfile = 0, m_bHasAttach = 0,
@@ -44,5 +43,6 @@ protected:
     void ScanTemplates() override;
     bool FilePagesOn() const override;
     void StartSummary(const std::string& opening) override;
+    void SummaryPageFull() override;
     void RememberTemplate(int section, const std::string& name) override;
 };

@@ -177,19 +177,12 @@ bool WordReportDialog::OnInitDialog() {
 }
 
 void WordReportDialog::SetControlTexts() {
-    setWindowTitle(Title());
+    SetCommonTexts(Title());
     auto text = [this](int id, const QString& t) { report::SetControlText(Control(id), t); };
-    text(report::kFilesCaption, Res(190));
-    text(report::kWordCheckAll, Res(191));
-    text(report::kWordClearAll, Res(192));
     text(report::kEditTemplate, Res(246));
     text(report::kScaleFrame, Res(163));
     text(report::kFormatsCaption, Res(247));
     text(report::kSectionOn, Res(248));
-    text(report::kExportButton, Res(203));
-    text(report::kCancel, Res(201));
-    text(report::kSelectFiles, Res(204));
-    text(report::kNextPage, Res(205));
 }
 
 void WordReportDialog::SetupTabs() {

@@ -44,16 +44,6 @@ bool WordRun::RoiNumbers() const {
     return theApp.ROI_NOTE != 0;
 }
 
-CxImage* WordRun::ActiveImage() const {
-    if (m_runImage)
-        return m_runImage;
-    return theApp.GetActiveImage();
-}
-
-const Project* WordRun::ActiveProject() const {
-    return theApp.m_project.get();
-}
-
 std::string WordRun::ActiveTextNoteFile() const {
     if (m_runImage)
         return m_runNote;
@@ -411,6 +401,35 @@ void WordRun::OpenDocWord(std::string path) {
 }
 
 void WordRun::AfterFilePages(const std::string&) {}
+
+void WordRun::PagePictures(const std::string& path, int column) {
+    static const std::int16_t kKinds[4] = {0, 1, 4, 2};
+    for (int k = 0; k < 4; ++k)
+        if (m_bImgFound[k][column])
+            InsertImg(path, kKinds[k], 0);
+}
+
+void WordRun::AttachmentPage(int section, const std::string& path) {
+    SetStatus(Prefix() + Text(254));
+    const std::string dot = TemplatePath(section);
+    if (!dot.empty()) {
+        PlaceTemplate(dot);
+        InsertImg(path, 0, 0);
+        ReplaceData2Word(CxFileName(path).GetFileTitle());
+    }
+    ProgressStep();
+}
+
+void WordRun::ExportIndex2Word(std::string path) {
+    const std::string title = CxFileName(path).GetFileTitle();
+    SetStatus(Prefix() + Text(257));
+    ScanDocImage();
+    if (!(m_bImgFound[0][0] || m_bImgFound[1][0] || m_bImgFound[2][0] || m_bImgFound[3][0]))
+        SummaryPageFull();
+    PagePictures(path, 0);
+    ReplaceIndexData2Word(title);
+    ProgressStep();
+}
 
 std::string WordRun::FailureText(const std::string& why) const {
     return report::FormatText(Text(63372), why);

@@ -34,7 +34,7 @@ public:
     void ReplaceImg(std::string find, std::string pictureFile);
     // kind: 0 image, 1 with scale, 2 with ROIs, 3 with one profile line,
     // 4 visible photograph, 5 profile graph; index chooses the line ROI of 3 and 5.
-    void InsertImg(std::string path, std::int16_t kind, int index);
+    virtual void InsertImg(std::string path, std::int16_t kind, int index);
 
     void ReplaceData2Word(std::string name);
     void ReplaceIndexData2Word(std::string name);
@@ -100,6 +100,10 @@ protected:
     // place of the placeholder; false when it cannot be saved.
     bool PutPicture(CxImage& picture, long dpi, const char* placeholder);
     std::string Prefix() const;
+    // The pictures of a page whose placeholders the scan of a column found, in page order.
+    void PagePictures(const std::string& path, int column);
+    // The page of a picture file that is not a thermal image, from a section's template.
+    void AttachmentPage(int section, const std::string& path);
     // A page from a template at the end of the document; with m_bPageSearch
     // the fillers then see only the new page.
     void AppendPage(const std::string& path);
@@ -117,14 +121,15 @@ protected:
     virtual void Export2Word(std::string path) = 0;
     virtual void AfterFilePages(const std::string& opening);
     virtual void StartSummary(const std::string& opening) = 0;
-    virtual void ExportIndex2Word(std::string path) = 0;
+    // One file's entry on the summary page; with every picture slot of the
+    // page taken, SummaryPageFull may add a continuation page.
+    virtual void ExportIndex2Word(std::string path);
+    virtual void SummaryPageFull() {}
     virtual std::string FailureText(const std::string& why) const;
 
     // The ROI-number option.
     virtual bool RoiNumbers() const;
     virtual void RememberTemplate(int section, const std::string& name) = 0;
-    virtual CxImage* ActiveImage() const;
-    virtual const Project* ActiveProject() const;
     virtual std::string ActiveTextNoteFile() const;
 
 private:
