@@ -48,18 +48,10 @@ AuditWordReport::AuditWordReport() {
 AuditWordReport::~AuditWordReport() = default;
 
 std::uint8_t& AuditWordReport::AuditFlag(int section) {
-    switch (section) {
-    case ATestArea:
-        return m_bTestArea;
-    case AResults:
-        return m_bResults;
-    case ACertificate:
-        return m_bCertificate;
-    case ASummary:
-        return m_bSummary;
-    default:
-        return m_bCover;
-    }
+    static constexpr std::uint8_t AuditWordReport::*kFlags[kAuditSections] = {
+        &AuditWordReport::m_bCover, &AuditWordReport::m_bTestArea, &AuditWordReport::m_bResults,
+        &AuditWordReport::m_bCertificate, &AuditWordReport::m_bSummary};
+    return this->*kFlags[section > 0 && section < kAuditSections ? section : ACover];
 }
 
 void AuditWordReport::RememberTemplate(int section, const std::string& name) {
@@ -126,30 +118,25 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
         WriteLog("DlgOrxWord::InsertImg() Error creating bmp image from [" + path + "]");
 }
 
-void AuditWordReport::Export2Word(std::string path) {
-    const CxFileName file(path);
-    const std::string title = file.GetFileTitle();
-    WriteLog(">> DlgOrxWord::Export2Word(" + path + " , " + file.GetFileName() + " )");
-    if (file.IsThermalExt()) {
-        SetStatus(Prefix() + Text(253));
-        if (!m_bTestArea)
-            return;
-        SetStatus(Prefix() + " Export Test Area");
-        CxImage* image = ActiveImage();
-        const std::string dot = TemplatePath(ATestArea);
-        if (!dot.empty() && image && (image->Is_ORX_ExtImage() || image->Is_ORX_IntImage()) &&
-            image->GetNumROI() > 0) {
-            PlaceTemplate(dot);
-            PagePictures(path, ATestArea);
-            ReplaceTAData2Word(title);
-            ClearAuditPlaceholders();
-            ReplaceData2Word(title);
-        }
-        ProgressStep();
+int AuditWordReport::AttachmentSection() const {
+    return m_bResults ? AResults : -1;
+}
+
+void AuditWordReport::ThermalPages(const std::string& path, const std::string& title) {
+    if (!m_bTestArea)
         return;
+    SetStatus(Prefix() + " Export Test Area");
+    CxImage* image = ActiveImage();
+    const std::string dot = TemplatePath(ATestArea);
+    if (!dot.empty() && image && (image->Is_ORX_ExtImage() || image->Is_ORX_IntImage()) &&
+        image->GetNumROI() > 0) {
+        PlaceTemplate(dot);
+        PagePictures(path, ATestArea);
+        ReplaceTAData2Word(title);
+        ClearAuditPlaceholders();
+        ReplaceData2Word(title);
     }
-    if (m_bResults)
-        AttachmentPage(AResults, path);
+    ProgressStep();
 }
 
 void AuditWordReport::ReplaceTAData2Word(std::string) {

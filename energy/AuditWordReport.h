@@ -32,7 +32,6 @@ public:
     int SectionCount() const override { return kAuditSections; }
     std::uint8_t& SectionFlag(int section) override { return AuditFlag(section); }
 
-    void Export2Word(std::string path) override;
     // Kind 0 is the image as it is; a picture that cannot be made or saved
     // leaves its placeholder.
     void InsertImg(std::string path, std::int16_t kind, int index) override;
@@ -47,6 +46,8 @@ protected:
     int StepsPerFile() const override;
     void ScanTemplates() override;
     bool FilePagesOn() const override { return m_bTestArea != 0; }
+    void ThermalPages(const std::string& path, const std::string& title) override;
+    int AttachmentSection() const override;
     void AfterFilePages(const std::string& opening) override;
     void StartSummary(const std::string& opening) override;
     std::string FailureText(const std::string& why) const override;

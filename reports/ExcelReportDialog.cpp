@@ -64,42 +64,6 @@ void MakeExcelControls(QDialog& dialog, std::map<int, QWidget*>& controls, bool 
     Add<QProgressBar>(dialog, controls, kProgressBar, 110, 292, 280, 22)->setTextVisible(false);
 }
 
-void ShowExcelPage(const std::map<int, QWidget*>& controls, int page, bool project) {
-    auto visible = [&](int id, bool on) {
-        const auto it = controls.find(id);
-        if (it != controls.end())
-            it->second->setVisible(on);
-    };
-    switch (page) {
-    case 0:
-        for (const auto& [id, control] : controls)
-            control->setVisible(false);
-        break;
-    case 1:
-        for (int id :
-             {kFileGrid, kExcelCheckAll, kExcelClearAll, kFilesCaption, kStatusLine, kNextPage})
-            visible(id, true);
-        break;
-    case 2:
-        for (int k = 0; k < ExcelExport::kKinds; ++k) {
-            visible(kFirstKindFrame + k, true);
-            visible(kFirstKind + k, true);
-        }
-        for (int id : {kFormatsCaption, kExcelScaleFrame, kExportButton, kCancel, kRoiNote,
-                       kDrawProfile, kVisibleUnderImage, kVisibleUnderScale, kScaleOne,
-                       kScaleOneHalf, kScaleTwo, kStatusLine})
-            visible(id, true);
-        visible(kSelectFiles, project);
-        break;
-    case 3:
-        visible(kSelectFiles, false);
-        visible(kProgressBar, true);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace report
 
 ExcelReportDialog::ExcelReportDialog(ExcelExport& run, QWidget* parent, bool roiNote)
@@ -156,7 +120,31 @@ void ExcelReportDialog::SetControlTexts() {
 }
 
 void ExcelReportDialog::ShowPage(int page) {
-    report::ShowExcelPage(m_controls, page, HasFilePage());
+    using namespace report;
+    ShowControls(page, {kFormatsCaption,
+                        kFirstKindFrame,
+                        kFirstKindFrame + 1,
+                        kFirstKindFrame + 2,
+                        kFirstKindFrame + 3,
+                        kFirstKindFrame + 4,
+                        kFirstKindFrame + 5,
+                        kExcelScaleFrame,
+                        kExportButton,
+                        kCancel,
+                        kFirstKind,
+                        kFirstKind + 1,
+                        kFirstKind + 2,
+                        kFirstKind + 3,
+                        kFirstKind + 4,
+                        kFirstKind + 5,
+                        kRoiNote,
+                        kDrawProfile,
+                        kVisibleUnderImage,
+                        kVisibleUnderScale,
+                        kScaleOne,
+                        kScaleOneHalf,
+                        kScaleTwo,
+                        kStatusLine});
 }
 
 void ExcelReportDialog::OnRoiNote() {

@@ -18,8 +18,6 @@ namespace report {
 // The controls of the Excel export window at their places, by id; the ROI
 // note option only when asked for.
 void MakeExcelControls(QDialog& dialog, std::map<int, QWidget*>& controls, bool roiNote);
-// Pages: 0 hides both, 1 the files, 2 the sheet kinds, 3 the run's progress.
-void ShowExcelPage(const std::map<int, QWidget*>& controls, int page, bool project);
 } // namespace report
 
 // The Excel export window: the files (a project's, or the active image),

@@ -44,6 +44,36 @@ void ReportDialog::WireControls(int checkAllId, int clearAllId) {
     connect(button(report::kCancel), &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void ReportDialog::ShowControls(int page, std::initializer_list<int> formatPage, int keep) {
+    auto visible = [this](int id, bool on) {
+        if (QWidget* control = Control(id))
+            control->setVisible(on);
+    };
+    switch (page) {
+    case 0:
+        for (const auto& [id, control] : m_controls)
+            if (id != keep)
+                control->setVisible(false);
+        break;
+    case 1:
+        for (int id : {report::kFileGrid, m_checkAllId, m_clearAllId, report::kFilesCaption,
+                       report::kStatusLine, report::kNextPage})
+            visible(id, true);
+        break;
+    case 2:
+        for (int id : formatPage)
+            visible(id, true);
+        visible(report::kSelectFiles, HasFilePage());
+        break;
+    case 3:
+        visible(report::kSelectFiles, false);
+        visible(report::kProgressBar, true);
+        break;
+    default:
+        break;
+    }
+}
+
 void ReportDialog::SetCommonTexts(const QString& title) {
     setWindowTitle(title);
     auto text = [this](int id, unsigned textId) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 class ReportFileGrid;
@@ -52,6 +53,10 @@ protected:
     void FillFilePage();
     // Without a file page, the run's one file is the active image's; false without one.
     bool TakeActiveFile();
+    // The controls of a page shown (see ShowPage): page 0 hides all but keep,
+    // page 1 shows the file page, page 2 the formats (formatPage) with the way
+    // back to the files when there is a file page, page 3 the progress bar.
+    void ShowControls(int page, std::initializer_list<int> formatPage, int keep = -1);
     // The window's title and the texts of the controls both windows have.
     void SetCommonTexts(const QString& title);
     // The progress bar empty, the scale 1:1 and the export button on.

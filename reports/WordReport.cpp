@@ -25,20 +25,10 @@ void WordReport::RememberTemplate(int section, const std::string& name) {
 }
 
 std::uint8_t& WordReport::SectionFlag(int section) {
-    switch (section) {
-    case Image:
-        return m_bImage;
-    case Roi:
-        return m_bROI;
-    case Profile:
-        return m_bProfile;
-    case Attach:
-        return m_bAttach;
-    case Summary:
-        return m_bSummary;
-    default:
-        return m_bCover;
-    }
+    static constexpr std::uint8_t WordReport::*kFlags[kSections] = {
+        &WordReport::m_bCover,   &WordReport::m_bImage,  &WordReport::m_bROI,
+        &WordReport::m_bProfile, &WordReport::m_bAttach, &WordReport::m_bSummary};
+    return this->*kFlags[section > 0 && section < kSections ? section : Cover];
 }
 
 bool WordReport::SectionAvailable(int section) const {
@@ -102,55 +92,49 @@ void WordReport::StartSummary(const std::string& opening) {
         CopyDot2Doc(TemplatePath(Summary));
 }
 
-void WordReport::Export2Word(std::string path) {
-    const CxFileName file(path);
-    const std::string title = file.GetFileTitle();
-    WriteLog(m_logName + "::Export2Word(" + path + " , " + file.GetFileName() + " )");
-    WriteLog(m_logName + "::ImageName(" + title + " )");
-    if (file.IsThermalExt()) {
-        SetStatus(Prefix() + Text(253));
-        if (m_bImage) {
-            if (!TemplatePath(Image).empty()) {
-                PlaceTemplate(TemplatePath(Image));
-                PagePictures(path, 0);
-                ReplaceData2Word(title);
-            }
-            ProgressStep();
+int WordReport::AttachmentSection() const {
+    return m_bAttach ? Attach : -1;
+}
+
+void WordReport::ThermalPages(const std::string& path, const std::string& title) {
+    if (m_bImage) {
+        if (!TemplatePath(Image).empty()) {
+            PlaceTemplate(TemplatePath(Image));
+            PagePictures(path, 0);
+            ReplaceData2Word(title);
         }
-        CxImage* image = ActiveImage();
-        if (m_bROI) {
-            SetStatus(Prefix() + Text(255));
-            if (!TemplatePath(Roi).empty() && image && image->GetNumROI() > 0) {
-                PlaceTemplate(TemplatePath(Roi));
-                PagePictures(path, 1);
-                ReplaceROIData2Word(title);
+        ProgressStep();
+    }
+    CxImage* image = ActiveImage();
+    if (m_bROI) {
+        SetStatus(Prefix() + Text(255));
+        if (!TemplatePath(Roi).empty() && image && image->GetNumROI() > 0) {
+            PlaceTemplate(TemplatePath(Roi));
+            PagePictures(path, 1);
+            ReplaceROIData2Word(title);
+            ClearROIRows();
+            ReplaceData2Word(title);
+        }
+        ProgressStep();
+    }
+    if (m_bProfile) {
+        if (image && image->IsThermalImage() && !TemplatePath(Profile).empty()) {
+            const int n = image->GetNumROI(ROI_LINE);
+            for (int k = 0; k < n; ++k) {
+                SetStatus(Prefix() + Text(256) + " (" + std::to_string(k + 1) + ")");
+                PlaceTemplate(TemplatePath(Profile));
+                PagePictures(path, 2);
+                if (m_bImgFound[4][2])
+                    InsertImg(path, 3, k);
+                if (m_bImgFound[5][2])
+                    InsertImg(path, 5, k);
+                ReplaceProfData2Word(path, k);
                 ClearROIRows();
                 ReplaceData2Word(title);
             }
-            ProgressStep();
         }
-        if (m_bProfile) {
-            if (image && image->IsThermalImage() && !TemplatePath(Profile).empty()) {
-                const int n = image->GetNumROI(ROI_LINE);
-                for (int k = 0; k < n; ++k) {
-                    SetStatus(Prefix() + Text(256) + " (" + std::to_string(k + 1) + ")");
-                    PlaceTemplate(TemplatePath(Profile));
-                    PagePictures(path, 2);
-                    if (m_bImgFound[4][2])
-                        InsertImg(path, 3, k);
-                    if (m_bImgFound[5][2])
-                        InsertImg(path, 5, k);
-                    ReplaceProfData2Word(path, k);
-                    ClearROIRows();
-                    ReplaceData2Word(title);
-                }
-            }
-            ProgressStep();
-        }
-        return;
+        ProgressStep();
     }
-    if (m_bAttach)
-        AttachmentPage(Attach, path);
 }
 
 void WordReport::SummaryPageFull() {

@@ -32,8 +32,6 @@ public:
     std::uint8_t& SectionFlag(int section) override;
     bool SectionAvailable(int section) const;
 
-    void Export2Word(std::string path) override;
-
     std::uint8_t m_bImage = 0, m_bROI = 0, m_bProfile = 0, m_bAttach = 0;
     std::uint8_t m_bHasImage = 0, m_bHasROI = 0, m_bHasProfile = 0, m_bHasAttach = 0,
                  m_bHasSummary = 0;
@@ -42,6 +40,8 @@ protected:
     int StepsPerFile() const override;
     void ScanTemplates() override;
     bool FilePagesOn() const override;
+    void ThermalPages(const std::string& path, const std::string& title) override;
+    int AttachmentSection() const override;
     void StartSummary(const std::string& opening) override;
     void SummaryPageFull() override;
     void RememberTemplate(int section, const std::string& name) override;

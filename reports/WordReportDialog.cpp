@@ -90,40 +90,6 @@ void MakeWordControls(QDialog& dialog, WordControls& c, bool roiIdOption,
     place(c.cancel, kCancel, 269, 24, 50, 14);
 }
 
-void ShowWordPage(const WordControls& c, int page, bool selectButton) {
-    auto visible = [&](int id, bool on) {
-        const auto it = c.byId.find(id);
-        if (it != c.byId.end())
-            it->second->setVisible(on);
-    };
-    switch (page) {
-    case 0:
-        // The scale's frame stays: the file page's grid covers it.
-        for (const auto& [id, control] : c.byId)
-            if (id != kScaleFrame)
-                control->setVisible(false);
-        break;
-    case 1:
-        for (int id :
-             {kFileGrid, kWordCheckAll, kWordClearAll, kFilesCaption, kStatusLine, kNextPage})
-            visible(id, true);
-        break;
-    case 2:
-        for (int id : {kSectionTabs, kRefreshTemplates, kFormatsCaption, kSectionDescription,
-                       kEditTemplate, kSectionOn, kRoiNumbers, kExportButton, kCancel, kScaleOne,
-                       kScaleOneHalf, kScaleTwo, kStatusLine})
-            visible(id, true);
-        visible(kSelectFiles, selectButton);
-        break;
-    case 3:
-        visible(kSelectFiles, false);
-        visible(kProgressBar, true);
-        break;
-    default:
-        break;
-    }
-}
-
 QIcon WordTabIcon(bool on) {
     QPixmap pm(10, 10);
     pm.fill(Qt::transparent);
@@ -209,7 +175,13 @@ void WordReportDialog::ShowSectionDescription() {
 }
 
 void WordReportDialog::ShowPage(int page) {
-    report::ShowWordPage(m_ui, page, HasFilePage());
+    using namespace report;
+    // The scale's frame stays: the file page's grid covers it.
+    ShowControls(page,
+                 {kSectionTabs, kRefreshTemplates, kFormatsCaption, kSectionDescription,
+                  kEditTemplate, kSectionOn, kRoiNumbers, kExportButton, kCancel, kScaleOne,
+                  kScaleOneHalf, kScaleTwo, kStatusLine},
+                 kScaleFrame);
     if (page == 2)
         ShowSectionDescription();
 }

@@ -39,9 +39,6 @@ struct WordControls {
 // Makes them at their places (dialog units); description: x, y, cx, cy of 1166.
 void MakeWordControls(QDialog& dialog, WordControls& controls, bool roiIdOption,
                       const int description[4]);
-// Pages: 0 hides everything, 1 the files, 2 the formats, 3 the run's progress.
-// The combos and the description are the caller's.
-void ShowWordPage(const WordControls& controls, int page, bool selectButton);
 // A tab's mark: a green tick for a section on, a red cross for one off.
 QIcon WordTabIcon(bool on);
 } // namespace report

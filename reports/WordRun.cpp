@@ -420,6 +420,19 @@ void WordRun::AttachmentPage(int section, const std::string& path) {
     ProgressStep();
 }
 
+void WordRun::Export2Word(std::string path) {
+    const CxFileName file(path);
+    const std::string title = file.GetFileTitle();
+    WriteLog(m_logName + "::Export2Word(" + path + " , " + file.GetFileName() + " )");
+    WriteLog(m_logName + "::ImageName(" + title + " )");
+    if (file.IsThermalExt()) {
+        SetStatus(Prefix() + Text(253));
+        ThermalPages(path, title);
+    } else if (AttachmentSection() >= 0) {
+        AttachmentPage(AttachmentSection(), path);
+    }
+}
+
 void WordRun::ExportIndex2Word(std::string path) {
     const std::string title = CxFileName(path).GetFileTitle();
     SetStatus(Prefix() + Text(257));

@@ -62,6 +62,8 @@ public:
 
     // The run: true when the report was saved and shown.
     bool ExportPrj();
+    // The pages of one file.
+    void Export2Word(std::string path);
     bool StartWord();
     bool NewDocWord(std::string path);
     void CopyDot2Doc(std::string path);
@@ -118,7 +120,9 @@ protected:
     virtual int StepsPerFile() const = 0;
     virtual void ScanTemplates() = 0;
     virtual bool FilePagesOn() const = 0;
-    virtual void Export2Word(std::string path) = 0;
+    // A thermal image's pages; the section of an attachment's page, -1 for none.
+    virtual void ThermalPages(const std::string& path, const std::string& title) = 0;
+    virtual int AttachmentSection() const = 0;
     virtual void AfterFilePages(const std::string& opening);
     virtual void StartSummary(const std::string& opening) = 0;
     // One file's entry on the summary page; with every picture slot of the
