@@ -10,6 +10,7 @@
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/QtApp.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -580,23 +580,13 @@ TEST_F(AuditReportDialogs, TheOpenersRunTheirDialogsOnTheWholeProject) {
                  {&CDlgOrxDB::ExportCalcToExcel, "Export risultati su Excel"}};
     for (const Case& c : cases) {
         std::string title, rows;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            title = modal->windowTitle().toStdString();
-            QWidget* grid = nullptr;
-            if (auto* w = qobject_cast<DlgOrxWord*>(modal))
-                grid = w->Control(1120);
-            if (auto* x = qobject_cast<DlgOrxExcel*>(modal))
-                grid = x->Control(1120);
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+            title = d.windowTitle().toStdString();
+            QWidget* grid = d.Control(1120);
             if (grid && !grid->isHidden())
                 rows = Rows(qobject_cast<QTableWidget*>(grid));
-            qobject_cast<QDialog*>(modal)->reject();
+            d.reject();
         });
-        timer.start();
         c.open();
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(rows, "a.eir+ b.png+ c.avi+ d.svt+ ") << c.title;

@@ -5,6 +5,7 @@
 
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 #include "support/QtApp.h"
 
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -181,20 +181,11 @@ TEST_F(ReportDialogs, EachOpenerRunsItsDialog) {
     for (const Case& c : cases) {
         std::string title;
         bool filePage = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            title = modal->windowTitle().toStdString();
-            if (auto* w = qobject_cast<DlgWord*>(modal))
-                filePage = !w->Control(1120)->isHidden();
-            if (auto* x = qobject_cast<DlgExcel*>(modal))
-                filePage = !x->Control(1120)->isHidden();
-            qobject_cast<QDialog*>(modal)->reject();
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+            title = d.windowTitle().toStdString();
+            filePage = !d.Control(1120)->isHidden();
+            d.reject();
         });
-        timer.start();
         c.open();
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(filePage, c.filePage) << c.title;
