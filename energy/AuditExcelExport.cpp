@@ -1,21 +1,18 @@
 #include "energy/AuditExcelExport.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/MessageBox.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
 #include "energy/model/orxGrid.h"
 #include "platform/office/Workbook.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
-#include "reports/OfficeServers.h"
 #include "reports/ReportFormat.h"
 #include "reports/WorksheetWriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "energy/DlgOrxWord.h"
 
 #include "app/core/BaseApp.h"
-#include "reports/ReportFileGrid.h"
 
 #include <vector>
 

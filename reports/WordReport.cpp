@@ -1,15 +1,9 @@
 #include "reports/WordReport.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/MessageBox.h"
 #include "app/imaging/CxFileName.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
-#include "reports/OfficeServers.h"
-
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
 
 WordReport::WordReport() {
     const std::string folder = report::DataFolder();
