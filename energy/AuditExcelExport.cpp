@@ -1,21 +1,18 @@
 #include "energy/AuditExcelExport.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/MessageBox.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
 #include "energy/model/orxGrid.h"
 #include "platform/office/Workbook.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
-#include "reports/OfficeServers.h"
 #include "reports/ReportFormat.h"
 #include "reports/WorksheetWriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -23,15 +20,12 @@ using WW = WorksheetWriter;
 
 enum Col { A, B, C, D, E, F, G, H, I, J, K };
 
-std::string Ref(int col, int row) {
-    return WW::CellRef(col, row);
-}
-
 const char* const kHeading = "Export by ORX";
 
 } // namespace
 
 AuditExcelExport::AuditExcelExport() {
+    m_logName = "DlgOrxExcel";
     const std::string folder = report::DataFolder();
     m_xlsPath = report::JoinPath(folder, "orx.xlsx");
     m_bmpPath = report::JoinPath(folder, "orx.bmp");
@@ -40,7 +34,11 @@ AuditExcelExport::AuditExcelExport() {
 AuditExcelExport::~AuditExcelExport() = default;
 
 bool AuditExcelExport::ShowWorkbook(const std::string& path, std::string& error) {
-    return office::ShowResult(path, error);
+    return ReportRun::ShowReport(path, error);
+}
+
+bool AuditExcelExport::ShowReport(const std::string& path, std::string& error) {
+    return ShowWorkbook(path, error);
 }
 
 void AuditExcelExport::StartExcel() {
@@ -125,19 +123,15 @@ int AuditExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int i
 }
 
 int AuditExcelExport::WriteWallSheet(int row) {
-    CxImage* image = ActiveImage();
-    Worksheet* sheet = ActiveSheet();
-    if (!image || !sheet || !image->IsThermalImage())
-        return row;
-    Worksheet& s = *sheet;
     const int R = row;
-    WW::SetCellText(s, E, R, Text(235));
-    if (image->GetNumROI() <= 0)
-        return R + 1;
-    const char* header[] = {"TA",  "ID Parete", "AreaE.",   "AreaI.", "TAi",   "TWi",
-                            "TWe", "TAe",       "HintCorr", "Tr.(U)", "Errori"};
-    for (int c = A; c <= K; ++c)
-        WW::SetCellText(s, c, R + 1, header[c]);
+    int next = row;
+    if (!RoiTableHead(R,
+                      {"TA", "ID Parete", "AreaE.", "AreaI.", "TAi", "TWi", "TWe", "TAe",
+                       "HintCorr", "Tr.(U)", "Errori"},
+                      next))
+        return next;
+    CxImage* image = ActiveImage();
+    Worksheet& s = *ActiveSheet();
     int r = R + 2;
     for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi; roi = image->GetROINext(roi)) {
         if (roi->m_kind == 0 || roi->m_kind == ROI_POINT || roi->m_kind == ROI_LINE)
@@ -164,25 +158,13 @@ int AuditExcelExport::WriteWallSheet(int row) {
         ++r;
     }
     const int L = r;
-    WW::FrameTable(s, K, R, L);
     // The status texts keep the sheet's own alignment.
-    WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
-    WW::SetRangeNumberFormat(s, Ref(C, R + 2), Ref(J, L), WW::kFormatTable);
-    WW::SetCellText(s, A, 0, kHeading);
+    CloseTable(s, K, R, L, J, C, J);
     return L;
 }
 
 bool AuditExcelExport::Export() {
-    WriteLog("DlgOrxExcel::Export() Start");
-    m_bDrawProfile = ChosenDrawProfile() ? 1 : 0;
-    m_dImgScale = ChosenScale();
-    m_nSteps = static_cast<int>(std::count(m_bKind, m_bKind + kKinds, true));
-    m_dProgress = 0;
-    SetStatus(Text(211));
-    m_nTotal = std::max(1, CountChecked());
-    m_nSteps *= m_nTotal;
-    SetProgress(0);
-
+    StartRun();
     // One workbook in memory; the previous file stays until this one is written.
     m_Workbook = std::make_unique<Workbook>();
     m_fileSheets.assign(static_cast<std::size_t>(m_nFiles), {});
@@ -190,35 +172,34 @@ bool AuditExcelExport::Export() {
     std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), false);
     m_usedNames.clear();
 
-    m_nDone = 0;
-    for (int i = 0; i < m_nFiles; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        if (m_aFileSel[at] != "1")
-            continue;
+    // The first pass makes each file's sheets, the second fills them.
+    auto number = [&](std::size_t) {
         ++m_nDone;
-        if (!OpenOrLeaveOut(m_aFilePath[at]))
-            continue;
-        opened[at] = true;
-        m_current = i;
-        ExportFileData(m_aFilePath[at]);
-        bases[at] = m_baseName;
-    }
+        return true;
+    };
+    m_nDone = 0;
+    EachCheckedFile(
+        number,
+        [&](std::size_t at) {
+            m_current = static_cast<int>(at);
+            ExportFileData(m_aFilePath[at]);
+            bases[at] = m_baseName;
+        },
+        &opened);
     StartExcel();
 
     m_nDone = 0;
     int exported = 0;
-    for (int i = 0; i < m_nFiles; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        if (m_aFileSel[at] != "1")
-            continue;
+    auto madeSheets = [&](std::size_t at) {
         ++m_nDone;
-        if (!opened[at] || !OpenOrLeaveOut(m_aFilePath[at]))
-            continue;
-        m_current = i;
+        return static_cast<bool>(opened[at]);
+    };
+    EachCheckedFile(madeSheets, [&](std::size_t at) {
+        m_current = static_cast<int>(at);
         m_baseName = bases[at];
         ExportFile(m_aFilePath[at], m_aFileName[at]);
         ++exported;
-    }
+    });
     m_current = -1;
     EndRunFiles();
 
@@ -230,23 +211,11 @@ bool AuditExcelExport::Export() {
     std::string error;
     const bool saved = m_Workbook->Save(m_xlsPath, error);
     CloseExcel();
-    if (!saved) {
-        WriteLog("DlgOrxExcel::Export() " + error);
-        SetStatus(Text(237));
-        Message(Text(206) + ": " + Text(237) + "\n" + m_xlsPath + "\n" + error);
-        return false;
-    }
+    if (!saved)
+        return Fail(237, Text(206) + ": " + Text(237) + "\n" + m_xlsPath + "\n" + error, error);
     SetProgress(100);
-    char counts[48];
-    std::snprintf(counts, sizeof counts, " %d/%d", exported, m_nTotal);
-    SetStatus(Text(212) + counts);
-    if (!ShowWorkbook(m_xlsPath, error)) {
-        WriteLog("DlgOrxExcel::Export() " + error);
-        // Saved but not shown: the user must learn where the workbook is.
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(m_xlsPath, ec);
-        Message(report::FormatText(Text(63120), ec ? m_xlsPath : full.lexically_normal().string()));
-    }
-    WriteLog("DlgOrxExcel::Export() end");
+    SayComplete(exported, m_nTotal);
+    ShowSaved(m_xlsPath);
+    WriteLog(m_logName + "::Export() end");
     return true;
 }

@@ -42,6 +42,7 @@ protected:
     void ExportDataSheet(const std::string& path) override;
     // Shows the written workbook; false with a reason when it cannot.
     virtual bool ShowWorkbook(const std::string& path, std::string& error);
+    bool ShowReport(const std::string& path, std::string& error) override;
 
 private:
     int m_current = -1; // list index of the file being exported

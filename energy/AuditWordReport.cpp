@@ -13,12 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
-
-// Picture placeholders of a page in the order they are filled, with their kinds.
-constexpr std::int16_t kPageKinds[4] = {0, 1, 4, 2};
 
 std::string Int(long v) {
     return std::to_string(v);
@@ -40,6 +36,7 @@ AuditWordReport::AuditWordReport() {
     // Values go in whole: our document has no length limit for a replacement.
     m_maxValue = std::string::npos;
     m_bNoteField = false;
+    m_bPageSearch = true;
     m_bCover = 1;
     m_bSummary = 0;
     const std::string folder = report::DataFolder();
@@ -50,37 +47,15 @@ AuditWordReport::AuditWordReport() {
 AuditWordReport::~AuditWordReport() = default;
 
 std::uint8_t& AuditWordReport::AuditFlag(int section) {
-    switch (section) {
-    case ATestArea:
-        return m_bTestArea;
-    case AResults:
-        return m_bResults;
-    case ACertificate:
-        return m_bCertificate;
-    case ASummary:
-        return m_bSummary;
-    default:
-        return m_bCover;
-    }
+    static constexpr std::uint8_t AuditWordReport::*kFlags[kAuditSections] = {
+        &AuditWordReport::m_bCover, &AuditWordReport::m_bTestArea, &AuditWordReport::m_bResults,
+        &AuditWordReport::m_bCertificate, &AuditWordReport::m_bSummary};
+    return this->*kFlags[section > 0 && section < kAuditSections ? section : ACover];
 }
 
 void AuditWordReport::RememberTemplate(int section, const std::string& name) {
     if (section >= 0 && section < kAuditSections)
         theApp.m_dotNFormat[static_cast<std::size_t>(section)] = name;
-}
-
-void AuditWordReport::ProgressStep() {
-    // Cover and Results alone take no steps: without steps the bar stays.
-    if (m_nSteps <= 0)
-        return;
-    m_dProgress = std::min(100.0, m_dProgress + 100.0 / m_nSteps);
-    SetProgress(static_cast<int>(m_dProgress));
-}
-
-std::string AuditWordReport::Prefix() const {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "File %d/%d - ", m_nCurFile, m_nSelFiles);
-    return buf + CxFileName(m_runFile).GetFileTitle() + " - ";
 }
 
 void AuditWordReport::One(const char* find, const std::string& value) {
@@ -93,51 +68,19 @@ void AuditWordReport::One(const char* find, const std::string& value) {
     ReplaceOne(find, clean);
 }
 
-bool AuditWordReport::StartWord() {
-    // Our document writer needs no server and no version.
-    if (m_Doc.IsOpen())
-        QuitWord();
-    return true;
+int AuditWordReport::StepsPerFile() const {
+    // Cover and Results take no steps: alone they leave the bar where it is.
+    return (m_bTestArea ? 1 : 0) + (m_bCertificate ? 1 : 0) + (m_bSummary ? 1 : 0);
 }
 
-bool AuditWordReport::NewDocWord(std::string path) {
-    std::string error;
-    if (!m_Doc.Open(path, error)) {
-        m_lastError = error;
-        WriteLog("DlgOrxWord::NewDocWord() " + error);
-        return false;
-    }
-    // Written once at the end: the previous report stays until the new one is complete.
-    WriteLog(">> DlgOrxWord::NewDocWord(" + m_strDocFile + ")");
-    return true;
+void AuditWordReport::ScanTemplates() {
+    for (int s = 0; s < kAuditSections; ++s)
+        if (AuditFlag(s) && !ScanDotImage(TemplatePath(s), s))
+            Message(Text(258));
 }
 
-void AuditWordReport::ScanDotImage(std::string templatePath, int section) {
-    WriteLog(">> DlgOrxWord::ScanDotImage(" + templatePath + ")");
-    if (section < 0 || section >= kAuditSections)
-        return;
-    WordDocument dot;
-    std::string error;
-    if (!dot.Open(templatePath, error)) {
-        WriteLog("DlgOrxWord::ScanDotImage() " + error);
-        Message(Text(258));
-        return;
-    }
-    for (int i = 0; i < 6; ++i)
-        m_bImgFound[i][section] = dot.Contains(kImgPlaceholders[i]) ? 1 : 0;
-}
-
-void AuditWordReport::AppendPage(const std::string& path) {
-    // The fillers see only the new page: a placeholder typed on an earlier
-    // page and left there never takes this page's value.
-    m_Doc.MarkSearchStart();
-    CopyDot2Doc(path);
-}
-
-void AuditWordReport::PlaceTemplate(const std::string& path) {
-    if (!m_bFirstDot)
-        AppendPage(path);
-    m_bFirstDot = 0;
+std::string AuditWordReport::FailureText(const std::string& why) const {
+    return Text(299) + "\n" + why;
 }
 
 void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) {
@@ -170,60 +113,28 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
         WriteLog("DlgOrxWord::InsertImg() no picture of [" + path + "]");
         return;
     }
-    picture.SetXDPI(dpi);
-    picture.SetYDPI(dpi);
-    if (!picture.Save(m_strBmpFile, kFormatBmp)) {
+    if (!PutPicture(picture, dpi, placeholder))
         WriteLog("DlgOrxWord::InsertImg() Error creating bmp image from [" + path + "]");
-        return;
-    }
-    ReplaceImg(placeholder, m_strBmpFile);
 }
 
-void AuditWordReport::Export2Word(std::string path) {
-    const CxFileName file(path);
-    const std::string title = file.GetFileTitle();
-    WriteLog(">> DlgOrxWord::Export2Word(" + path + " , " + file.GetFileName() + " )");
-    if (file.IsThermalExt()) {
-        SetStatus(Prefix() + Text(253));
-        if (!m_bTestArea)
-            return;
-        SetStatus(Prefix() + " Export Test Area");
-        CxImage* image = ActiveImage();
-        const std::string dot = TemplatePath(ATestArea);
-        if (!dot.empty() && image && (image->Is_ORX_ExtImage() || image->Is_ORX_IntImage()) &&
-            image->GetNumROI() > 0) {
-            PlaceTemplate(dot);
-            for (int k = 0; k < 4; ++k)
-                if (m_bImgFound[k][ATestArea])
-                    InsertImg(path, kPageKinds[k], 0);
-            ReplaceTAData2Word(title);
-            ClearAuditPlaceholders();
-            ReplaceData2Word(title);
-        }
-        ProgressStep();
+int AuditWordReport::AttachmentSection() const {
+    return m_bResults ? AResults : -1;
+}
+
+void AuditWordReport::ThermalPages(const std::string& path, const std::string& title) {
+    if (!m_bTestArea)
         return;
-    }
-    if (!m_bResults)
-        return;
-    SetStatus(Prefix() + Text(254));
-    const std::string dot = TemplatePath(AResults);
-    if (!dot.empty()) {
+    SetStatus(Prefix() + " Export Test Area");
+    CxImage* image = ActiveImage();
+    const std::string dot = TemplatePath(ATestArea);
+    if (!dot.empty() && image && (image->Is_ORX_ExtImage() || image->Is_ORX_IntImage()) &&
+        image->GetNumROI() > 0) {
         PlaceTemplate(dot);
-        InsertImg(path, 0, 0);
+        PagePictures(path, ATestArea);
+        ReplaceTAData2Word(title);
+        ClearAuditPlaceholders();
         ReplaceData2Word(title);
     }
-    ProgressStep();
-}
-
-void AuditWordReport::ExportIndex2Word(std::string path) {
-    const std::string title = CxFileName(path).GetFileTitle();
-    SetStatus(Prefix() + Text(257));
-    ScanDocImage();
-    // No continuation page: files beyond the template's slots get no pictures.
-    for (int k = 0; k < 4; ++k)
-        if (m_bImgFound[k][0])
-            InsertImg(path, kPageKinds[k], 0);
-    ReplaceIndexData2Word(title);
     ProgressStep();
 }
 
@@ -352,111 +263,17 @@ void AuditWordReport::ProjectPage(int section, const std::string& opening) {
     ClearAuditPlaceholders();
 }
 
-bool AuditWordReport::ExportPrj() {
-    WriteLog("DlgOrxWord::ExportPrj() Start");
-    m_bDrawProfile = 0;
-    m_bRoiId = 0;
-    m_dImgScale = ChosenScale();
-    for (int s = 0; s < kAuditSections; ++s)
-        if (!m_strDotName[s].empty())
-            RememberTemplate(s, m_strDotName[s]);
-
-    std::string opening;
-    for (int s : {ACover, ATestArea, AResults, ACertificate, ASummary})
-        if (AuditFlag(s)) {
-            opening = TemplatePath(s);
-            break;
-        }
-    if (opening.empty()) {
-        SetProgress(100);
-        SetStatus(Text(250));
-        Message(Text(251));
-        return false;
-    }
-    SetStatus(Text(252));
-    m_nSelFiles = std::max(1, CountChecked());
-    m_nCurFile = 0;
-    m_nSteps =
-        ((m_bTestArea ? 1 : 0) + (m_bCertificate ? 1 : 0) + (m_bSummary ? 1 : 0)) * m_nSelFiles;
-    m_dProgress = 0;
-    SetProgress(0);
-    if (!StartWord())
-        return false;
-    for (int s = 0; s < kAuditSections; ++s)
-        if (AuditFlag(s))
-            ScanDotImage(TemplatePath(s), s);
-
-    auto fail = [&](const std::string& why) {
-        SetProgress(100);
-        SetStatus(Text(250));
-        Message(Text(299) + "\n" + why);
-        WriteLog("DlgOrxWord::ExportPrj() " + why);
-        QuitWord();
-        EndRunFiles();
-        return false;
-    };
-    if (!NewDocWord(opening))
-        return fail(m_lastError);
-    m_bFirstDot = 1;
-    if (m_bCover) {
-        ReplaceWrkData2Word();
-        m_bFirstDot = 0;
-    }
-    int skipped = 0;
-    auto openFile = [&](const std::string& path) {
-        WriteLog("DlgOrxWord::Export : " + path);
-        if (OpenOrLeaveOut(path))
-            return true;
-        ++skipped;
-        return false;
-    };
-    std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), true);
-    if (m_bTestArea) {
-        for (int i = 0; i < m_nFiles; ++i) {
-            const std::size_t at = static_cast<std::size_t>(i);
-            if (m_aFileSel[at] != "1")
-                continue;
-            ++m_nCurFile;
-            if (openFile(m_aFilePath[at]))
-                Export2Word(m_aFilePath[at]);
-            else
-                opened[at] = false;
-        }
-    }
+void AuditWordReport::AfterFilePages(const std::string& opening) {
     if (m_bResults)
         ProjectPage(AResults, opening);
     if (m_bCertificate)
         ProjectPage(ACertificate, opening);
-    if (m_bSummary) {
-        const std::string dot = TemplatePath(ASummary);
-        if (!dot.empty() && dot != opening)
-            AppendPage(dot);
-        else
-            m_Doc.ClearSearchStart();
-        m_nCurFile = 0;
-        for (int i = 0; i < m_nFiles; ++i) {
-            const std::size_t at = static_cast<std::size_t>(i);
-            if (m_aFileSel[at] != "1")
-                continue;
-            ++m_nCurFile;
-            const std::string& path = m_aFilePath[at];
-            if (!CxFileName(path).IsThermalExt() || !opened[at])
-                continue;
-            if (openFile(path))
-                ExportIndex2Word(path);
-        }
-        // The image placeholders left anywhere are cleared, as at the end of any report.
+}
+
+void AuditWordReport::StartSummary(const std::string& opening) {
+    const std::string dot = TemplatePath(ASummary);
+    if (!dot.empty() && dot != opening)
+        AppendPage(dot);
+    else
         m_Doc.ClearSearchStart();
-        ClearPlaceholders();
-    }
-    EndRunFiles();
-    if (!SaveCloseDocWord())
-        return fail(m_lastError);
-    SetProgress(100);
-    char counts[48];
-    std::snprintf(counts, sizeof counts, " %d/%d", std::max(0, m_nCurFile - skipped), m_nSelFiles);
-    SetStatus(Text(212) + counts);
-    OpenDocWord(m_strDocFile);
-    WriteLog("DlgOrxWord::ExportPrj() end");
-    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/WordReport.h"
+#include "reports/WordRun.h"
 
 #include <cstdint>
 #include <string>
@@ -8,8 +8,9 @@
 // The audit's Word report without its window: a cover, a test-area page per
 // wall thermogram with its test areas' results, the results and certificate
 // pages filled from the audit records, and summary pages. Built like the
-// image report, from one template per section, on the shared placeholder work.
-class AuditWordReport : public WordReport {
+// image report, by the shared run from one template per section, with the
+// shared placeholder work and the audit's own fillers.
+class AuditWordReport : public WordRun {
 public:
     enum AuditSection { ACover, ATestArea, AResults, ACertificate, ASummary, kAuditSections };
     struct AuditSectionInfo {
@@ -28,18 +29,13 @@ public:
     ~AuditWordReport() override;
 
     std::uint8_t& AuditFlag(int section);
+    int SectionCount() const override { return kAuditSections; }
+    std::uint8_t& SectionFlag(int section) override { return AuditFlag(section); }
 
-    // The run: true when the report was saved and shown.
-    bool ExportPrj();
-    bool StartWord();
-    bool NewDocWord(std::string path);
-    void Export2Word(std::string path);
-    void ExportIndex2Word(std::string path);
     // Kind 0 is the image as it is; a picture that cannot be made or saved
     // leaves its placeholder.
-    void InsertImg(std::string path, std::int16_t kind, int index);
+    void InsertImg(std::string path, std::int16_t kind, int index) override;
 
-    void ScanDotImage(std::string templatePath, int section);
     void ReplaceTAData2Word(std::string name);
     void ReplaceProjectData2Word();
     void ClearAuditPlaceholders();
@@ -47,13 +43,18 @@ public:
     std::uint8_t m_bTestArea = 1, m_bResults = 1, m_bCertificate = 1;
 
 protected:
+    int StepsPerFile() const override;
+    void ScanTemplates() override;
+    bool FilePagesOn() const override { return m_bTestArea != 0; }
+    void ThermalPages(const std::string& path, const std::string& title) override;
+    int AttachmentSection() const override;
+    void AfterFilePages(const std::string& opening) override;
+    void StartSummary(const std::string& opening) override;
+    std::string FailureText(const std::string& why) const override;
+    bool RoiNumbers() const override { return false; }
     void RememberTemplate(int section, const std::string& name) override;
 
 private:
-    void ProgressStep();
-    std::string Prefix() const;
-    void AppendPage(const std::string& path);
-    void PlaceTemplate(const std::string& path);
     // A section appended (unless it opened the report) and filled from the records.
     void ProjectPage(int section, const std::string& opening);
     void One(const char* find, const std::string& value);

@@ -1,55 +1,36 @@
 #pragma once
 
 #include "energy/AuditWordReport.h"
-#include "reports/DlgWord.h"
-
-#include <QDialog>
+#include "reports/WordReportDialog.h"
 
 // "Export risultati su Word": the project's files and the section templates
-// of the audit's Word report; a wizard of two pages (files, formats) and the
-// run's progress, always on the whole project.
-class DlgOrxWord : public QDialog, public AuditWordReport {
+// of the audit's Word report; always on the whole project.
+class DlgOrxWord : public WordReportDialog {
     Q_OBJECT
 public:
     explicit DlgOrxWord(QWidget* parent = nullptr);
     ~DlgOrxWord() override;
 
-    int DoModal();
-    bool OnInitDialog();
+    AuditWordReport& Report() { return m_report; }
 
-    void SetControlTexts();
-    void ShowPage(int page);
-    void SetupTabs();
-    void ShowKindDescription();
-    void ListTemplates();
-    void ListProjectFiles();
-    void CheckAllFiles(bool checked);
-    void OnCheckAll();
-    void OnClearAll();
-    void ShowSelectionCount(int n);
-    int CountChecked() override;
-
-    void OnNext();
-    void OnSelectFiles();
-    void OnTabChange();
-    void OnSelectKind();
-    void OnEditTemplate();
-    void OnExport();
-
-    QWidget* Control(int id) const;
-    int CurrentTab() const;
-    void SetCurrentTab(int tab);
+    void ShowKindDescription() { ShowSectionDescription(); }
+    void ListProjectFiles() { ListFiles(); }
+    void OnSelectKind() { OnActiveFormat(); }
 
     std::uint8_t m_bProject = 1;
-    ReportFileGrid* m_fileGrid = nullptr;
 
 protected:
-    double ChosenScale() const override;
-    void SetStatus(const std::string& text) override;
-    void SetProgress(int percent) override;
+    bool HasFilePage() const override { return m_bProject != 0; }
+    QString Title() const override;
+    QString TabLabel(int section) const override;
+    QString SectionDescription(int section) const override;
+    const char* SectionMask(int section) const override;
+    std::string RememberedTemplate(int section) const override;
+    // Every section can be switched on or off, whatever the project holds.
+    bool SectionSwitchable(int) const override { return true; }
+    void InitSections() override;
+    void ListFiles() override;
 
 private:
-    QString TabLabel(int section) const;
-
-    report::WordControls m_ui;
+    AuditWordReport m_report;
 };

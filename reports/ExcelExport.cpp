@@ -41,22 +41,13 @@ enum Col { A, B, C, D, E, F, G, H, I, J };
 } // namespace
 
 ExcelExport::ExcelExport() {
+    m_logName = "DlgExcel";
     m_bmpPath = report::JoinPath(report::DataFolder(), "quva.bmp");
     m_expFolder = theApp.m_expFolder;
     m_bExcel12 = office::IsExcel12(office::kServerVersion) ? 1 : 0;
 }
 
 ExcelExport::~ExcelExport() = default;
-
-CxImage* ExcelExport::ActiveImage() const {
-    if (m_runImage)
-        return m_runImage;
-    return theApp.GetActiveImage();
-}
-
-const Project* ExcelExport::ActiveProject() const {
-    return theApp.m_project.get();
-}
 
 Worksheet* ExcelExport::ActiveSheet() {
     if (!m_Workbook)
@@ -211,20 +202,37 @@ int ExcelExport::WritePixelSheet(int row) {
     return R + 4;
 }
 
-int ExcelExport::WriteROISheet(int row) {
+bool ExcelExport::RoiTableHead(int row, const std::vector<std::string>& titles, int& next) {
     CxImage* image = ActiveImage();
     Worksheet* sheet = ActiveSheet();
+    next = row;
     if (!image || !sheet || !image->IsThermalImage())
-        return row;
-    Worksheet& s = *sheet;
-    const int R = row;
-    WW::SetCellText(s, E, R, Res(235));
+        return false;
+    WW::SetCellText(*sheet, E, row, Res(235));
+    next = row + 1;
     if (image->GetNumROI() <= 0)
-        return R + 1;
-    const std::string header[] = {"N.",   "X",    "Y",    "Emiss.", Res(236),
-                                  "TMed", "TMax", "Tmin", "Dev",    Res(230)};
-    for (int c = 0; c < 10; ++c)
-        WW::SetCellText(s, c, R + 1, header[c]);
+        return false;
+    for (std::size_t c = 0; c < titles.size(); ++c)
+        WW::SetCellText(*sheet, static_cast<int>(c), row + 1, titles[c]);
+    return true;
+}
+
+void ExcelExport::CloseTable(Worksheet& s, int lastCol, int R, int L, int alignLast, int numFirst,
+                             int numLast) {
+    WW::FrameTable(s, lastCol, R, L);
+    WW::SetRangeAlign(s, Ref(A, R), Ref(alignLast, L), WW::kAlignCenter);
+    WW::SetRangeNumberFormat(s, Ref(numFirst, R + 2), Ref(numLast, L), WW::kFormatTable);
+    WW::SetCellText(s, A, 0, "Export by ORX");
+}
+
+int ExcelExport::WriteROISheet(int row) {
+    const int R = row;
+    int next = row;
+    if (!RoiTableHead(
+            R, {"N.", "X", "Y", "Emiss.", Res(236), "TMed", "TMax", "Tmin", "Dev", Res(230)}, next))
+        return next;
+    CxImage* image = ActiveImage();
+    Worksheet& s = *ActiveSheet();
     int r = R + 2, n = 1;
     for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi;
          roi = image->GetROINext(roi), ++r, ++n) {
@@ -245,10 +253,7 @@ int ExcelExport::WriteROISheet(int row) {
         WW::SetCellText(s, J, r, roi->GetName());
     }
     const int L = r;
-    WW::FrameTable(s, J, R, L);
-    WW::SetRangeAlign(s, Ref(A, R), Ref(J, L), WW::kAlignCenter);
-    WW::SetRangeNumberFormat(s, Ref(D, R + 2), Ref(I, L), WW::kFormatTable);
-    WW::SetCellText(s, A, 0, "Export by ORX");
+    CloseTable(s, J, R, L, J, D, I);
     return L;
 }
 

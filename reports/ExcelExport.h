@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/office/Workbook.h"
-#include "reports/ReportFiles.h"
+#include "reports/ReportRun.h"
 
 #include <cstdint>
 #include <map>
@@ -15,19 +15,19 @@ class Project;
 
 // Kinds of picture put into a sheet.
 enum PictureKind : std::int16_t {
-    PicPlain = 0,
-    PicWithScale = 1,
-    PicWithROIs = 2,
-    PicWithProfileLine = 3,
-    PicVisible = 4,
-    PicProfileGraph = 5,
+    PicPlain,
+    PicWithScale,
+    PicWithROIs,
+    PicWithProfileLine,
+    PicVisible,
+    PicProfileGraph
 };
 
 // The Excel export without its window: the kinds of sheet chosen, the run that
 // makes one workbook per file, and the sheet writers. Each writer writes into
 // the active sheet of the current workbook, reads the image of the file being
 // exported and gives the next free row.
-class ExcelExport : public ReportFiles {
+class ExcelExport : public ReportRun {
 public:
     // The sheet kinds in the order of their check boxes (1050 to 1055).
     enum Kind { KindImage, KindScale, KindVisible, KindRoi, KindProfile, KindData, kKinds };
@@ -57,8 +57,7 @@ public:
     bool m_bKind[kKinds] = {};
     bool m_bVisUnderImage = false; // 1456
     bool m_bVisUnderScale = false; // 1457
-    int m_nTotal = 0, m_nDone = 0, m_nSteps = 0, m_nProfiles = 0;
-    double m_dProgress = 0;
+    int m_nTotal = 0, m_nDone = 0, m_nProfiles = 0;
 
     ExcelExport();
     virtual ~ExcelExport();
@@ -83,9 +82,6 @@ public:
     std::string m_lastError;
 
 protected:
-    virtual bool ChosenDrawProfile() const { return false; }
-    virtual CxImage* ActiveImage() const;
-    virtual const Project* ActiveProject() const;
     // The sheet of the last kind (1055) of one file.
     virtual void ExportDataSheet(const std::string& path);
 
@@ -93,7 +89,16 @@ protected:
     // Puts a picture made for a sheet at column A of the row; gives the row below it.
     int PlacePicture(CxImage& picture, std::int16_t kind, bool thermal, int row);
     std::string Prefix(const std::string& name) const;
-    void ProgressStep();
+    // The run's options taken from the window, the status and the bar at 0.
+    void StartRun();
+    // The heading and column titles of a table of the active image's ROIs at
+    // row; false, with the row after what was written in next, when the image
+    // gives no table.
+    bool RoiTableHead(int row, const std::vector<std::string>& titles, int& next);
+    // The frame, alignment (columns A to alignLast) and number format
+    // (numFirst to numLast) of a table from row R to row L.
+    void CloseTable(Worksheet& s, int lastCol, int R, int L, int alignLast, int numFirst,
+                    int numLast);
 
     // The base name of a file's sheets (or workbook), unique in the run; a later
     // file whose name is taken gets "_2", "_3"...

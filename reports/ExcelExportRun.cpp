@@ -32,16 +32,15 @@ ExcelExport::Enabling ExcelExport::SingleImageEnabling(CxImage* image, const std
 }
 
 std::string ExcelExport::Prefix(const std::string& name) const {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "File %d/%d - ", m_nDone, m_nTotal);
-    return buf + name + " - ";
+    return FilePrefix(m_nDone, m_nTotal, name);
 }
 
-void ExcelExport::ProgressStep() {
-    if (m_nSteps <= 0)
-        return;
-    m_dProgress = std::min(100.0, m_dProgress + 100.0 / m_nSteps);
-    SetProgress(static_cast<int>(m_dProgress));
+void ExcelExport::StartRun() {
+    WriteLog(m_logName + "::Export() Start");
+    m_bDrawProfile = ChosenDrawProfile() ? 1 : 0;
+    m_dImgScale = ChosenScale();
+    SetStatus(Text(211));
+    m_nTotal = StartProgress(static_cast<int>(std::count(m_bKind, m_bKind + kKinds, true)));
 }
 
 bool ExcelExport::StartExcel(std::string path) {
@@ -110,7 +109,7 @@ bool ExcelExport::SaveWorkbook() {
     std::string error;
     if (m_Workbook->Save(m_strWorkbookFile, error))
         return true;
-    WriteLog("DlgExcel::Export() " + error);
+    WriteLog(m_logName + "::Export() " + error);
     Message(Text(221) + "\n" + error);
     return false;
 }
@@ -144,7 +143,8 @@ void ExcelExport::ExportFileData(std::string path) {
             m_sheetNames[base + "_Dati"] = m_Workbook->Sheet(m_Workbook->ActiveSheet()).Name();
         } else {
             // No numeric data: the file still gets its workbook with the other sheets.
-            WriteLog("DlgExcel::ExportFileData() no thermal data for " + path + " " + m_lastError);
+            WriteLog(m_logName + "::ExportFileData() no thermal data for " + path + " " +
+                     m_lastError);
         }
     }
     if (!m_Workbook)
@@ -238,37 +238,25 @@ void ExcelExport::ExportDataSheet(const std::string&) {
 }
 
 bool ExcelExport::Export() {
-    WriteLog("DlgExcel::Export() Start");
-    m_bDrawProfile = ChosenDrawProfile() ? 1 : 0;
-    m_dImgScale = ChosenScale();
-    m_nSteps = static_cast<int>(std::count(m_bKind, m_bKind + kKinds, true));
-    m_dProgress = 0;
-    SetStatus(Text(211));
-    m_nTotal = std::max(1, CountChecked());
-    m_nSteps *= m_nTotal;
-    SetProgress(0);
+    StartRun();
     if (!StartExcel({}))
         return false;
     m_nDone = 0;
     m_usedNames.clear();
     int unsaved = 0;
-    for (int i = 0; i < m_nFiles; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        if (m_aFileSel[at] != "1")
-            continue;
-        const std::string& path = m_aFilePath[at];
+    // A file that is not there is passed over without a word.
+    auto there = [&](std::size_t at) {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            continue;
-        if (!OpenOrLeaveOut(path))
-            continue;
+        return std::filesystem::exists(m_aFilePath[at], ec);
+    };
+    EachCheckedFile(there, [&](std::size_t at) {
         ++m_nDone;
-        ExportFileData(path);
-        ExportFile(path, m_aFileName[at]);
+        ExportFileData(m_aFilePath[at]);
+        ExportFile(m_aFilePath[at], m_aFileName[at]);
         if (!SaveWorkbook())
             ++unsaved;
         CloseWorkbook();
-    }
+    });
     EndRunFiles();
     if (m_nDone == 0) {
         CloseExcel();
@@ -279,13 +267,11 @@ bool ExcelExport::Export() {
     if (unsaved > 0) {
         // Each failed save has shown its error; the run does not end as a success.
         SetStatus(Text(206) + ": " + Text(237));
-        WriteLog("DlgExcel::Export() end, workbooks not saved: " + std::to_string(unsaved));
+        WriteLog(m_logName + "::Export() end, workbooks not saved: " + std::to_string(unsaved));
         return false;
     }
-    char counts[48];
-    std::snprintf(counts, sizeof counts, " %d/%d", m_nDone, m_nTotal);
     // The workbooks are not opened: the user is told where they are.
-    SetStatus(Text(212) + counts + " - " + report::FormatText(Text(63121), ExportFolder()));
-    WriteLog("DlgExcel::Export() end");
+    SayComplete(m_nDone, m_nTotal, " - " + report::FormatText(Text(63121), ExportFolder()));
+    WriteLog(m_logName + "::Export() end");
     return true;
 }

@@ -19,9 +19,27 @@ namespace fs = std::filesystem;
 ReportFiles::ReportFiles() = default;
 ReportFiles::~ReportFiles() = default;
 
-void ReportFiles::SetStatus(const std::string&) {}
+int ReportFiles::CountChecked() {
+    return m_window ? m_window->CountCheckedFiles() : CheckedFiles();
+}
 
-void ReportFiles::SetProgress(int) {}
+double ReportFiles::ChosenScale() const {
+    return m_window ? m_window->ChosenScale() : 1.0;
+}
+
+bool ReportFiles::ChosenDrawProfile() const {
+    return m_window && m_window->ChosenDrawProfile();
+}
+
+void ReportFiles::SetStatus(const std::string& text) {
+    if (m_window)
+        m_window->ShowRunStatus(text);
+}
+
+void ReportFiles::SetProgress(int percent) {
+    if (m_window)
+        m_window->ShowRunProgress(percent);
+}
 
 void ReportFiles::Message(const std::string& text) {
     ShowMessageBox(text);

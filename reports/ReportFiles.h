@@ -6,6 +6,19 @@
 
 class CxImage;
 
+// The window that shows a report's run and holds its options; a report
+// without one writes to the log or a message box.
+class ReportWindow {
+public:
+    virtual ~ReportWindow() = default;
+    virtual void ShowRunStatus(const std::string& text) = 0;
+    virtual void ShowRunProgress(int percent) = 0;
+    // Brings the report's check flags up to date; gives the number checked.
+    virtual int CountCheckedFiles() = 0;
+    virtual double ChosenScale() const = 0;
+    virtual bool ChosenDrawProfile() const { return false; }
+};
+
 // The files a report dialog offers: three parallel lists (full path, shown
 // name, check flag "1" or "0") and their count; and what a report run tells
 // its window, which a run without one writes to the log or a message box.
@@ -20,7 +33,8 @@ public:
     void ListProjectFiles(bool everyKind = false);
     int CheckedFiles() const;
     // Brings the check flags up to date from the window; gives the number checked.
-    virtual int CountChecked() { return CheckedFiles(); }
+    virtual int CountChecked();
+    void SetWindow(ReportWindow* window) { m_window = window; }
 
     std::vector<std::string> m_aFilePath;
     std::vector<std::string> m_aFileName;
@@ -28,7 +42,8 @@ public:
     int m_nFiles = 0;
 
 protected:
-    virtual double ChosenScale() const { return 1.0; }
+    virtual double ChosenScale() const;
+    virtual bool ChosenDrawProfile() const;
     virtual void SetStatus(const std::string& text);
     virtual void SetProgress(int percent);
     virtual void Message(const std::string& text);
@@ -47,6 +62,7 @@ protected:
     std::string m_runNote; // its text note
     CxImage* m_runImage = nullptr;
     std::unique_ptr<CxImage> m_ownImage;
+    ReportWindow* m_window = nullptr;
 };
 
 namespace report {

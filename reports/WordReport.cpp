@@ -1,335 +1,140 @@
 #include "reports/WordReport.h"
 
 #include "app/core/BaseApp.h"
-#include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
-#include "app/imaging/RegularFile.h"
-#include "app/imaging/Utf8Text.h"
-#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/ImageFormats.h"
-#include "platform/thalix/IrLib.h"
-#include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
-#include "reports/ReportFormat.h"
-#include "reports/RoiKindWord.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <sstream>
-
-namespace {
-
-using report::Deviation;
-using report::Int4;
-using report::Temperature;
-
-// What a ROI without an emissivity of its own is measured with, and what the
-// tool window shows for it: the image's emissivity, not the camera's record.
-double ImageEmissivity(const CxImage& image) {
-    return image.GetEmissivity();
-}
-
-} // namespace
 
 WordReport::WordReport() {
     const std::string folder = report::DataFolder();
     m_strBmpFile = report::JoinPath(folder, "quva.bmp");
     m_strDocFile = report::JoinPath(folder, "quva.docx");
-    m_strDotFolder = theApp.m_expFolder;
 }
 
 WordReport::~WordReport() = default;
 
-CxImage* WordReport::ActiveImage() const {
-    if (m_runImage)
-        return m_runImage;
-    return theApp.GetActiveImage();
+void WordReport::RememberTemplate(int section, const std::string& name) {
+    if (section >= 0 && section < kSections)
+        theApp.m_dotFormat[static_cast<std::size_t>(section)] = name;
 }
 
-const Project* WordReport::ActiveProject() const {
-    return theApp.m_project.get();
+std::uint8_t& WordReport::SectionFlag(int section) {
+    static constexpr std::uint8_t WordReport::*kFlags[kSections] = {
+        &WordReport::m_bCover,   &WordReport::m_bImage,  &WordReport::m_bROI,
+        &WordReport::m_bProfile, &WordReport::m_bAttach, &WordReport::m_bSummary};
+    return this->*kFlags[section > 0 && section < kSections ? section : Cover];
 }
 
-std::string WordReport::ActiveTextNoteFile() const {
-    if (m_runImage)
-        return m_runNote;
-    return theApp.GetActiveTextNoteFile();
-}
-
-void WordReport::ReplaceAll(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, m_maxValue), true);
-}
-
-void WordReport::ReplaceOne(std::string find, std::string value) {
-    m_Doc.Replace(find, Utf8Truncate(value, m_maxValue), false);
-}
-
-void WordReport::ReplaceImg(std::string find, std::string pictureFile) {
-    if (!m_Doc.Contains(find))
-        return;
-    // The document takes a compressed copy; the picture file stays as it was made.
-    std::string file = pictureFile;
-    CxImage picture;
-    if (CxFileName(pictureFile).GetExtensionLower() == "bmp" &&
-        picture.Load(pictureFile, kFormatBmp)) {
-        const std::string png = CxFileName(pictureFile).GetPathName_WOExt() + ".png";
-        if (picture.Save(png, kFormatPng))
-            file = png;
-    }
-    std::string error;
-    if (!m_Doc.ReplaceWithPicture(find, file, error))
-        WriteLog(m_logName + "::ReplaceImg() " + error);
-}
-
-const char* WordReport::PicturePlaceholder(int kind) {
-    switch (kind) {
-    case 0:
-        return "[QUVA_IMAGE]";
-    case 1:
-        return "[QUVA_IMGSCL]";
-    case 2:
-        return "[QUVA_IMGROI]";
-    case 3:
-        return "[QUVA_IMGPROF]";
-    case 4:
-        return "[QUVA_IMGVIS]";
-    case 5:
-        return "[QUVA_GFXPROF]";
+bool WordReport::SectionAvailable(int section) const {
+    switch (section) {
+    case Image:
+        return m_bHasImage;
+    case Roi:
+        return m_bHasROI;
+    case Profile:
+        return m_bHasProfile;
+    case Attach:
+        return m_bHasAttach;
+    case Summary:
+        return m_bHasSummary;
     default:
-        return nullptr;
+        return true;
     }
 }
 
-void WordReport::DrawPicture(CxImage& source, const std::string& path, int kind, int index,
-                             CxImage& picture) const {
-    const int strip = GetScaleBarWidth(&source, m_dImgScale);
-    switch (kind) {
-    case 0:
-        MakeScaledPicture(&source, &picture, m_dImgScale);
-        break;
-    case 1:
-        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
-        DrawThermalScale(&source, &picture, strip);
-        break;
-    case 2:
-        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
-        DrawROIs(&source, &picture, m_dImgScale, m_bDrawProfile != 0, m_bRoiId != 0);
-        DrawThermalScale(&source, &picture, strip);
-        break;
-    case 3:
-        MakeScaledPictureWithScale(&source, &picture, m_dImgScale);
-        DrawROI(&source, &picture, index, m_dImgScale, m_bDrawProfile != 0);
-        DrawThermalScale(&source, &picture, strip);
-        break;
-    case 4:
-        // The photograph stored in the image, its blend base or the companion file.
-        source.GetVisible(path, picture);
-        break;
-    case 5:
-        DrawProfileGraph(source.GetROI(index, ROI_LINE), &picture);
-        break;
-    default:
-        break;
-    }
+void WordReport::SetAllSections() {
+    m_bCover = m_bImage = m_bROI = m_bProfile = m_bSummary = m_bAttach = 1;
+    m_bHasImage = m_bHasROI = m_bHasProfile = m_bHasAttach = m_bHasSummary = 1;
 }
 
-void WordReport::InsertImg(std::string path, std::int16_t kind, int index) {
-    const CxFileName file(path);
-    const char* placeholder = PicturePlaceholder(kind);
-    if (file.IsThermalExt()) {
-        CxImage* source = ActiveImage();
-        CxImage picture;
-        if (source && placeholder)
-            DrawPicture(*source, path, kind, index, picture);
-        bool saved = false;
-        if (picture.IsValid()) {
-            // A quarter of the height as resolution: the picture shows 4 inches high.
-            const long dpi = static_cast<long>(picture.GetHeight() / 4);
-            picture.SetXDPI(dpi);
-            picture.SetYDPI(dpi);
-            saved = picture.Save(m_strBmpFile, kFormatBmp);
-        }
-        if (saved) {
-            ReplaceImg(placeholder, m_strBmpFile);
-        } else {
-            WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" +
-                     (picture.IsValid() ? m_strBmpFile : path) + "]");
-            if (placeholder)
-                ReplaceOne(placeholder, "");
-        }
-        return;
-    }
-    const int type = file.GetTypeFromExt();
-    if (type == 0)
-        return;
-    CxImage picture;
-    if (picture.Load(path, type) && picture.IsValid()) {
-        // A quarter of the width: an attachment shows 4 inches wide.
-        const long dpi = static_cast<long>(picture.GetWidth() / 4);
-        picture.SetXDPI(dpi);
-        picture.SetYDPI(dpi);
-        picture.Save(m_strBmpFile, kFormatBmp);
-        ReplaceImg("[QUVA_IMAGE]", m_strBmpFile);
-    } else {
-        WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" + path + "]");
-        ReplaceAll("[QUVA_IMAGE]", "");
-    }
-}
-
-void WordReport::ImageTexts(const std::string& name, bool summary) {
-    CxImage* image = ActiveImage();
+void WordReport::SetSingleImageSections(CxImage* image) {
+    m_bCover = 1;
+    m_bImage = m_bROI = m_bProfile = m_bSummary = m_bAttach = 0;
+    m_bHasImage = m_bHasROI = m_bHasProfile = m_bHasAttach = m_bHasSummary = 0;
     if (!image)
         return;
-    auto put = [&](const char* find, const std::string& value) {
-        if (summary)
-            ReplaceOne(find, value);
-        else
-            ReplaceAll(find, value);
-    };
-    std::string note;
-    if (!summary && m_bNoteField) {
-        constexpr std::uint64_t kMaxNoteBytes = 16u << 20;
-        std::string text;
-        regular_file::Read(ActiveTextNoteFile(), kMaxNoteBytes, text);
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            note += line + "\r\n";
-        }
-    }
-    put("[QUVA_FNAME]", name);
-    put("[QUVA_DX]", Int4(image->GetWidth()));
-    put("[QUVA_DY]", Int4(image->GetHeight()));
     if (image->IsThermalImage()) {
-        const TSETUP_DATA* setup = image->GetTSETUPData();
-        double max = 0, min = 0, mean = 0, dev = 0;
-        const bool stats = image->GetThermalStat(&max, &min, &mean, &dev);
-        put("[QUVA_DATE]", image->GetDateLog());
-        put("[QUVA_TIME]", image->GetTimeLog());
-        ReplaceAll("[QUVA_TU]", dllVar.unitText);
-        // Without statistics the fields stay empty rather than show zeros.
-        put("[QUVA_TMAX]", stats ? Temperature(max) : std::string());
-        put("[QUVA_TMIN]", stats ? Temperature(min) : std::string());
-        put("[QUVA_TMED]", stats ? Temperature(mean) : std::string());
-        put("[QUVA_TDEV]", stats ? Deviation(dev) : std::string());
-        put("[QUVA_EMISS]", setup ? FormatC("%4.3f", setup->GetEmissivity()) : std::string());
-        put("[QUVA_MEMO]", setup ? setup->GetMemo() : std::string());
-        if (!summary && m_bNoteField)
-            put("[QUVA_NOTE]", note);
+        m_bImage = m_bHasImage = 1;
+        if (image->GetNumROI() > 0) {
+            m_bROI = m_bHasROI = 1;
+            if (image->GetNumROI(ROI_LINE) > 0)
+                m_bProfile = m_bHasProfile = 1;
+        }
     } else {
-        for (const char* find : {"[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_TMAX]", "[QUVA_TMIN]",
-                                 "[QUVA_TMED]", "[QUVA_TDEV]", "[QUVA_EMISS]", "[QUVA_MEMO]"})
-            put(find, "");
-        if (!summary && m_bNoteField)
-            put("[QUVA_NOTE]", "");
+        m_bAttach = m_bHasAttach = 1;
     }
-    ReplaceWrkData2Word();
-    if (!summary)
-        for (const char* find :
-             {"[QUVA_IMAGE]", "[QUVA_IMGSCL]", "[QUVA_IMGVIS]", "[QUVA_IMGROI]", "[QUVA_IMGPROF]"})
-            ReplaceAll(find, "");
 }
 
-void WordReport::ReplaceData2Word(std::string name) {
-    WriteLog(">> " + m_logName + "::ReplaceData2Word(" + name + ")");
-    ImageTexts(name, false);
+int WordReport::StepsPerFile() const {
+    // Cover and Attach take no steps of their own: without steps the bar stays.
+    return (m_bImage ? 1 : 0) + (m_bROI ? 1 : 0) + (m_bProfile ? 1 : 0) + (m_bSummary ? 1 : 0);
 }
 
-void WordReport::ReplaceIndexData2Word(std::string name) {
-    ImageTexts(name, true);
+void WordReport::ScanTemplates() {
+    const std::pair<int, int> scans[] = {{Image, 0}, {Roi, 1}, {Profile, 2}, {Summary, 3}};
+    for (const auto& [section, column] : scans)
+        if (SectionFlag(section))
+            ScanDotImage(TemplatePath(section), column);
 }
 
-void WordReport::ReplaceWrkData2Word() {
-    WriteLog(">> " + m_logName + "::ReplaceWrkData2Word()");
-    const Project* project = ActiveProject();
-    ReplaceAll("[QUVA_WORK]", project ? project->GetName() : std::string());
-    ReplaceAll("[QUVA_WDATA]", project ? project->GetDate() : std::string());
-    ReplaceAll("[QUVA_WCUST]", project ? project->GetCustomer() : std::string());
-    ReplaceAll("[QUVA_WNOTE]", project ? project->GetNotes() : std::string());
+bool WordReport::FilePagesOn() const {
+    return m_bImage || m_bROI || m_bProfile || m_bAttach;
 }
 
-void WordReport::FillRoiRow(const CxImage& image, const ROI_ELEM& roi, int number) {
-    const long x = roi.m_points.empty() ? 0 : roi.m_points.front().x;
-    const long y = roi.m_points.empty() ? 0 : roi.m_points.front().y;
-    // A negative emissivity stands for the image's own.
-    const double emiss = roi.m_emiss < 0 ? ImageEmissivity(image) : roi.m_emiss;
-    auto temp = [](double v) { return v == kRoiNoValue ? std::string() : Temperature(v); };
-    ReplaceOne("[R_N]", Int4(number));
-    ReplaceOne("[R_X]", Int4(x));
-    ReplaceOne("[R_Y]", Int4(y));
-    ReplaceOne("[R_EM]", FormatC("%5.2f", emiss));
-    ReplaceOne("[R_T]", RoiKindWord(roi.m_kind, false));
-    ReplaceOne("[R_TMED]", temp(roi.m_mean));
-    ReplaceOne("[R_TMAX]", temp(roi.m_max));
-    ReplaceOne("[R_TMIN]", temp(roi.m_min));
-    ReplaceOne("[R_TDEV]", roi.m_mean == kRoiNoValue ? std::string() : Deviation(roi.m_dev));
-    ReplaceOne("[R_NOTE]", roi.GetName());
+void WordReport::StartSummary(const std::string& opening) {
+    if (TemplatePath(Summary) != opening)
+        CopyDot2Doc(TemplatePath(Summary));
 }
 
-void WordReport::ReplaceROIData2Word(std::string) {
+int WordReport::AttachmentSection() const {
+    return m_bAttach ? Attach : -1;
+}
+
+void WordReport::ThermalPages(const std::string& path, const std::string& title) {
+    if (m_bImage) {
+        if (!TemplatePath(Image).empty()) {
+            PlaceTemplate(TemplatePath(Image));
+            PagePictures(path, 0);
+            ReplaceData2Word(title);
+        }
+        ProgressStep();
+    }
     CxImage* image = ActiveImage();
-    if (!image || !image->IsThermalImage() || image->GetNumROI() <= 0)
-        return;
-    int n = 1;
-    for (const ROI_ELEM* roi = image->GetROINext(nullptr); roi; roi = image->GetROINext(roi))
-        FillRoiRow(*image, *roi, n++);
-}
-
-void WordReport::ReplaceProfData2Word(std::string, int index) {
-    CxImage* image = ActiveImage();
-    if (!image || !image->IsThermalImage() || image->GetNumROI(ROI_LINE) <= 0)
-        return;
-    if (const ROI_ELEM* roi = image->GetROI(index, ROI_LINE))
-        FillRoiRow(*image, *roi, 1);
-}
-
-void WordReport::ClearROIRows() {
-    for (const char* find : {"[R_N]", "[R_X]", "[R_Y]", "[R_T]", "[R_EM]", "[R_TMED]", "[R_TMAX]",
-                             "[R_TMIN]", "[R_TDEV]", "[R_NOTE]"})
-        ReplaceAll(find, "");
-}
-
-void WordReport::ClearPlaceholders() {
-    for (const char* find :
-         {"[QUVA_IMAGE]", "[QUVA_IMGSCL]", "[QUVA_IMGROI]", "[QUVA_IMGPROF]", "[QUVA_IMGVIS]",
-          "[QUVA_FNAME]", "[QUVA_DX]", "[QUVA_DY]", "[QUVA_DATE]", "[QUVA_TIME]", "[QUVA_MEMO]",
-          "[QUVA_TU]", "[QUVA_TMAX]", "[QUVA_TMIN]", "[QUVA_TDEV]", "[QUVA_TMED]", "[QUVA_EMISS]"})
-        ReplaceAll(find, "");
-}
-
-void WordReport::ScanDotImage(std::string templatePath, int section) {
-    if (section < 0 || section >= 5)
-        return;
-    WordDocument dot;
-    std::string error;
-    if (!dot.Open(templatePath, error)) {
-        WriteLog(m_logName + "::ScanDotImage() " + error);
-        return;
+    if (m_bROI) {
+        SetStatus(Prefix() + Text(255));
+        if (!TemplatePath(Roi).empty() && image && image->GetNumROI() > 0) {
+            PlaceTemplate(TemplatePath(Roi));
+            PagePictures(path, 1);
+            ReplaceROIData2Word(title);
+            ClearROIRows();
+            ReplaceData2Word(title);
+        }
+        ProgressStep();
     }
-    for (int i = 0; i < 6; ++i)
-        m_bImgFound[i][section] = dot.Contains(kImgPlaceholders[i]) ? 1 : 0;
-}
-
-void WordReport::ScanDocImage() {
-    for (int i = 0; i < 5; ++i)
-        m_bImgFound[i][0] = m_Doc.Contains(kImgPlaceholders[i]) ? 1 : 0;
-}
-
-bool WordReport::SaveCloseDocWord() {
-    if (!m_Doc.IsOpen())
-        return false;
-    std::string error;
-    const bool saved = m_Doc.Save(m_strDocFile, error);
-    if (!saved) {
-        m_lastError = error;
-        WriteLog(m_logName + "::SaveCloseDocWord() " + error);
+    if (m_bProfile) {
+        if (image && image->IsThermalImage() && !TemplatePath(Profile).empty()) {
+            const int n = image->GetNumROI(ROI_LINE);
+            for (int k = 0; k < n; ++k) {
+                SetStatus(Prefix() + Text(256) + " (" + std::to_string(k + 1) + ")");
+                PlaceTemplate(TemplatePath(Profile));
+                PagePictures(path, 2);
+                if (m_bImgFound[4][2])
+                    InsertImg(path, 3, k);
+                if (m_bImgFound[5][2])
+                    InsertImg(path, 5, k);
+                ReplaceProfData2Word(path, k);
+                ClearROIRows();
+                ReplaceData2Word(title);
+            }
+        }
+        ProgressStep();
     }
-    m_Doc.Close();
-    return saved;
 }
 
-void WordReport::QuitWord() {
-    m_Doc.Close();
+void WordReport::SummaryPageFull() {
+    // The records beyond the page's slots go on a continuation page.
+    if (!TemplatePath(Attach).empty()) {
+        CopyDot2Doc(TemplatePath(Attach));
+        ScanDocImage();
+    }
 }

@@ -10,6 +10,7 @@
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/QtApp.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -580,23 +580,13 @@ TEST_F(AuditReportDialogs, TheOpenersRunTheirDialogsOnTheWholeProject) {
                  {&CDlgOrxDB::ExportCalcToExcel, "Export risultati su Excel"}};
     for (const Case& c : cases) {
         std::string title, rows;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            title = modal->windowTitle().toStdString();
-            QWidget* grid = nullptr;
-            if (auto* w = qobject_cast<DlgOrxWord*>(modal))
-                grid = w->Control(1120);
-            if (auto* x = qobject_cast<DlgOrxExcel*>(modal))
-                grid = x->Control(1120);
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+            title = d.windowTitle().toStdString();
+            QWidget* grid = d.Control(1120);
             if (grid && !grid->isHidden())
                 rows = Rows(qobject_cast<QTableWidget*>(grid));
-            qobject_cast<QDialog*>(modal)->reject();
+            d.reject();
         });
-        timer.start();
         c.open();
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(rows, "a.eir+ b.png+ c.avi+ d.svt+ ") << c.title;
@@ -615,8 +605,9 @@ TEST_F(AuditReportDialogs, WordSectionsTabsAndTemplates) {
     std::ofstream(dir / "cope_orx.dotx") << "x"; // the image report's, not listed here
     DlgOrxWord d;
     d.OnInitDialog();
-    EXPECT_EQ(d.m_bCover + d.m_bTestArea + d.m_bResults + d.m_bCertificate, 4);
-    EXPECT_EQ(d.m_bSummary, 0);
+    const AuditWordReport& report = d.Report();
+    EXPECT_EQ(report.m_bCover + report.m_bTestArea + report.m_bResults + report.m_bCertificate, 4);
+    EXPECT_EQ(report.m_bSummary, 0);
     d.OnNext();
     auto* tabs = d.findChild<QTabBar*>();
     auto* active = qobject_cast<QCheckBox*>(d.Control(1050));
@@ -646,7 +637,7 @@ TEST_F(AuditReportDialogs, WordSectionsTabsAndTemplates) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], theApp.LoadResString(249));
     EXPECT_TRUE(d.Control(1163)->isHidden());
-    EXPECT_FALSE(fs::exists(d.m_strDocFile));
+    EXPECT_FALSE(fs::exists(d.Report().m_strDocFile));
 }
 
 TEST_F(AuditReportDialogs, ExcelOffersTheResultsSheetAndNoRoiNote) {
@@ -658,7 +649,7 @@ TEST_F(AuditReportDialogs, ExcelOffersTheResultsSheetAndNoRoiNote) {
     EXPECT_EQ(d.Control(1056), nullptr);
     for (int id : {1050, 1051, 1052, 1053, 1054, 1055})
         EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
-    EXPECT_EQ(fs::path(d.m_xlsPath).filename(), "orx.xlsx");
+    EXPECT_EQ(fs::path(d.Report().m_xlsPath).filename(), "orx.xlsx");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
+#include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 #include "support/QtApp.h"
 
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -81,7 +81,7 @@ TEST_F(ReportDialogs, WordPagesShowTheirControls) {
     // Switching a section off changes its flag at once.
     auto* active = qobject_cast<QCheckBox*>(d.Control(1050));
     active->click();
-    EXPECT_EQ(d.m_bROI, 0);
+    EXPECT_EQ(d.Report().m_bROI, 0);
     d.ShowPage(3);
     EXPECT_EQ(Shown(d, {1338, 1163, 2}), ".xx");
 
@@ -139,7 +139,7 @@ TEST_F(ReportDialogs, TheGridChecksRowsAndCounts) {
     EXPECT_EQ(status->text().toStdString(), "Select 2 files");
     EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(255, 255, 255));
     EXPECT_EQ(grid->item(0, 2)->background().color(), QColor(128, 128, 255));
-    EXPECT_EQ(d.m_aFileSel, (std::vector<std::string>{"1", "0", "1"}));
+    EXPECT_EQ(d.Report().m_aFileSel, (std::vector<std::string>{"1", "0", "1"}));
     // The check column's header checks all, or clears all when all are checked.
     emit grid->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(status->text().toStdString(), "Select 3 files");
@@ -156,14 +156,14 @@ TEST_F(ReportDialogs, ABinaryTemplateIsRefusedBeforeAnythingIsWritten) {
     Boxes boxes;
     DlgWord d;
     d.m_bProject = 1;
-    d.m_strDocFile = (m_dir / "report.docx").string();
+    d.Report().m_strDocFile = (m_dir / "report.docx").string();
     d.OnInitDialog();
     d.OnNext();
     d.OnExport();
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("cope_old.dot"), std::string::npos) << boxes.texts[0];
     EXPECT_NE(boxes.texts[0].find(".dotx"), std::string::npos) << boxes.texts[0];
-    EXPECT_FALSE(fs::exists(d.m_strDocFile));
+    EXPECT_FALSE(fs::exists(d.Report().m_strDocFile));
     EXPECT_TRUE(d.Control(1342)->isEnabled());
 }
 
@@ -181,20 +181,11 @@ TEST_F(ReportDialogs, EachOpenerRunsItsDialog) {
     for (const Case& c : cases) {
         std::string title;
         bool filePage = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            title = modal->windowTitle().toStdString();
-            if (auto* w = qobject_cast<DlgWord*>(modal))
-                filePage = !w->Control(1120)->isHidden();
-            if (auto* x = qobject_cast<DlgExcel*>(modal))
-                filePage = !x->Control(1120)->isHidden();
-            qobject_cast<QDialog*>(modal)->reject();
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+            title = d.windowTitle().toStdString();
+            filePage = !d.Control(1120)->isHidden();
+            d.reject();
         });
-        timer.start();
         c.open();
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(filePage, c.filePage) << c.title;
