@@ -18,10 +18,14 @@ bool IsNec(std::uint8_t marker, std::span<const std::uint8_t> p) {
 
 } // namespace
 
+bool IsFffSegment(std::uint8_t marker, std::span<const std::uint8_t> payload) {
+    return marker == 0xE1 && payload.size() >= 5 && std::memcmp(payload.data(), "FLIR", 5) == 0;
+}
+
 int Detect(std::span<const std::uint8_t> jpeg) {
     int kind = kPlain;
     jpeg::Walk(jpeg, [&](std::uint8_t marker, std::span<const std::uint8_t> p) {
-        if (marker == 0xE1 && p.size() >= 5 && std::memcmp(p.data(), "FLIR", 5) == 0) {
+        if (IsFffSegment(marker, p)) {
             kind = kFff;
         } else if (IsNec(marker, p)) {
             kind = kNec;

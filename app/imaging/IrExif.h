@@ -15,6 +15,9 @@ inline constexpr int kPlain = 0;
 inline constexpr int kFff = 1;
 inline constexpr int kNec = 2;
 
+// True for an APP1 segment that opens with "FLIR\0": a chunk of the FFF stream.
+bool IsFffSegment(std::uint8_t marker, std::span<const std::uint8_t> payload);
+
 // 0 plain JPEG (or not a JPEG), 1 FFF kind, 2 NEC kind.
 int Detect(std::span<const std::uint8_t> jpeg);
 

@@ -1,6 +1,7 @@
 #include "platform/thalix/flir/FlirFile.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/IrExif.h"
 #include "app/imaging/JpegSegments.h"
 
 #include "platform/thalix/flir/FlirRadiometry.h"
@@ -306,16 +307,12 @@ struct Segment {
     Bytes data;
 };
 
-bool IsFlirSegment(std::uint8_t marker, Bytes payload) {
-    return marker == 0xe1 && payload.size() >= 5 && std::memcmp(payload.data(), "FLIR", 5) == 0;
-}
-
 // Collects the FLIR APP1 chunks from the JPEG marker segments. Returns false
 // with a reason when the segments are unusable.
 FlirStatus CollectChunks(Bytes j, std::vector<Segment>& chunks, bool headersOnly) {
     FlirStatus bad;
     const jpeg::Segment end = jpeg::Walk(j, [&](std::uint8_t marker, Bytes seg) {
-        if (!IsFlirSegment(marker, seg))
+        if (!irexif::IsFffSegment(marker, seg))
             return true;
         if (seg.size() < 8 || seg[5] != 0x01) {
             bad = FlirStatus::Fail(FlirError::BadSegments, "FLIR segment with an unknown header");
@@ -328,7 +325,7 @@ FlirStatus CollectChunks(Bytes j, std::vector<Segment>& chunks, bool headersOnly
         return FlirStatus::Fail(FlirError::NotFlir, "not a JPEG file");
     if (!bad.ok())
         return bad;
-    if (end.Broken() && IsFlirSegment(end.marker, end.payload))
+    if (end.Broken() && irexif::IsFffSegment(end.marker, end.payload))
         return FlirStatus::Fail(FlirError::BadSegments,
                                 "FLIR segment runs past the end of the file");
     if (chunks.empty())
