@@ -159,8 +159,9 @@ TEST_F(DlgWordTest, TheNoteIsReadAsTheNoteWindowReadsIt) {
         std::string bytes;
         std::string text;
     } cases[] = {
-        {"older note in Windows-1252", "Citt\xe0\r\nperch\xe9", "Città|perché|"},
-        {"byte-order mark and a lone CR", "\xEF\xBB\xBFx\ry\n", "x|y|"},
+        // Every line ends in a break.
+        {"older note in Windows-1252", "Citt\xe0\r\nperch\xe9", "Città\nperché\n"},
+        {"byte-order mark and a lone CR", "\xEF\xBB\xBFx\ry\n", "x\ny\n"},
         {"no note", "", ""},
     };
     for (const auto& c : cases) {
