@@ -7,7 +7,6 @@
 #include "app/core/UiText.h"
 #include "app/imaging/CxFileName.h"
 #include "document/ImageToQImage.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QApplication>
@@ -984,9 +983,9 @@ void DlgGetFile::ShowFileInfo(int frame) {
     QImage display;
     const int page = GetViewTabPage();
     if (thermal && page == 1) {
-        thermal::LoadZYK(image, path);
+        image.LoadZYK(path, false, false);
         CxImage visible;
-        if (!thermal::GetVisible(image, path, visible)) {
+        if (!image.GetVisible(path, visible)) {
             ClearPreview();
             return;
         }

@@ -3,7 +3,6 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
 
@@ -82,7 +81,7 @@ CxImage* CBaseApp::GetActiveImage() const {
 
 CxImage* CBaseApp::GetActiveThermalImage() const {
     CxImage* image = GetActiveImage();
-    return image && thermal::IsThermalImage(*image) ? image : nullptr;
+    return image && image->IsThermalImage() ? image : nullptr;
 }
 
 CquvaView* CBaseApp::GetActiveView() const {
@@ -316,17 +315,17 @@ void CBaseApp::PlaceSliderLimits(bool bottom, WindowRect rect) {
 }
 
 void CBaseApp::SaveAllZyk(int mode, bool projectOnly) {
-    if (!m_pDocTemplate || !thermal::ZykSupported())
+    if (!m_pDocTemplate)
         return;
     for (CQuvaDoc* doc : m_pDocTemplate->GetDocuments()) {
         CxImage* image = doc->GetImage();
         const std::string zyk = doc->GetZykFile();
-        if (!image || !thermal::IsThermalImage(*image) || zyk.size() <= 4 || !doc->CanWriteZyk())
+        if (!image || !image->IsThermalImage() || zyk.size() <= 4 || !doc->CanWriteZyk())
             continue;
         if (mode == 1 && !image->IsGeorefOn())
             continue;
         if (projectOnly && (!m_project || !m_project->HasFile(doc->GetPathName())))
             continue;
-        thermal::SaveZYK(*image, zyk);
+        image->SaveZYK(zyk);
     }
 }

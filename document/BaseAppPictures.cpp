@@ -7,7 +7,6 @@
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "document/VoiceNotePlayer.h"
 #include "platform/thalix/CxImage.h"
 
@@ -118,7 +117,7 @@ VoiceNotePlayer& VoicePlayer() {
 void CBaseApp::PlayVoiceNote() {
     CQuvaDoc* doc = GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
-    if (!image || !thermal::IsThermalImage(*image))
+    if (!image || !image->IsThermalImage())
         return;
     const VoiceNotePlayer& player = VoicePlayer();
     // A ".wav" beside the image wins over the track recorded in it.

@@ -1,6 +1,7 @@
 #include "document/CAVItool.h"
 
 #include "app/core/MessageBox.h"
+#include "app/imaging/ByteOrder.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,11 +10,6 @@ namespace {
 CAVItool::CompressorDialog& Dialog() {
     static CAVItool::CompressorDialog dialog;
     return dialog;
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
 }
 
 std::string Chars(std::uint32_t code) {
@@ -84,12 +80,12 @@ bool CAVItool::AddFrame(const std::uint8_t* dib, std::size_t size) {
         m_error += "AVI_CreateStream failed\n";
         return false;
     }
-    const std::uint32_t headerSize = Le32(dib);
-    const auto width = std::int32_t(Le32(dib + 4));
-    const auto height = std::int32_t(Le32(dib + 8));
-    const int bits = dib[14] | dib[15] << 8;
-    std::uint32_t imageSize = Le32(dib + 20);
-    const std::uint32_t colours = Le32(dib + 32);
+    const std::uint32_t headerSize = LoadLE<std::uint32_t>(dib);
+    const auto width = LoadLE<std::int32_t>(dib + 4);
+    const auto height = LoadLE<std::int32_t>(dib + 8);
+    const int bits = LoadLE<std::uint16_t>(dib + 14);
+    std::uint32_t imageSize = LoadLE<std::uint32_t>(dib + 20);
+    const std::uint32_t colours = LoadLE<std::uint32_t>(dib + 32);
     if (headerSize < 40 || width <= 0 || height <= 0 || bits != 24 || colours > 256) {
         m_error += "AVI Compressed Stream Format setting failed.\n";
         return false;

@@ -8,7 +8,6 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/DocFormats.h"
 #include "document/Project.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/export/ScaleDraw.h"
 
@@ -329,7 +328,7 @@ void CQuvaDoc::OnSnapshot() {
             return;
     } else {
         const bool saved = m_image && m_image->Save(name, kFormatIr) &&
-                           thermal::SaveZYK(*m_image, CFileName(name).GetPathName_WOExt() + ".zyk");
+                           m_image->SaveZYK(CFileName(name).GetPathName_WOExt() + ".zyk");
         if (!saved)
             ShowMessageBox(LoadUiString(107) + "\n" + name, MB_OK);
     }

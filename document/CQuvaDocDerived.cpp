@@ -9,7 +9,6 @@
 #include "document/CQuvaDoc.h"
 #include "document/PictureExport.h"
 #include "document/Project.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
@@ -92,9 +91,9 @@ bool CQuvaDoc::IsDerivedCommandEnabled(int id) const {
     case kCmdProjectRemoveFile:
         return true;
     case kCmdDishomogeneous:
-        return image && (thermal::IsMosaic(*image) || image->IsStandard()) && m_gridSize > 0;
+        return image && (image->IsMosaic() || image->IsStandard()) && m_gridSize > 0;
     case kCmdMirrorGray:
-        return image && thermal::IsThermalImage(*image);
+        return image && image->IsThermalImage();
     case kCmdFlipXCopy:
     case kCmdFlipYCopy:
     case kCmdRotateLeftCopy:
@@ -116,7 +115,7 @@ bool CQuvaDoc::IsDerivedCommandEnabled(int id) const {
 void CQuvaDoc::OnProjectAddFile() {
     if (!m_image)
         return;
-    if (thermal::IsMosaic(*m_image) && CxFileName(m_strPathName).GetExtension().empty())
+    if (m_image->IsMosaic() && CxFileName(m_strPathName).GetExtension().empty())
         DoSave({}, true);
     const std::string path = m_strPathName;
     // An unchanged photograph on disk is already what the document holds:
@@ -158,12 +157,12 @@ CQuvaDoc* CQuvaDoc::NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::st
     doc->m_imgType = kFormatIr;
     CxImage& img = *doc->m_image;
     img.SetType(kFormatIr);
-    thermal::SetThermalPalette(img);
-    thermal::SetTypeFile(img, kind);
+    theApp.SetThermalPalette(&img);
+    img.SetTypeFile(kind);
     doc->m_mosaicSaved = false;
     img.CalcThermalStat();
-    thermal::MakeThermalGain(img, 1, true);
-    thermal::SetDateTime(img);
+    img.MakeThermalGain(1, true);
+    img.SetDateTime();
     if (!path.empty())
         doc->SetPathName(path, false);
     doc->m_zoom = zoom;
@@ -180,7 +179,7 @@ CQuvaDoc* CQuvaDoc::OnDishomogeneous() {
     m_image->GetRectDim(&whole);
     auto image = std::make_unique<CxImage>();
     image->Copy(*m_image, true, true, true);
-    if (!thermal::MixThermalOmogOver(*image, *m_image, whole, m_gridSize)) {
+    if (!image->MixThermalOmogOver(*m_image, whole, m_gridSize)) {
         ShowMessageBox(image->GetLastError(), MB_OK);
         return nullptr;
     }
@@ -190,8 +189,8 @@ CQuvaDoc* CQuvaDoc::OnDishomogeneous() {
     if (!doc)
         return nullptr;
     // The ROIs stay and measure the new values.
-    thermal::ReCalcROI(*doc->m_image);
-    thermal::SetZero_ORX(*doc->m_image);
+    doc->m_image->ReCalcROI();
+    doc->m_image->SetZero_ORX();
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->StopWatch(1);
     doc->UpdateStatusBar();
@@ -206,7 +205,7 @@ CQuvaDoc* CQuvaDoc::OnMirrorGray() {
     const CxImage& from = *source->m_image;
     auto image = std::make_unique<CxImage>();
     image->Copy(from, true, true, true);
-    if (!thermal::MirrorThermal(*image, from)) {
+    if (!image->MirrorThermal(from)) {
         ShowMessageBox(image->GetLastError(), MB_OK);
         return nullptr;
     }
@@ -218,10 +217,10 @@ CQuvaDoc* CQuvaDoc::OnMirrorGray() {
     img.SetGrayPalette();
     img.ThermPal_Recovery();
     // Each of the source's ROIs once, mirrored with the temperatures.
-    thermal::CopyROI(img, from);
+    img.CopyROI(from);
     for (int i = 0; i < static_cast<int>(img.GetNumROI()); ++i)
-        thermal::MirrorROI(img, i);
-    thermal::SetZero_ORX(img);
+        img.MirrorROI(i);
+    img.SetZero_ORX();
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->StopWatch(1);
     doc->UpdateStatusBar();
@@ -236,7 +235,7 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
     // The template has raised the new-document counter.
     doc->m_image = std::move(image);
     CxImage& img = *doc->m_image;
-    const bool isThermal = thermal::IsThermalImage(img);
+    const bool isThermal = img.IsThermalImage();
     const int type = isThermal ? kFormatIr : CxFileName(path).GetTypeFromExt();
     doc->m_imgType = type;
     if (!path.empty())
@@ -244,12 +243,12 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
     doc->m_mosaicSaved = false;
     if (isThermal) {
         img.SetType(kFormatIr);
-        thermal::SetThermalPalette(img);
+        theApp.SetThermalPalette(&img);
         img.CalcThermalStat();
-        thermal::MakeThermalGain(img, 1, true);
-        thermal::SetDateTime(img);
+        img.MakeThermalGain(1, true);
+        img.SetDateTime();
         img.ThermPal_Recovery();
-        thermal::SetZero_ORX(img);
+        img.SetZero_ORX();
     }
     // Without a name nothing is written: the copy is on screen only.
     bool written = false;
@@ -279,7 +278,7 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
 CQuvaDoc* CQuvaDoc::MakeTurnedCopy(const Turn& turn) {
     if (!m_image)
         return nullptr;
-    const bool isThermal = thermal::IsThermalImage(*m_image);
+    const bool isThermal = m_image->IsThermalImage();
     // A document without a file gets copies without one: there is nowhere to put them.
     const std::string path =
         m_strPathName.empty() ? std::string() : DerivedName(m_strPathName, turn.suffix, isThermal);
@@ -300,7 +299,7 @@ CQuvaDoc* CQuvaDoc::MakeTurnedCopy(const Turn& turn) {
     // source links, so the source's photograph stays as it is.
     copy->GetFusionData()->SetMixFile({});
     CxImage visible;
-    if (thermal::GetVisible(*m_image, m_strPathName, visible)) {
+    if (m_image->GetVisible(m_strPathName, visible)) {
         DebugTrace(turn.trace, m_image->GetMixFilename().c_str());
         auto turned = std::make_unique<CxImage>(visible, true, true, true);
         if (turn.plainCopy(*turned)) {
@@ -315,42 +314,43 @@ CQuvaDoc* CQuvaDoc::MakeTurnedCopy(const Turn& turn) {
 }
 
 CQuvaDoc* CQuvaDoc::OnFlipXCopy() {
-    static const Turn turn{"_FlipX.", thermal::CopyMirrorWithMix,
-                           [](CxImage& i) { return i.Mirror(); },
-                           "OnCximageFlipX Visibile associato: %s\n"};
+    static const Turn turn{
+        "_FlipX.", [](CxImage& t, const CxImage& s) { return t.CopyMirrorWithMix(s); },
+        [](CxImage& i) { return i.Mirror(); }, "OnCximageFlipX Visibile associato: %s\n"};
     return MakeTurnedCopy(turn);
 }
 
 CQuvaDoc* CQuvaDoc::OnFlipYCopy() {
-    static const Turn turn{"_FlipY.", thermal::CopyFlipWithMix, [](CxImage& i) { return i.Flip(); },
-                           "OnCximageFlipY Visibile associato: %s\n"};
+    static const Turn turn{
+        "_FlipY.", [](CxImage& t, const CxImage& s) { return t.CopyFlipWithMix(s); },
+        [](CxImage& i) { return i.Flip(); }, "OnCximageFlipY Visibile associato: %s\n"};
     return MakeTurnedCopy(turn);
 }
 
 CQuvaDoc* CQuvaDoc::OnRotateLeftCopy() {
     static const Turn turn{
-        "_RotL.", [](CxImage& t, const CxImage& s) { return thermal::CopyRotateWithMix(t, s, 1); },
+        "_RotL.", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 1); },
         [](CxImage& i) { return i.RotateLeft(); }, "OnCximageRotate LEFT Visibile associato: %s\n"};
     return MakeTurnedCopy(turn);
 }
 
 CQuvaDoc* CQuvaDoc::OnRotateRightCopy() {
-    static const Turn turn{
-        "_RotR.", [](CxImage& t, const CxImage& s) { return thermal::CopyRotateWithMix(t, s, 0); },
-        [](CxImage& i) { return i.RotateRight(); },
-        "OnCximageRotate RIGHT Visibile associato: %s\n"};
+    static const Turn turn{"_RotR.",
+                           [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 0); },
+                           [](CxImage& i) { return i.RotateRight(); },
+                           "OnCximageRotate RIGHT Visibile associato: %s\n"};
     return MakeTurnedCopy(turn);
 }
 
 CQuvaDoc* CQuvaDoc::OnCropCopy() {
     if (!m_image)
         return nullptr;
-    const bool isThermal = thermal::IsThermalImage(*m_image);
+    const bool isThermal = m_image->IsThermalImage();
     auto copy = std::make_unique<CxImage>();
     bool ok;
     if (isThermal) {
-        ok = thermal::CopyRectWithMix(*copy, *m_image, m_selRect);
-        thermal::SetTypeFile(*copy, 1);
+        ok = copy->CopyRectWithMix(*m_image, m_selRect);
+        copy->SetTypeFile(1);
         // The source's photograph covers the whole image, not the crop: the
         // crop gets a photograph of its own below.
         copy->GetFusionData()->SetMixFile({});
@@ -420,8 +420,8 @@ void CQuvaDoc::OpenCroppedPhotograph(CxImage& copy, const std::string& path) {
     // The picture the blend is made from: the linked one, else the stored or
     // the companion one.
     CxImage visible;
-    if (!(thermal::IsWithMixBase(*m_image) && thermal::GetImgMixBase(*m_image, visible)) &&
-        !thermal::GetVisible(*m_image, m_strPathName, visible))
+    if (!(m_image->IsWithMixBase() && m_image->GetImgMixBase(visible)) &&
+        !m_image->GetVisible(m_strPathName, visible))
         return;
     const RECT under = PhotoUnder(*m_image, m_selRect, visible.GetWidth(), visible.GetHeight());
     if (under.right <= under.left)

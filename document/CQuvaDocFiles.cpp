@@ -5,7 +5,6 @@
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
@@ -74,7 +73,7 @@ void CQuvaDoc::OnExtractVisible() {
         return;
     const double zoom = source->GetZoom();
     auto picture = std::make_unique<CxImage>();
-    if (!thermal::GetVisible(*source->m_image, source->GetFullPath(), *picture))
+    if (!source->m_image->GetVisible(source->GetFullPath(), *picture))
         return;
     const std::string suffix = LoadUiString(kVisibleSuffix) + ".jpg";
     FillNewDocument(std::move(picture), source->GetFileTitle() + suffix,
@@ -84,10 +83,10 @@ void CQuvaDoc::OnExtractVisible() {
 void CQuvaDoc::NewMixBaseDoc() {
     CxImage* image = theApp.GetActiveImage();
     CQuvaDoc* source = theApp.GetActiveDoc();
-    if (!image || !source || !thermal::IsWithMixBase(*image))
+    if (!image || !source || !image->IsWithMixBase())
         return;
     auto picture = std::make_unique<CxImage>();
-    thermal::GetImgMixBase(*image, *picture);
+    image->GetImgMixBase(*picture);
     FillNewDocument(std::move(picture), source->GetFileTitle() + "_Mix.jpg",
                     CxFileName(source->GetFullPath()).GetPathName_WOExt() + "_Mix.jpg",
                     source->GetZoom());

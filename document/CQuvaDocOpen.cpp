@@ -6,7 +6,6 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
 
@@ -86,7 +85,7 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     // The views see the image first with its palette and range.
-    if (thermal::IsThermalImage(*m_image))
+    if (m_image->IsThermalImage())
         ThermalSetup(m_openedPath, false);
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
@@ -120,41 +119,41 @@ void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
     const CxFileName name(path);
     // A sidecar that exists but cannot be read is kept as it is on disk.
     m_zykUnreadable = false;
-    const bool zykRead = thermal::LoadZYK(image, path);
+    const bool zykRead = image.LoadZYK(path, false, false);
     if (!zykRead && CxFileName(name.GetPathName_WOExt() + ".zyk").Exist()) {
         m_zykUnreadable = true;
         theApp.WriteLog("CQuvaDoc::OnOpenDocument(): ZYK not read, kept as it is: [" +
                         name.GetPathName_WOExt() + ".zyk]");
     }
-    thermal::RefreshLayerCMap(image);
-    if (name.GetExtensionLower() == "eir" && !thermal::IsWithMixBase(image)) {
-        const std::string legacy = thermal::GetLegacyVisible(path);
+    image.RefreshLayerCMap();
+    if (name.GetExtensionLower() == "eir" && !image.IsWithMixBase()) {
+        const std::string legacy = CxFileName(path).GetLegacyVisible();
         if (!legacy.empty()) {
             if (replacing)
-                thermal::AddMixFile(image, legacy);
+                image.AddMixFile(legacy);
             else
-                thermal::SetExtMixFile(image, legacy);
+                image.SetExtMixFile(legacy);
         }
     }
-    if (thermal::IsWithBackGround(image) && theApp.MixLoadON != 0)
-        thermal::SetMixDisplayOn(image, true);
-    thermal::SetThermalUnit(image, dllVar.unit);
-    thermal::CheckRecalcEmiss(image);
+    if (image.IsWithBackGround() && theApp.MixLoadON != 0)
+        image.SetMixDisplayOn(true);
+    image.SetThermalUnit(dllVar.unit);
+    image.CheckRecalcEmiss();
     if (replacing) {
-        thermal::ReCalcROI(image);
-        thermal::SetThermalPalette(image);
+        image.ReCalcROI();
+        theApp.SetThermalPalette(&image);
     } else {
-        thermal::SetThermalPalette(image);
-        thermal::ReCalcROI(image);
+        theApp.SetThermalPalette(&image);
+        image.ReCalcROI();
     }
     const int gain = theApp.m_project ? theApp.m_project->GetQuvaData().GetGainMode() : 0;
-    thermal::MakeThermalGain(image, gain, true);
+    image.MakeThermalGain(gain, true);
     theApp.WriteLog(GainLogText(gain));
 
-    thermal::SetValid(m_mosaic, false);
-    if (thermal::IsMosaic(image)) {
-        thermal::SaveMOSAIC_DATA(image, m_mosaic);
-        thermal::SetMosaicValid(image, thermal::CheckIsValid(m_mosaic));
+    m_mosaic.SetValid(false);
+    if (image.IsMosaic()) {
+        image.SaveMOSAIC_DATA(&m_mosaic);
+        image.GetMOSAICData()->SetValid(m_mosaic.CheckIsValid());
     }
 }
 
@@ -163,7 +162,7 @@ bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
     m_image = std::move(image);
     m_imgType = type;
     old.reset();
-    if (m_image && thermal::IsThermalImage(*m_image))
+    if (m_image && m_image->IsThermalImage())
         ThermalSetup(GetFullPath(), true);
     UpdateStatusBar();
     UpdateAllViews(nullptr, CDocView::kHintImageReplaced);

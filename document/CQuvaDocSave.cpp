@@ -7,7 +7,6 @@
 #include "document/CQuvaDoc.h"
 #include "document/DocFormats.h"
 #include "document/MosaicRebuild.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <atomic>
@@ -35,12 +34,11 @@ bool IsThermalFileType(int type) {
 }
 
 bool IsSitSatFlr(const CxImage& image) {
-    return thermal::IsFormatSIT(image) || thermal::IsFormatSAT(image) ||
-           thermal::IsFormatFLR(image);
+    return image.IsFormatSIT() || image.IsFormatSAT() || image.IsFormatFLR();
 }
 
 bool IsMosaicDoMir(const CxImage& image) {
-    return thermal::IsMosaic(image) || thermal::IsDOFile(image) || thermal::IsMIRFile(image);
+    return image.IsMosaic() || image.IsDOFile() || image.IsMIRFile();
 }
 
 std::string CanonicalOrSame(const std::string& path) {
@@ -94,7 +92,7 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
         return false;
     CxImage& image = *m_image;
     const bool wasModified = m_bModified;
-    const bool isThermal = thermal::IsThermalImage(image);
+    const bool isThermal = image.IsThermalImage();
     std::string target = pathIn;
 
     if (pathIn.empty() || !DocFormatWritable(image.GetType())) {
@@ -112,17 +110,17 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
             type = 6;
         } else if (isThermal) {
             const auto& shown = theApp.m_windowHooks.paneShown;
-            if (thermal::IsMosaic(image) && MosaicRebuild() && shown && shown(AppPane::ToolPane))
+            if (image.IsMosaic() && MosaicRebuild() && shown && shown(AppPane::ToolPane))
                 MosaicRebuild()();
-            thermal::SetDateTime(image);
+            image.SetDateTime();
             m_mosaicSaved = false;
             proposed += oldExt == "sit" ? ".sit" : ".eir";
         }
         theApp.WriteLog("CQuvaDoc::DoSave() SaveAs Origine>>[" + proposed + "]");
         const auto& prompt = theApp.m_windowHooks.promptImageFileName;
         if (!prompt || !prompt(proposed, kSaveDialogFlags, false, &type)) {
-            if (thermal::IsMosaic(image))
-                thermal::RestoreMOSAIC_DATA(image, m_mosaic);
+            if (image.IsMosaic())
+                image.RestoreMOSAIC_DATA(&m_mosaic);
             return false;
         }
         target = proposed;
@@ -155,7 +153,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     const int type = CxFileName(path).GetTypeFromExt();
     if (type == 0 || type == 17 || type == 18)
         return false;
-    if (type == 6 && (thermal::IsWithFFF_DATA(image) || thermal::IsWithNEC_DATA(image)))
+    if (type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA()))
         return false;
     if (type == 5 && image.GetBpp() > 8)
         ShowMessageBox("L'immagine viene salvata come GIF TRUE COLOR\nMolti programmi non possono "
@@ -165,7 +163,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     image.SetLastError({});
 
     bool result = false;
-    if (thermal::IsThermalImage(image) && IsSitSatFlr(image)) {
+    if (image.IsThermalImage() && IsSitSatFlr(image)) {
         if (type != image.GetType() && !IsThermalFileType(type))
             return CreateNewDoc_SaveAs(path, type);
         StopWatch(0);
@@ -174,11 +172,11 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             if (!result) {
                 ShowSaveError(path);
             } else {
-                if (!thermal::SaveZYK(image, path))
+                if (!image.SaveZYK(path))
                     ShowSaveError(path);
                 // Only a mosaic that reached the disk counts as saved.
-                if (thermal::IsMosaic(image)) {
-                    thermal::SaveMOSAIC_DATA(image, m_mosaic);
+                if (image.IsMosaic()) {
+                    image.SaveMOSAIC_DATA(&m_mosaic);
                     m_mosaicSaved = true;
                     m_bModified = false;
                 }
@@ -191,7 +189,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                                    "picture format to save a copy.");
                 result = false;
             } else {
-                result = thermal::SaveZYK(image, path);
+                result = image.SaveZYK(path);
                 if (result)
                     m_zykUnreadable = false;
                 else
@@ -251,21 +249,21 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
 void CQuvaDoc::OnCloseDocument() {
     // A running export keeps its frames and joins the project.
     StopAviExport();
-    if (m_image && thermal::IsThermalImage(*m_image)) {
+    if (m_image && m_image->IsThermalImage()) {
         CxImage& image = *m_image;
-        if (thermal::IsMosaic(image) && !m_mosaicSaved)
-            thermal::RestoreMOSAIC_DATA(image, m_mosaic);
+        if (image.IsMosaic() && !m_mosaicSaved)
+            image.RestoreMOSAIC_DATA(&m_mosaic);
         const std::string zyk = GetZykFile();
-        if (zyk.size() > 4 && thermal::ZykSupported()) {
+        if (zyk.size() > 4) {
             if (m_zykUnreadable) {
                 theApp.WriteLog("CQuvaDoc::OnCloseDocument(): unreadable ZYK kept[" + zyk + "]");
             } else {
                 theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
-                if (!thermal::SaveZYK(image, zyk))
+                if (!image.SaveZYK(zyk))
                     ShowSaveError(zyk);
             }
         }
-        thermal::FreeROI(image);
+        image.FreeROI();
     }
     if (CMultiDocTemplate* t = Template())
         t->RemoveDocument(this);

@@ -1,5 +1,6 @@
 #include "document/CSvtReader.h"
 
+#include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
@@ -17,14 +18,6 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kSvxHeaderBytes = 48;
-
-std::int16_t I16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(p[0] | p[1] << 8);
-}
-std::int32_t I32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
 
 // Reads exactly size bytes at offset of a file opened for this read alone.
 bool ReadAt(const std::string& path, std::uint64_t offset, void* dest, std::size_t size) {
@@ -141,10 +134,10 @@ bool CSvtReader::ReadSvxHeader(const std::string& path, int& period, int& fps, i
     std::uint8_t h[kSvxHeaderBytes];
     if (!ReadAt(path, 0, h, sizeof h))
         return false;
-    const int width = I16(h + 2), height = I16(h + 4);
-    fps = I16(h + 12);
-    period = I16(h + 14);
-    count = I32(h + 16);
+    const int width = LoadLE<std::int16_t>(h + 2), height = LoadLE<std::int16_t>(h + 4);
+    fps = LoadLE<std::int16_t>(h + 12);
+    period = LoadLE<std::int16_t>(h + 14);
+    count = LoadLE<std::int32_t>(h + 16);
     // The camera model tag of the first frame (file offset 90) selects
     // nothing: the frame size alone gives the kind.
     if (width == 320 && height == 240) {

@@ -3,7 +3,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/FormatText.h"
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
@@ -72,7 +71,7 @@ void ThermalText(const CxImage& image, std::string& t) {
 
     const SensorRect w = setup.GetSensorWindow();
     t += FormatPrintf("%s (DX x DY): %d x %d pixel", S(439).c_str(), w.lastCol - w.firstCol + 1,
-                 w.lastRow - w.firstRow + 1);
+                      w.lastRow - w.firstRow + 1);
     t += "\n";
 
     if (image.IsStandard()) {
@@ -82,10 +81,10 @@ void ThermalText(const CxImage& image, std::string& t) {
             t += "Standard SAT\n";
         if (flir)
             t += "Standard Flir\n";
-    } else if (thermal::IsMosaic(image)) {
+    } else if (image.IsMosaic()) {
         Mosaic mosaic;
-        thermal::SaveMOSAIC_DATA(image, mosaic);
-        if (thermal::CheckIsValid(mosaic))
+        image.SaveMOSAIC_DATA(&mosaic);
+        if (mosaic.CheckIsValid())
             t += S(444) + "\n";
         else
             t += S(444) + S(445) + "\n" + S(446) + "\n";
@@ -94,13 +93,13 @@ void ThermalText(const CxImage& image, std::string& t) {
             mosaic.GetFile(i, path, name);
             const POS_DATA* pos = mosaic.GetFilePOSData(i);
             t += FormatPrintf("File(%d) Pos(%d,%d) [%s]", static_cast<int>(i + 1),
-                         static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
-                         path.c_str()) +
+                              static_cast<int>(pos->ptOrigin.x), static_cast<int>(pos->ptOrigin.y),
+                              path.c_str()) +
                  "\n";
         }
-    } else if (thermal::IsDOFile(image)) {
+    } else if (image.IsDOFile()) {
         t += "File Disomogenetà termiche\n";
-    } else if (thermal::IsMIRFile(image)) {
+    } else if (image.IsMIRFile()) {
         t += "File Mirror\n";
     }
 
@@ -255,8 +254,8 @@ const char* CompressionName(int code) {
 }
 
 void JpegText(const CxImage& image, std::string& t) {
-    t += FormatPrintf("%s (DX x DY): %d x %d pixel", S(440).c_str(), static_cast<int>(image.GetWidth()),
-                 static_cast<int>(image.GetHeight()));
+    t += FormatPrintf("%s (DX x DY): %d x %d pixel", S(440).c_str(),
+                      static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()));
     t += "\n";
     const tag_ExifInfo* exif = image.GetEXIFData();
     if (!exif || !exif->GetExifPresent()) {
@@ -274,8 +273,8 @@ void JpegText(const CxImage& image, std::string& t) {
         t += FormatPrintf("Data/Ora    : %s", e.GetDateTime().c_str()) + "\n";
     if (e.GetXResolution() != 0 && e.GetYResolution() != 0 && e.GetResolutionUnit() != 0) {
         t += FormatPrintf("risoluzione X (dpi): %5.1f  Y (dpi): %5.1f",
-                     static_cast<double>(e.GetXResolution() / e.GetResolutionUnit()),
-                     static_cast<double>(e.GetYResolution() / e.GetResolutionUnit())) +
+                          static_cast<double>(e.GetXResolution() / e.GetResolutionUnit()),
+                          static_cast<double>(e.GetYResolution() / e.GetResolutionUnit())) +
              "\n";
     }
     if (e.GetOrientation() > 1)
@@ -389,12 +388,12 @@ void JpegText(const CxImage& image, std::string& t) {
         t += "GeoTag\n";
         t += FormatPrintf("Ver:[%d:%d:%d:%d]\n", v[0], v[1], v[2], v[3]);
         t += FormatPrintf("Date:[%s] Time:[%02g:%02g:%02g]\n", e.GetDateStamp().c_str(),
-                     static_cast<double>(time[0]), static_cast<double>(time[1]),
-                     static_cast<double>(time[2]));
+                          static_cast<double>(time[0]), static_cast<double>(time[1]),
+                          static_cast<double>(time[2]));
         t += FormatPrintf("Pos:[%s - %s] Alt:[%s]\n", e.GetLatitudeText().c_str(),
-                     e.GetLongitudeText().c_str(), e.GetAltitudeText().c_str());
+                          e.GetLongitudeText().c_str(), e.GetAltitudeText().c_str());
         t += FormatPrintf("Status [%s] Mode [%sD] DOP [%.1f]\n", e.GetStatus().c_str(),
-                     e.GetMeasureMode().c_str(), static_cast<double>(e.GetDop()));
+                          e.GetMeasureMode().c_str(), static_cast<double>(e.GetDop()));
         const std::string speedRef = e.GetSpeedRef();
         const double speed = e.GetSpeed();
         const char unit = speedRef.empty() ? '\0' : speedRef[0];
@@ -404,7 +403,8 @@ void JpegText(const CxImage& image, std::string& t) {
             t += FormatPrintf("Speed %.1f km/h\n", speed);
         else
             t += FormatPrintf("Speed %.1f %s\n", speed, speedRef.c_str());
-        t += FormatPrintf("Track %s %.0f\n", e.GetTrackRef().c_str(), static_cast<double>(e.GetTrack()));
+        t += FormatPrintf("Track %s %.0f\n", e.GetTrackRef().c_str(),
+                          static_cast<double>(e.GetTrack()));
         if (!e.GetSatellites().empty())
             t += FormatPrintf("Sat:[%s]\n", e.GetSatellites().c_str());
         if (!e.GetMapDatum().empty())
@@ -431,8 +431,9 @@ std::string GetImageInfoText(CxImage* image) {
         JpegText(*image, t);
     } else if (image->IsBMPImage() || image->IsGIFImage() || image->IsTIFImage()) {
         const unsigned id = image->IsBMPImage() ? 441 : image->IsGIFImage() ? 442 : 443;
-        t += FormatPrintf("%s (DX x DY) : %d x %d\n", S(id).c_str(), static_cast<int>(image->GetWidth()),
-                     static_cast<int>(image->GetHeight()));
+        t +=
+            FormatPrintf("%s (DX x DY) : %d x %d\n", S(id).c_str(),
+                         static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
     }
     return t;
 }

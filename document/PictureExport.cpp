@@ -9,7 +9,6 @@
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/export/ScaleDraw.h"
 
@@ -173,7 +172,7 @@ bool MakePicture(Kind kind, CxImage& source, const std::string& sourcePath, doub
     if (kind != Kind::WithScaleVisible && kind != Kind::WithScaleRoiVisible)
         return MakeThermalPart(kind, source, f, picture);
     CxImage visible;
-    if (!thermal::GetVisible(source, sourcePath, visible) || !visible.IsValid())
+    if (!source.GetVisible(sourcePath, visible) || !visible.IsValid())
         return false;
     // The photograph goes in at half the factor of the thermal picture.
     if (f != 2.0) {
@@ -266,7 +265,7 @@ bool BatchExtractVisible(const std::string& source, const std::string& target, d
     if (!image.Load(source, 1))
         return false;
     CxImage visible;
-    if (!thermal::GetVisible(image, source, visible) || !visible.IsValid())
+    if (!image.GetVisible(source, visible) || !visible.IsValid())
         return false;
     if (f != 1.0) {
         const long vw = long(visible.GetWidth() * f), vh = long(visible.GetHeight() * f);

@@ -8,9 +8,10 @@
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "document/Sha1.h"
 #include "platform/thalix/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
+
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,21 +112,17 @@ void Project::New(const ProjectDefaults& d) {
 
 void Project::MakeId() {
     std::uniform_int_distribution<int> draw(0, 32767);
-    std::uint8_t chars[1000];
-    for (auto& c : chars)
-        c = static_cast<std::uint8_t>(32 + draw(IdGenerator()) % 90);
-    SHA1_CTX ctx;
-    SHA1Init(&ctx);
-    SHA1Update(&ctx, chars, sizeof chars);
-    std::uint8_t digest[20];
-    SHA1Final(digest, &ctx);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string id;
-    for (std::uint8_t b : digest) {
-        id += hex[b >> 4];
-        id += hex[b & 15];
-    }
-    SetId(id);
+    std::string chars(1000, ' ');
+    for (char& c : chars)
+        c = static_cast<char>(32 + draw(IdGenerator()) % 90);
+    SetId(IdOf(chars));
+}
+
+std::string Project::IdOf(std::string_view characters) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(characters.data(), static_cast<qsizetype>(characters.size())),
+        QCryptographicHash::Sha1);
+    return digest.toHex().toStdString();
 }
 
 bool Project::Load(const std::string& path) {

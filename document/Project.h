@@ -8,6 +8,7 @@
 #include <list>
 #include <span>
 #include <string>
+#include <string_view>
 
 // One image file of a project.
 struct ProjectFile {
@@ -50,7 +51,10 @@ public:
     bool LoadFromMemory(std::span<const std::uint8_t> data, const std::string& path);
     // Writes the project atomically; an empty path means the stored one.
     bool Save(const std::string& path);
+    // A new id: the SHA-1, in hex, of 1000 characters drawn at random.
     void MakeId();
+    // The id the drawn characters give.
+    static std::string IdOf(std::string_view characters);
     const std::string& GetLastError() const { return m_lastError; }
 
     bool AddFile(const std::string& path);

@@ -9,7 +9,6 @@
 #include "app/core/PaletteFile.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
-#include "document/ThermalBridge.h"
 #include "palette/CRangeSlider.h"
 #include "palette/CTemPalWnd.h"
 #include "palette/DlgPalEditor.h"
@@ -362,7 +361,7 @@ void DlgPalette::EnableForImage() {
     m_blendType->setEnabled(false);
     if (!thermal)
         m_scale->ShowBlend(false);
-    if (thermal && thermal::IsWithBackGround(*image)) {
+    if (thermal && image->IsWithBackGround()) {
         const bool on = image->IsMixDisplayOn();
         m_scale->ShowBlend(on);
         m_blendType->setEnabled(on);
@@ -523,7 +522,7 @@ void DlgPalette::OnBackground() {
         return;
     const bool on = !image->IsMixDisplayOn();
     m_background->setChecked(on);
-    thermal::SetMixDisplayOn(*image, on);
+    image->SetMixDisplayOn(on);
     m_slider->ShowBlend(on);
     image->MakeThermalGain(0, true);
     EnableForImage();

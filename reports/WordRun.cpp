@@ -3,7 +3,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
-#include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -14,6 +13,7 @@
 #include "reports/OfficeServers.h"
 #include "reports/ReportFormat.h"
 #include "reports/RoiKindWord.h"
+#include "view/NoteFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -179,15 +179,12 @@ void WordRun::ImageTexts(const std::string& name, bool summary) {
     };
     std::string note;
     if (!summary && m_bNoteField) {
-        constexpr std::uint64_t kMaxNoteBytes = 16u << 20;
-        std::string text;
-        regular_file::Read(ActiveTextNoteFile(), kMaxNoteBytes, text);
+        // Read as the note window reads it; a note that cannot be read stays out.
+        std::string text, error;
+        notefile::Read(ActiveTextNoteFile(), text, error);
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        for (std::string line; std::getline(in, line);)
             note += line + "\r\n";
-        }
     }
     put("[QUVA_FNAME]", name);
     put("[QUVA_DX]", Int4(image->GetWidth()));

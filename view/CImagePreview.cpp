@@ -3,7 +3,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/FormatTable.h"
 #include "document/ImageToQImage.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QMouseEvent>
@@ -105,7 +104,7 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
         CxImage source;
         CxImage visible;
         if (source.Load(m.m_path) &&
-            (thermal::GetVisible(source, m.m_path, visible) || VisibleOf(source, visible)))
+            (source.GetVisible(m.m_path, visible) || VisibleOf(source, visible)))
             pic->Copy(visible);
         break;
     }
@@ -121,8 +120,7 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
     }
     case ImagePreviewModel::kSourceMixBase: {
         CxImage base;
-        if (m.m_image && thermal::IsWithMixBase(*m.m_image) &&
-            thermal::GetImgMixBase(*m.m_image, base))
+        if (m.m_image && m.m_image->IsWithMixBase() && m.m_image->GetImgMixBase(base))
             pic->Copy(base);
         break;
     }

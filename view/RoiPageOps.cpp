@@ -1,7 +1,6 @@
 #include "view/RoiPageOps.h"
 
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
@@ -147,7 +146,7 @@ int DeleteCapturedRois(CxImage& image) {
     for (long i = image.GetNumROI() - 1; i >= 0; --i)
         if (image.GetROICaptured(i) != 0 && image.DelROI(i))
             ++deleted;
-    thermal::RefreshLayerCMap(image);
+    image.RefreshLayerCMap();
     image.MakeThermalGain(0, true);
     return deleted;
 }

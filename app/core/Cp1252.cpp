@@ -1,5 +1,7 @@
 #include "app/core/Cp1252.h"
 
+#include "app/imaging/Utf8Text.h"
+
 #include <array>
 #include <cstdint>
 
@@ -24,36 +26,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Next code point of a UTF-8 text; false on a malformed sequence.
-bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    const std::uint8_t b0 = byte(i);
-    std::size_t len = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        len = 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        c = b0 & 0x1F;
-        len = 2;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        c = b0 & 0x0F;
-        len = 3;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        c = b0 & 0x07;
-        len = 4;
-    } else {
-        return false;
-    }
-    if (i + len > s.size())
-        return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    i += len;
-    return true;
-}
 } // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
@@ -74,7 +46,7 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        if (!NextCodePoint(text, i, c))
+        if (!DecodeUtf8(text, i, c))
             return std::nullopt;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);

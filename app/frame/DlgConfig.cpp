@@ -7,7 +7,6 @@
 #include "app/imaging/RegularFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
-#include "document/ThermalBridge.h"
 #include "palette/CPalWnd.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
@@ -355,9 +354,9 @@ void ApplyConfigDialog(const DlgConfig& dlg) {
         if (theApp.m_pDocTemplate)
             for (CQuvaDoc* doc : theApp.m_pDocTemplate->GetDocuments()) {
                 CxImage* image = doc->GetImage();
-                if (!image || !thermal::IsThermalImage(*image))
+                if (!image || !image->IsThermalImage())
                     continue;
-                thermal::SetThermalUnit(*image, dlg.m_unit);
+                image->SetThermalUnit(dlg.m_unit);
                 doc->UpdateAllViews(nullptr, 0);
             }
     }

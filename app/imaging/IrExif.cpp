@@ -1,7 +1,8 @@
 #include "app/imaging/IrExif.h"
 
+#include "app/imaging/JpegSegments.h"
+
 #include <cstring>
-#include <functional>
 
 namespace irexif {
 namespace {
@@ -17,44 +18,14 @@ bool IsNec(std::uint8_t marker, std::span<const std::uint8_t> p) {
 
 } // namespace
 
-bool Walk(std::span<const std::uint8_t> j,
-          const std::function<bool(std::uint8_t, std::span<const std::uint8_t>)>& visit) {
-    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) {
-        return false;
-    }
-    std::size_t pos = 2;
-    while (pos + 4 <= j.size()) {
-        if (j[pos] != 0xFF) {
-            return true;
-        }
-        const std::uint8_t marker = j[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) {
-            return true;
-        }
-        const std::size_t len = (std::size_t{j[pos + 2]} << 8) | j[pos + 3];
-        if (len < 2 || pos + 2 + len > j.size()) {
-            return false;
-        }
-        if (!visit(marker, j.subspan(pos + 4, len - 2))) {
-            return true;
-        }
-        pos += 2 + len;
-    }
-    return true;
+bool IsFffSegment(std::uint8_t marker, std::span<const std::uint8_t> payload) {
+    return marker == 0xE1 && payload.size() >= 5 && std::memcmp(payload.data(), "FLIR", 5) == 0;
 }
 
 int Detect(std::span<const std::uint8_t> jpeg) {
     int kind = kPlain;
-    Walk(jpeg, [&](std::uint8_t marker, std::span<const std::uint8_t> p) {
-        if (marker == 0xE1 && p.size() >= 5 && std::memcmp(p.data(), "FLIR", 5) == 0) {
+    jpeg::Walk(jpeg, [&](std::uint8_t marker, std::span<const std::uint8_t> p) {
+        if (IsFffSegment(marker, p)) {
             kind = kFff;
         } else if (IsNec(marker, p)) {
             kind = kNec;
@@ -69,7 +40,8 @@ bool ExtractNec(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>& b
     std::vector<std::span<const std::uint8_t>> chunks;
     int last = -1;
     bool bad = false;
-    const bool walked = Walk(jpeg, [&](std::uint8_t marker, std::span<const std::uint8_t> p) {
+    const jpeg::Segment end = jpeg::Walk(jpeg, [&](std::uint8_t marker,
+                                                   std::span<const std::uint8_t> p) {
         if (!IsNec(marker, p)) {
             return true;
         }
@@ -86,7 +58,7 @@ bool ExtractNec(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>& b
         chunks[static_cast<std::size_t>(index)] = p.subspan(kNecHead);
         return true;
     });
-    if (!walked && last < 0) {
+    if (end.Broken() && last < 0) {
         error = "not a JPEG file, or its segments are broken";
         return false;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,11 +15,8 @@ inline constexpr int kPlain = 0;
 inline constexpr int kFff = 1;
 inline constexpr int kNec = 2;
 
-// Calls visit(marker, payload) for each marker segment before the image data;
-// stops early when visit returns false. False when the bytes are no JPEG or a
-// segment runs past their end.
-bool Walk(std::span<const std::uint8_t> jpeg,
-          const std::function<bool(std::uint8_t, std::span<const std::uint8_t>)>& visit);
+// True for an APP1 segment that opens with "FLIR\0": a chunk of the FFF stream.
+bool IsFffSegment(std::uint8_t marker, std::span<const std::uint8_t> payload);
 
 // 0 plain JPEG (or not a JPEG), 1 FFF kind, 2 NEC kind.
 int Detect(std::span<const std::uint8_t> jpeg);

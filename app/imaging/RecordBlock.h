@@ -3,6 +3,7 @@
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/RecordLayout.h"
 #include "app/imaging/Result.h"
+#include "app/imaging/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -42,18 +43,11 @@ inline std::string Latin1ToUtf8(std::string_view latin1) {
 // character that Latin-1 has not.
 inline std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            const auto next = static_cast<unsigned char>(utf8[i + 1]);
-            out.push_back(static_cast<char>(((b & 0x03) << 6) | (next & 0x3F)));
-            ++i;
-        } else {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, i, c) || c > 0xFF)
             return std::nullopt;
-        }
+        out.push_back(static_cast<char>(c));
     }
     return out;
 }

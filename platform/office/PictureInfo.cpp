@@ -1,11 +1,13 @@
 #include "platform/office/PictureInfo.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/JpegSegments.h"
 #include "app/imaging/RegularFile.h"
 #include "platform/office/ZipPackage.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -21,9 +23,6 @@ std::uint32_t Le16(std::string_view b, std::size_t at) {
 }
 std::uint32_t Le32(std::string_view b, std::size_t at) {
     return LoadLE<std::uint32_t>(At(b, at));
-}
-std::uint32_t Be16(std::string_view b, std::size_t at) {
-    return LoadBE<std::uint16_t>(At(b, at));
 }
 std::uint32_t Be32(std::string_view b, std::size_t at) {
     return LoadBE<std::uint32_t>(At(b, at));
@@ -72,23 +71,13 @@ bool ReadPng(std::string_view b, PictureInfo& info) {
 }
 
 bool ReadJpeg(std::string_view b, PictureInfo& info) {
-    std::size_t at = 2;
-    while (at + 4 <= b.size()) {
-        if (static_cast<std::uint8_t>(b[at]) != 0xFF)
-            return false;
-        const std::uint8_t marker = static_cast<std::uint8_t>(b[at + 1]);
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const std::uint32_t len = Be16(b, at + 2);
-        if (len < 2 || at + 2 + len > b.size())
-            return false;
-        const std::string_view seg = b.substr(at + 4, len - 2);
-        if (marker == 0xE0 && seg.size() >= 12 &&
-            seg.substr(0, 5) == std::string_view("JFIF\0", 5)) {
-            const int unit = static_cast<std::uint8_t>(seg[7]);
-            const double x = Be16(seg, 8), y = Be16(seg, 10);
+    const std::span<const std::uint8_t> bytes(At(b, 0), b.size());
+    bool found = false;
+    jpeg::Walk(bytes, [&](std::uint8_t marker, std::span<const std::uint8_t> seg) {
+        if (marker == 0xE0 && seg.size() >= 12 && std::memcmp(seg.data(), "JFIF", 5) == 0) {
+            const int unit = seg[7];
+            const double x = LoadBE<std::uint16_t>(seg.data() + 8);
+            const double y = LoadBE<std::uint16_t>(seg.data() + 10);
             if (unit == 1) {
                 info.xDpi = x;
                 info.yDpi = y;
@@ -97,17 +86,15 @@ bool ReadJpeg(std::string_view b, PictureInfo& info) {
                 info.yDpi = y * 2.54;
             }
         }
-        const bool sof =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (sof && seg.size() >= 5) {
-            info.height = static_cast<int>(Be16(seg, 1));
-            info.width = static_cast<int>(Be16(seg, 3));
+        if (jpeg::IsFrameMarker(marker) && seg.size() >= 5) {
+            info.height = static_cast<int>(LoadBE<std::uint16_t>(seg.data() + 1));
+            info.width = static_cast<int>(LoadBE<std::uint16_t>(seg.data() + 3));
             info.format = PictureInfo::Format::Jpeg;
-            return true;
+            found = true;
         }
-        at += 2 + len;
-    }
-    return false;
+        return !found;
+    });
+    return found;
 }
 
 bool ReadGif(std::string_view b, PictureInfo& info) {

@@ -2,6 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/IrExif.h"
+#include "app/imaging/JpegSegments.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "platform/thalix/records/GeoData.h"
@@ -479,10 +480,6 @@ ExifResult ReadTiff(Bytes b, tag_ExifInfo& x) {
     return {};
 }
 
-bool IsFrameMarker(std::uint8_t m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
 // Appends n bytes of the file; false when it ends first.
 bool Append(CxFile& f, std::vector<std::uint8_t>& out, std::size_t n) {
     const std::size_t at = out.size();
@@ -496,23 +493,22 @@ bool Append(CxFile& f, std::vector<std::uint8_t>& out, std::size_t n) {
 // scan. Stops early at the end of the file, at bytes that are no marker or
 // past the size limit; the parse then says what is missing.
 void ReadHeader(CxFile& f, std::vector<std::uint8_t>& out) {
+    using Kind = jpeg::Segment::Kind;
     if (!Append(f, out, 2) || out[0] != 0xFF || out[1] != 0xD8)
         return;
-    while (out.size() < CxImageJPG::CxExifInfo::kMaxHeaderBytes) {
-        if (!Append(f, out, 2) || out[out.size() - 2] != 0xFF)
-            return;
-        std::uint8_t marker = out.back();
-        while (marker == 0xFF) { // fill bytes
-            if (!Append(f, out, 1))
+    std::size_t pos = 2;
+    for (;;) {
+        const jpeg::Segment s = jpeg::At(out, pos);
+        if (s.kind == Kind::Short || s.kind == Kind::Truncated) {
+            if (!Append(f, out, s.next - out.size()))
                 return;
-            marker = out.back();
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
-        if (marker == 0xD9 || marker == 0xDA || !Append(f, out, 2))
+        }
+        if (s.kind != Kind::Payload && s.kind != Kind::Standalone)
             return;
-        const std::size_t len = (std::size_t{out[out.size() - 2]} << 8) | out.back();
-        if (len < 2 || !Append(f, out, len - 2))
+        pos = s.next;
+        // Checked where a marker starts, not between fill bytes.
+        if (s.marker != 0xFF && pos >= CxImageJPG::CxExifInfo::kMaxHeaderBytes)
             return;
     }
 }
@@ -524,18 +520,18 @@ ExifResult CxImageJPG::CxExifInfo::DecodeExif(std::span<const std::uint8_t> jpeg
         return ExifResult::Fail(ExifStatus::NotJpeg, "not a JPEG file");
     std::optional<Bytes> exifBlock, frame;
     std::uint8_t process = 0;
-    const bool walked = irexif::Walk(jpeg, [&](std::uint8_t marker, Bytes payload) {
+    const jpeg::Segment end = jpeg::Walk(jpeg, [&](std::uint8_t marker, Bytes payload) {
         if (!exifBlock && marker == kApp1 && payload.size() >= kExifIdLen &&
             std::memcmp(payload.data(), kExifId, kExifIdLen) == 0)
             exifBlock = payload.subspan(kExifIdLen);
-        if (IsFrameMarker(marker)) {
+        if (jpeg::IsFrameMarker(marker)) {
             frame = payload;
             process = marker;
             return false; // the Exif block comes before the frame
         }
         return true;
     });
-    if (!walked)
+    if (end.Broken())
         return ExifResult::Fail(ExifStatus::Truncated, "JPEG marker segment runs past the end");
     if (!exifBlock)
         return ExifResult::Fail(ExifStatus::NoExif, "JPEG without EXIF data");

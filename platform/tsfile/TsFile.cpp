@@ -1,5 +1,6 @@
 #include "platform/tsfile/TsFile.h"
 
+#include "app/imaging/ByteOrder.h"
 #include "app/imaging/RegularFile.h"
 
 #include <algorithm>
@@ -18,23 +19,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::int32_t I32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
-void PutU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutI32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 struct Header {
     std::uint16_t size = 0;
@@ -60,13 +44,14 @@ int ReadHeader(std::FILE* f, Header& h) {
         return std::feof(f) ? kTsNotSequence : kTsCannotOpen;
     if (std::memcmp(h.bytes, kMagic, sizeof kMagic) != 0)
         return kTsNotSequence;
-    h.size = U16(h.bytes + 10);
-    if (U16(h.bytes + 8) != kVersion || h.size < kTsMinFileHeader || h.size > kTsMaxFileHeader ||
-        U16(h.bytes + 12) != kTsWidth || U16(h.bytes + 14) != kTsHeight)
+    h.size = LoadLE<std::uint16_t>(h.bytes + 10);
+    if (LoadLE<std::uint16_t>(h.bytes + 8) != kVersion || h.size < kTsMinFileHeader ||
+        h.size > kTsMaxFileHeader || LoadLE<std::uint16_t>(h.bytes + 12) != kTsWidth ||
+        LoadLE<std::uint16_t>(h.bytes + 14) != kTsHeight)
         return kTsBadHeader;
-    h.period = I32(h.bytes + 16);
-    h.fps = I32(h.bytes + 20);
-    h.count = I32(h.bytes + 24);
+    h.period = LoadLE<std::int32_t>(h.bytes + 16);
+    h.fps = LoadLE<std::int32_t>(h.bytes + 20);
+    h.count = LoadLE<std::int32_t>(h.bytes + 24);
     if (h.count < 0)
         return kTsBadHeader;
     const std::size_t rest = h.size - kTsMinFileHeader;
@@ -146,13 +131,13 @@ int TsWriteFile(const char* path, int period, int fps, const std::vector<TsFrame
         return kTsCannotWrite;
     std::uint8_t head[kTsMinFileHeader]{};
     std::memcpy(head, kMagic, sizeof kMagic);
-    PutU16(head + 8, kVersion);
-    PutU16(head + 10, kTsMinFileHeader);
-    PutU16(head + 12, kTsWidth);
-    PutU16(head + 14, kTsHeight);
-    PutI32(head + 16, period);
-    PutI32(head + 20, fps);
-    PutI32(head + 24, static_cast<std::int32_t>(frames.size()));
+    StoreLE<std::uint16_t>(head + 8, kVersion);
+    StoreLE<std::uint16_t>(head + 10, kTsMinFileHeader);
+    StoreLE<std::uint16_t>(head + 12, kTsWidth);
+    StoreLE<std::uint16_t>(head + 14, kTsHeight);
+    StoreLE<std::int32_t>(head + 16, period);
+    StoreLE<std::int32_t>(head + 20, fps);
+    StoreLE<std::int32_t>(head + 24, static_cast<std::int32_t>(frames.size()));
     bool ok = std::fwrite(head, 1, sizeof head, file.get()) == sizeof head;
     std::vector<std::uint8_t> record(kRecordSize);
     for (const TsFrame& frame : frames) {
@@ -162,7 +147,7 @@ int TsWriteFile(const char* path, int period, int fps, const std::vector<TsFrame
         std::memcpy(record.data(), frame.header.data(), frame.header.size());
         std::uint8_t* p = record.data() + kTsFrameHeaderSize;
         for (std::uint16_t v : frame.values) {
-            PutU16(p, v);
+            StoreLE<std::uint16_t>(p, v);
             p += 2;
         }
         ok = std::fwrite(record.data(), 1, record.size(), file.get()) == record.size();

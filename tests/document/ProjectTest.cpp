@@ -1,5 +1,4 @@
 #include "document/Project.h"
-#include "document/Sha1.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 
@@ -52,16 +51,6 @@ void PutI32(Bytes& b, std::size_t at, std::int32_t v) {
         b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
-std::string Hex(const std::uint8_t* d, std::size_t n) {
-    std::string s;
-    char buf[3];
-    for (std::size_t i = 0; i < n; ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", d[i]);
-        s += buf;
-    }
-    return s;
-}
-
 class ProjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,34 +78,32 @@ protected:
     ProjectDefaults defaults;
 };
 
-TEST(Sha1, FipsVectors) {
+TEST(ProjectId, IsTheSha1OfTheDrawnCharacters) {
+    // Drawn characters lie between ' ' and 'y'.
+    const auto drawn = [](auto code) {
+        std::string s(1000, ' ');
+        for (int i = 0; i < 1000; ++i)
+            s[i] = static_cast<char>(32 + code(i) % 90);
+        return s;
+    };
     const struct {
-        std::string message;
-        const char* digest;
+        std::string characters;
+        const char* id;
     } cases[] = {
+        // Ids of projects already on disk: these inputs gave them before.
+        {std::string(1000, ' '), "96d89030c1473585f16ec7a52050b410e44dd332"},
+        {std::string(1000, 'y'), "f07064d93f0524051cea1ae2a2a748f44a6945a6"},
+        {drawn([](int i) { return i * 7; }), "21468ddbae688af4906fe5d84caf327b734bfdec"},
+        {drawn([](int i) { return i * i + 3 * i; }), "83d5be01a6481ce83f2682a37716f0635f56c6f5"},
+        // Published SHA-1 vectors, across the padding of a 64-byte block.
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
     };
-    for (const auto& c : cases) {
-        SHA1_CTX ctx;
-        SHA1Init(&ctx);
-        // Uneven pieces cross the 64-byte block boundary in every way.
-        const auto* p = reinterpret_cast<const std::uint8_t*>(c.message.data());
-        std::size_t left = c.message.size(), step = 1;
-        while (left > 0) {
-            const std::size_t n = std::min(left, step);
-            SHA1Update(&ctx, p, n);
-            p += n;
-            left -= n;
-            step = step % 97 + 13;
-        }
-        std::uint8_t digest[20];
-        SHA1Final(digest, &ctx);
-        EXPECT_EQ(Hex(digest, 20), c.digest) << c.message.substr(0, 10);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Project::IdOf(c.characters), c.id) << c.characters.substr(0, 10);
 }
 
 TEST_F(ProjectTest, NewProjectFileLayout) {

@@ -150,6 +150,28 @@ TEST_F(DlgWordTest, ValuesAreCutAndUnitsConvertedAsShown) {
     EXPECT_EQ(m_word.m_Doc.Text(), "[QUVA_FNAME]\n");
 }
 
+TEST_F(DlgWordTest, TheNoteIsReadAsTheNoteWindowReadsIt) {
+    CxImage img = MakeThermal(4, 3);
+    m_word.image = &img;
+    m_word.noteFile = Path("note.txt");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        // Every line ends in a break.
+        {"older note in Windows-1252", "Citt\xe0\r\nperch\xe9", "Città\nperché\n"},
+        {"byte-order mark and a lone CR", "\xEF\xBB\xBFx\ry\n", "x\ny\n"},
+        {"no note", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(Path("note.txt"), std::ios::binary) << c.bytes;
+        Open(Para({"[QUVA_NOTE]"}));
+        m_word.ReplaceData2Word("a");
+        EXPECT_EQ(m_word.m_Doc.Text(), c.text + "\n") << c.what;
+    }
+}
+
 TEST_F(DlgWordTest, RoiRowsFillTheTableInOrder) {
     const std::string row = "<w:tr><w:tc>" +
                             Para({"[R_N]|[R_X]|[R_Y]|[R_EM]|[R_T]|[R_TMED]|[R_TMAX]|[R_TMIN]|[R_"

@@ -1,6 +1,8 @@
 #include "platform/thalix/flir/FlirFile.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "app/imaging/IrExif.h"
+#include "app/imaging/JpegSegments.h"
 
 #include "platform/thalix/flir/FlirRadiometry.h"
 
@@ -305,46 +307,27 @@ struct Segment {
     Bytes data;
 };
 
-// Walks the JPEG marker segments up to the image data and collects the FLIR
-// APP1 chunks. Returns false with a reason when the segments are unusable.
+// Collects the FLIR APP1 chunks from the JPEG marker segments. Returns false
+// with a reason when the segments are unusable.
 FlirStatus CollectChunks(Bytes j, std::vector<Segment>& chunks, bool headersOnly) {
-    if (j.size() < 4 || j[0] != 0xff || j[1] != 0xd8)
+    FlirStatus bad;
+    const jpeg::Segment end = jpeg::Walk(j, [&](std::uint8_t marker, Bytes seg) {
+        if (!irexif::IsFffSegment(marker, seg))
+            return true;
+        if (seg.size() < 8 || seg[5] != 0x01) {
+            bad = FlirStatus::Fail(FlirError::BadSegments, "FLIR segment with an unknown header");
+            return false;
+        }
+        chunks.push_back({seg[6], seg[7], seg.subspan(8)});
+        return !headersOnly;
+    });
+    if (end.kind == jpeg::Segment::Kind::NotJpeg)
         return FlirStatus::Fail(FlirError::NotFlir, "not a JPEG file");
-    std::size_t pos = 2;
-    while (pos + 4 <= j.size()) {
-        if (j[pos] != 0xff)
-            break;
-        const std::uint8_t marker = j[pos + 1];
-        if (marker == 0xff) {
-            ++pos; // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xd9 || marker == 0xda)
-            break;
-        const std::size_t len = Be16(j, pos + 2);
-        const bool flir = marker == 0xe1 && pos + 9 <= j.size() &&
-                          std::memcmp(j.data() + pos + 4, "FLIR", 5) == 0;
-        if (len < 2 || pos + 2 + len > j.size()) {
-            if (flir)
-                return FlirStatus::Fail(FlirError::BadSegments,
-                                        "FLIR segment runs past the end of the file");
-            break;
-        }
-        if (flir) {
-            const Bytes seg = j.subspan(pos + 4, len - 2);
-            if (seg.size() < 8 || seg[5] != 0x01)
-                return FlirStatus::Fail(FlirError::BadSegments,
-                                        "FLIR segment with an unknown header");
-            chunks.push_back({seg[6], seg[7], seg.subspan(8)});
-            if (headersOnly)
-                return {};
-        }
-        pos += 2 + len;
-    }
+    if (!bad.ok())
+        return bad;
+    if (end.Broken() && irexif::IsFffSegment(end.marker, end.payload))
+        return FlirStatus::Fail(FlirError::BadSegments,
+                                "FLIR segment runs past the end of the file");
     if (chunks.empty())
         return FlirStatus::Fail(FlirError::NotFlir, "JPEG carries no FLIR segments");
     return {};

@@ -1,5 +1,6 @@
 #include "platform/thalix/text/TextDraw.h"
 
+#include "app/imaging/Utf8Text.h"
 #include "platform/thalix/roi/PictureView.h"
 
 #include <fontconfig/fontconfig.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -70,25 +72,11 @@ bool FindFont(const CxLogFont& f, FontFile& out, std::string& error) {
 
 std::vector<std::u32string> DecodeLines(const char* text, std::size_t n) {
     std::vector<std::u32string> lines(1);
+    const std::string_view s(text, n);
     for (std::size_t i = 0; i < n;) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        char32_t c = b;
-        std::size_t len = 1;
-        auto cont = [&](std::size_t k) {
-            return i + k < n && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        };
-        if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-            c = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-            c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-            len = 3;
-        } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
-                (text[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
+        char32_t c = 0;
+        if (!DecodeUtf8(s, i, c))
+            c = static_cast<unsigned char>(s[i++]);
         if (c == U'\n')
             lines.emplace_back();
         else if (c != U'\r')

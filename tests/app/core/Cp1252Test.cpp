@@ -13,4 +13,6 @@ TEST(Cp1252, RoundTripsEveryByteAndRefusesWhatItCannotHold) {
     EXPECT_EQ(Utf8ToCp1252("東京"), std::nullopt);
     EXPECT_EQ(Utf8ToCp1252("\xc3"), std::nullopt) << "cut sequence";
     EXPECT_EQ(Utf8ToCp1252("\xff"), std::nullopt);
+    EXPECT_EQ(Utf8ToCp1252("\xc1\x81"), std::nullopt) << "overlong 'A'";
+    EXPECT_EQ(Utf8ToCp1252("\xe0\x80\x80"), std::nullopt) << "overlong NUL";
 }
