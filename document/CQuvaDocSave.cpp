@@ -110,16 +110,15 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
         if (isThermal && !IsMosaicDoMir(image)) {
             type = 6;
         } else if (isThermal) {
-            const auto& shown = theApp.m_windowHooks.paneShown;
-            if (thermal::IsMosaic(image) && MosaicRebuild() && shown && shown(AppPane::ToolPane))
+            if (thermal::IsMosaic(image) && MosaicRebuild() &&
+                theApp.Windows().PaneShown(AppPane::ToolPane))
                 MosaicRebuild()();
             thermal::SetDateTime(image);
             m_mosaicSaved = false;
             proposed += oldExt == "sit" ? ".sit" : ".eir";
         }
         theApp.WriteLog("CQuvaDoc::DoSave() SaveAs Origine>>[" + proposed + "]");
-        const auto& prompt = theApp.m_windowHooks.promptImageFileName;
-        if (!prompt || !prompt(proposed, kSaveDialogFlags, false, &type)) {
+        if (!theApp.Windows().PromptImageFileName(proposed, kSaveDialogFlags, false, &type)) {
             if (thermal::IsMosaic(image))
                 thermal::RestoreMOSAIC_DATA(image, m_mosaic);
             return false;
