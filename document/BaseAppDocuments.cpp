@@ -11,23 +11,19 @@
 
 namespace {
 bool Shown(AppPane pane) {
-    const auto& hook = theApp.m_windowHooks.paneShown;
-    return hook && hook(pane);
+    return theApp.Windows().PaneShown(pane);
 }
 
 void Invalidate(AppPane pane, bool erase = true) {
-    if (theApp.m_windowHooks.invalidatePane)
-        theApp.m_windowHooks.invalidatePane(pane, erase);
+    theApp.Windows().InvalidatePane(pane, erase);
 }
 
 void Act(AppPane pane, PaneAction action, const std::vector<double>& values = {}) {
-    if (theApp.m_windowHooks.paneAction)
-        theApp.m_windowHooks.paneAction(pane, action, values);
+    theApp.Windows().RunPaneAction(pane, action, values);
 }
 
 void Toggle(AppPane pane) {
-    if (theApp.m_windowHooks.togglePane)
-        theApp.m_windowHooks.togglePane(pane);
+    theApp.Windows().TogglePane(pane);
 }
 
 void RedrawIfShown(AppPane pane) {
@@ -55,10 +51,8 @@ std::string Canonical(const std::string& path) {
 }
 
 void PlaceLeftOf(AppPane pane, const WindowRect& bar, std::optional<bool> bottom) {
-    const auto& hooks = theApp.m_windowHooks;
-    if (!hooks.paneRect || !hooks.movePane)
-        return;
-    const WindowRect own = hooks.paneRect(pane);
+    AppWindows& windows = theApp.Windows();
+    const WindowRect own = windows.PaneRect(pane);
     WindowRect placed;
     placed.right = bar.left - 10;
     placed.left = placed.right - own.Width();
@@ -66,12 +60,12 @@ void PlaceLeftOf(AppPane pane, const WindowRect& bar, std::optional<bool> bottom
     if (bottom.has_value())
         placed.top = *bottom ? bar.bottom - own.Height() : bar.top;
     placed.bottom = placed.top + own.Height();
-    hooks.movePane(pane, placed);
+    windows.MovePane(pane, placed);
 }
 } // namespace
 
 CQuvaDoc* CBaseApp::GetActiveDoc() const {
-    return m_windowHooks.activeDocument ? m_windowHooks.activeDocument() : nullptr;
+    return Windows().ActiveDocument();
 }
 
 CxImage* CBaseApp::GetActiveImage() const {
@@ -85,7 +79,7 @@ CxImage* CBaseApp::GetActiveThermalImage() const {
 }
 
 CquvaView* CBaseApp::GetActiveView() const {
-    return m_windowHooks.activeView ? m_windowHooks.activeView() : nullptr;
+    return Windows().ActiveView();
 }
 
 void CBaseApp::SetPreviewImage(std::unique_ptr<CxImage> image, const std::string& name) {
@@ -96,22 +90,22 @@ void CBaseApp::SetPreviewImage(std::unique_ptr<CxImage> image, const std::string
 }
 
 double CBaseApp::GetScaleRatio() const {
-    const double n = m_windowHooks.zoomScale ? m_windowHooks.zoomScale() : 0.0;
+    const double n = Windows().ZoomScale();
     return n > 0 ? 1.0 / n : n;
 }
 
 int CBaseApp::GetMosaicToolMode() const {
-    if (!Shown(AppPane::ToolPane) || !m_windowHooks.mosaicToolMode)
+    if (!Shown(AppPane::ToolPane))
         return -1;
-    return m_windowHooks.mosaicToolMode();
+    return Windows().MosaicToolMode();
 }
 
 bool CBaseApp::IsMosaicEditOn() const {
-    return m_windowHooks.mosaicEditOn && m_windowHooks.mosaicEditOn() != 0;
+    return Windows().MosaicEditOn() != 0;
 }
 
 bool CBaseApp::IsRoiToolOn() const {
-    return m_windowHooks.roiToolOn && m_windowHooks.roiToolOn() != 0;
+    return Windows().RoiToolOn() != 0;
 }
 
 bool CBaseApp::IsSliderLimitsOn() const {

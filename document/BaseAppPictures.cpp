@@ -104,7 +104,7 @@ bool CBaseApp::OpenDownloadedPicture(const std::string& url,
 void CBaseApp::OnDownloadFromUrl() {
     std::string url;
     std::vector<std::uint8_t> bytes;
-    if (!m_windowHooks.downloadFromUrl || !m_windowHooks.downloadFromUrl(url, bytes))
+    if (!Windows().DownloadFromUrl(url, bytes))
         return;
     OpenDownloadedPicture(url, bytes);
 }

@@ -100,8 +100,7 @@ bool CBaseApp::LoadProject(const std::string& path) {
     if (m_bOrxDB && DBmem) {
         // The audit window drops the tab it showed, unstored: its grid
         // belongs to the project that was open.
-        if (m_windowHooks.resetOrxProjectData)
-            m_windowHooks.resetOrxProjectData();
+        Windows().ResetOrxProjectData();
         // A project without a row of its own starts empty, not with the
         // previous project's building and customer.
         m_Progetto = Progetto{};
@@ -143,8 +142,7 @@ bool CBaseApp::DoSaveProject(std::string path) {
         m_project = std::make_shared<Project>();
     if (path.empty()) {
         path = m_prjFolder;
-        if (!m_windowHooks.promptProjectFileName ||
-            !m_windowHooks.promptProjectFileName(path, false))
+        if (!Windows().PromptProjectFileName(path, false))
             return false;
     }
     m_prjFolder = CFileName(path).GetRoot();
@@ -172,8 +170,7 @@ void CBaseApp::OnProjectClose() {
     Project& prj = *m_project;
     if (m_bOrxDB) {
         ShowOrxDBDlg(false);
-        if (m_windowHooks.resetOrxProjectData)
-            m_windowHooks.resetOrxProjectData();
+        Windows().ResetOrxProjectData();
     }
     prj.New();
     RefreshProjectPane();
@@ -181,7 +178,7 @@ void CBaseApp::OnProjectClose() {
 
 void CBaseApp::OnProjectOpen() {
     std::string path = m_prjFolder;
-    if (!m_windowHooks.promptProjectFileName || !m_windowHooks.promptProjectFileName(path, true))
+    if (!Windows().PromptProjectFileName(path, true))
         return;
     m_prjFolder = CFileName(path).GetRoot();
     WriteLog("CBaseApp::OnProjectOpen()::Load " + path);
@@ -189,7 +186,7 @@ void CBaseApp::OnProjectOpen() {
         return;
     if (m_pDocTemplate)
         m_pDocTemplate->AddToRecentFileList(path);
-    if (m_windowHooks.paneShown && m_windowHooks.paneShown(AppPane::ToolPane) && IsMosaicEditOn())
+    if (Windows().PaneShown(AppPane::ToolPane) && IsMosaicEditOn())
         RefreshMosaicPage();
 }
 
@@ -198,8 +195,7 @@ bool CBaseApp::OnProjectSave() {
 }
 
 void CBaseApp::OnProjectInfo() {
-    if (m_windowHooks.editProjectInfo)
-        m_windowHooks.editProjectInfo();
+    Windows().EditProjectInfo();
     RefreshProjectPane();
 }
 

@@ -24,8 +24,8 @@ std::vector<CQuvaDoc*> CMultiDocTemplate::GetDocuments() const {
 CQuvaDoc* CMultiDocTemplate::AddDocument() {
     m_docs.push_back(std::make_unique<CQuvaDoc>(this));
     CQuvaDoc* doc = m_docs.back().get();
-    if (m_hooks.createFrame)
-        m_hooks.createFrame(*doc);
+    if (m_frames)
+        m_frames->CreateFrame(*doc);
     return doc;
 }
 
@@ -36,8 +36,8 @@ CQuvaDoc* CMultiDocTemplate::OpenDocumentFile(const std::string& path, bool addT
         return nullptr;
     }
     doc->SetPathName(doc->GetOpenedPath(), addToMRU);
-    if (m_hooks.showFrame)
-        m_hooks.showFrame(*doc);
+    if (m_frames)
+        m_frames->ShowFrame(*doc);
     doc->UpdateAllViews(nullptr, 1025);
     doc->UpdateStatusBar();
     // A copy: starting playback may not change the list, but need not know that.
@@ -53,8 +53,8 @@ CQuvaDoc* CMultiDocTemplate::CreateNewDocument() {
     // What a new document will show is on no disk yet: closing asks first.
     doc->SetModifiedFlag(true);
     doc->SetTitle("Img" + std::to_string(theApp.m_nDocCounter++));
-    if (m_hooks.showFrame)
-        m_hooks.showFrame(*doc);
+    if (m_frames)
+        m_frames->ShowFrame(*doc);
     return doc;
 }
 
@@ -67,17 +67,17 @@ void CMultiDocTemplate::RemoveDocument(CQuvaDoc* doc) {
     // cannot close it twice.
     std::unique_ptr<CQuvaDoc> owned = std::move(*it);
     m_docs.erase(it);
-    if (m_hooks.destroyFrame)
-        m_hooks.destroyFrame(*owned);
+    if (m_frames)
+        m_frames->DestroyFrame(*owned);
 }
 
 void CMultiDocTemplate::AddToRecentFileList(const std::string& path) {
     m_recent.Add(path);
-    if (m_hooks.recentListChanged)
-        m_hooks.recentListChanged();
+    if (m_frames)
+        m_frames->RecentListChanged();
 }
 
 void CMultiDocTemplate::NotifyTitleChanged(CQuvaDoc& doc) {
-    if (m_hooks.titleChanged)
-        m_hooks.titleChanged(doc);
+    if (m_frames)
+        m_frames->TitleChanged(doc);
 }

@@ -11,12 +11,19 @@ class CQuvaDoc;
 
 // The windows of a document, made by the frame layer: the child frame with
 // its view, shown, activated and destroyed on the template's request.
-struct DocFrameHooks {
-    std::function<void(CQuvaDoc& doc)> createFrame;
-    std::function<void(CQuvaDoc& doc)> showFrame;
-    std::function<void(CQuvaDoc& doc)> destroyFrame;
-    std::function<void(CQuvaDoc& doc)> titleChanged;
-    std::function<void()> recentListChanged;
+class DocFrames {
+public:
+    virtual ~DocFrames() = default;
+    virtual void CreateFrame(CQuvaDoc& doc) = 0;
+    virtual void ShowFrame(CQuvaDoc& doc) = 0;
+    virtual void DestroyFrame(CQuvaDoc& doc) = 0;
+    virtual void TitleChanged(CQuvaDoc& doc) = 0;
+    virtual void RecentListChanged() = 0;
+
+protected:
+    DocFrames() = default;
+    DocFrames(const DocFrames&) = default;
+    DocFrames& operator=(const DocFrames&) = default;
 };
 
 // The one document template and its document manager: owns every open image
@@ -30,7 +37,8 @@ public:
     CMultiDocTemplate& operator=(const CMultiDocTemplate&) = delete;
 
     int GetResourceId() const { return m_nIDResource; }
-    DocFrameHooks& Hooks() { return m_hooks; }
+    // Null: documents without windows.
+    void SetFrames(DocFrames* frames) { m_frames = frames; }
 
     // The open documents in the order they were opened.
     std::vector<CQuvaDoc*> GetDocuments() const;
@@ -53,7 +61,7 @@ private:
     CQuvaDoc* AddDocument();
 
     int m_nIDResource;
-    DocFrameHooks m_hooks;
+    DocFrames* m_frames = nullptr;
     std::vector<std::unique_ptr<CQuvaDoc>> m_docs;
     CRecentFileList m_recent{5};
 };

@@ -156,9 +156,12 @@ void CQuvaDoc::StopWatch(int mode) {
 }
 
 void CQuvaDoc::UpdateStatusBar() {
-    if (!m_image || !theApp.m_windowHooks.setPaneText)
+    if (!m_image)
         return;
-    const auto& setPane = theApp.m_windowHooks.setPaneText;
+    AppWindows& windows = theApp.Windows();
+    const auto setPane = [&windows](int pane, const std::string& text) {
+        windows.SetPaneText(pane, text);
+    };
     char text[64];
     std::snprintf(text, sizeof text, "Time (s): %.3f", static_cast<double>(m_elapsed));
     setPane(2, text);

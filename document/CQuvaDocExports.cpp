@@ -187,8 +187,7 @@ bool CQuvaDoc::ExportMatLab(const std::string&) {
     if (!IsThermal(m_image.get()))
         return false;
     std::string path = theApp.m_expFolder + ExportFileName(".txt");
-    const auto& prompt = theApp.m_windowHooks.promptTxtFileName;
-    if (!prompt || !prompt(path, kExportDialogFlags, false))
+    if (!theApp.Windows().PromptTxtFileName(path, kExportDialogFlags, false))
         return false;
     return WriteMatLabText(path);
 }
@@ -214,8 +213,7 @@ bool CQuvaDoc::OnExportDxf() {
     if (!IsThermal(m_image.get()))
         return false;
     std::string path = theApp.m_expFolder + ExportFileName(".dxf");
-    const auto& prompt = theApp.m_windowHooks.promptDxfFileName;
-    if (!prompt || !prompt(path, kExportDialogFlags, false))
+    if (!theApp.Windows().PromptDxfFileName(path, kExportDialogFlags, false))
         return false;
     // The drawing reaches the disk whole or not at all, so a failure leaves
     // nothing to clean up, and a file the user had under that name stays.

@@ -106,11 +106,11 @@ void CQuvaDoc::PostToView(int percent, bool done) {
 }
 
 void CQuvaDoc::OnProcessProgress(int percent) {
-    if (m_views.empty() || !theApp.m_windowHooks.setPaneText)
+    if (m_views.empty())
         return;
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", percent);
-    theApp.m_windowHooks.setPaneText(2, text);
+    theApp.Windows().SetPaneText(2, text);
 }
 
 void CQuvaDoc::OnProcessDone() {

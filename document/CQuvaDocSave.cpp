@@ -109,16 +109,15 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
         if (isThermal && !IsMosaicDoMir(image)) {
             type = 6;
         } else if (isThermal) {
-            const auto& shown = theApp.m_windowHooks.paneShown;
-            if (image.IsMosaic() && MosaicRebuild() && shown && shown(AppPane::ToolPane))
+            if (image.IsMosaic() && MosaicRebuild() &&
+                theApp.Windows().PaneShown(AppPane::ToolPane))
                 MosaicRebuild()();
             image.SetDateTime();
             m_mosaicSaved = false;
             proposed += oldExt == "sit" ? ".sit" : ".eir";
         }
         theApp.WriteLog("CQuvaDoc::DoSave() SaveAs Origine>>[" + proposed + "]");
-        const auto& prompt = theApp.m_windowHooks.promptImageFileName;
-        if (!prompt || !prompt(proposed, kSaveDialogFlags, false, &type)) {
+        if (!theApp.Windows().PromptImageFileName(proposed, kSaveDialogFlags, false, &type)) {
             if (image.IsMosaic())
                 image.RestoreMOSAIC_DATA(&m_mosaic);
             return false;

@@ -374,8 +374,8 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
         FillScene(scene);
     }
     PaintView(painter, scene, ScrollPosition(), clip, viewport()->rect());
-    if (image && theApp.m_windowHooks.updateToolButtons)
-        theApp.m_windowHooks.updateToolButtons();
+    if (image)
+        theApp.Windows().UpdateToolButtons();
     if (!m_progress.isEmpty()) {
         const QRect box = painter.fontMetrics().boundingRect(m_progress).adjusted(-4, -2, 4, 2);
         const QRect placed = box.translated(6 - box.left(), 6 - box.top());
@@ -429,8 +429,7 @@ void CquvaView::UpdateReadout(QPoint client) {
         g_cursorMoved = true;
     }
     m_status = ViewReadout::StatusText(r);
-    if (theApp.m_windowHooks.setPaneText)
-        theApp.m_windowHooks.setPaneText(0, m_status);
+    theApp.Windows().SetPaneText(0, m_status);
     if (!r.inside)
         viewport()->unsetCursor();
 
@@ -504,8 +503,8 @@ void CquvaView::ToTools(QMouseEvent* event, int kind) {
     }
     if (out.redraw)
         RedrawFrame();
-    if (out.postCommand && theApp.m_windowHooks.postCommand)
-        theApp.m_windowHooks.postCommand(out.postCommand);
+    if (out.postCommand)
+        theApp.Windows().PostCommand(out.postCommand);
     // Nothing else takes the view's mouse messages.
     event->accept();
 }
@@ -557,9 +556,8 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (key == Qt::Key_Escape) {
-        if (theApp.m_windowHooks.isFullScreen && theApp.m_windowHooks.isFullScreen() &&
-            theApp.m_windowHooks.postCommand)
-            theApp.m_windowHooks.postCommand(30872);
+        if (theApp.Windows().IsFullScreen())
+            theApp.Windows().PostCommand(30872);
         ClearPoints();
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -567,9 +565,9 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
 
 void CquvaView::contextMenuEvent(QContextMenuEvent* event) {
     const bool suppressed = m_tools->NoContextMenu() || (m_doc && m_doc->m_selTool == SEL_ZOOM);
-    if (suppressed || !theApp.m_windowHooks.showContextMenu)
+    if (suppressed)
         return;
-    theApp.m_windowHooks.showContextMenu(2196, event->globalPos().x(), event->globalPos().y());
+    theApp.Windows().ShowContextMenu(2196, event->globalPos().x(), event->globalPos().y());
 }
 
 void CquvaView::focusInEvent(QFocusEvent* event) {
@@ -590,11 +588,9 @@ void CquvaView::OnProcessDone() {
 }
 
 void CquvaView::OnProcessProgress(int percent) {
-    if (!theApp.m_windowHooks.setPaneText)
-        return;
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", percent);
-    theApp.m_windowHooks.setPaneText(2, text);
+    theApp.Windows().SetPaneText(2, text);
 }
 
 void CquvaView::OnInitialUpdate() {

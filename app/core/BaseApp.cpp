@@ -108,8 +108,10 @@ bool CBaseApp::InitFolders() {
 
 bool CBaseApp::InitEnvironment() {
     InitFolders();
-    if (m_windowHooks.showSplash)
-        m_windowHooks.showSplash();
+    return InitLogAndConfig();
+}
+
+bool CBaseApp::InitLogAndConfig() {
     // Without its data folder the run keeps no log at all.
     if (m_bDataFolderOk)
         EnableLog(true);
@@ -149,8 +151,7 @@ int CBaseApp::ExitInstance() {
 
 void CBaseApp::RefreshTitle() {
     m_strTitle = m_strAppName + " (" + m_strRelease + ")";
-    if (m_windowHooks.applyTitle)
-        m_windowHooks.applyTitle(m_strTitle);
+    m_windows->ApplyTitle(m_strTitle);
 }
 
 bool CBaseApp::CheckUpdates(bool notify) {
@@ -221,11 +222,9 @@ void CBaseApp::SetUpdateWindows(CCallback callback) {
 }
 
 void CBaseApp::ShowDesktopAlert(const std::string& text, int seconds) {
-    if (m_windowHooks.showDesktopAlert)
-        m_windowHooks.showDesktopAlert(text, seconds);
+    m_windows->ShowDesktopAlert(text, seconds);
 }
 
 void CBaseApp::RefreshProjectPane() {
-    if (m_windowHooks.refreshProjectPane)
-        m_windowHooks.refreshProjectPane();
+    m_windows->RefreshProjectPane();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/AppWindows.h"
 #include "app/core/CxTextInfo.h"
 #include "app/core/MatrixFile.h"
 #include "app/core/StartupRules.h"
@@ -39,84 +40,6 @@ struct FrameState {
     WindowRect rect; // the normal (restored) rectangle
 };
 
-// The panes and modeless windows that show the active image.
-enum class AppPane {
-    ActiveFrame,
-    PaletteBar,
-    ProjectPane,
-    ToolPane,
-    VisibleDlg,
-    PreviewDlg,
-    NoteDlg,
-    VideoDlg,
-    OrxDBDlg,
-    IsothermDlg,
-    SliderLimits
-};
-// What a pane is asked to do beyond repainting.
-enum class PaneAction {
-    ApplyPalette,      // palette bar
-    UpdateFromImage,   // palette bar: scale, range and palette of the active image
-    InvalidateScale,   // palette bar; value 0 or 1: erase
-    SetScaleRange,     // palette bar; two values
-    UpdatePreview,     // preview window
-    UpdateFromPalette, // isotherm window
-    UpdateImageTab,    // energy-audit window
-    UpdateControls,    // video window
-    RefreshLiveView,   // tool window
-    RefreshMosaicPage, // tool window
-    SetRange           // scale-limits window; four values
-};
-
-// What the application object asks of the windows, which live in the layers
-// above; the start-up fills these in. Unset, each does nothing (a prompt
-// answers cancel).
-struct AppWindowHooks {
-    std::function<void()> showSplash;
-    std::function<void(const std::string& title)> applyTitle;
-    // path is the proposed name in and the chosen one out; false on cancel.
-    std::function<bool(std::string& path, bool open)> promptProjectFileName;
-    std::function<void()> refreshProjectPane;
-    // The image file dialog: path and type in and out; false on cancel.
-    std::function<bool(std::string& path, unsigned flags, bool open, int* type)>
-        promptImageFileName;
-    // The active child window's document and view.
-    std::function<CQuvaDoc*()> activeDocument;
-    std::function<CquvaView*()> activeView;
-    std::function<void(int pane, const std::string& text)> setPaneText;
-    std::function<double()> zoomScale; // the toolbar's drawing scale N of "1:N"
-    // Bars: visible; modeless windows: their shown flag.
-    std::function<bool(AppPane)> paneShown;
-    std::function<void(AppPane, bool erase)> invalidatePane;
-    std::function<void(AppPane)> togglePane;
-    std::function<void(AppPane, PaneAction, const std::vector<double>& values)> paneAction;
-    std::function<WindowRect(AppPane)> paneRect;
-    std::function<void(AppPane, const WindowRect&)> movePane;
-    std::function<int()> mosaicToolMode; // the tool window's, -1 when none
-    std::function<int()> roiToolOn;
-    std::function<int()> mosaicEditOn;
-    // Project > Information's dialog; false on cancel.
-    std::function<bool()> editProjectInfo;
-    // The energy-audit window forgets the project it showed.
-    std::function<void()> resetOrxProjectData;
-    // The web-address dialog: the address and its downloaded bytes; false
-    // when cancelled or nothing came (the dialog reports its own errors).
-    std::function<bool(std::string& url, std::vector<std::uint8_t>& bytes)> downloadFromUrl;
-    // The text and DXF file dialogs: path in and out, false on cancel.
-    std::function<bool(std::string& path, unsigned flags, bool open)> promptTxtFileName;
-    std::function<bool(std::string& path, unsigned flags, bool open)> promptDxfFileName;
-    // The image view's reach into the frame: a command run later from the
-    // event loop, the full-screen state, and the view's context menu at a
-    // screen point.
-    std::function<void(int id)> postCommand;
-    std::function<bool()> isFullScreen;
-    std::function<void(int menuId, int screenX, int screenY)> showContextMenu;
-    std::function<void(const std::string& text, int seconds)> showDesktopAlert;
-    // Every paint of an image view: the tool window, while shown, brings
-    // the enabled state of its buttons up to date.
-    std::function<void()> updateToolButtons;
-};
-
 // The application object: what belongs to no image. Parts owned by the
 // layers above are held behind shared pointers so that this class needs only
 // their declarations. The steps of the start-up that need windows are the
@@ -141,8 +64,11 @@ public:
 
     // Start-up steps, in the order the frame calls them.
     bool InitAppIdentity();
+    // InitFolders, then InitLogAndConfig (log and profile); the frame shows
+    // its splash between the two.
     bool InitEnvironment();
     bool InitFolders();
+    bool InitLogAndConfig();
     void NormalizeFolders();
     // The rectangle stored in section "Screen", defaults for a first start.
     WindowRect GetStoredWindowRect();
@@ -381,7 +307,11 @@ public:
     int m_nCmdShow = SW_SHOW;
     // False when the data folder could be neither found nor created.
     bool m_bDataFolderOk = true;
-    AppWindowHooks m_windowHooks;
+    // The windows above this layer; NoAppWindows until the frame installs
+    // its own.
+    AppWindows& Windows() const { return *m_windows; }
+    // Null puts the windowless answers back.
+    void SetWindows(AppWindows* windows) { m_windows = windows ? windows : &m_noWindows; }
     // The energy audit's current records, kept with the project.
     Progetto m_Progetto;
     Tecnico m_Tecnico;
@@ -395,6 +325,9 @@ public:
 
 private:
     QSettings& Profile();
+
+    NoAppWindows m_noWindows;
+    AppWindows* m_windows = &m_noWindows;
 
     std::shared_ptr<CxImage> m_previewImage;
     std::string m_previewName;

@@ -117,10 +117,4 @@ void OrxApplication::ConnectAppCommands() {
         return kind == 1 ? CMainFrame::ExtractRadiometricFFF(source, "", false)
                          : CMainFrame::ExtractRadiometricNEC(source, "", false);
     });
-
-    AppWindowHooks& app = theApp.m_windowHooks;
-    app.editProjectInfo = [] { return theApp.m_project && EditProjectInfo(*theApp.m_project); };
-    app.downloadFromUrl = [](std::string& url, std::vector<std::uint8_t>& bytes) {
-        return RunDlgURL(url, bytes);
-    };
 }

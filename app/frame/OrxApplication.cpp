@@ -23,6 +23,7 @@
 #include "app/frame/CStandInBar.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/FrameStartup.h"
+#include "app/frame/FrameWindows.h"
 #include "app/frame/LocalWait.h"
 #include "app/frame/OrxDBWiring.h"
 #include "app/frame/PaletteWiring.h"
@@ -53,27 +54,6 @@ constexpr int kFileSaveAs = 57604;
 constexpr int kFileMru1 = 57616;
 constexpr int kExtractVisible = 30982;
 
-CMainFrame::Wnd WindowOf(AppPane pane) {
-    switch (pane) {
-    case AppPane::ToolPane:
-        return CMainFrame::Wnd::Tool;
-    case AppPane::VisibleDlg:
-        return CMainFrame::Wnd::Visible;
-    case AppPane::PreviewDlg:
-        return CMainFrame::Wnd::Preview;
-    case AppPane::NoteDlg:
-        return CMainFrame::Wnd::Note;
-    case AppPane::VideoDlg:
-        return CMainFrame::Wnd::Video;
-    case AppPane::OrxDBDlg:
-        return CMainFrame::Wnd::OrxDB;
-    case AppPane::IsothermDlg:
-        return CMainFrame::Wnd::Isotherm;
-    default:
-        return CMainFrame::Wnd::SliderLimits;
-    }
-}
-
 bool IsProjectPath(const std::string& path) {
     std::string ext = CFileName(path).GetExtension();
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -86,7 +66,7 @@ OrxApplication::OrxApplication() = default;
 
 OrxApplication::~OrxApplication() {
     // The application object outlives this one: nothing may point here.
-    theApp.m_windowHooks = {};
+    theApp.SetWindows(nullptr);
     // Documents close before the windows that show them.
     m_docTemplate.reset();
     theApp.m_pDocTemplate = nullptr;
@@ -107,11 +87,9 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
 
     // Programs started from here are waited for without freezing the windows.
     m_childWait = std::make_unique<LocalChildWait>();
-    m_splashMs = options.splashMs;
-    theApp.m_windowHooks.showSplash = [this] {
-        ShowStartupSplash(QString::fromStdString(theApp.m_strRelease), m_splashMs);
-    };
-    if (!theApp.InitEnvironment())
+    theApp.InitFolders();
+    ShowStartupSplash(QString::fromStdString(theApp.m_strRelease), options.splashMs);
+    if (!theApp.InitLogAndConfig())
         return false;
 
     m_docTemplate = std::make_unique<CMultiDocTemplate>(kDocTemplateResource);
@@ -125,6 +103,8 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
 
     // The frame builds its bars and both menus in the language chosen above.
     m_frame = std::make_unique<CMainFrame>();
+    m_windows = std::make_unique<FrameWindows>(*m_frame);
+    theApp.SetWindows(m_windows.get());
     ConnectFrame();
     theApp.RefreshTitle();
 
@@ -161,20 +141,7 @@ void OrxApplication::ConnectFrame() {
     h.openDocument = [this](const std::string& path) { OpenDocumentFile(path); };
     frame.Commands().SetHandler(kWindowCloseAll, [this] { OnCloseAll(); });
 
-    AppWindowHooks& app = theApp.m_windowHooks;
-    app.applyTitle = [this](const std::string& title) {
-        m_frame->ApplyTitle(QString::fromStdString(title));
-    };
-    app.promptProjectFileName = [](std::string& path, bool open) {
-        const unsigned flags = open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST
-                                    : OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-        return PromptProjectFileName(path, flags, open);
-    };
-    app.refreshProjectPane = [this] { RefreshProjectPane(); };
     SelectionController::SetLinkDialog(&DlgOrxTASelect::Run);
-    app.showDesktopAlert = [this](const std::string& text, int seconds) {
-        m_frame->ShowDesktopAlert(QString::fromStdString(text), seconds);
-    };
     ConnectPaletteBar(frame);
     ConnectToolWindow(frame);
     ConnectOrxDBWindow(frame);
@@ -187,113 +154,53 @@ CChildFrame* OrxApplication::FrameOf(const CQuvaDoc* doc) const {
     return it == m_frames.end() ? nullptr : it->second.data();
 }
 
+void OrxApplication::CreateFrame(CQuvaDoc& doc) {
+    auto* child = new CChildFrame;
+    child->AttachDocument(&doc);
+    m_frame->MdiArea()->addSubWindow(child);
+    m_frames[&doc] = child;
+}
+
+void OrxApplication::ShowFrame(CQuvaDoc& doc) {
+    CChildFrame* child = FrameOf(&doc);
+    if (!child)
+        return;
+    const QSize want = child->GetActiveView()->ZoomedSize() + QSize(40, 60);
+    child->resize(want.boundedTo(m_frame->MdiArea()->size()).expandedTo(QSize(160, 120)));
+    child->show();
+    m_frame->MdiArea()->setActiveSubWindow(child);
+}
+
+void OrxApplication::DestroyFrame(CQuvaDoc& doc) {
+    CChildFrame* child = FrameOf(&doc);
+    m_frames.erase(&doc);
+    if (!child)
+        return;
+    child->DetachDocument();
+    child->hide();
+    child->deleteLater();
+    // The document dies when this returns: its note is written now and its
+    // photograph leaves the visible-image window.
+    RefreshDocumentWindows(*m_frame);
+}
+
+void OrxApplication::TitleChanged(CQuvaDoc& doc) {
+    if (CChildFrame* child = FrameOf(&doc))
+        child->setWindowTitle(QString::fromStdString(doc.GetTitle()));
+    m_frame->UpdateFrameTitle();
+}
+
+void OrxApplication::RecentListChanged() {
+    RebuildRecentMenu();
+}
+
 void OrxApplication::ConnectDocuments() {
     CMainFrame& frame = *m_frame;
-    DocFrameHooks& d = m_docTemplate->Hooks();
-    d.createFrame = [this](CQuvaDoc& doc) {
-        auto* child = new CChildFrame;
-        child->AttachDocument(&doc);
-        m_frame->MdiArea()->addSubWindow(child);
-        m_frames[&doc] = child;
-    };
-    d.showFrame = [this](CQuvaDoc& doc) {
-        CChildFrame* child = FrameOf(&doc);
-        if (!child)
-            return;
-        const QSize want = child->GetActiveView()->ZoomedSize() + QSize(40, 60);
-        child->resize(want.boundedTo(m_frame->MdiArea()->size()).expandedTo(QSize(160, 120)));
-        child->show();
-        m_frame->MdiArea()->setActiveSubWindow(child);
-    };
-    d.destroyFrame = [this](CQuvaDoc& doc) {
-        CChildFrame* child = FrameOf(&doc);
-        m_frames.erase(&doc);
-        if (!child)
-            return;
-        child->DetachDocument();
-        child->hide();
-        child->deleteLater();
-        // The document dies when this returns: its note is written now and
-        // its photograph leaves the visible-image window.
-        RefreshDocumentWindows(*m_frame);
-    };
-    d.titleChanged = [this](CQuvaDoc& doc) {
-        if (CChildFrame* child = FrameOf(&doc))
-            child->setWindowTitle(QString::fromStdString(doc.GetTitle()));
-        m_frame->UpdateFrameTitle();
-    };
-    d.recentListChanged = [this] { RebuildRecentMenu(); };
+    m_docTemplate->SetFrames(this);
     m_docTemplate->RecentFiles().ReadList();
 
-    AppWindowHooks& app = theApp.m_windowHooks;
-    app.activeDocument = [this]() -> CQuvaDoc* {
-        auto* child = qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow());
-        return child ? child->GetActiveDocument() : nullptr;
-    };
-    app.activeView = [this]() -> CquvaView* {
-        auto* child = qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow());
-        return child && child->GetActiveDocument() ? child->GetActiveView() : nullptr;
-    };
-    app.setPaneText = [this](int pane, const std::string& text) {
-        m_frame->SetPaneText(pane, QString::fromStdString(text));
-    };
-    app.zoomScale = [this] { return m_frame->GetZoomScale(); };
-    app.paneShown = [this](AppPane pane) {
-        switch (pane) {
-        case AppPane::ActiveFrame:
-            return true;
-        case AppPane::PaletteBar:
-            return m_frame->PaletteBar() && m_frame->PaletteBar()->isVisible();
-        case AppPane::ProjectPane:
-            return m_frame->ProjectBar() && m_frame->ProjectBar()->isVisible();
-        default:
-            return m_frame->ShownFlag(WindowOf(pane)) != 0;
-        }
-    };
-    app.invalidatePane = [this](AppPane pane, bool) {
-        QWidget* w = nullptr;
-        if (pane == AppPane::ActiveFrame) {
-            QMdiSubWindow* child = m_frame->MdiArea()->currentSubWindow();
-            w = child ? static_cast<QWidget*>(child) : m_frame.get();
-            // A repaint of the frame leaves out its opaque children: the
-            // view that shows the picture is repainted itself.
-            if (auto* frame = qobject_cast<CChildFrame*>(child))
-                if (CquvaView* view = frame->GetActiveView())
-                    view->viewport()->update();
-        } else if (pane == AppPane::PaletteBar) {
-            w = m_frame->PaletteBar();
-        } else if (pane == AppPane::ProjectPane) {
-            w = m_frame->ProjectBar();
-        } else {
-            w = m_frame->Window(WindowOf(pane));
-        }
-        if (w && !RefreshDocumentWindow(w))
-            w->update();
-    };
-    app.togglePane = [this](AppPane pane) {
-        if (pane != AppPane::ActiveFrame && pane != AppPane::PaletteBar &&
-            pane != AppPane::ProjectPane)
-            m_frame->ToggleWindow(WindowOf(pane));
-    };
-    app.paneRect = [this](AppPane pane) {
-        QWidget* w = m_frame->Window(WindowOf(pane));
-        const QRect r = w ? w->frameGeometry() : QRect();
-        return WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    };
-    app.movePane = [this](AppPane pane, const WindowRect& r) {
-        if (QWidget* w = m_frame->Window(WindowOf(pane)))
-            w->move(int(r.left), int(r.top));
-    };
-    app.roiToolOn = [this] { return m_frame->m_bRoiToolOn; };
-    app.postCommand = [this](int id) { m_frame->Commands().Post(id); };
-    app.isFullScreen = [this] { return m_frame->m_bFullScreen; };
-    app.showContextMenu = [this](int, int x, int y) { m_frame->ShowViewContextMenu(QPoint(x, y)); };
-    app.mosaicEditOn = [this] { return m_frame->m_bMosaicEdit; };
     // Image dialogs start in the configured image folder.
     SetImageFolderProvider([] { return theApp.m_imgFolder; });
-    app.promptImageFileName = [](std::string& path, unsigned flags, bool open, int* type) {
-        return PromptImageFileName(path, flags, open, type);
-    };
 
     QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, &frame, [](QMdiSubWindow* w) {
         auto* child = qobject_cast<CChildFrame*>(w);
@@ -390,7 +297,7 @@ bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailF
     if (theApp.AutoLoadPrj != 0 && !theApp.m_lastProject.empty())
         theApp.LoadProject(theApp.m_lastProject);
     else
-        RefreshProjectPane();
+        theApp.RefreshProjectPane();
 
     if (IsInternetConnected())
         theApp.CheckUpdates(true);
@@ -401,13 +308,6 @@ bool OrxApplication::AfterStartup(const std::optional<std::string>& commandTailF
                                     {theApp.AppDataPath}),
                        MB_OK);
     return true;
-}
-
-void OrxApplication::RefreshProjectPane() {
-    // A hidden pane catches up when it is shown again.
-    DlgProject* pane = m_frame ? m_frame->ProjectBar() : nullptr;
-    if (pane && !pane->isHidden())
-        pane->Refresh();
 }
 
 void OrxApplication::OpenDocumentFile(const std::string& path) {
@@ -437,6 +337,7 @@ bool OrxApplication::OnCloseAll() {
 
 int OrxApplication::ExitInstance() {
     // The frame went with its window; the log's last line closes the run.
+    theApp.SetWindows(nullptr);
     m_frame.reset();
     return theApp.ExitInstance();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/StartupRules.h"
+#include "document/CMultiDocTemplate.h"
 
 #include <QPointer>
 
@@ -12,7 +13,7 @@
 
 class CChildFrame;
 class CMainFrame;
-class CMultiDocTemplate;
+class FrameWindows;
 class CQuvaDoc;
 class LocalChildWait;
 class QMenu;
@@ -28,10 +29,10 @@ struct StartupOptions {
 // Brings the program up and takes it down around the application object
 // theApp: the start-up steps in their fixed order, the main frame and the
 // document template, which live as long as this object.
-class OrxApplication {
+class OrxApplication : private DocFrames {
 public:
     OrxApplication();
-    ~OrxApplication();
+    ~OrxApplication() override;
     OrxApplication(const OrxApplication&) = delete;
     OrxApplication& operator=(const OrxApplication&) = delete;
 
@@ -66,18 +67,24 @@ public:
     CChildFrame* FrameOf(const CQuvaDoc* doc) const;
 
 private:
+    // The documents' child windows in the frame's MDI area.
+    void CreateFrame(CQuvaDoc& doc) override;
+    void ShowFrame(CQuvaDoc& doc) override;
+    void DestroyFrame(CQuvaDoc& doc) override;
+    void TitleChanged(CQuvaDoc& doc) override;
+    void RecentListChanged() override;
+
     bool InitMenusAndData();
     void OpenImageDocument(const std::string& path);
     bool AfterStartup(const std::optional<std::string>& commandTailFile);
     void ConnectFrame();
-    void RefreshProjectPane();
     void ConnectDocuments();
     void ConnectAppCommands();
     void RebuildRecentMenu();
 
     std::unique_ptr<CMultiDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_frame;
-    int m_splashMs = 2000;
+    std::unique_ptr<FrameWindows> m_windows;
     std::map<const CQuvaDoc*, QPointer<CChildFrame>> m_frames;
     std::unique_ptr<QMenu> m_recentMenu;
     std::unique_ptr<LocalChildWait> m_childWait;

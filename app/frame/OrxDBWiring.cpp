@@ -23,25 +23,6 @@ void ConnectOrxDBWindow(CMainFrame& frame) {
         return dlg;
     });
 
-    AppWindowHooks& app = theApp.m_windowHooks;
-    // The records are emptied whether or not the window was ever made.
-    app.resetOrxProjectData = [guard] {
-        if (CDlgOrxDB* dlg = guard ? OrxDBWindowOf(*guard) : nullptr)
-            dlg->ResetProjectData();
-        else
-            CDlgOrxDB::ResetProjectRecords();
-    };
-    auto previous = app.paneAction;
-    app.paneAction = [previous, guard](AppPane pane, PaneAction action,
-                                       const std::vector<double>& v) {
-        if (pane == AppPane::OrxDBDlg && action == PaneAction::UpdateImageTab) {
-            if (CDlgOrxDB* dlg = guard ? OrxDBWindowOf(*guard) : nullptr)
-                dlg->UpdateImageTab();
-            return;
-        }
-        if (previous)
-            previous(pane, action, v);
-    };
     frame.Hooks().exportCalc = [](int command) {
         if (command == cmd::ExportCalcExcel)
             CDlgOrxDB::ExportCalcToExcel();

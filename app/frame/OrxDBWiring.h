@@ -4,7 +4,7 @@ class CDlgOrxDB;
 class CMainFrame;
 
 // Puts the energy-audit window in the frame's slot and joins it to the
-// application's project reset, pane refresh and audit export commands.
+// audit export commands.
 void ConnectOrxDBWindow(CMainFrame& frame);
 // The frame's energy-audit window; null before it was first opened.
 CDlgOrxDB* OrxDBWindowOf(const CMainFrame& frame);

@@ -132,58 +132,6 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             video->UpdateControls();
     };
 
-    AppWindowHooks& app = theApp.m_windowHooks;
-    auto previous = app.paneAction;
-    QPointer<DlgPalette> guard(bar);
-    QPointer<CMainFrame> frameGuard(&frame);
-    app.paneAction = [previous, guard, frameGuard](AppPane pane, PaneAction action,
-                                                   const std::vector<double>& v) {
-        if (pane == AppPane::PaletteBar) {
-            if (!guard)
-                return;
-            switch (action) {
-            case PaneAction::ApplyPalette:
-                guard->ApplyPalette();
-                return;
-            case PaneAction::UpdateFromImage:
-                guard->UpdateFromImage();
-                return;
-            case PaneAction::InvalidateScale:
-                guard->InvalidateScale(!v.empty() && v[0] != 0);
-                return;
-            case PaneAction::SetScaleRange:
-                if (v.size() >= 2)
-                    guard->SetScaleRange(v[0], v[1]);
-                return;
-            default:
-                break;
-            }
-        }
-        if (pane == AppPane::IsothermDlg && action == PaneAction::UpdateFromPalette) {
-            if (!frameGuard)
-                return;
-            if (auto* iso =
-                    qobject_cast<CDlgPalISO*>(frameGuard->Window(CMainFrame::Wnd::Isotherm)))
-                iso->UpdateFromPalette();
-        };
-        if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls) {
-            if (!frameGuard)
-                return;
-            if (auto* video = qobject_cast<CDlgVideo*>(frameGuard->Window(CMainFrame::Wnd::Video)))
-                video->UpdateControls();
-            return;
-        }
-        if (pane == AppPane::SliderLimits && action == PaneAction::SetRange && v.size() >= 4) {
-            if (!frameGuard)
-                return;
-            if (auto* dlg =
-                    qobject_cast<CDlgSliEdit*>(frameGuard->Window(CMainFrame::Wnd::SliderLimits)))
-                dlg->SetRange(v[0], v[1], v[2], v[3]);
-            return;
-        }
-        if (previous)
-            previous(pane, action, v);
-    };
     return bar;
 }
 

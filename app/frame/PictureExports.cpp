@@ -58,12 +58,6 @@ constexpr int kExportDxf = 31119;
 } // namespace
 
 void RegisterExportCommands(CommandRegistry& r, CMainFrame& frame) {
-    theApp.m_windowHooks.promptTxtFileName = [](std::string& path, unsigned flags, bool open) {
-        return PromptTxtFileName(path, flags, open);
-    };
-    theApp.m_windowHooks.promptDxfFileName = [](std::string& path, unsigned flags, bool open) {
-        return PromptDxfFileName(path, flags, open);
-    };
     auto thermalActive = [](CmdUI& ui) {
         CxImage* image = nullptr;
         CQuvaDoc* doc = nullptr;

@@ -189,35 +189,4 @@ void ConnectToolWindow(CMainFrame& frame) {
         if (CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr)
             tool->SelectMosaicFile(name);
     });
-
-    AppWindowHooks& app = theApp.m_windowHooks;
-    app.mosaicToolMode = [guard] {
-        CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
-        return tool ? tool->GetMosaicToolMode() : -1;
-    };
-    app.updateToolButtons = [guard] {
-        if (!guard || guard->ShownFlag(CMainFrame::Wnd::Tool) == 0)
-            return;
-        if (CDlgTool* tool = ToolWindowOf(*guard))
-            tool->UpdateButtons();
-    };
-    auto previous = app.paneAction;
-    app.paneAction = [previous, guard](AppPane pane, PaneAction action,
-                                       const std::vector<double>& v) {
-        if (pane == AppPane::PreviewDlg && action == PaneAction::UpdatePreview) {
-            if (auto* preview =
-                    guard ? qobject_cast<CDlgPreview*>(guard->Window(CMainFrame::Wnd::Preview))
-                          : nullptr)
-                preview->UpdatePreview();
-            return;
-        }
-        if (pane == AppPane::ToolPane) {
-            CDlgTool* tool = guard ? ToolWindowOf(*guard) : nullptr;
-            if (tool && action == PaneAction::RefreshLiveView)
-                tool->RefreshLiveView();
-            return;
-        }
-        if (previous)
-            previous(pane, action, v);
-    };
 }

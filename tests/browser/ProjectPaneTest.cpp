@@ -9,6 +9,7 @@
 #include "document/Project.h"
 #include "resources/EmbeddedStrings.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -49,8 +50,8 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHandler(m_previousBox);
-        theApp.m_windowHooks.activeDocument = {};
-        theApp.m_windowHooks.mosaicEditOn = {};
+        FakeWindows().activeDocument = {};
+        FakeWindows().mosaicEditOn = {};
         theApp.m_nViewCount = 0;
         DlgProject::SetMosaicFileHook({});
         theApp.m_project = std::make_shared<Project>();
@@ -220,7 +221,7 @@ TEST_F(ProjectPane, ClicksPickFilesAndFeedTheMosaicPageOnlyWhileEditing) {
     pane.show();
     DlgProject::SetMosaicFileHook([&](const std::string& name) { mosaic.push_back(name); });
     bool editing = false;
-    theApp.m_windowHooks.mosaicEditOn = [&] { return editing ? 1 : 0; };
+    FakeWindows().mosaicEditOn = [&] { return editing ? 1 : 0; };
     QTreeWidgetItem* root = pane.Tree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("Project"));
 
@@ -271,7 +272,7 @@ TEST_F(ProjectPane, GoToAsksBeforeReplacingAModifiedImage) {
     doc->m_image = std::move(image);
     doc->SetPathName(dir / "a.jpg", false);
     doc->SetModifiedFlag(true);
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
     theApp.m_nViewCount = 1;
     DlgProject pane({});
     pane.show();

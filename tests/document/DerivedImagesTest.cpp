@@ -5,6 +5,7 @@
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         theApp.SetProfilePath(Dir("ORX.conf"));
         theApp.m_pDocTemplate = &m_template;
-        theApp.m_windowHooks = {};
-        theApp.m_windowHooks.setPaneText = [this](int pane, const std::string& text) {
+        FakeWindows() = {};
+        FakeWindows().setPaneText = [this](int pane, const std::string& text) {
             m_panes[pane] = text;
         };
-        theApp.m_windowHooks.refreshProjectPane = [this] { ++m_refreshes; };
-        theApp.m_windowHooks.activeDocument = [this] { return m_active; };
+        FakeWindows().refreshProjectPane = [this] { ++m_refreshes; };
+        FakeWindows().activeDocument = [this] { return m_active; };
         theApp.m_project = std::make_shared<Project>();
         theApp.MixLoadON = 0;
     }
@@ -78,7 +79,7 @@ protected:
         CQuvaDoc::SetReportDialogs({}, {});
         while (!m_template.GetDocuments().empty())
             m_template.RemoveDocument(m_template.GetDocuments().back());
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = nullptr;
         theApp.m_project.reset();
         theApp.MixLoadON = 0;

@@ -6,6 +6,7 @@
 #include "document/PictureExport.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "support/FakeAppWindows.h"
 #include "support/Locale.h"
 #include "support/MessageBoxes.h"
 
@@ -97,7 +98,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         theApp.m_pDocTemplate = &m_template;
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_expFolder = Dir();
         m_savedExportType = theApp.m_nExportType;
         auto prompt = [this](std::string& path, unsigned flags, bool) {
@@ -108,13 +109,13 @@ protected:
             path = m_answer;
             return true;
         };
-        theApp.m_windowHooks.promptTxtFileName = prompt;
-        theApp.m_windowHooks.promptDxfFileName = prompt;
+        FakeWindows().promptTxtFileName = prompt;
+        FakeWindows().promptDxfFileName = prompt;
     }
     void TearDown() override {
         while (!m_template.GetDocuments().empty())
             m_template.RemoveDocument(m_template.GetDocuments().back());
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = nullptr;
         theApp.m_nExportType = m_savedExportType;
     }

@@ -7,6 +7,7 @@
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/records/GeoData.h"
 #include "resources/EmbeddedStrings.h"
+#include "support/FakeAppWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,12 @@ protected:
                 ("orx_infotext_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         SetLanguage(kLangEnglish);
         SetUnit(0);
     }
     void TearDown() override {
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         SetLanguage(kLangEnglish);
         SetUnit(0);
         fs::remove_all(m_dir);
@@ -222,7 +223,7 @@ TEST_F(InfoText, FileLineOnlyWithAnActiveDocument) {
 
     CQuvaDoc doc;
     doc.SetPathName("/data/shots/a.png", false);
-    theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+    FakeWindows().activeDocument = [&doc] { return &doc; };
     EXPECT_EQ(GetImageInfoText(&png), "File[/data/shots/a.png]\n");
     EXPECT_EQ(GetImageInfoText(nullptr), "File[/data/shots/a.png]\n");
 }

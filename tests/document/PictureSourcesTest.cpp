@@ -6,6 +6,7 @@
 #include "document/VoiceNotePlayer.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/FakeAppWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ class PictureSources : public ::testing::Test {
 protected:
     void SetUp() override {
         theApp.m_pDocTemplate = &m_template;
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
     }
     void TearDown() override {
         while (!m_template.GetDocuments().empty())
             m_template.RemoveDocument(m_template.GetDocuments().back());
         theApp.m_pDocTemplate = nullptr;
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
     }
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
@@ -147,7 +148,7 @@ TEST_F(PictureSources, ADownloadThatIsNoPictureGivesAMessageAndNoDocument) {
 TEST_F(PictureSources, DownloadCommandRunsOnlyOnTheDialogsOk) {
     const std::vector<std::uint8_t> png = EncodeFrames(1, kFormatPng);
     bool ok = false;
-    theApp.m_windowHooks.downloadFromUrl = [&](std::string& url, std::vector<std::uint8_t>& b) {
+    FakeWindows().downloadFromUrl = [&](std::string& url, std::vector<std::uint8_t>& b) {
         url = "https://h/a.png";
         b = png;
         return ok;
@@ -162,10 +163,10 @@ TEST_F(PictureSources, DownloadCommandRunsOnlyOnTheDialogsOk) {
 TEST_F(PictureSources, VoiceNoteOfAPictureThatIsNotThermalDoesNothing) {
     theApp.OnCreateFromArray();
     CQuvaDoc* doc = m_template.GetDocuments().front();
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
     Boxes boxes;
     theApp.PlayVoiceNote();
-    theApp.m_windowHooks.activeDocument = [] { return static_cast<CQuvaDoc*>(nullptr); };
+    FakeWindows().activeDocument = [] { return static_cast<CQuvaDoc*>(nullptr); };
     theApp.PlayVoiceNote();
     EXPECT_TRUE(boxes.texts.empty());
 }
@@ -195,7 +196,7 @@ TEST_F(PictureSources, VoiceNotePlaysTheWavBesideTheImageElseTheRecordedTrack) {
         }
         doc.m_image = std::move(image);
         doc.SetPathName(base + ".sit", false);
-        theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+        FakeWindows().activeDocument = [&doc] { return &doc; };
         std::string played;
         std::size_t count = 0;
         VoicePlayer().playFile = [&](const std::string& path) {
@@ -210,7 +211,7 @@ TEST_F(PictureSources, VoiceNotePlaysTheWavBesideTheImageElseTheRecordedTrack) {
         EXPECT_EQ(played, c.played) << c.wav << " " << c.samples;
         if (c.played == "track")
             EXPECT_EQ(count, std::size_t(c.samples));
-        theApp.m_windowHooks.activeDocument = {};
+        FakeWindows().activeDocument = {};
     }
     VoicePlayer() = {};
 }

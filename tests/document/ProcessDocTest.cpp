@@ -6,6 +6,7 @@
 #include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         theApp.SetProfilePath((m_dir.path() + "/ORX.conf").toStdString());
         theApp.m_pDocTemplate = &m_template;
-        theApp.m_windowHooks = {};
-        theApp.m_windowHooks.setPaneText = [this](int pane, const std::string& text) {
+        FakeWindows() = {};
+        FakeWindows().setPaneText = [this](int pane, const std::string& text) {
             m_panes[pane].push_back(text);
         };
         m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
@@ -73,7 +74,7 @@ protected:
         while (!m_template.GetDocuments().empty())
             m_template.RemoveDocument(m_template.GetDocuments().back());
         SetMessageBoxHandler(m_previousBox);
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = nullptr;
         theApp.SetProfilePath({});
     }

@@ -4,6 +4,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
+#include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +80,10 @@ protected:
         theApp.m_palName = "palette_01";
         theApp.m_prjFolder = dir.string() + "/";
         theApp.m_project->New();
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
     }
     void TearDown() override {
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_project.reset();
         SetThreadUiLanguage(kLangEnglish);
     }
@@ -119,7 +120,7 @@ TEST_F(ProjectCommands, LoadingDropsMissingFilesAndMendsThePaletteWithMessages) 
         for (int i = 0; i < c.missing; ++i)
             fs::remove(dir / ("gone" + std::to_string(i) + ".jpg"));
         int refreshed = 0;
-        theApp.m_windowHooks.refreshProjectPane = [&] { ++refreshed; };
+        FakeWindows().refreshProjectPane = [&] { ++refreshed; };
         Boxes boxes;
         theApp.LoadProject(path);
         EXPECT_EQ(boxes.texts, c.expected);
@@ -127,7 +128,7 @@ TEST_F(ProjectCommands, LoadingDropsMissingFilesAndMendsThePaletteWithMessages) 
         EXPECT_EQ(theApp.m_project->GetPaletteCount(), 256);
         EXPECT_EQ(theApp.m_lastProject, path);
         EXPECT_EQ(refreshed, 1);
-        theApp.m_windowHooks.refreshProjectPane = nullptr;
+        FakeWindows().refreshProjectPane = nullptr;
     }
     // A file that is no project leaves the open one as it was.
     const std::string junk = Touch("junk.prj");
@@ -160,7 +161,7 @@ TEST_F(ProjectCommands, OpenProjectSaysAnUnreadableFileAndListsOnlyWhatLoaded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string lastBefore = theApp.m_lastProject;
-        theApp.m_windowHooks.promptProjectFileName = [&](std::string& path, bool open) {
+        FakeWindows().promptProjectFileName = [&](std::string& path, bool open) {
             EXPECT_TRUE(open);
             path = c.path;
             return true;
@@ -189,7 +190,7 @@ TEST_F(ProjectCommands, SavingUnderAnotherNameGivesANewIdAndAFailedWriteIsSaid) 
     const std::string first = (dir / "one.prj").string();
     std::vector<std::string> proposed;
     std::string answer = first;
-    theApp.m_windowHooks.promptProjectFileName = [&](std::string& path, bool open) {
+    FakeWindows().promptProjectFileName = [&](std::string& path, bool open) {
         EXPECT_FALSE(open);
         proposed.push_back(path);
         path = answer;
@@ -216,7 +217,7 @@ TEST_F(ProjectCommands, SavingUnderAnotherNameGivesANewIdAndAFailedWriteIsSaid) 
 
 TEST_F(ProjectCommands, ClosingSavesWhatIsWorthSavingThenEmptiesTheProject) {
     int asked = 0;
-    theApp.m_windowHooks.promptProjectFileName = [&](std::string&, bool) {
+    FakeWindows().promptProjectFileName = [&](std::string&, bool) {
         ++asked;
         return false;
     };

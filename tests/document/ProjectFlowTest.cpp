@@ -6,6 +6,7 @@
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiList.h"
 #include "platform/thalix/zyk/ZykFile.h"
+#include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -63,14 +64,14 @@ protected:
         theApp.m_palName = "palette_01";
         theApp.m_prjFolder = dir.string() + "/";
         theApp.m_lastProject.clear();
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = &m_template;
         theApp.m_bOrxDB = false;
         theApp.DBmem.reset();
         theApp.m_TestAreaLinks.clear();
     }
     void TearDown() override {
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = nullptr;
         theApp.m_project.reset();
         theApp.m_bOrxDB = false;
@@ -136,7 +137,7 @@ TEST_F(ProjectFlow, SaveProjectWritesOnlyANamedProjectAndSaysWhenItCannot) {
     Boxes boxes;
     theApp.m_project->AddFile(Touch("a.jpg"));
     int asked = 0;
-    theApp.m_windowHooks.promptProjectFileName = [&](std::string&, bool) {
+    FakeWindows().promptProjectFileName = [&](std::string&, bool) {
         ++asked;
         return false;
     };
@@ -169,7 +170,7 @@ TEST_F(ProjectFlow, OpenProjectLoadsTheChosenFileAndCancelChangesNothing) {
 
     std::string answer;
     std::vector<std::string> proposed;
-    theApp.m_windowHooks.promptProjectFileName = [&](std::string& p, bool open) {
+    FakeWindows().promptProjectFileName = [&](std::string& p, bool open) {
         EXPECT_TRUE(open);
         proposed.push_back(p);
         p = answer;

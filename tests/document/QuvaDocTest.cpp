@@ -7,6 +7,7 @@
 #include "document/MosaicRebuild.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/SequenceFiles.h"
 #include "support/VideoFiles.h"
 
@@ -62,12 +63,11 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         theApp.SetProfilePath(Dir("ORX.conf"));
         theApp.m_pDocTemplate = &m_template;
-        theApp.m_windowHooks = {};
-        theApp.m_windowHooks.setPaneText = [this](int pane, const std::string& text) {
+        FakeWindows() = {};
+        FakeWindows().setPaneText = [this](int pane, const std::string& text) {
             m_panes[pane] = text;
         };
-        theApp.m_windowHooks.promptImageFileName = [this](std::string& path, unsigned, bool,
-                                                          int* type) {
+        FakeWindows().promptImageFileName = [this](std::string& path, unsigned, bool, int* type) {
             m_proposed.push_back(path);
             m_proposedType = type ? *type : -1;
             if (m_answers.empty())
@@ -81,7 +81,7 @@ protected:
         CQuvaDoc::SetJpegTagger({});
         while (!m_template.GetDocuments().empty())
             m_template.RemoveDocument(m_template.GetDocuments().back());
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         theApp.m_pDocTemplate = nullptr;
         theApp.SetProfilePath({});
     }
@@ -468,7 +468,7 @@ TEST_F(QuvaDoc, ActiveDocumentServices) {
     Boxes boxes;
     CQuvaDoc* doc = m_template.OpenDocumentFile(path);
     ASSERT_NE(doc, nullptr);
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
     EXPECT_EQ(theApp.GetActiveImage(), doc->GetImage());
     EXPECT_EQ(theApp.GetActiveThermalImage(), nullptr);
     EXPECT_EQ(theApp.GetActiveTextNoteFile(), Dir("active.txt"));
@@ -479,7 +479,7 @@ TEST_F(QuvaDoc, ActiveDocumentServices) {
     EXPECT_EQ(theApp.FindOpenDocument(Dir("ACTIVE.bmp")), nullptr);
 
     double scale = 50;
-    theApp.m_windowHooks.zoomScale = [&scale] { return scale; };
+    FakeWindows().zoomScale = [&scale] { return scale; };
     EXPECT_DOUBLE_EQ(theApp.GetScaleRatio(), 0.02);
     scale = 0;
     EXPECT_DOUBLE_EQ(theApp.GetScaleRatio(), 0.0);
@@ -494,8 +494,8 @@ TEST_F(QuvaDoc, ActiveDocumentServices) {
         EXPECT_EQ(theApp.GetProcessStatusText(code), text) << code;
 
     std::vector<AppPane> redrawn;
-    theApp.m_windowHooks.paneShown = [](AppPane p) { return p == AppPane::NoteDlg; };
-    theApp.m_windowHooks.invalidatePane = [&](AppPane p, bool) { redrawn.push_back(p); };
+    FakeWindows().paneShown = [](AppPane p) { return p == AppPane::NoteDlg; };
+    FakeWindows().invalidatePane = [&](AppPane p, bool) { redrawn.push_back(p); };
     theApp.RefreshAllPanes();
     EXPECT_EQ(redrawn, (std::vector<AppPane>{AppPane::NoteDlg}));
 
@@ -605,10 +605,10 @@ TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
     EXPECT_FALSE(doc->m_mosaic.IsValid());
 
     // The linked photograph serves both new-document commands.
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
     CQuvaDoc::OnExtractVisible();
     CQuvaDoc::NewMixBaseDoc();
-    theApp.m_windowHooks.activeDocument = {};
+    FakeWindows().activeDocument = {};
     const auto made = m_template.GetDocuments();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[1]->GetTitle(), "shot0001I_Visible.jpg");
@@ -661,9 +661,7 @@ TEST_F(QuvaDoc, SavingAMosaicRebuildsItFirstWhileTheToolWindowIsShown) {
             ++rebuilds;
             dialogsBefore = m_proposed.size();
         });
-        theApp.m_windowHooks.paneShown = [&c](AppPane p) {
-            return p == AppPane::ToolPane && c.toolShown;
-        };
+        FakeWindows().paneShown = [&c](AppPane p) { return p == AppPane::ToolPane && c.toolShown; };
         const std::size_t asked = m_proposed.size();
         EXPECT_FALSE(doc->DoSave({}, true)); // cancelled
         EXPECT_EQ(rebuilds, c.rebuilds);

@@ -1,6 +1,7 @@
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,12 @@ class SelectCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         doc.m_image = Picture(40, 30);
-        theApp.m_windowHooks.roiToolOn = [this] { return roiToolOn; };
-        theApp.m_windowHooks.mosaicEditOn = [this] { return mosaicEditOn; };
+        FakeWindows().roiToolOn = [this] { return roiToolOn; };
+        FakeWindows().mosaicEditOn = [this] { return mosaicEditOn; };
     }
     void TearDown() override {
-        theApp.m_windowHooks.roiToolOn = nullptr;
-        theApp.m_windowHooks.mosaicEditOn = nullptr;
+        FakeWindows().roiToolOn = nullptr;
+        FakeWindows().mosaicEditOn = nullptr;
         CQuvaDoc::SetAxisDialog(nullptr);
         CQuvaDoc::SetTextDialog(nullptr);
         CQuvaDoc::SetGridDialog(nullptr);

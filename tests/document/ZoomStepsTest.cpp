@@ -2,6 +2,7 @@
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         image->Create(40, 30, 24);
         m_doc.ReplaceImage(std::move(image), 4);
     }
-    void TearDown() override { theApp.m_windowHooks.zoomScale = nullptr; }
+    void TearDown() override { FakeWindows().zoomScale = nullptr; }
     CQuvaDoc m_doc;
 };
 
@@ -104,7 +105,7 @@ TEST_F(ZoomDoc, ZoomScaleShowsAMetreAtTheDrawingScaleAndStopsDynamicZoom) {
     image.SetQUVAData(q);
     ASSERT_TRUE(image.IsGeorefOn());
     EXPECT_TRUE(m_doc.IsViewCommandEnabled(ViewCmd::kZoomScale));
-    theApp.m_windowHooks.zoomScale = [] { return 2.0; }; // "1:2"
+    FakeWindows().zoomScale = [] { return 2.0; }; // "1:2"
     m_doc.OnZoomScale();
     EXPECT_DOUBLE_EQ(m_doc.GetZoom(), 2.0);
     EXPECT_EQ(m_doc.m_dynamicZoom, 0);

@@ -5,6 +5,7 @@
 #include "app/core/MessageBox.h"
 #include "model/AuditDatabaseFixture.h"
 #include "platform/thalix/zyk/ZykFile.h"
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(previousBox);
         SetFileDialogRunner(nullptr);
-        theApp.m_windowHooks.resetOrxProjectData = nullptr;
+        FakeWindows().resetOrxProjectData = nullptr;
         theApp.m_bOrxDB = false;
         theApp.DBmem = std::make_shared<CDBmemory>();
         theApp.DBtab = std::make_shared<CDBmemory>();
@@ -207,7 +208,7 @@ TEST_F(AuditWindow, ResetAndProjectSwitchStoreNothingOld) {
     theApp.m_Progetto.cli_nominativo = "Old customer";
     ASSERT_EQ(archive->WriteProgetto(theApp.m_Progetto), 1);
     CDlgOrxDB dlg;
-    theApp.m_windowHooks.resetOrxProjectData = [&] { dlg.ResetProjectData(); };
+    FakeWindows().resetOrxProjectData = [&] { dlg.ResetProjectData(); };
     dlg.m_Tab->setCurrentIndex(1);
     dlg.m_Grid->SetItemText(2, 1, QStringLiteral("Typed, never stored"));
     const std::string oldId = theApp.m_Progetto.id;

@@ -4,6 +4,7 @@
 #include "document/CQuvaDoc.h"
 #include "document/SelTool.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -34,10 +35,10 @@ protected:
         doc.m_image = std::make_unique<CxImage>();
         ASSERT_TRUE(doc.m_image->Create(40, 30, 24));
         SetScale(50.0);
-        theApp.m_windowHooks.activeDocument = [this] { return &doc; };
+        FakeWindows().activeDocument = [this] { return &doc; };
     }
     void TearDown() override {
-        theApp.m_windowHooks.activeDocument = nullptr;
+        FakeWindows().activeDocument = nullptr;
         SelectionController::SetLinkDialog(nullptr);
         AuditRun::TearDown();
     }

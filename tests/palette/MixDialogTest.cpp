@@ -8,6 +8,7 @@
 #include "view/CImagePreview.h"
 
 #include "support/DialogAnswerer.h"
+#include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
@@ -45,15 +46,15 @@ protected:
     void SetUp() override {
         TestApp();
         theApp.SetThermalUnit(0);
-        theApp.m_windowHooks = {};
-        theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };
+        FakeWindows() = {};
+        FakeWindows().activeDocument = [this] { return doc.get(); };
         doc = std::make_unique<CQuvaDoc>();
         ASSERT_TRUE(doc->OnOpenDocument(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"));
         image = doc->GetImage();
         ASSERT_TRUE(image && image->IsThermalImage() && image->IsWithJpg());
     }
     void TearDown() override {
-        theApp.m_windowHooks = {};
+        FakeWindows() = {};
         DlgMixImg::SetVisiblePicker({});
     }
     // Shown (which sets the dialog up) without running its event loop.

@@ -10,6 +10,7 @@
 #include "support/DialogAnswerer.h"
 #include "support/MessageBoxes.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -338,8 +339,8 @@ TEST(IsothermWindow, AMouseClickOnTheACellTogglesTheZoneOnceAndAppliesItAtOnce) 
     static_cast<QToolButton*>(w.dlg.Control(CDlgPalISO::IdNewZone))->click();
     ASSERT_EQ(w.pal.GetNumSeg(), 1);
     int applied = 0;
-    AppWindowHooks& hooks = theApp.m_windowHooks;
-    const AppWindowHooks saved = hooks;
+    FakeAppWindows& hooks = FakeWindows();
+    const FakeAppWindows saved = hooks;
     hooks.paneShown = [](AppPane pane) { return pane == AppPane::PaletteBar; };
     hooks.paneAction = [&](AppPane pane, PaneAction action, const std::vector<double>&) {
         applied += pane == AppPane::PaletteBar && action == PaneAction::ApplyPalette;

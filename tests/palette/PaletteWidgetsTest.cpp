@@ -8,6 +8,7 @@
 #include "palette/SliEditModel.h"
 #include "platform/thalix/CxImage.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QAbstractButton>
@@ -95,10 +96,10 @@ protected:
     void SetUp() override {
         TestApp();
         theApp.SetThermalUnit(0);
-        theApp.m_windowHooks = {};
-        theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };
+        FakeWindows() = {};
+        FakeWindows().activeDocument = [this] { return doc.get(); };
     }
-    void TearDown() override { theApp.m_windowHooks = {}; }
+    void TearDown() override { FakeWindows() = {}; }
     std::unique_ptr<CQuvaDoc> doc;
 };
 

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 #include "support/WaitFor.h"
 
@@ -118,9 +119,9 @@ protected:
     void SetUp() override {
         VideoApp();
         ASSERT_TRUE(m_dir.isValid());
-        theApp.m_windowHooks.activeDocument = [this] { return m_active; };
+        FakeWindows().activeDocument = [this] { return m_active; };
     }
-    void TearDown() override { theApp.m_windowHooks = AppWindowHooks{}; }
+    void TearDown() override { FakeWindows() = {}; }
     CQuvaDoc& Sequence(int count, int fps) {
         const std::string path = (m_dir.path() + "/walk.svx").toStdString();
         seqfix::WriteSvx(path, 320, 240, fps, 0, count);
@@ -246,9 +247,8 @@ TEST_F(VideoWindow, PlayingToTheEndFinishesTheExport) {
     CQuvaDoc& doc = Sequence(5, 50);
     CquvaView view(&doc);
     CDlgVideo dlg;
-    theApp.m_windowHooks.paneShown = [](AppPane pane) { return pane == AppPane::VideoDlg; };
-    theApp.m_windowHooks.paneAction = [&dlg](AppPane pane, PaneAction action,
-                                             const std::vector<double>&) {
+    FakeWindows().paneShown = [](AppPane pane) { return pane == AppPane::VideoDlg; };
+    FakeWindows().paneAction = [&dlg](AppPane pane, PaneAction action, const std::vector<double>&) {
         if (pane == AppPane::VideoDlg && action == PaneAction::UpdateControls)
             dlg.UpdateControls();
     };

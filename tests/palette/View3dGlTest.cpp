@@ -6,6 +6,7 @@
 #include "palette/C3dView.h"
 #include "palette/CDlg3D_IR.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 
@@ -59,7 +60,7 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     CQuvaDoc* doc = docs.CreateNewDocument();
     doc->m_image = Thermogram();
     doc->SetPathName(dir.Folder() + "shot.sit", false);
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
 
     CDlg3D_IR window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("3D view (-)"));
@@ -116,7 +117,7 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     EXPECT_GT(picture->GetWidth(), shot.GetWidth()); // the legend at the right
 
     window.close();
-    theApp.m_windowHooks.activeDocument = {};
+    FakeWindows().activeDocument = {};
     while (!docs.GetDocuments().empty())
         docs.RemoveDocument(docs.GetDocuments().back());
     theApp.m_pDocTemplate = nullptr;
@@ -135,7 +136,7 @@ TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     doc->m_image->GetQUVAData()->SetScaleMin(5.0);
     doc->m_image->GetQUVAData()->SetScaleMax(40.0);
     doc->SetPathName(dir.Folder() + "narrow.sit", false);
-    theApp.m_windowHooks.activeDocument = [doc] { return doc; };
+    FakeWindows().activeDocument = [doc] { return doc; };
 
     CDlg3D_IR window;
     double legendMin = 0, legendMax = 0;
@@ -154,7 +155,7 @@ TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     EXPECT_DOUBLE_EQ(legendMax, 18.0);
 
     window.close();
-    theApp.m_windowHooks.activeDocument = {};
+    FakeWindows().activeDocument = {};
     while (!docs.GetDocuments().empty())
         docs.RemoveDocument(docs.GetDocuments().back());
     theApp.m_pDocTemplate = nullptr;

@@ -5,6 +5,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -16,10 +17,10 @@ struct ActiveDocs {
     ActiveDocs() : docs(85) {
         App();
         theApp.m_pDocTemplate = &docs;
-        theApp.m_windowHooks.activeDocument = [this] { return active; };
+        FakeWindows().activeDocument = [this] { return active; };
     }
     ~ActiveDocs() {
-        theApp.m_windowHooks.activeDocument = {};
+        FakeWindows().activeDocument = {};
         while (!docs.GetDocuments().empty())
             docs.RemoveDocument(docs.GetDocuments().back());
         theApp.m_pDocTemplate = nullptr;

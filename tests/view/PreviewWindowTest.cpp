@@ -3,6 +3,7 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 #include "support/WaitFor.h"
 #include "view/CDlgPreview.h"
@@ -159,8 +160,8 @@ TEST(PreviewWindow, ASelectionPutsTheOutlineOnTheActiveImage) {
     auto corrected = std::make_unique<CxImage>();
     ASSERT_TRUE(doc.m_image->AutoCalcRAD(&a, corrected.get(), 1.0, false));
     theApp.SetPreviewImage(std::move(corrected), "shot");
-    const auto saved = theApp.m_windowHooks.activeDocument;
-    theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+    const auto saved = FakeWindows().activeDocument;
+    FakeWindows().activeDocument = [&doc] { return &doc; };
     CDlgPreview window;
     window.UpdatePreview();
     PreviewNotify n;
@@ -178,7 +179,7 @@ TEST(PreviewWindow, ASelectionPutsTheOutlineOnTheActiveImage) {
     n.rect = RECT{};
     window.OnSelection(n);
     EXPECT_EQ(window.Selection().right, 40);
-    theApp.m_windowHooks.activeDocument = saved;
+    FakeWindows().activeDocument = saved;
 
     int asked = 0;
     window.editGrid = [&](int& size, int& shown) {

@@ -6,6 +6,7 @@
 #include "view/CquvaView.h"
 
 #include "ViewTestApp.h"
+#include "support/FakeAppWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,13 @@ protected:
         m_view = std::make_unique<CquvaView>(m_doc.get());
         m_view->resize(200, 150);
         m_view->show();
-        theApp.m_windowHooks.activeDocument = [this]() -> CQuvaDoc* { return m_active; };
+        FakeWindows().activeDocument = [this]() -> CQuvaDoc* { return m_active; };
         m_previous = PrintDialogHooks();
         Pdf(4.0);
     }
     void TearDown() override {
         PrintDialogHooks() = m_previous;
-        theApp.m_windowHooks = AppWindowHooks{};
+        FakeWindows() = {};
         PrintSettings().setOutputFileName({});
         PrintSettings().setOutputFormat(QPrinter::NativeFormat);
         m_view.reset();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -34,13 +35,13 @@ std::unique_ptr<CxImage> Gradient(int w, int h, int type = 4) {
 // Catches what the view writes into the status bar and the commands it posts.
 struct Hooks {
     Hooks() {
-        auto& h = theApp.m_windowHooks;
+        auto& h = FakeWindows();
         h.setPaneText = [this](int pane, const std::string& text) { panes[pane] = text; };
         h.postCommand = [this](int id) { posted.push_back(id); };
         h.roiToolOn = [this] { return roiTool; };
         h.showContextMenu = [this](int id, int, int) { menus.push_back(id); };
     }
-    ~Hooks() { theApp.m_windowHooks = AppWindowHooks{}; }
+    ~Hooks() { FakeWindows() = {}; }
     std::map<int, std::string> panes;
     std::vector<int> posted;
     std::vector<int> menus;
@@ -241,9 +242,9 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     CquvaView& v = Open(std::move(image), {100, 60});
     m_doc->m_mosaic.SetValid(true);
     int mode = 9;
-    theApp.m_windowHooks.mosaicEditOn = [] { return 1; };
-    theApp.m_windowHooks.paneShown = [](AppPane p) { return p == AppPane::ToolPane; };
-    theApp.m_windowHooks.mosaicToolMode = [&mode] { return mode; };
+    FakeWindows().mosaicEditOn = [] { return 1; };
+    FakeWindows().paneShown = [](AppPane p) { return p == AppPane::ToolPane; };
+    FakeWindows().mosaicToolMode = [&mode] { return mode; };
 
     auto count = [](const QImage& shot, QRgb colour, QRect area) {
         int n = 0;

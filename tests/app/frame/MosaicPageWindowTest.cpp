@@ -8,6 +8,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/TempDir.h"
 #include "support/Timers.h"
 
@@ -34,8 +35,8 @@ protected:
     MosaicWindow() : docs(85) {
         TestApp();
         theApp.m_pDocTemplate = &docs;
-        savedActive = theApp.m_windowHooks.activeDocument;
-        theApp.m_windowHooks.activeDocument = [this] { return Active(); };
+        savedActive = FakeWindows().activeDocument;
+        FakeWindows().activeDocument = [this] { return Active(); };
         savedProject = theApp.m_project;
         theApp.m_project = std::make_shared<Project>();
         for (const char* name : {"a.sit", "b.sit", "c.sit"}) {
@@ -56,7 +57,7 @@ protected:
     }
     ~MosaicWindow() override {
         tool.reset();
-        theApp.m_windowHooks.activeDocument = savedActive;
+        FakeWindows().activeDocument = savedActive;
         while (!docs.GetDocuments().empty())
             docs.RemoveDocument(docs.GetDocuments().back());
         theApp.m_pDocTemplate = nullptr;

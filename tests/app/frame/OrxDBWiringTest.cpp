@@ -2,6 +2,7 @@
 #include "FrameTestSupport.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameWindows.h"
 #include "energy/CDlgOrxDB.h"
 
 #include <QTabWidget>
@@ -14,7 +15,6 @@ namespace {
 struct AuditState {
     AuditState() {
         TestApp();
-        hooks = theApp.m_windowHooks;
         theApp.m_bOrxDB = true;
         theApp.m_Progetto = Progetto{};
         theApp.m_Progetto.cli_nominativo = "Rossi";
@@ -24,7 +24,6 @@ struct AuditState {
         theApp.m_bOrxResults = true;
     }
     ~AuditState() {
-        theApp.m_windowHooks = hooks;
         theApp.m_bOrxDB = false;
         theApp.m_Progetto = Progetto{};
         theApp.m_Tecnico = Tecnico{};
@@ -39,18 +38,17 @@ struct AuditState {
         EXPECT_FALSE(theApp.m_bOrxResults);
         EXPECT_EQ(theApp.m_Tecnico.tec_nominativo, "Bianchi");
     }
-    AppWindowHooks hooks;
 };
 
 TEST(OrxDBWiring, TheAuditWindowTakesTheSlotAndTheProjectReset) {
     AuditState state;
     CMainFrame frame;
     ConnectOrxDBWindow(frame);
+    FrameWindows windows(frame);
     frame.Hooks().orxDbOpen = [] { return true; };
 
     // A new project empties the records though the window was never made.
-    ASSERT_TRUE(theApp.m_windowHooks.resetOrxProjectData);
-    theApp.m_windowHooks.resetOrxProjectData();
+    windows.ResetOrxProjectData();
     state.ExpectEmptied();
 
     frame.ToggleWindow(CMainFrame::Wnd::OrxDB);
@@ -62,13 +60,13 @@ TEST(OrxDBWiring, TheAuditWindowTakesTheSlotAndTheProjectReset) {
 
     theApp.m_Progetto.cli_nominativo = "Verdi";
     theApp.m_Pareti = {ParetiRecord{}};
-    theApp.m_windowHooks.resetOrxProjectData();
+    windows.ResetOrxProjectData();
     state.ExpectEmptied();
     EXPECT_EQ(dlg->CurrentTab(), -1);
 
     // The refresh of the panes reaches the image tab while it is open.
     dlg->m_Tab->setCurrentIndex(5);
-    theApp.m_windowHooks.paneAction(AppPane::OrxDBDlg, PaneAction::UpdateImageTab, {});
+    windows.RunPaneAction(AppPane::OrxDBDlg, PaneAction::UpdateImageTab, {});
     EXPECT_TRUE(dlg->Images().empty());
 
     // Its close box hides it and clears the frame's flag.

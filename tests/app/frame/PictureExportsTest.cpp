@@ -7,6 +7,7 @@
 #include "document/CQuvaDoc.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
@@ -47,10 +48,6 @@ TEST(PictureExports, ConvertAndExportCommandsAreDisabledWithoutAThermalImage) {
         EXPECT_FALSE(frame.Commands().Query(id).enabled) << id;
         EXPECT_FALSE(frame.Commands().Execute(id)) << id;
     }
-    EXPECT_TRUE(theApp.m_windowHooks.promptTxtFileName);
-    EXPECT_TRUE(theApp.m_windowHooks.promptDxfFileName);
-    theApp.m_windowHooks.promptTxtFileName = {};
-    theApp.m_windowHooks.promptDxfFileName = {};
 }
 
 TEST(PictureExports, PaletteBarButtonOpensTheImageWithItsScale) {
@@ -58,7 +55,7 @@ TEST(PictureExports, PaletteBarButtonOpensTheImageWithItsScale) {
     MessageBoxRecorder boxes;
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
-    const AppWindowHooks savedHooks = theApp.m_windowHooks;
+    const FakeAppWindows savedHooks = FakeWindows();
     const int savedType = theApp.m_nExportType;
     theApp.m_nExportType = 6;
     CMultiDocTemplate docs(85);
@@ -72,7 +69,7 @@ TEST(PictureExports, PaletteBarButtonOpensTheImageWithItsScale) {
             image->SetThermalValue(x, y, 15.0 + x);
     source->m_image = std::move(image);
     source->SetPathName(folder + "wall.fff", false);
-    theApp.m_windowHooks.activeDocument = [source] { return source; };
+    FakeWindows().activeDocument = [source] { return source; };
 
     {
         CMainFrame frame;
@@ -95,5 +92,5 @@ TEST(PictureExports, PaletteBarButtonOpensTheImageWithItsScale) {
         docs.RemoveDocument(docs.GetDocuments().back());
     theApp.m_pDocTemplate = nullptr;
     theApp.m_nExportType = savedType;
-    theApp.m_windowHooks = savedHooks;
+    FakeWindows() = savedHooks;
 }

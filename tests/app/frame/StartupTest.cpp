@@ -234,6 +234,12 @@ TEST_F(Startup, CleanShutdownSavesTheProjectWritesTheProfileAndEndsTheLog) {
     EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
 
     m_orx->ExitInstance();
+    // With its frame gone the application reaches no window: nothing is
+    // active and every request does nothing.
+    EXPECT_EQ(theApp.GetActiveDoc(), nullptr);
+    EXPECT_FALSE(theApp.IsSliderLimitsOn());
+    theApp.RefreshAllPanes();
+    theApp.RefreshTitle();
     theApp.CloseLog();
     EXPECT_EQ(Stored("Screen/left").toInt(), 120);
     EXPECT_EQ(Stored("Screen/bottom").toInt(), 610);

@@ -2,6 +2,7 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameWindows.h"
 #include "app/frame/ToolWiring.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
@@ -18,6 +19,7 @@
 #include "view/SelectionController.h"
 
 #include "support/DialogAnswerer.h"
+#include "support/FakeAppWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,6 +52,28 @@ using roigrid::kColNumber;
 
 // An active document with a 32 x 24 thermal image whose ROI n (from 1) is a
 // point at (n, n) reading 10 n degrees.
+// The frame's answers for its tool window on the fake windows, whose active
+// document stays the test's.
+struct FrameToolAnswers {
+    explicit FrameToolAnswers(CMainFrame& frame) : windows(frame) {
+        FakeAppWindows& fake = FakeWindows();
+        fake.updateToolButtons = [this] { windows.UpdateToolButtons(); };
+        fake.mosaicToolMode = [this] { return windows.MosaicToolMode(); };
+        fake.paneAction = [this](AppPane pane, PaneAction action, const std::vector<double>& v) {
+            windows.RunPaneAction(pane, action, v);
+        };
+    }
+    ~FrameToolAnswers() {
+        FakeAppWindows& fake = FakeWindows();
+        fake.updateToolButtons = {};
+        fake.mosaicToolMode = {};
+        fake.paneAction = {};
+    }
+    FrameToolAnswers(const FrameToolAnswers&) = delete;
+    FrameToolAnswers& operator=(const FrameToolAnswers&) = delete;
+    FrameWindows windows;
+};
+
 struct ActiveDoc {
     explicit ActiveDoc(int rois = 0, bool thermal = true) {
         TestApp();
@@ -68,15 +92,15 @@ struct ActiveDoc {
             POINT p{n, n};
             Image().AddROI(1, &p);
         }
-        saved = theApp.m_windowHooks.activeDocument;
-        theApp.m_windowHooks.activeDocument = [this] { return doc.get(); };
+        saved = FakeWindows().activeDocument;
+        FakeWindows().activeDocument = [this] { return doc.get(); };
         savedUnit = dllVar.unit;
         savedDecimals = dllVar.decimals;
         dllVar.unit = 0;
         dllVar.decimals = 2;
     }
     ~ActiveDoc() {
-        theApp.m_windowHooks.activeDocument = saved;
+        FakeWindows().activeDocument = saved;
         dllVar.unit = savedUnit;
         dllVar.decimals = savedDecimals;
     }
@@ -294,6 +318,7 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
     theApp.m_wLangId = kLangEnglish;
     auto frame = std::make_unique<CMainFrame>();
     ConnectToolWindow(*frame);
+    const FrameToolAnswers answers(*frame);
     frame->ToggleWindow(CMainFrame::Wnd::Tool);
     CDlgTool* tool = ToolWindowOf(*frame);
     ASSERT_NE(tool, nullptr);
@@ -332,9 +357,6 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
     active.doc->m_selTool = SEL_METER_SCALE;
     paint();
     EXPECT_NE(Enabled(*tool), "----5-");
-    theApp.m_windowHooks.paneAction = {};
-    theApp.m_windowHooks.mosaicToolMode = {};
-    theApp.m_windowHooks.updateToolButtons = {};
 }
 
 TEST(ToolWindow, FrameOpensTheNoteAndVisibleWindowsOnTheActiveImage) {
@@ -401,11 +423,12 @@ TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {
     theApp.m_expFolder = folder;
     auto frame = std::make_unique<CMainFrame>();
     ConnectToolWindow(*frame);
+    const FrameToolAnswers answers(*frame);
     frame->ToggleWindow(CMainFrame::Wnd::Tool);
     CDlgTool* tool = ToolWindowOf(*frame);
     ASSERT_NE(tool, nullptr);
     std::vector<std::string> asked;
-    theApp.m_windowHooks.promptTxtFileName = [&](std::string& path, unsigned, bool) {
+    FakeWindows().promptTxtFileName = [&](std::string& path, unsigned, bool) {
         asked.push_back(path);
         path = folder + "matrix.txt";
         return true;
@@ -435,9 +458,7 @@ TEST(ToolWindow, PictureAndMatLabButtonsRunTheExportsOfTheActiveImage) {
     theApp.m_pDocTemplate = nullptr;
     theApp.m_nExportType = savedType;
     theApp.m_expFolder = savedFolder;
-    theApp.m_windowHooks.promptTxtFileName = {};
-    theApp.m_windowHooks.paneAction = {};
-    theApp.m_windowHooks.mosaicToolMode = {};
+    FakeWindows().promptTxtFileName = {};
 }
 
 TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
@@ -450,8 +471,8 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CxImage* image = doc.GetImage();
     ASSERT_TRUE(image && image->IsThermalImage());
-    auto saved = theApp.m_windowHooks.activeDocument;
-    theApp.m_windowHooks.activeDocument = [&doc] { return &doc; };
+    auto saved = FakeWindows().activeDocument;
+    FakeWindows().activeDocument = [&doc] { return &doc; };
 
     // A rectangle dragged with the view's tool from (10, 10) to (40, 30).
     doc.m_selTool = SEL_RECT;
@@ -486,7 +507,7 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
               roigrid::TemperatureText(min, units));
     EXPECT_EQ(Cell(tool.RoiGrid(), 0, roigrid::kColMean).toStdString(),
               roigrid::TemperatureText(mean, units));
-    theApp.m_windowHooks.activeDocument = saved;
+    FakeWindows().activeDocument = saved;
 }
 
 namespace {
@@ -569,7 +590,7 @@ TEST(ToolWindow, HistogramAndInformationFollowTheActiveImage) {
     tool.RefreshPage();
     EXPECT_TRUE(tool.InfoEdit()->isVisibleTo(&tool));
     EXPECT_FALSE(tool.InfoEdit()->toPlainText().isEmpty());
-    theApp.m_windowHooks.activeDocument = [] { return nullptr; };
+    FakeWindows().activeDocument = [] { return nullptr; };
     tool.RefreshPage();
     EXPECT_TRUE(tool.InfoEdit()->toPlainText().isEmpty());
 }

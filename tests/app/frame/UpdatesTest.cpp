@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/DlgInfo.h"
+#include "support/FakeAppWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ protected:
         char hex[65];
         sodium_bin2hex(hex, sizeof hex, m_public, sizeof m_public);
         theApp.UpdateKey = hex;
-        theApp.m_windowHooks.showDesktopAlert = [this](const std::string& text, int seconds) {
+        FakeWindows().showDesktopAlert = [this](const std::string& text, int seconds) {
             alerts.push_back(text + "|" + std::to_string(seconds));
         };
     }
@@ -86,7 +87,7 @@ protected:
         theApp.m_strRelease = m_saved[1];
         theApp.UpdateUrl = m_saved[2];
         theApp.UpdateKey = m_saved[3];
-        theApp.m_windowHooks.showDesktopAlert = nullptr;
+        FakeWindows().showDesktopAlert = nullptr;
     }
     // Serves a file with its signature; signed by another key when forged.
     void Publish(const std::string& name, const QByteArray& body, bool forged = false) {
