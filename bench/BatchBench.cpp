@@ -210,7 +210,9 @@ private:
             const std::uint32_t len = U32(b + at + 4);
             if (len > m_file.size() - at - 12)
                 return false;
-            if (crc32(0, b + at, len + 8) != U32(b + at + 8 + len))
+            // Over the tag and the payload.
+            const uLong crc = crc32(crc32(0, b + at, 4), b + at + 8, len);
+            if (crc != U32(b + at + 8 + len))
                 return false;
             const unsigned char* payload = b + at + 8;
             if (std::memcmp(b + at, "HEAD", 4) == 0) {
@@ -282,7 +284,8 @@ private:
     bool Write(const std::string& target) {
         if (!m_tj)
             m_tj = tjInitCompress();
-        unsigned long size = 0;
+        // The buffer of the last file is reused; its size goes in.
+        unsigned long& size = m_jpegSize;
         if (tjCompress2(m_tj, m_picture.constBits(), m_picture.width(),
                         int(m_picture.bytesPerLine()), m_picture.height(), TJPF_BGRX, &m_jpeg,
                         &size, TJSAMP_420, 90, 0) != 0)
@@ -302,6 +305,7 @@ private:
     QImage m_picture;
     tjhandle m_tj = nullptr;
     unsigned char* m_jpeg = nullptr;
+    unsigned long m_jpegSize = 0;
 };
 
 void RunOutside(benchmark::State& state, int threads) {
