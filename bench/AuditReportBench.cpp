@@ -6,6 +6,7 @@
 #include "energy/TestAreaProcessing.h"
 #include "platform/office/WordDocument.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/records/QUVA_DATA.h"
@@ -29,6 +30,11 @@ namespace fs = std::filesystem;
 constexpr int kImages = 50;
 
 fs::path Dir() {
+    static const bool heap = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
+        return true;
+    }();
+    (void)heap;
     // Removed at the program's end.
     static const BenchTempDir folder("orx_bench_audit_report");
     static const fs::path dir = ReportBenchDir(folder);

@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "platform/office/WordDocument.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -30,6 +31,11 @@ namespace fs = std::filesystem;
 constexpr int kImages = 50;
 
 fs::path Dir() {
+    static const bool heap = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
+        return true;
+    }();
+    (void)heap;
     // Removed at the program's end.
     static const BenchTempDir folder("orx_bench_report");
     static const fs::path dir = ReportBenchDir(folder);

@@ -96,8 +96,11 @@ std::size_t CxMemFile::Write(const void* buffer, std::size_t size, std::size_t c
             return 0;
         }
         if (end > m_owned.size()) {
-            // Grow geometrically so byte-wise writers stay linear.
-            m_owned.resize(std::max(end, m_owned.size() * 2));
+            // Room grows geometrically so byte-wise writers stay linear; only
+            // the bytes up to the end are made (and cleared) now.
+            if (end > m_owned.capacity())
+                m_owned.reserve(std::max(end, m_owned.capacity() * 2));
+            m_owned.resize(end);
         }
         m_size = std::max(m_size, end);
     }
