@@ -157,6 +157,8 @@ void BM_WordReference(benchmark::State& state) {
     for (auto _ : state) {
         direct::Docx doc;
         doc.Open(dots + "cope_orx.dotx");
+        for (const char* p : {"[QUVA_WORK]", "[QUVA_WDATA]", "[QUVA_WCUST]", "[QUVA_WNOTE]"})
+            doc.Replace(p, "work", true);
         auto texts = [&](const std::string& name) {
             for (const char* p :
                  {"[QUVA_FNAME]", "[QUVA_DX]",   "[QUVA_DY]",   "[QUVA_DATE]", "[QUVA_TIME]",
@@ -172,6 +174,7 @@ void BM_WordReference(benchmark::State& state) {
             const std::string name = fs::path(files[i]).stem().string();
             page("img_orx.dotx");
             doc.Picture("[QUVA_IMGSCL]", pic.scaled);
+            doc.Replace("[QUVA_IMGVIS]", "", true);
             texts(name);
             page("roi_orx.dotx");
             doc.Picture("[QUVA_IMGROI]", pic.rois);
@@ -187,7 +190,16 @@ void BM_WordReference(benchmark::State& state) {
                 page("all_orx.dotx");
             doc.Picture("[QUVA_IMAGE]", pictures[i].plain);
             doc.Replace("[QUVA_FNAME]", fs::path(files[i]).stem().string(), false);
+            for (const char* p : {"[QUVA_DX]", "[QUVA_DY]", "[QUVA_DATE]", "[QUVA_TIME]",
+                                  "[QUVA_TU]", "[QUVA_TMAX]", "[QUVA_TMIN]", "[QUVA_TMED]",
+                                  "[QUVA_TDEV]", "[QUVA_EMISS]", "[QUVA_MEMO]"})
+                doc.Replace(p, "value", false);
         }
+        // What the summary's last page leaves over.
+        for (const char* p :
+             {"[QUVA_IMAGE]", "[QUVA_FNAME]", "[QUVA_DX]", "[QUVA_DY]", "[QUVA_TU]", "[QUVA_DATE]",
+              "[QUVA_TIME]", "[QUVA_TMAX]", "[QUVA_TMIN]", "[QUVA_TMED]", "[QUVA_EMISS]"})
+            doc.Replace(p, "", true);
         if (!doc.Save((Dir() / "out/reference.docx").string()))
             state.SkipWithError("the reference was not written");
     }
