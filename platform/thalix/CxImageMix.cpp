@@ -224,13 +224,13 @@ bool CxImage::MakeBackground(Picture& out) const {
                         // Most samples have all four neighbours: no clamping, and the
                         // next row down in memory is the next one up in the photograph.
                         if (u >= 0.0 && v >= 0.0 && u < sw - 1.0 && v < sh - 1.0) {
-                            const auto x0 = static_cast<std::uint32_t>(u);
-                            const auto y0 = static_cast<std::uint32_t>(v);
+                            // In 1/256 of a pixel: the whole part and the weight at once.
+                            const auto fu = static_cast<std::uint32_t>(u * 256.0);
+                            const auto fv = static_cast<std::uint32_t>(v * 256.0);
                             const std::uint8_t* a0 =
-                                sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
-                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3,
-                                     static_cast<std::uint32_t>((u - x0) * 256.0),
-                                     static_cast<std::uint32_t>((v - y0) * 256.0), grey, d);
+                                sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
+                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255,
+                                     grey, d);
                             continue;
                         }
                         if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
