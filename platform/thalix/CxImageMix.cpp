@@ -229,8 +229,8 @@ bool CxImage::MakeBackground(Picture& out) const {
                             const auto fv = static_cast<std::uint32_t>(v * 256.0);
                             const std::uint8_t* a0 =
                                 sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
-                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255,
-                                     grey, d);
+                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey,
+                                     d);
                             continue;
                         }
                         if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
