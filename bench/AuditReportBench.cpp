@@ -1,3 +1,4 @@
+#include "DirectDocx.h"
 #include "ReportBenchDir.h"
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
@@ -5,6 +6,7 @@
 #include "energy/TestAreaProcessing.h"
 #include "platform/office/WordDocument.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/records/QUVA_DATA.h"
@@ -20,14 +22,19 @@
 // The energy audit's Word report (cover, a test-area page per image, results,
 // certificate and summary pages from the default templates) of a processed
 // project of 25 outside- and 25 inside-wall thermograms, each with three test
-// areas; against the document layer alone writing the same pages, pictures
-// and texts. Target: within 2x of the reference, same run.
+// areas; against the same document written by libzip and libpng alone (see
+// BM_AuditWordReference). Target: within 2x of the reference, same run.
 namespace {
 namespace fs = std::filesystem;
 
 constexpr int kImages = 50;
 
 fs::path Dir() {
+    static const bool heap = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
+        return true;
+    }();
+    (void)heap;
     // Removed at the program's end.
     static const BenchTempDir folder("orx_bench_audit_report");
     static const fs::path dir = ReportBenchDir(folder);
@@ -112,12 +119,55 @@ void BM_AuditWordReportRun(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out/orx.docx"));
 }
 
-// The document layer alone: the same pages and pictures, and a text for every
-// placeholder occurrence the report fills.
+// The report's pictures of each image (test areas with the scale; the image
+// itself for the summary), made once before the timing through the report's
+// own path (picture, BMP file, PNG file) and decoded by libpng.
+struct ImagePictures {
+    direct::Pixels areas, plain;
+};
+
+const std::vector<ImagePictures>& Pictures() {
+    static const std::vector<ImagePictures> pictures = [] {
+        std::vector<ImagePictures> out;
+        const std::string bmp = (Dir() / "pic.bmp").string(), png = (Dir() / "pic.png").string();
+        for (const std::string& f : Files()) {
+            CxImage img;
+            img.Load(f);
+            img.LoadZYK(f, true);
+            auto make = [&](bool areas) {
+                CxImage pic;
+                if (areas) {
+                    MakeScaledPictureWithScale(&img, &pic, 1.0);
+                    DrawROIs(&img, &pic, 1.0, false, false);
+                    DrawThermalScale(&img, &pic, GetScaleBarWidth(&img, 1.0));
+                } else {
+                    pic.Copy(img, true, true, true);
+                }
+                pic.SetXDPI(static_cast<long>(pic.GetHeight() / 4));
+                pic.SetYDPI(static_cast<long>(pic.GetHeight() / 4));
+                pic.Save(bmp, kFormatBmp);
+                CxImage back;
+                back.Load(bmp, kFormatBmp);
+                back.Save(png, kFormatPng);
+                return direct::DecodedPicture(png);
+            };
+            out.push_back({make(true), make(false)});
+        }
+        return out;
+    }();
+    return pictures;
+}
+
+// Outside libraries alone (DirectDocx.h): the same pages from the same
+// templates, the same pictures encoded by libpng and a text for every
+// placeholder occurrence the report fills, the XML written as text and the
+// package by libzip. Reading the thermograms, their test-area results and
+// drawing the pictures are left to the report: the reference starts from
+// the finished pixels, so it is the stricter side.
 void BM_AuditWordReference(benchmark::State& state) {
     const std::vector<std::string>& files = Files();
+    const std::vector<ImagePictures>& pictures = Pictures();
     const std::string dots = (Dir() / "dots/").string();
-    const std::string bmp = (Dir() / "ref.bmp").string(), png = (Dir() / "ref.png").string();
     const char* taPlaceholders[] = {
         "[E_N]",   "[E_NA]",   "[E_CP]", "[E_C2]", "[E_AR]", "[E_TAI]", "[E_TAE]", "[E_TPI]",
         "[E_TPE]", "[E_HCOR]", "[E_KS]", "[E_HI]", "[E_HE]", "[E_U]",   "[E_Q]",   "[E_ERR]"};
@@ -129,37 +179,13 @@ void BM_AuditWordReference(benchmark::State& state) {
         "[ET_COM]",  "[ET_CAP]", "[ET_PRO]", "[ET_DATA]", "[ET_CF]",   "[F_N]",     "[F_UF]",
         "[F_UL]",    "[F_SP]",   "[F_ERR]"};
     for (auto _ : state) {
-        WordDocument doc;
-        std::string error;
-        doc.Open(dots + "orx_cope.dotx", error);
+        direct::Docx doc;
+        doc.Open(dots + "orx_cope.dotx");
         doc.Replace("[QUVA_WORK]", "work", true);
-        auto picture = [&](CxImage& source, bool rois, const char* placeholder) {
-            CxImage pic;
-            MakeScaledPictureWithScale(&source, &pic, 1.0);
-            if (rois)
-                DrawROIs(&source, &pic, 1.0, false, false);
-            DrawThermalScale(&source, &pic, GetScaleBarWidth(&source, 1.0));
-            pic.SetXDPI(static_cast<long>(pic.GetHeight() / 4));
-            pic.SetYDPI(static_cast<long>(pic.GetHeight() / 4));
-            pic.Save(bmp, kFormatBmp);
-            CxImage back;
-            back.Load(bmp, kFormatBmp);
-            back.Save(png, kFormatPng);
-            doc.ReplaceWithPicture(placeholder, png, error);
-        };
-        auto page = [&](const char* dot) {
-            // Each page is searched on its own, as the report does.
-            doc.MarkSearchStart();
-            doc.AppendPageBreak();
-            doc.AppendDocument(dots + dot, error);
-        };
-        std::vector<CxImage> images(files.size());
+        auto page = [&](const char* dot) { doc.Page(dots + dot); };
         for (std::size_t i = 0; i < files.size(); ++i) {
-            CxImage& img = images[i];
-            img.Load(files[i]);
-            img.LoadZYK(files[i], true);
             page("orx_ta.dotx");
-            picture(img, true, "[QUVA_IMGROI]");
+            doc.Picture("[QUVA_IMGROI]", pictures[i].areas);
             doc.Replace("[E_ESPO]", "Parete esterna", false);
             for (int a = 0; a < 3; ++a)
                 for (const char* p : taPlaceholders)
@@ -185,10 +211,11 @@ void BM_AuditWordReference(benchmark::State& state) {
         page("orx_ind.dotx");
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (doc.Contains("[QUVA_IMAGE]"))
-                picture(images[i], false, "[QUVA_IMAGE]");
+                doc.Picture("[QUVA_IMAGE]", pictures[i].plain);
             doc.Replace("[QUVA_FNAME]", fs::path(files[i]).stem().string(), false);
         }
-        doc.Save((Dir() / "out/reference.docx").string(), error);
+        if (!doc.Save((Dir() / "out/reference.docx").string()))
+            state.SkipWithError("the reference was not written");
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out/reference.docx"));
 }

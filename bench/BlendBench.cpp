@@ -15,6 +15,7 @@
 #include "palette/PaletteBarModel.h"
 #include "palette/RangeSliderModel.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,7 @@ Fusion::Geometry StepGeometry(int step) {
 
 CxImage& Blended() {
     static CxImage img = [] {
+        KeepImageMemoryForReuse(); // as the program does at start-up
         CxImage t = HotSpotThermogram(kW, kH);
         t.GetFusionData()->SetBase(Photograph());
         t.GetFusionData()->SetGeometry(StepGeometry(0));
@@ -104,6 +106,7 @@ void RenderMix_1280x1024(benchmark::State& state) {
 BENCHMARK(RenderMix_1280x1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WarpAffineReference(benchmark::State& state) {
+    KeepImageMemoryForReuse();
     static Fusion::Picture photo = Photograph();
     const cv::Mat src(int(kPH), int(kPW), CV_8UC3, photo.bgr.data());
     cv::Mat dst(int(kH), int(kW), CV_8UC3);

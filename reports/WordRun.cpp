@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/CxMemFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
@@ -61,17 +62,23 @@ void WordRun::ReplaceOne(std::string find, std::string value) {
 void WordRun::ReplaceImg(std::string find, std::string pictureFile) {
     if (!m_Doc.Contains(find))
         return;
-    // The document takes a compressed copy; the picture file stays as it was made.
-    std::string file = pictureFile;
+    // The document takes a compressed copy, made in memory; the picture file
+    // stays as it was made.
+    std::string error;
     CxImage picture;
     if (CxFileName(pictureFile).GetExtensionLower() == "bmp" &&
         picture.Load(pictureFile, kFormatBmp)) {
-        const std::string png = CxFileName(pictureFile).GetPathName_WOExt() + ".png";
-        if (picture.Save(png, kFormatPng))
-            file = png;
+        CxMemFile png;
+        png.Open();
+        if (picture.Encode(&png, kFormatPng)) {
+            const auto* bytes = reinterpret_cast<const char*>(png.GetBuffer());
+            if (!m_Doc.ReplaceWithPictureBytes(
+                    find, std::string(bytes, static_cast<std::size_t>(png.Size())), error))
+                WriteLog(m_logName + "::ReplaceImg() " + error);
+            return;
+        }
     }
-    std::string error;
-    if (!m_Doc.ReplaceWithPicture(find, file, error))
+    if (!m_Doc.ReplaceWithPicture(find, pictureFile, error))
         WriteLog(m_logName + "::ReplaceImg() " + error);
 }
 

@@ -95,9 +95,20 @@ std::size_t CxMemFile::Write(const void* buffer, std::size_t size, std::size_t c
             m_error = true;
             return 0;
         }
+        if (end > m_owned.capacity()) {
+            // Room grows geometrically so byte-wise writers stay linear.
+            m_owned.reserve(std::max(end, m_owned.capacity() * 2));
+        }
+        if (m_position == m_owned.size()) {
+            // Written at the end: the bytes are appended, not cleared first.
+            const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+            m_owned.insert(m_owned.end(), bytes, bytes + items * size);
+            m_size = std::max(m_size, end);
+            m_position = end;
+            return items;
+        }
         if (end > m_owned.size()) {
-            // Grow geometrically so byte-wise writers stay linear.
-            m_owned.resize(std::max(end, m_owned.size() * 2));
+            m_owned.resize(end);
         }
         m_size = std::max(m_size, end);
     }

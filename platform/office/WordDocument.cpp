@@ -157,7 +157,7 @@ struct Paragraph {
 // Line ends in a value become line breaks inside the run, as Word shows them.
 void SplitLines(pugi::xml_node root) {
     std::vector<pugi::xml_node> texts;
-    for (pugi::xpath_node x : root.select_nodes("//w:t"))
+    for (pugi::xpath_node x : root.select_nodes(".//w:t"))
         texts.push_back(x.node());
     for (pugi::xml_node t : texts) {
         std::string s = t.text().get();
@@ -258,6 +258,14 @@ std::string ExtensionOf(const std::string& name) {
 struct WordDocument::Match {
     pugi::xml_node paragraph;
     std::size_t pos = 0;
+    std::size_t index = 0; // in m_paragraphs
+};
+
+struct WordDocument::Searched {
+    pugi::xml_node paragraph;
+    std::size_t top = 0; // the body element it lies in
+    std::string lower;
+    bool fresh = false;
 };
 
 WordDocument::WordDocument()
@@ -310,13 +318,21 @@ bool WordDocument::Open(ZipPackage package, std::string& error) {
     for (pugi::xpath_node x : m_doc->select_nodes("//wp:docPr"))
         maxId = std::max(maxId, x.node().attribute("id").as_uint());
     m_nextId = maxId + 1;
+    m_nextRel = 1;
+    m_nextMedia = 1;
     m_searchFrom = 0;
+    m_paragraphs.clear();
+    m_indexed = false;
+    m_unsplitFrom = 0;
     m_open = true;
     return true;
 }
 
 void WordDocument::Close() {
     m_searchFrom = 0;
+    m_paragraphs.clear();
+    m_indexed = false;
+    m_unsplitFrom = 0;
     m_open = false;
     m_pkg = ZipPackage();
     m_doc->reset();
@@ -324,17 +340,73 @@ void WordDocument::Close() {
     m_types->reset();
 }
 
-void WordDocument::SearchedParagraphs(std::vector<pugi::xml_node>& out) const {
-    std::size_t skip = m_searchFrom;
-    for (pugi::xml_node c : m_doc->child("w:document").child("w:body").children()) {
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
-        if (std::string_view(c.name()) == "w:p")
-            out.push_back(c);
-        CollectParagraphs(c, out);
+namespace {
+// Body elements before a section's closing properties: where pages are appended.
+std::size_t BodyElements(pugi::xml_node body) {
+    std::size_t n = 0;
+    for (pugi::xml_node c : body.children())
+        if (std::string_view(c.name()) != "w:sectPr" || c.next_sibling())
+            ++n;
+    return n;
+}
+} // namespace
+
+void WordDocument::IndexAppended(pugi::xml_node element, std::size_t top) const {
+    std::vector<pugi::xml_node> found;
+    if (std::string_view(element.name()) == "w:p")
+        found.push_back(element);
+    CollectParagraphs(element, found);
+    for (pugi::xml_node p : found)
+        m_paragraphs.push_back(Searched{p, top, {}, false});
+}
+
+void WordDocument::IndexBody() const {
+    if (m_indexed)
+        return;
+    m_paragraphs.clear();
+    std::size_t top = 0;
+    for (pugi::xml_node c : m_doc->child("w:document").child("w:body").children())
+        IndexAppended(c, top++);
+    m_indexed = true;
+}
+
+std::size_t WordDocument::FirstAt(std::size_t top) const {
+    IndexBody();
+    const auto at = std::partition_point(m_paragraphs.begin(), m_paragraphs.end(),
+                                         [top](const Searched& e) { return e.top < top; });
+    return static_cast<std::size_t>(at - m_paragraphs.begin());
+}
+
+const std::string& WordDocument::LowerText(std::size_t index) const {
+    Searched& e = m_paragraphs[index];
+    if (!e.fresh) {
+        e.lower = Lower(Paragraph(e.paragraph).text);
+        e.fresh = true;
     }
+    return e.lower;
+}
+
+void WordDocument::Touched(std::size_t index) {
+    m_paragraphs[index].fresh = false;
+}
+
+void WordDocument::SplitPending(const std::vector<std::size_t>& changed) {
+    for (const std::size_t i : changed) {
+        SplitLines(m_paragraphs[i].paragraph);
+        Touched(i);
+    }
+    pugi::xml_node body = m_doc->child("w:document").child("w:body");
+    const std::size_t end = BodyElements(body);
+    if (m_unsplitFrom >= end)
+        return;
+    std::size_t top = 0;
+    for (pugi::xml_node c = body.first_child(); c && top < end; c = c.next_sibling(), ++top)
+        if (top >= m_unsplitFrom)
+            SplitLines(c);
+    // Their texts may have changed.
+    for (std::size_t i = FirstAt(m_unsplitFrom); i < m_paragraphs.size(); ++i)
+        Touched(i);
+    m_unsplitFrom = end;
 }
 
 void WordDocument::MarkSearchStart() {
@@ -354,14 +426,12 @@ bool WordDocument::FindFirst(const std::string& find, Match& where) const {
     if (!m_open || !Findable(find))
         return false;
     const std::string needle = Lower(find);
-    std::vector<pugi::xml_node> paragraphs;
-    SearchedParagraphs(paragraphs);
-    for (pugi::xml_node p : paragraphs) {
-        const Paragraph para(p);
-        const std::size_t at = Lower(para.text).find(needle);
+    for (std::size_t i = FirstAt(m_searchFrom); i < m_paragraphs.size(); ++i) {
+        const std::size_t at = LowerText(i).find(needle);
         if (at != std::string::npos) {
-            where.paragraph = p;
+            where.paragraph = m_paragraphs[i].paragraph;
             where.pos = at;
+            where.index = i;
             return true;
         }
     }
@@ -378,17 +448,18 @@ int WordDocument::Replace(const std::string& find, const std::string& value, boo
         return 0;
     const std::string needle = Lower(find);
     const std::string safe = XmlSafe(value);
-    std::vector<pugi::xml_node> paragraphs;
-    SearchedParagraphs(paragraphs);
+    std::vector<std::size_t> changed;
     int count = 0;
-    for (pugi::xml_node p : paragraphs) {
+    for (std::size_t i = FirstAt(m_searchFrom); i < m_paragraphs.size(); ++i) {
         std::size_t from = 0;
         for (;;) {
-            Paragraph para(p);
-            const std::size_t at = Lower(para.text).find(needle, from);
+            const std::size_t at = LowerText(i).find(needle, from);
             if (at == std::string::npos)
                 break;
-            para.Splice(at, needle.size(), safe);
+            Paragraph(m_paragraphs[i].paragraph).Splice(at, needle.size(), safe);
+            Touched(i);
+            if (changed.empty() || changed.back() != i)
+                changed.push_back(i);
             ++count;
             // Searching goes on after the value, so a value holding the text is no loop.
             from = at + safe.size();
@@ -399,16 +470,19 @@ int WordDocument::Replace(const std::string& find, const std::string& value, boo
             break;
     }
     if (count > 0)
-        SplitLines(*m_doc);
+        SplitPending(changed);
     return count;
 }
 
 std::string WordDocument::NewRelId() {
     pugi::xml_node rels = m_rels->child("Relationships");
-    for (unsigned n = 1;; ++n) {
+    // Numbers already given are not tried again.
+    for (unsigned n = m_nextRel;; ++n) {
         const std::string id = "rIdOrx" + std::to_string(n);
-        if (!rels.find_child_by_attribute("Relationship", "Id", id.c_str()))
+        if (!rels.find_child_by_attribute("Relationship", "Id", id.c_str())) {
+            m_nextRel = n + 1;
             return id;
+        }
     }
 }
 
@@ -427,10 +501,12 @@ std::string WordDocument::AddPart(const std::string& extension, const std::strin
                                   std::string bytes, const std::string& relType) {
     const std::string folder = FolderOf(m_mainPart);
     std::string name;
-    for (unsigned n = 1;; ++n) {
+    for (unsigned n = m_nextMedia;; ++n) {
         name = "media/orx" + std::to_string(n) + (extension.empty() ? "" : "." + extension);
-        if (!m_pkg.Has(folder + name))
+        if (!m_pkg.Has(folder + name)) {
+            m_nextMedia = n + 1;
             break;
+        }
     }
     m_pkg.Put(folder + name, std::move(bytes));
     if (!contentType.empty())
@@ -445,16 +521,27 @@ std::string WordDocument::AddPart(const std::string& extension, const std::strin
 
 bool WordDocument::ReplaceWithPicture(const std::string& find, const std::string& pictureFile,
                                       std::string& error) {
+    if (!Contains(find)) {
+        error = find + " not found";
+        return false;
+    }
+    std::string bytes;
+    return ReadFileBytes(pictureFile, bytes, error) &&
+           ReplaceWithPictureBytes(find, std::move(bytes), error);
+}
+
+bool WordDocument::ReplaceWithPictureBytes(const std::string& find, std::string bytes,
+                                           std::string& error) {
     Match m;
     if (!FindFirst(find, m)) {
         error = find + " not found";
         return false;
     }
-    std::string bytes;
     PictureInfo info;
-    if (!ReadFileBytes(pictureFile, bytes, error) || !ReadPictureInfo(bytes, info, error))
+    if (!ReadPictureInfo(bytes, info, error))
         return false;
 
+    Touched(m.index);
     Paragraph para(m.paragraph);
     const auto [t, offset] = para.Splice(m.pos, find.size(), "");
     // Split the run at the place of the text: head run, picture run, tail run.
@@ -524,10 +611,13 @@ void WordDocument::AppendPageBreak() {
         return;
     pugi::xml_node body = m_doc->child("w:document").child("w:body");
     pugi::xml_node sect = body.last_child();
+    const std::size_t top = BodyElements(body);
     pugi::xml_node p = std::string_view(sect.name()) == "w:sectPr"
                            ? body.insert_child_before("w:p", sect)
                            : body.append_child("w:p");
     p.append_child("w:r").append_child("w:br").append_attribute("w:type") = "page";
+    if (m_indexed)
+        IndexAppended(p, top);
 }
 
 bool WordDocument::AppendDocument(const std::string& path, std::string& error) {
@@ -543,10 +633,13 @@ bool WordDocument::AppendDocument(const std::string& path, std::string& error) {
     if (std::string_view(sect.name()) != "w:sectPr")
         sect = pugi::xml_node();
     std::vector<pugi::xml_node> added;
+    std::size_t top = BodyElements(body);
     for (pugi::xml_node c : other.m_doc->child("w:document").child("w:body").children()) {
         if (std::string_view(c.name()) == "w:sectPr")
             continue;
         added.push_back(sect ? body.insert_copy_before(c, sect) : body.append_copy(c));
+        if (m_indexed)
+            IndexAppended(added.back(), top++);
     }
 
     // Bring over the parts the copied body refers to, under new names and ids.

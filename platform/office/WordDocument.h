@@ -39,6 +39,8 @@ public:
     // file is no picture.
     bool ReplaceWithPicture(const std::string& find, const std::string& pictureFile,
                             std::string& error);
+    // The same with the picture file's bytes at hand.
+    bool ReplaceWithPictureBytes(const std::string& find, std::string bytes, std::string& error);
     void AppendPageBreak();
     // Appends the body of another document or template, with the pictures and
     // other parts its body refers to.
@@ -55,8 +57,20 @@ public:
 
 private:
     struct Match;
+    // Every paragraph of the body in document order, with the body element it
+    // lies in and its searched text in lower case, made again only when the
+    // paragraph changes: a report fills its pages with thousands of searches.
+    struct Searched;
     bool FindFirst(const std::string& find, Match& where) const;
-    void SearchedParagraphs(std::vector<pugi::xml_node>& out) const;
+    // Index into m_paragraphs of the first paragraph in body element top or later.
+    std::size_t FirstAt(std::size_t top) const;
+    const std::string& LowerText(std::size_t index) const;
+    void IndexBody() const;
+    void IndexAppended(pugi::xml_node element, std::size_t top) const;
+    void Touched(std::size_t index);
+    // Line ends in the values put in, and in the bodies appended since the
+    // last time, become line breaks.
+    void SplitPending(const std::vector<std::size_t>& changed);
     std::string AddPart(const std::string& extension, const std::string& contentType,
                         std::string bytes, const std::string& relType);
     std::string NewRelId();
@@ -69,6 +83,11 @@ private:
     std::unique_ptr<pugi::xml_document> m_rels;
     std::unique_ptr<pugi::xml_document> m_types;
     unsigned m_nextId = 1;
+    unsigned m_nextRel = 1;
+    unsigned m_nextMedia = 1;
     std::size_t m_searchFrom = 0; // body elements before the mark
+    mutable std::vector<Searched> m_paragraphs;
+    mutable bool m_indexed = false;
+    std::size_t m_unsplitFrom = 0; // body elements not yet split into lines
     bool m_open = false;
 };

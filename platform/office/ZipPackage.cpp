@@ -16,6 +16,17 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
+bool IsCompressedPicture(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif";
+}
+
 } // namespace
 
 std::string MakeTempBeside(const std::string& path) {
@@ -120,10 +131,15 @@ bool ZipPackage::Save(const std::string& path, std::string& error) const {
     // The content-types part goes first, as readers of the format expect.
     auto add = [&](const std::string& name, const std::string& bytes) {
         zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t at =
+            src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (at < 0) {
             if (src)
                 zip_source_free(src);
             ok = false;
+        } else if (IsCompressedPicture(name)) {
+            // Deflating a PNG or JPEG again costs time and saves nothing.
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
         }
     };
     if (const std::string* ct = Find("[Content_Types].xml"))

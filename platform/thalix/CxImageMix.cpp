@@ -81,6 +81,26 @@ void Put(CxImage& dst, long x, long y, RGBQUAD c, bool withAlpha) {
     dst.SetPixelColor(x, y, c);
 }
 
+// One photograph sample from its four neighbours (a row above b), weights in
+// 1/256: whole numbers from here on.
+inline void Bilinear(const std::uint8_t* a0, const std::uint8_t* a1, const std::uint8_t* b0,
+                     const std::uint8_t* b1, std::uint32_t wx, std::uint32_t wy, bool grey,
+                     std::uint8_t* d) {
+    std::uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::uint32_t top = a0[k] * (256 - wx) + a1[k] * wx;
+        const std::uint32_t bottom = b0[k] * (256 - wx) + b1[k] * wx;
+        c[k] = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+    }
+    if (grey) {
+        // Luminance weights 0.114, 0.587, 0.299 in 1/256.
+        c[0] = c[1] = c[2] = (29 * c[0] + 150 * c[1] + 77 * c[2] + 128) >> 8;
+    }
+    d[0] = static_cast<std::uint8_t>(c[0]);
+    d[1] = static_cast<std::uint8_t>(c[1]);
+    d[2] = static_cast<std::uint8_t>(c[2]);
+}
+
 bool TwoDigitsAt(const std::string& s, std::size_t pos, int& value) {
     if (pos + 2 > s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' ||
         s[pos + 1] > '9') {
@@ -185,46 +205,52 @@ bool CxImage::MakeBackground(Picture& out) const {
     const std::uint32_t w = m_width, h = m_height;
     std::uint8_t* dbits = p.bgr.data();
     // Pixel centres of the grid into the photograph's pixel-centre frame;
-    // samples further than half a pixel outside it stay black.
+    // samples further than half a pixel outside it stay black. The grid goes
+    // in tiles: a turned photograph is read across its rows, and a tile keeps
+    // the rows it reads in the caches instead of a new page every few pixels.
+    constexpr std::uint32_t kTileRows = 16, kTileColumns = 128;
     ParallelRows(h, std::uint64_t{w} * h * 4, [&](std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t y = first; y < last; ++y) {
-            double u = 0, v = 0;
-            toPhoto.Apply(0.5, y + 0.5, u, v);
-            u -= 0.5;
-            v -= 0.5;
-            std::uint8_t* d = dbits + std::size_t{h - 1 - y} * w * 3;
-            for (std::uint32_t x = 0; x < w; ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
-                if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
-                    continue;
+        for (std::uint32_t top = first; top < last; top += kTileRows)
+            for (std::uint32_t left = 0; left < w; left += kTileColumns)
+                for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
+                    double u = 0, v = 0;
+                    toPhoto.Apply(left + 0.5, y + 0.5, u, v);
+                    u -= 0.5;
+                    v -= 0.5;
+                    std::uint8_t* d = dbits + (std::size_t{h - 1 - y} * w + left) * 3;
+                    const std::uint32_t right = std::min(left + kTileColumns, w);
+                    for (std::uint32_t x = left; x < right;
+                         ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
+                        // Most samples have all four neighbours: no clamping, and the
+                        // next row down in memory is the next one up in the photograph.
+                        if (u >= 0.0 && v >= 0.0 && u < sw - 1.0 && v < sh - 1.0) {
+                            // In 1/256 of a pixel: the whole part and the weight at once.
+                            const auto fu = static_cast<std::uint32_t>(u * 256.0);
+                            const auto fv = static_cast<std::uint32_t>(v * 256.0);
+                            const std::uint8_t* a0 =
+                                sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
+                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey,
+                                     d);
+                            continue;
+                        }
+                        if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
+                            continue;
+                        }
+                        const double cu = std::clamp(u, 0.0, sw - 1.0);
+                        const double cv = std::clamp(v, 0.0, sh - 1.0);
+                        const auto x0 = static_cast<std::uint32_t>(cu);
+                        const auto y0 = static_cast<std::uint32_t>(cv);
+                        const std::uint32_t x1 = std::min(x0 + 1, sw - 1),
+                                            y1 = std::min(y0 + 1, sh - 1);
+                        // Photograph rows are stored from the bottom.
+                        const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
+                        const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
+                        const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
+                        const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
+                        Bilinear(a0, a1, b0, b1, static_cast<std::uint32_t>((cu - x0) * 256.0),
+                                 static_cast<std::uint32_t>((cv - y0) * 256.0), grey, d);
+                    }
                 }
-                const double cu = std::clamp(u, 0.0, sw - 1.0);
-                const double cv = std::clamp(v, 0.0, sh - 1.0);
-                const auto x0 = static_cast<std::uint32_t>(cu);
-                const auto y0 = static_cast<std::uint32_t>(cv);
-                const std::uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
-                // Weights in 1/256: whole numbers from here on.
-                const auto wx = static_cast<std::uint32_t>((cu - x0) * 256.0);
-                const auto wy = static_cast<std::uint32_t>((cv - y0) * 256.0);
-                // Photograph rows are stored from the bottom.
-                const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
-                const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
-                const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
-                const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
-                std::uint32_t c[3];
-                for (int k = 0; k < 3; ++k) {
-                    const std::uint32_t top = a0[k] * (256 - wx) + a1[k] * wx;
-                    const std::uint32_t bottom = b0[k] * (256 - wx) + b1[k] * wx;
-                    c[k] = (top * (256 - wy) + bottom * wy + 32768) >> 16;
-                }
-                if (grey) {
-                    // Luminance weights 0.114, 0.587, 0.299 in 1/256.
-                    c[0] = c[1] = c[2] = (29 * c[0] + 150 * c[1] + 77 * c[2] + 128) >> 8;
-                }
-                d[0] = static_cast<std::uint8_t>(c[0]);
-                d[1] = static_cast<std::uint8_t>(c[1]);
-                d[2] = static_cast<std::uint8_t>(c[2]);
-            }
-        }
     });
     out = std::move(p);
     return true;

@@ -122,28 +122,41 @@ struct Layout {
     long height = 0;
 };
 
-bool Prepare(const tagCxTextInfo* info, const FontFile& ff, FtLibrary& lib, FtFace& face,
-             Layout& lay, std::string& error) {
+// The faces this thread opened, kept open: every new label would otherwise
+// read and parse its font file again. FreeType objects stay on their thread.
+FT_Face OpenFace(const FontFile& ff, std::string& error) {
+    thread_local FtLibrary lib;
+    thread_local std::map<std::pair<std::string, int>, FtFace> faces;
     if (!lib.lib) {
         error = "FreeType could not start";
-        return false;
+        return nullptr;
     }
-    if (FT_New_Face(lib.lib, ff.path.c_str(), ff.index, &face.face)) {
+    FtFace& face = faces[{ff.path, ff.index}];
+    if (!face.face && FT_New_Face(lib.lib, ff.path.c_str(), ff.index, &face.face)) {
+        face.face = nullptr;
         error = "cannot load font " + ff.path;
-        return false;
+        return nullptr;
     }
-    if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(PixelSize(*info)))) {
+    return face.face;
+}
+
+bool Prepare(const tagCxTextInfo* info, const FontFile& ff, FT_Face& face, Layout& lay,
+             std::string& error) {
+    face = OpenFace(ff, error);
+    if (!face)
+        return false;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(PixelSize(*info)))) {
         error = "font size not available";
         return false;
     }
     lay.lines = DecodeLines(info->text, strnlen(info->text, sizeof info->text));
-    lay.lineHeight = std::max<long>(1, face.face->size->metrics.height >> 6);
-    lay.ascender = face.face->size->metrics.ascender >> 6;
+    lay.lineHeight = std::max<long>(1, face->size->metrics.height >> 6);
+    lay.ascender = face->size->metrics.ascender >> 6;
     for (const auto& line : lay.lines) {
         long w = 0;
         for (char32_t c : line)
-            if (!FT_Load_Char(face.face, c, FT_LOAD_DEFAULT))
-                w += face.face->glyph->advance.x >> 6;
+            if (!FT_Load_Char(face, c, FT_LOAD_DEFAULT))
+                w += face->glyph->advance.x >> 6;
         lay.widths.push_back(w);
         lay.width = std::max(lay.width, w);
     }
@@ -164,9 +177,8 @@ struct RenderedText {
 };
 
 bool Render(const tagCxTextInfo* info, const FontFile& ff, RenderedText& out, std::string& error) {
-    FtLibrary lib;
-    FtFace face;
-    if (!Prepare(info, ff, lib, face, out.lay, error))
+    FT_Face face = nullptr; // the thread's, kept open
+    if (!Prepare(info, ff, face, out.lay, error))
         return false;
     const FT_Int32 flags =
         FT_LOAD_RENDER |
@@ -175,9 +187,9 @@ bool Render(const tagCxTextInfo* info, const FontFile& ff, RenderedText& out, st
         auto& glyphs = out.lines.emplace_back();
         for (char32_t c : line) {
             // A glyph that does not load is left out and moves the pen on by nothing.
-            if (FT_Load_Char(face.face, c, flags))
+            if (FT_Load_Char(face, c, flags))
                 continue;
-            const FT_GlyphSlot g = face.face->glyph;
+            const FT_GlyphSlot g = face->glyph;
             const FT_Bitmap& bm = g->bitmap;
             RenderedText::Glyph& glyph = glyphs.emplace_back();
             glyph.left = g->bitmap_left;

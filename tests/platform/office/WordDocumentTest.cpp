@@ -110,6 +110,32 @@ TEST_F(WordDocumentTest, AMarkKeepsSearchesToWhatIsAppendedAfterIt) {
     EXPECT_EQ(doc.Replace("[X]", "1", true), 1);
 }
 
+// Searches keep the paragraphs' texts between calls: each change must show.
+TEST_F(WordDocumentTest, SearchesSeeWhatEarlierChangesMade) {
+    const std::string first = Path("first.docx"), page = Path("page.dotx");
+    ASSERT_TRUE(WriteDocx(first, Para({"[A] [QUVA_IMAGE] [B]"})));
+    ASSERT_TRUE(WriteDocx(page, Para({"[C]"}), true));
+    const std::string bmp = WriteFile("quva.bmp", MakeBmp(10, 10, 0));
+    WordDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(first, error)) << error;
+    EXPECT_FALSE(doc.Contains("[C]"));
+    // A value brings a text to find, split over two lines.
+    EXPECT_EQ(doc.Replace("[A]", "[Y]\r\n[Z]", true), 1);
+    EXPECT_EQ(doc.Replace("[Z]", "z", true), 1);
+    EXPECT_EQ(doc.Replace("[Y]", "y", true), 1);
+    ASSERT_TRUE(doc.ReplaceWithPicture("[QUVA_IMAGE]", bmp, error)) << error;
+    EXPECT_FALSE(doc.Contains("[QUVA_IMAGE]"));
+    EXPECT_EQ(doc.Replace("[B]", "b", true), 1);
+    // Pages appended after the texts were first read.
+    doc.AppendPageBreak();
+    ASSERT_TRUE(doc.AppendDocument(page, error)) << error;
+    ASSERT_TRUE(doc.AppendDocument(page, error)) << error;
+    EXPECT_EQ(doc.Replace("[C]", "c", false), 1);
+    EXPECT_EQ(doc.Replace("[C]", "d", true), 1);
+    EXPECT_EQ(doc.Text(), "y\nz  b\n\n\nc\nd\n"); // the break is a line of its own
+}
+
 TEST_F(WordDocumentTest, PictureTakesThePlaceholderAtItsResolution) {
     const std::string in = Path("in.dotx");
     ASSERT_TRUE(
