@@ -780,3 +780,11 @@ TEST_F(QuvaDoc, GoEndPausesAStoppedVideoAndKeepsARunningOne) {
 }
 
 } // namespace
+
+TEST(QuvaDocTitle, MarksStackInTheirOrder) {
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, false, false), "");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(true, false, false), "m");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(true, true, false), "E m");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, true, true), "I E ");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, false, true), "I ");
+}

@@ -4,6 +4,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "support/MessageBoxes.h"
+#include "support/SelectionView.h"
 #include "support/WaitFor.h"
 #include "view/CDlgPreview.h"
 #include "view/CImagePreview.h"
@@ -150,9 +151,10 @@ TEST(PreviewWindow, APreviewWithoutANameIsNotSaved) {
 TEST(PreviewWindow, ASelectionPutsTheOutlineOnTheActiveImage) {
     SaveSetting s;
     CQuvaDoc doc;
+    SelectionView view(doc);
     doc.m_image = std::make_unique<CxImage>();
     doc.m_image->Create(40, 30, 24);
-    ASF& a = doc.m_Perspective;
+    ASF& a = view.state.m_Perspective;
     a.horizontal.count = a.vertical.count = 2;
     a.horizontal.start = {POINT{0, 29}, POINT{0, 0}};
     a.horizontal.end = {POINT{39, 29}, POINT{39, 0}};
