@@ -295,6 +295,27 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     EXPECT_EQ(m_doc->GetImage()->GetMOSAICData()->GetCurrentIndex(), 1);
 }
 
+// A paint reads the document: the title of a georeferenced image gets its
+// mark when the document tells of a change, and the tool stays as it was set.
+TEST_F(ViewTest, PaintingLeavesTheDocumentAlone) {
+    auto image = Gradient(80, 60, 1);
+    QUVA_DATA q;
+    q.SetMeterScale(1);
+    q.SetPixelsPerMetre(20.0);
+    image->SetQUVAData(q);
+    CquvaView& v = Open(std::move(image), {100, 80}, 1);
+    m_doc->SetTitle("shown");
+    m_doc->SetSelTool(SEL_METER_SCALE);
+    Paint(v);
+    EXPECT_EQ(m_doc->GetTitle(), "shown");
+    EXPECT_EQ(m_doc->SelTool(), SEL_METER_SCALE);
+    EXPECT_FALSE(m_doc->IsModified());
+    m_doc->SetPathName("/tmp/scaled.sit", false);
+    EXPECT_EQ(m_doc->GetTitle(), "[m] - scaled.sit");
+    Paint(v);
+    EXPECT_EQ(m_doc->GetTitle(), "[m] - scaled.sit");
+}
+
 TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     // Thermal: the meter scale is initialised from the thermal record.
     CquvaView& v = Open(Gradient(80, 60, 1), {120, 100}, 1);
