@@ -398,6 +398,11 @@ public:
     // point lists.
     void SetSelTool(int tool, bool keepPoints = true);
     int GridOn() const { return m_gridOn; }
+    // The grid as Process > Setup GRID leaves it, without the dialog.
+    void SetGrid(int size, int on) {
+        m_gridSize = size;
+        m_gridOn = on;
+    }
     int GridSize() const { return m_gridSize; }
     int DynamicZoom() const { return m_dynamicZoom; }
     int Smooth() const { return m_smooth; }

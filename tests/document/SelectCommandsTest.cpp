@@ -23,7 +23,7 @@ std::unique_ptr<CxImage> Picture(std::uint32_t w, std::uint32_t h) {
 class SelectCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.m_image = Picture(40, 30);
+        doc.SetImage(Picture(40, 30));
         theApp.m_windowHooks.roiToolOn = [this] { return roiToolOn; };
         theApp.m_windowHooks.mosaicEditOn = [this] { return mosaicEditOn; };
     }
@@ -253,7 +253,7 @@ TEST_F(SelectCommands, TextAndGridDialogsApplyOnlyOnOk) {
 }
 
 TEST_F(SelectCommands, EllipseTransformKeepsTheCentreAndBlanksTheCorners) {
-    doc.m_image = Picture(320, 240);
+    doc.SetImage(Picture(320, 240));
     const RGBQUAD centre = doc.m_image->GetPixelColor(160, 120);
     doc.OnEllipseTransform();
     EXPECT_EQ(doc.m_undoPos, 1);

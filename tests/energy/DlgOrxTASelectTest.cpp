@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         App();
         AuditRun::SetUp();
-        doc.m_image = std::make_unique<CxImage>();
+        doc.SetImage(std::make_unique<CxImage>());
         ASSERT_TRUE(doc.m_image->Create(40, 30, 24));
         SetScale(50.0);
         theApp.m_windowHooks.activeDocument = [this] { return &doc; };

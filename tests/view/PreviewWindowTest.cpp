@@ -152,7 +152,7 @@ TEST(PreviewWindow, ASelectionPutsTheOutlineOnTheActiveImage) {
     SaveSetting s;
     CQuvaDoc doc;
     SelectionView view(doc);
-    doc.m_image = std::make_unique<CxImage>();
+    doc.SetImage(std::make_unique<CxImage>());
     doc.m_image->Create(40, 30, 24);
     ASF& a = view.state.m_Perspective;
     a.horizontal.count = a.vertical.count = 2;

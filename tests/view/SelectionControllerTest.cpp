@@ -44,7 +44,7 @@ using PointList = std::vector<std::pair<long, long>>;
 class SelectionTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.m_image = Picture();
+        doc.SetImage(Picture());
         ctl.SetDocument(&doc);
     }
     void TearDown() override {
@@ -295,7 +295,7 @@ TEST_F(SelectionTools, CtrlRightDragMovesTheShapeAndPlainRightDragTurnsABox) {
 
 TEST_F(SelectionTools, RectangleBoxGivesTheCropItsBoundsCornersIncluded) {
     // A thermal image, so the rectangle ROI of the same box counts its pixels.
-    doc.m_image = std::make_unique<CxImage>();
+    doc.SetImage(std::make_unique<CxImage>());
     ASSERT_TRUE(doc.m_image->Create(kW, kH, 8, kFormatIr));
     for (long y = 0; y < kH; ++y)
         for (long x = 0; x < kW; ++x)
@@ -380,7 +380,7 @@ TEST_F(SelectionTools, ZoomToolPostsZoomCommandsUnlessAPickIsWaiting) {
     const Ctl::Outcome right = Right(5, 5);
     EXPECT_EQ(right.postCommand, Ctl::kCmdZoomOut);
     EXPECT_FALSE(right.passOn);
-    doc.m_pickTransparency = 1;
+    doc.SetPickTransparency(1);
     EXPECT_EQ(Right(5, 5).postCommand, 0);
     EXPECT_EQ(Down(5, 5).postCommand, 0);
 }
@@ -422,13 +422,13 @@ TEST_F(SelectionTools, RoiSelectWithNoRoiNearCapturesNothing) {
 TEST_F(SelectionTools, TransparencyPickTakesThePixelOnlyInsideTheImage) {
     CxImage& image = *doc.m_image;
     doc.SetSelTool(SEL_RECT);
-    doc.m_pickTransparency = 1;
+    doc.SetPickTransparency(1);
     Down(kW + 3, 4);
     EXPECT_EQ(doc.PickTransparency(), 0);
     EXPECT_EQ(image.GetTransIndex(), -1);
     EXPECT_EQ(doc.m_undoPos, 0);
 
-    doc.m_pickTransparency = 1;
+    doc.SetPickTransparency(1);
     Down(12, 3);
     EXPECT_EQ(doc.PickTransparency(), 0);
     EXPECT_EQ(doc.m_undoPos, 1);
@@ -521,7 +521,7 @@ TEST_F(SelectionTools, TileDragGuardAtTwoHundredPixels) {
     // A wide image so that a 200-pixel jump stays on it.
     auto wide = std::make_unique<CxImage>();
     wide->Create(600, 400, 24);
-    doc.m_image = std::move(wide);
+    doc.SetImage(std::move(wide));
     std::vector<std::pair<long, long>> moves;
     Ctl::Mosaic().valid = [](const CQuvaDoc&) { return true; };
     Ctl::Mosaic().findNear = [](CQuvaDoc&, long, long) { return 0; };

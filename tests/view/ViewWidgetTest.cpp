@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         TestApp();
         m_doc = std::make_unique<CQuvaDoc>();
-        m_doc->m_dynamicZoom = 0;
+        m_doc->SetDynamicZoom(0);
     }
     void TearDown() override {
         m_view.reset();
@@ -320,18 +320,17 @@ TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     // Thermal: the meter scale is initialised from the thermal record.
     CquvaView& v = Open(Gradient(80, 60, 1), {120, 100}, 1);
     // Grid every 20 pixels, dotted green; a step of 0 draws nothing and ends.
-    m_doc->m_gridOn = 1;
-    m_doc->m_gridSize = 20;
+    m_doc->SetGrid(20, 1);
     QImage shot = Paint(v);
     int green = 0;
     for (int y = 0; y < 60; ++y)
         green += Near(shot.pixel(20, y), qRgb(0, 255, 0));
     EXPECT_GT(green, 15);
-    m_doc->m_gridSize = 0;
+    m_doc->SetGrid(0, 1);
     shot = Paint(v);
     EXPECT_FALSE(Near(shot.pixel(20, 1), qRgb(0, 255, 0)) &&
                  Near(shot.pixel(20, 3), qRgb(0, 255, 0)));
-    m_doc->m_gridOn = 0;
+    m_doc->SetGrid(0, 0);
 
     // The meter scale starts centred on an image with no stored axis.
     m_doc->SetSelTool(13);
@@ -548,7 +547,7 @@ protected:
         const std::string path = (m_dir.path() + "/walk.svx").toStdString();
         seqfix::WriteSvx(path, 320, 240, fps, 0, count);
         m_doc = std::make_unique<CQuvaDoc>();
-        m_doc->m_dynamicZoom = 0;
+        m_doc->SetDynamicZoom(0);
         EXPECT_TRUE(m_doc->OnOpenDocument(path));
         m_view = std::make_unique<CquvaView>(m_doc.get());
         m_view->resize(200, 150);

@@ -63,7 +63,7 @@ struct ActiveDoc {
                 for (long x = 0; x < 32; ++x)
                     image->SetThermalValue(x, y, 5.0);
         }
-        doc->m_image = std::move(image);
+        doc->SetImage(std::move(image));
         view = std::make_unique<SelectionView>(*doc);
         for (int n = 1; n <= rois; ++n) {
             Image().SetThermalValue(n, long(Image().GetYFlip(std::uint32_t(n))), 10.0 * n);
