@@ -38,7 +38,8 @@ CQuvaDoc* CMultiDocTemplate::OpenDocumentFile(const std::string& path, bool addT
     doc->SetPathName(doc->GetOpenedPath(), addToMRU);
     if (m_frames)
         m_frames->ShowFrame(*doc);
-    doc->UpdateAllViews(nullptr, 1025);
+    // The views took the image when the open told them; shown, they only
+    // fit their windows (OnInitialUpdate).
     doc->UpdateStatusBar();
     // A copy: starting playback may not change the list, but need not know that.
     const std::vector<CDocView*> views = doc->GetViews();

@@ -62,6 +62,7 @@ void CQuvaDoc::SetTitle(const std::string& title) {
 void CQuvaDoc::SetPathName(const std::string& path, bool addToMRU) {
     m_strPathName = path;
     SetTitle(CFileName(path).GetFileName());
+    ApplyTitleMarks();
     if (addToMRU)
         if (CMultiDocTemplate* t = Template())
             t->AddToRecentFileList(path);
@@ -76,7 +77,39 @@ void CQuvaDoc::RemoveView(CDocView* view) {
     std::erase(m_views, view);
 }
 
+std::string CQuvaDoc::TitleMarks(bool georef, bool outsideWall, bool insideWall) {
+    std::string marks = georef ? "m" : "";
+    if (outsideWall)
+        marks = "E " + marks;
+    if (insideWall)
+        marks = "I " + marks;
+    return marks;
+}
+
+void CQuvaDoc::ApplyTitleMarks() {
+    // A document without a file keeps the title it was given.
+    if (m_strPathName.empty())
+        return;
+    std::string title;
+    if (IsAVI()) {
+        title = GetFileName() + " - [VIDEO]";
+    } else if (m_image) {
+        const QUVA_DATA* q = m_image->GetQUVAData();
+        const int side = q ? q->GetWallSide() : 0;
+        const std::string marks = TitleMarks(m_image->IsGeorefOn(), side == 2, side == 1);
+        if (marks.empty())
+            return;
+        title = "[" + marks + "] - " + GetFileName();
+    } else {
+        return;
+    }
+    if (m_strTitle != title)
+        SetTitle(title);
+}
+
 void CQuvaDoc::UpdateAllViews(CDocView* sender, int hint) {
+    // Whatever changed may change the title's marks.
+    ApplyTitleMarks();
     for (CDocView* view : std::vector<CDocView*>(m_views))
         if (view != sender)
             view->OnUpdate(sender, hint);
@@ -89,7 +122,6 @@ void CQuvaDoc::ShowProgressMessage(const std::string& text) {
 
 bool CQuvaDoc::OnNewDocument() {
     m_image.reset();
-    m_tilePos = POS_DATA{};
     m_mosaic = Mosaic{};
     m_bModified = false;
     return true;

@@ -10,6 +10,7 @@
 #include "document/ClosingDocument.h"
 #include "document/ProcessChoices.h"
 #include "document/SelTool.h"
+#include "document/SelectionState.h"
 #include "platform/thalix/roi/RoiElem.h"
 
 #include <array>
@@ -38,7 +39,6 @@ struct SIZE {
 // the view, the tool window and the processing commands share.
 class CQuvaDoc : public ClosingDocument {
 public:
-    static constexpr int kMaxPoints = 24000;
     static constexpr int kUndoSlots = 8;
 
     explicit CQuvaDoc(CMultiDocTemplate* docTemplate = nullptr);
@@ -67,6 +67,9 @@ public:
     const std::string& GetOpenedPath() const { return m_openedPath; }
     bool OnChangeDocument(const std::string& path);
     bool ReplaceImage(std::unique_ptr<CxImage> image, int type);
+    // The image of a new mosaic, before it is composed: its mosaic record
+    // becomes the document's, valid.
+    void TakeMosaicImage(std::unique_ptr<CxImage> image);
     // The sequence reader's current frame into the image, its ROIs following;
     // false when no frame could be read or decoded.
     bool LoadSequenceFrame();
@@ -101,6 +104,17 @@ public:
 
     // Accessors.
     CxImage* GetImage() const { return m_image.get(); }
+    // Takes image as it is, without the set-up of an opened file; the caller
+    // tells the views.
+    void SetImage(std::unique_ptr<CxImage> image);
+    const Mosaic& GetMosaic() const { return m_mosaic; }
+    // The sequence reader, the video player and the AVI writer of the document.
+    CSvtReader& SvtReader() { return m_svtReader; }
+    const CSvtReader& SvtReader() const { return m_svtReader; }
+    CAviGraph& AviGraph() { return m_aviGraph; }
+    const CAviGraph& AviGraph() const { return m_aviGraph; }
+    const CAVItool& AviTool() const { return m_aviTool; }
+    bool IsAviExportOn() const { return m_aviExportOn; }
     SIZE GetImageSize() const;
     SIZE GetZoomedSize() const;
     double GetZoom() const { return m_zoom; }
@@ -114,6 +128,9 @@ public:
     // 0 starts the operation timer, 1 stops it into m_elapsed.
     void StopWatch(int mode);
     void UpdateStatusBar();
+    // "m" for a metre scale, "E " and then "I " in front for the energy-audit
+    // wall sides; empty for a plain image.
+    static std::string TitleMarks(bool georef, bool outsideWall, bool insideWall);
     static int CircleToSquare(float x, float y, float* outX, float* outY);
     // True when a new file may not take that name: it exists, or an open
     // document carries that path or that file name.
@@ -241,7 +258,7 @@ public:
     CQuvaDoc* OnFlipYCopy();
     CQuvaDoc* OnRotateLeftCopy();
     CQuvaDoc* OnRotateRightCopy();
-    // The selection's bounding rectangle, m_selRect.
+    // The view's selection rectangle (SelectionState::m_selRect).
     CQuvaDoc* OnCropCopy();
     CQuvaDoc* OnDuplicate();
     void OnExportExcel();
@@ -288,31 +305,10 @@ public:
     std::thread m_hProgress;
     int m_cmdId = 0;
     std::array<int, 4> m_cmdParam{};
-    std::vector<POINT> m_points = std::vector<POINT>(kMaxPoints);
-    double m_perimeter = 0.0;
-    double m_area = 0.0;
-    RECT m_selRect;
-    int m_nPoints = 0;
     int m_gridOn = 0;
     int m_gridSize = 0;
-    int m_dragMode = 0;
-    POINT m_dragAnchor;
-    double m_axisLength = 0.0;
-    POINT m_axisOrigin;
-    POINT m_axisPoint1, m_axisPoint2;
-    POINT m_axisEnd1, m_axisEnd2;
-    int m_selTool = 0;
-    int m_dragMoved = 0, m_dragDone = 0;
-    RECT m_trackRect;
-    RECT m_linkRect;
-    std::string m_roiNote;
-    bool m_linkDone = true;
     bool m_mosaicSaved = false;
     Mosaic m_mosaic;
-    int m_mosaicTile = 0;
-    POS_DATA m_tilePos;
-    int m_cornerDrag = -1;
-    std::array<POINT, 4> m_corners{};
     int m_dynamicZoom = 1;
     int m_smooth = 0;
     std::array<std::unique_ptr<CxImage>, kUndoSlots> m_undo;
@@ -371,7 +367,9 @@ public:
     // arms the text tool.
     void OnTextLabel();
     void OnSetupGrid();
+    // The meter-scale dialog over the axis of state, or of the view's state.
     void EditAxis();
+    void EditAxis(SelectionState& state);
     // Maps the whole image onto the ellipse inscribed in it; one undo step.
     void OnEllipseTransform();
     // State of the commands above (and the zoom commands) in menus.
@@ -386,20 +384,29 @@ public:
     static bool IsOutsideWallImage(const CxImage& image);
     static bool IsInsideWallImage(const CxImage& image);
 
-    // The selected mosaic tile: a copy of its position record moved by the
-    // tile's offset; nothing for a null record.
-    void SelectTile(const POS_DATA* data, POINT offset);
-    // Tile index of mosaic (its current tile) becomes the selected tile;
-    // nothing for a null mosaic or a tile that does not exist.
-    void SelectMosaicFile(const Mosaic* mosaic, long index);
+    // The selected mosaic tile of the document's view follows the mosaic's
+    // current tile; nothing for a null mosaic or without a view.
     void SelectCurrentMosaicFile(const Mosaic* mosaic);
-    // A tile drag step: its rectangle and outline move.
-    void MoveSelectedTile(long dx, long dy);
-    // The corner handles (rows from the top) into the perspective record and
-    // the tile record (rows from the bottom), and back from the perspective
-    // record; nothing without an image.
-    void CornersToPosData();
-    void PosDataToCorners();
+
+    // The shape, drags, axis and corner handles of the view that shows the
+    // document; null while no view keeps one.
+    SelectionState* Selection() const;
+    // The current selection tool (SelTool); while the mosaic page edits a
+    // mosaic image, the page's tool.
+    int SelTool() const;
+    // Sets the tool and tells the views; keepPoints false also empties their
+    // point lists.
+    void SetSelTool(int tool, bool keepPoints = true);
+    int GridOn() const { return m_gridOn; }
+    // The grid as Process > Setup GRID leaves it, without the dialog.
+    void SetGrid(int size, int on) {
+        m_gridSize = size;
+        m_gridOn = on;
+    }
+    int GridSize() const { return m_gridSize; }
+    int DynamicZoom() const { return m_dynamicZoom; }
+    int Smooth() const { return m_smooth; }
+    int PickTransparency() const { return m_pickTransparency; }
 
     // The dialogs of these commands, set by the program. Unset, the text and
     // grid dialogs answer OK with the values they were given and the
@@ -419,24 +426,14 @@ public:
     static void SetTextDialog(TextDialog dialog);
     static void SetGridDialog(GridDialog dialog);
 
-    // Selection tools of the view: the points in metres, the box of a
-    // rectangle or ellipse (first corner to opposite corner, not normalised),
-    // whether the five points form a box a right drag may turn, the dragged
-    // meter-scale handle (0 none, 1 origin, 2 segment start, 3 segment end,
-    // 4 whole segment), the last drag position (rows from the bottom), the
-    // linked test area's name, the last picked ROI and the perspective record
-    // whose corner handles are m_corners.
-    std::vector<DPoint> m_PosPoints = std::vector<DPoint>(kMaxPoints);
-    RECT m_rcBox;
-    int m_bBoxShape = 0;
-    int m_nAxisHandle = 0;
-    POINT m_ptLast;
-    std::string m_strLinkTA;
-    int m_nSelROI = -1;
-    ASF m_Perspective;
-
 private:
-    void SetSelectTool(int tool, bool keepPoints);
+    void SetSelectTool(int tool, bool keepPoints) { SetSelTool(tool, keepPoints); }
+    // The file name and the marks of a georeferenced or audit image, or the
+    // video mark, as the title; a plain image or one without a file keeps
+    // its title.
+    void ApplyTitleMarks();
+
+    int m_selTool = 0;
 
     // Fills image from path by its format type; sequences through m_svtReader.
     bool LoadByType(CxImage& image, const std::string& path, int type);
@@ -447,9 +444,9 @@ private:
     struct Turn;
     CQuvaDoc* MakeTurnedCopy(const Turn& turn);
     // The crop's own photograph: the part of the source's photograph under
-    // the selection, opened and written beside the crop at path and linked
-    // to copy.
-    void OpenCroppedPhotograph(CxImage& copy, const std::string& path);
+    // the selection sel, opened and written beside the crop at path and
+    // linked to copy.
+    void OpenCroppedPhotograph(CxImage& copy, const std::string& path, const RECT& sel);
     CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
                              std::int64_t start, double zoom);
     void ShowSaveError(const std::string& path) const;

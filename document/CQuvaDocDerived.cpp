@@ -101,7 +101,7 @@ bool CQuvaDoc::IsDerivedCommandEnabled(int id) const {
     case kCmdDuplicate:
         return image && !IsBusy();
     case kCmdCropCopy:
-        return image && m_selTool == SEL_RECT;
+        return image && SelTool() == SEL_RECT;
     case kCmdExportExcel:
     case kCmdExportWord:
         if (!(id == kCmdExportExcel ? ExcelEntry() : WordEntry()))
@@ -343,20 +343,22 @@ CQuvaDoc* CQuvaDoc::OnRotateRightCopy() {
 }
 
 CQuvaDoc* CQuvaDoc::OnCropCopy() {
-    if (!m_image)
+    const SelectionState* state = Selection();
+    if (!m_image || !state)
         return nullptr;
+    const RECT sel = state->m_selRect;
     const bool isThermal = m_image->IsThermalImage();
     auto copy = std::make_unique<CxImage>();
     bool ok;
     if (isThermal) {
-        ok = copy->CopyRectWithMix(*m_image, m_selRect);
+        ok = copy->CopyRectWithMix(*m_image, sel);
         copy->SetTypeFile(1);
         // The source's photograph covers the whole image, not the crop: the
         // crop gets a photograph of its own below.
         copy->GetFusionData()->SetMixFile({});
     } else {
         ok = copy->Copy(*m_image, true, true, true) &&
-             copy->Crop(m_selRect.left, m_selRect.top, m_selRect.right, m_selRect.bottom);
+             copy->Crop(sel.left, sel.top, sel.right, sel.bottom);
     }
     if (!ok) {
         ShowMessageBox(copy->GetLastError(), MB_OK);
@@ -365,7 +367,7 @@ CQuvaDoc* CQuvaDoc::OnCropCopy() {
     const std::string path =
         m_strPathName.empty() ? std::string() : CropName(m_strPathName, isThermal);
     if (isThermal && !path.empty())
-        OpenCroppedPhotograph(*copy, path);
+        OpenCroppedPhotograph(*copy, path, sel);
     return OpenDerivedImage(std::move(copy), path);
 }
 
@@ -416,14 +418,14 @@ RECT PhotoUnder(const CxImage& image, const RECT& r, std::uint32_t w, std::uint3
 }
 } // namespace
 
-void CQuvaDoc::OpenCroppedPhotograph(CxImage& copy, const std::string& path) {
+void CQuvaDoc::OpenCroppedPhotograph(CxImage& copy, const std::string& path, const RECT& sel) {
     // The picture the blend is made from: the linked one, else the stored or
     // the companion one.
     CxImage visible;
     if (!(m_image->IsWithMixBase() && m_image->GetImgMixBase(visible)) &&
         !m_image->GetVisible(m_strPathName, visible))
         return;
-    const RECT under = PhotoUnder(*m_image, m_selRect, visible.GetWidth(), visible.GetHeight());
+    const RECT under = PhotoUnder(*m_image, sel, visible.GetWidth(), visible.GetHeight());
     if (under.right <= under.left)
         return;
     auto cropped = std::make_unique<CxImage>(visible, true, true, true);

@@ -169,6 +169,18 @@ bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
     return true;
 }
 
+void CQuvaDoc::SetImage(std::unique_ptr<CxImage> image) {
+    m_image = std::move(image);
+}
+
+void CQuvaDoc::TakeMosaicImage(std::unique_ptr<CxImage> image) {
+    m_image = std::move(image);
+    if (!m_image)
+        return;
+    m_image->SaveMOSAIC_DATA(&m_mosaic);
+    m_mosaic.SetValid(true);
+}
+
 bool CQuvaDoc::OnChangeDocument(const std::string& path) {
     const CxFileName name(path);
     theApp.WriteLog("CQuvaDoc::OnChangeDocument(): [" + name.GetFullName() + "]");

@@ -1,4 +1,5 @@
 #include "app/core/BaseApp.h"
+#include "document/CDocView.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 
@@ -20,13 +21,6 @@ CQuvaDoc::GridDialog& GridDialogSlot() {
 
 RecordPoint ToRecord(POINT p) {
     return RecordPoint{static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
-}
-
-void Offset(RECT& r, long dx, long dy) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
 }
 } // namespace
 
@@ -75,12 +69,31 @@ int CQuvaDoc::SelToolOfCommand(int id) {
     }
 }
 
-void CQuvaDoc::SetSelectTool(int tool, bool keepPoints) {
+SelectionState* CQuvaDoc::Selection() const {
+    for (CDocView* view : m_views)
+        if (SelectionState* state = view->Selection())
+            return state;
+    return nullptr;
+}
+
+int CQuvaDoc::SelTool() const {
+    // The mosaic page's mode is the tool while it edits this mosaic.
+    if (m_image && m_image->IsMosaic() && theApp.IsMosaicEditOn())
+        return theApp.GetMosaicToolMode();
+    return m_selTool;
+}
+
+void CQuvaDoc::SetSelTool(int tool, bool keepPoints) {
+    m_selTool = tool;
     // Moving ROIs keeps the shape being drawn.
     if (!keepPoints)
-        m_nPoints = 0;
-    m_selTool = tool;
+        UpdateAllViews(nullptr, CDocView::kHintPointsCleared);
     theApp.RedrawActiveFrame();
+}
+
+void CQuvaDoc::SelectCurrentMosaicFile(const Mosaic* mosaic) {
+    if (SelectionState* state = Selection())
+        state->SelectCurrentMosaicFile(mosaic);
 }
 
 void CQuvaDoc::OnZoomTool() {
@@ -111,16 +124,21 @@ void CQuvaDoc::OnSetupGrid() {
 }
 
 void CQuvaDoc::EditAxis() {
+    if (SelectionState* state = Selection())
+        EditAxis(*state);
+}
+
+void CQuvaDoc::EditAxis(SelectionState& state) {
     if (!m_image)
         return;
     QUVA_DATA* q = m_image->GetQUVAData();
     if (!q)
         return;
     AxisDialogData data;
-    data.axisValue = m_axisLength;
-    data.origin = m_axisOrigin;
-    data.end1 = m_axisEnd1;
-    data.end2 = m_axisEnd2;
+    data.axisValue = state.m_axisLength;
+    data.origin = state.m_axisOrigin;
+    data.end1 = state.m_axisEnd1;
+    data.end2 = state.m_axisEnd2;
     data.metres = q->GetRefLengthMetres();
     data.scaleFlag = q->GetMeterScale();
     data.pixelsPerMetre = q->GetPixelsPerMetre();
@@ -128,12 +146,12 @@ void CQuvaDoc::EditAxis() {
     if (!dialog || !dialog(data))
         return;
     q->SetMeterScale(data.scaleFlag);
-    m_axisOrigin = data.origin;
-    q->SetAxisOrigin(ToRecord(m_axisOrigin));
-    m_axisLength = data.axisValue;
-    q->SetAxisValue(m_axisLength);
-    q->SetRefPoint1(ToRecord(m_axisEnd1));
-    q->SetRefPoint2(ToRecord(m_axisEnd2));
+    state.m_axisOrigin = data.origin;
+    q->SetAxisOrigin(ToRecord(state.m_axisOrigin));
+    state.m_axisLength = data.axisValue;
+    q->SetAxisValue(state.m_axisLength);
+    q->SetRefPoint1(ToRecord(state.m_axisEnd1));
+    q->SetRefPoint2(ToRecord(state.m_axisEnd2));
     if (data.scaleFlag) {
         q->SetRefLengthMetres(data.metres);
         q->SetRefLengthPixels(data.pixels);
@@ -141,6 +159,8 @@ void CQuvaDoc::EditAxis() {
     }
     for (long i = 0; i < m_image->GetNumROI(); ++i)
         m_image->CalcROI_LenArea(i);
+    // The metre scale changes the title's mark.
+    ApplyTitleMarks();
     theApp.RedrawActiveFrame();
 }
 
@@ -184,22 +204,22 @@ CQuvaDoc::CommandState CQuvaDoc::SelectCommandState(int id) const {
     case kCmdSelectRoi:
     case kCmdSelectMeterScale:
         s.enabled = roiTools;
-        check(m_selTool == SelToolOfCommand(id));
+        check(SelTool() == SelToolOfCommand(id));
         break;
     case kCmdSelectNone:
         s.enabled = !theApp.IsMosaicEditOn();
-        check(m_selTool == SEL_NONE);
+        check(SelTool() == SEL_NONE);
         break;
     case kCmdSelectTestArea:
         s.enabled = m_image && theApp.IsRoiToolOn() && m_image->IsGeorefOn() &&
                     (IsOutsideWallImage(*m_image) || IsInsideWallImage(*m_image));
-        check(m_selTool == SEL_TEST_AREA);
+        check(SelTool() == SEL_TEST_AREA);
         break;
     case kCmdTextLabel:
-        check(m_selTool == SEL_TEXT);
+        check(SelTool() == SEL_TEXT);
         break;
     case kCmdZoomTool:
-        check(m_selTool == SEL_ZOOM);
+        check(SelTool() == SEL_ZOOM);
         break;
     case kCmdZoomIn:
         s.enabled = m_zoom < 16.0;
@@ -232,76 +252,4 @@ CQuvaDoc::CommandState CQuvaDoc::SelectCommandState(int id) const {
         break;
     }
     return s;
-}
-
-void CQuvaDoc::SelectTile(const POS_DATA* data, POINT offset) {
-    if (!data)
-        return;
-    m_tilePos = *data;
-    MoveSelectedTile(offset.x, offset.y);
-}
-
-void CQuvaDoc::SelectMosaicFile(const Mosaic* mosaic, long index) {
-    if (!mosaic || index < 0)
-        return;
-    const POS_DATA* data = mosaic->GetFilePOSData(index);
-    if (!data)
-        return;
-    // The record keeps its frame and outline relative to the tile's offset;
-    // the view draws them where the tile lies in the mosaic.
-    m_tilePos = *data;
-    mosaic->SimulaRenderFile(&m_tilePos);
-    const POINT o = mosaic->GetFileOffset(index);
-    MoveSelectedTile(o.x, o.y);
-}
-
-void CQuvaDoc::SelectCurrentMosaicFile(const Mosaic* mosaic) {
-    if (mosaic)
-        SelectMosaicFile(mosaic, mosaic->GetCurrentIndex());
-}
-
-void CQuvaDoc::MoveSelectedTile(long dx, long dy) {
-    Offset(m_tilePos.rcRect[POS_DATA::kFrame], dx, dy);
-    for (POINT& p : m_tilePos.ptCorner) {
-        p.x += dx;
-        p.y += dy;
-    }
-}
-
-void CQuvaDoc::CornersToPosData() {
-    if (!m_image)
-        return;
-    std::array<POINT, 4> c = m_corners;
-    for (POINT& p : c)
-        p.y = long(m_image->GetHeight()) - 1 - p.y;
-    // Two reference lines each way: c0-c1 and c2-c3 across, c0-c2 and c1-c3 down.
-    auto& across = m_tilePos.cornerSet[0];
-    auto& down = m_tilePos.cornerSet[1];
-    across.mode = down.mode = 2;
-    across.a[0] = c[0];
-    across.a[1] = c[2];
-    across.b[0] = c[1];
-    across.b[1] = c[3];
-    down.a[0] = c[0];
-    down.a[1] = c[1];
-    down.b[0] = c[2];
-    down.b[1] = c[3];
-    auto copy = [](const POS_DATA::CornerSet& from, ASF::LineSet& to) {
-        to.count = from.mode;
-        for (std::size_t i = 0; i < 2; ++i) {
-            to.start[i] = from.a[i];
-            to.end[i] = from.b[i];
-        }
-    };
-    copy(across, m_Perspective.horizontal);
-    copy(down, m_Perspective.vertical);
-}
-
-void CQuvaDoc::PosDataToCorners() {
-    if (!m_image)
-        return;
-    const ASF::LineSet& down = m_Perspective.vertical;
-    const POINT c[4] = {down.start[0], down.start[1], down.end[0], down.end[1]};
-    for (std::size_t i = 0; i < 4; ++i)
-        m_corners[i] = {c[i].x, long(m_image->GetHeight()) - 1 - c[i].y};
 }

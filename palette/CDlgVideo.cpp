@@ -200,14 +200,14 @@ void CDlgVideo::OnExport() {
         UpdateControls();
         return;
     }
-    if (!doc->m_aviExportOn) {
+    if (!doc->IsAviExportOn()) {
         if (doc->StartAviExport()) {
-            const CAVItool& t = doc->m_aviTool;
+            const CAVItool& t = doc->AviTool();
             m_status->setText(QString::fromStdString(Format("EXP: %s - %s %d fps",
                                                             CFileName(t.GetPath()).GetFileName(),
                                                             t.GetCodec(), t.GetFrameRate())));
         } else {
-            const CAVItool& t = doc->m_aviTool;
+            const CAVItool& t = doc->AviTool();
             ShowMessageBox(Format("Errore in creazione file AVI %s codec:%s %d fps\n"
                                   "Modificare il codec in configurazione",
                                   t.GetPath(), t.GetCodec(), t.GetFrameRate()),
@@ -222,7 +222,7 @@ void CDlgVideo::OnExport() {
                           CFileName(doc->GetExportPath()).GetFileName().c_str(), n);
         m_status->setText(QString::fromUtf8(text));
     }
-    m_export->setChecked(doc->m_aviExportOn);
+    m_export->setChecked(doc->IsAviExportOn());
 }
 
 void CDlgVideo::OnSliderMoved(int position) {
@@ -263,7 +263,7 @@ void CDlgVideo::HoldTick(double elapsedMs) {
 }
 
 void CDlgVideo::closeEvent(QCloseEvent* event) {
-    if (CQuvaDoc* doc = theApp.GetActiveDoc(); doc && doc->m_aviExportOn)
+    if (CQuvaDoc* doc = theApp.GetActiveDoc(); doc && doc->IsAviExportOn())
         OnExport();
     StopHold();
     // Only hidden: the frame keeps the window for its next showing.

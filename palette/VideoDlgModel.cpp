@@ -8,7 +8,7 @@
 VideoDlgModel VideoDlgModel::From(const CQuvaDoc* doc) {
     VideoDlgModel m;
     if (doc != nullptr && doc->IsSVT()) {
-        const CSvtReader& r = doc->m_svtReader;
+        const CSvtReader& r = doc->SvtReader();
         const bool playing = r.IsPlayState();
         m.state = playing ? kPlaying : kPaused;
         m.index = r.GetCurrentFrame();
@@ -16,8 +16,8 @@ VideoDlgModel VideoDlgModel::From(const CQuvaDoc* doc) {
         m.interval = r.GetFrameInterval();
         m.exportEnabled = true;
         m.saveEnabled = true;
-        m.exportPressed = doc->m_aviExportOn;
-        if (doc->m_aviExportOn) {
+        m.exportPressed = doc->IsAviExportOn();
+        if (doc->IsAviExportOn()) {
             char text[600];
             std::snprintf(text, sizeof text, "EXP: %s - %d frame",
                           CFileName(doc->GetExportPath()).GetFileName().c_str(),
@@ -28,7 +28,7 @@ VideoDlgModel VideoDlgModel::From(const CQuvaDoc* doc) {
         }
         m.caption = "Video IR (" + doc->GetFileName() + ")";
     } else if (doc != nullptr && doc->IsAVI()) {
-        const CAviGraph& g = doc->m_aviGraph;
+        const CAviGraph& g = doc->AviGraph();
         const bool playing = g.IsRunning();
         m.state = playing ? kPlaying : kPaused;
         m.index = int(g.GetPosition());

@@ -120,14 +120,16 @@ void CDlgPreview::OnSelection(const PreviewNotify& n) {
     SetPane(0, QString::fromStdString(previewlogic::SelectionText(r)));
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
+    SelectionState* sel = doc ? doc->Selection() : nullptr;
     const CxImage* corrected = theApp.GetPreviewImage();
-    if (!image || !corrected)
+    if (!image || !sel || !corrected)
         return;
+    ASF& record = sel->m_Perspective;
     const std::array<POINT, 4> corners = previewlogic::MapSelection(
-        doc->m_Perspective, r, long(corrected->GetHeight()), long(image->GetHeight()));
+        record, r, long(corrected->GetHeight()), long(image->GetHeight()));
     for (std::size_t k = 0; k < 4; ++k)
-        doc->m_Perspective.outline[k] = corners[k];
-    doc->m_Perspective.flags[7] = '1';
+        record.outline[k] = corners[k];
+    record.flags[7] = '1';
     theApp.RedrawActiveFrame();
 }
 
@@ -177,14 +179,14 @@ void CDlgPreview::OnSaveAsNewImage() {
     copy->SetDateTime();
     m_name = std::filesystem::path(path).filename().string();
     if (doc) {
-        doc->m_image = std::move(copy);
+        doc->SetImage(std::move(copy));
     } else {
         if (!theApp.m_pDocTemplate)
             return;
         doc = theApp.m_pDocTemplate->CreateNewDocument();
         if (!doc)
             return;
-        doc->m_image = std::move(copy);
+        doc->SetImage(std::move(copy));
     }
     doc->SetPathName(path, false);
     doc->SetModifiedFlag(true);

@@ -40,7 +40,7 @@ void InstallMosaicLink() {
         return image && image->IsMosaic() ? image->GetMOSAICData() : nullptr;
     };
     link.valid = [data](const CQuvaDoc& doc) {
-        return doc.m_mosaic.IsValid() && theApp.IsMosaicEditOn() && data(doc);
+        return doc.GetMosaic().IsValid() && theApp.IsMosaicEditOn() && data(doc);
     };
     link.findNear = [data](CQuvaDoc& doc, long x, long y) {
         const Mosaic* m = data(doc);
@@ -50,7 +50,9 @@ void InstallMosaicLink() {
         if (Mosaic* m = data(doc))
             m->SetCurrentIndex(tile);
     };
-    link.selectCurrentFile = [data](CQuvaDoc& doc) { doc.SelectCurrentMosaicFile(data(doc)); };
+    link.selectCurrentFile = [data](CQuvaDoc& doc, SelectionState& state) {
+        state.SelectCurrentMosaicFile(data(doc));
+    };
 }
 
 } // namespace
@@ -71,7 +73,7 @@ CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
     if (m_doc)
         m_doc->AddView(this);
     RebuildPicture();
-    SetScrollSizes(m_doc && !m_doc->m_dynamicZoom ? ZoomedSize() : QSize(0, 0));
+    SetScrollSizes(m_doc && !m_doc->DynamicZoom() ? ZoomedSize() : QSize(0, 0));
 }
 
 CquvaView::~CquvaView() {
@@ -82,7 +84,7 @@ CquvaView::~CquvaView() {
 void CquvaView::DetachDocument() {
     m_playTimer.stop();
     if (m_doc)
-        m_doc->m_aviGraph.ForgetWindow(this);
+        m_doc->AviGraph().ForgetWindow(this);
     if (m_doc)
         m_doc->RemoveView(this);
     m_doc = nullptr;
@@ -117,7 +119,8 @@ void CquvaView::RebuildPicture() {
         m_picture = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
     m_pictureMix = image ? image->GetMixFilename() : std::string();
-    ++m_pictureBuilds;
+    if (image)
+        ++m_pictureBuilds;
     if (!m_pictureBlend) {
         m_background = QImage();
         return;
@@ -153,6 +156,14 @@ void CquvaView::UpdateScrollBars() {
 }
 
 void CquvaView::OnUpdate(CDocView*, int hint) {
+    if (hint == kHintPointsCleared) {
+        m_tools->ClearPoints();
+        viewport()->update();
+        return;
+    }
+    // The picture is made as the next paint would want it.
+    if (CxImage* image = m_doc ? m_doc->GetImage() : nullptr)
+        UpdateBlend(*image);
     RebuildPicture();
     if (!m_doc || !m_doc->GetImage()) {
         SetScrollSizes(QSize(0, 0));
@@ -160,7 +171,7 @@ void CquvaView::OnUpdate(CDocView*, int hint) {
         return;
     }
     const QSize zoomed = ZoomedSize();
-    const QSize total = m_doc->m_dynamicZoom ? QSize(0, 0) : zoomed;
+    const QSize total = m_doc->DynamicZoom() ? QSize(0, 0) : zoomed;
     if (hint == kHintImageReplaced && m_doc->GetFullPath() != m_mediaPath)
         FollowDocumentFile();
     if (hint != kHintImageReplaced) {
@@ -179,12 +190,18 @@ void CquvaView::OnUpdate(CDocView*, int hint) {
              ViewReadout::ProportionalScroll(oldPos.y(), oldTotal.height(), total.height(),
                                              zoomed.height(), client.height())});
     }
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (frame && !frame->isMinimized() && !frame->isMaximized())
-        FitFrameToImage(zoomed.width(), zoomed.height());
+    FitFrameToZoomedImage();
     m_doc->GetImage()->SetJpegQuality(
         static_cast<std::uint8_t>(std::clamp(theApp.JpegQuality, 0, 255)));
     viewport()->update();
+}
+
+void CquvaView::FitFrameToZoomedImage() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame && !frame->isMinimized() && !frame->isMaximized()) {
+        const QSize zoomed = ZoomedSize();
+        FitFrameToImage(zoomed.width(), zoomed.height());
+    }
 }
 
 void CquvaView::ShowProgressMessage(const std::string& text) {
@@ -213,18 +230,21 @@ void CquvaView::RedrawFrame() {
 }
 
 void CquvaView::ClearPoints() {
-    if (m_doc)
-        m_doc->m_nPoints = 0;
+    m_tools->ClearPoints();
     RedrawFrame();
+}
+
+SelectionState* CquvaView::Selection() {
+    return &m_tools->State();
 }
 
 void CquvaView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     if (m_doc && m_doc->IsAVI())
-        m_doc->m_aviGraph.SetVideoWindow(this);
+        m_doc->AviGraph().SetVideoWindow(this);
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    if (!image || !m_doc->m_dynamicZoom || m_fitting)
+    if (!image || !m_doc->DynamicZoom() || m_fitting)
         return;
     const double z = ViewReadout::DynamicZoom(int(image->GetWidth()), int(image->GetHeight()),
                                               viewport()->width(), viewport()->height());
@@ -239,65 +259,54 @@ void CquvaView::scrollContentsBy(int, int) {
 }
 
 void CquvaView::InitAxis() {
-    CxImage* image = m_doc->GetImage();
+    const CxImage* image = m_doc->GetImage();
+    SelectionState& state = m_tools->State();
     const QUVA_DATA* q = image->GetQUVAData();
     if (!q)
         return;
     POINT p0;
     if (q->GetMeterScale()) {
-        m_doc->m_axisLength = q->GetAxisValue();
+        state.m_axisLength = q->GetAxisValue();
         p0 = {q->GetAxisOrigin().x, q->GetAxisOrigin().y};
-        m_doc->m_axisEnd1 = {q->GetRefPoint1().x, q->GetRefPoint1().y};
-        m_doc->m_axisEnd2 = {q->GetRefPoint2().x, q->GetRefPoint2().y};
+        state.m_axisEnd1 = {q->GetRefPoint1().x, q->GetRefPoint1().y};
+        state.m_axisEnd2 = {q->GetRefPoint2().x, q->GetRefPoint2().y};
     } else {
-        m_doc->m_axisLength = 0;
+        state.m_axisLength = 0;
         p0 = {long(image->GetWidth() / 2), long(image->GetHeight() / 2)};
-        m_doc->m_axisEnd1 = {p0.x + 10, p0.y + 10};
-        m_doc->m_axisEnd2 = {p0.x + 60, p0.y + 10};
+        state.m_axisEnd1 = {p0.x + 10, p0.y + 10};
+        state.m_axisEnd2 = {p0.x + 60, p0.y + 10};
     }
-    m_doc->m_axisOrigin = p0;
-    m_doc->m_axisPoint1 = {p0.x + 50, p0.y};
-    m_doc->m_axisPoint2 = {p0.x, p0.y + 50};
-}
-
-void CquvaView::ApplyTitleMarks() {
-    const CxImage* image = m_doc->GetImage();
-    const QUVA_DATA* q = image->GetQUVAData();
-    const int side = q ? q->GetWallSide() : 0;
-    const std::string marks = ViewReadout::TitleMarks(image->IsGeorefOn(), side == 2, side == 1);
-    if (marks.empty())
-        return;
-    const std::string title = "[" + marks + "] - " + m_doc->GetFileName();
-    if (m_doc->GetTitle() != title)
-        m_doc->SetTitle(title);
+    state.m_axisOrigin = p0;
+    state.m_axisPoint1 = {p0.x + 50, p0.y};
+    state.m_axisPoint2 = {p0.x, p0.y + 50};
 }
 
 void CquvaView::FillScene(ViewScene& s) const {
     const CxImage* image = m_doc->GetImage();
+    const SelectionState& state = m_tools->State();
     s.picture = &m_picture;
     if (m_pictureBlend && !m_background.isNull())
         s.background = &m_background;
     s.zoom = m_doc->GetZoom();
-    s.smooth = m_doc->m_smooth != 0;
-    s.tool = m_doc->m_selTool;
+    s.smooth = m_doc->Smooth() != 0;
+    s.tool = m_doc->SelTool();
     if (theApp.IsRoiToolOn() && s.tool != SEL_METER_SCALE)
         s.rois = image;
-    const int n = std::clamp(m_doc->m_nPoints, 0, int(m_doc->m_points.size()));
-    s.points = std::span<const POINT>(m_doc->m_points.data(), std::size_t(n));
-    s.grid = m_doc->m_gridOn != 0;
-    s.gridStep = m_doc->m_gridSize;
+    const int n = std::clamp(state.m_nPoints, 0, int(state.m_points.size()));
+    s.points = std::span<const POINT>(state.m_points.data(), std::size_t(n));
+    s.grid = m_doc->GridOn() != 0;
+    s.gridStep = m_doc->GridSize();
     // The axis is kept with rows from the bottom.
     const long h = long(image->GetHeight());
     auto flip = [h](const POINT& p) { return QPoint(int(p.x), int(h - 1 - p.y)); };
     if (s.tool == SEL_METER_SCALE) {
         s.axis = true;
-        s.axisPoints = {flip(m_doc->m_axisOrigin), flip(m_doc->m_axisPoint1),
-                        flip(m_doc->m_axisPoint2), flip(m_doc->m_axisEnd1),
-                        flip(m_doc->m_axisEnd2)};
+        s.axisPoints = {flip(state.m_axisOrigin), flip(state.m_axisPoint1),
+                        flip(state.m_axisPoint2), flip(state.m_axisEnd1), flip(state.m_axisEnd2)};
     }
     // Mosaic marks, while the document's mosaic is valid.
     const Mosaic* mosaic = image->IsMosaic() ? image->GetMOSAICData() : nullptr;
-    if (mosaic && m_doc->m_mosaic.IsValid()) {
+    if (mosaic && m_doc->GetMosaic().IsValid()) {
         auto toRect = [](const RECT& r) {
             return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
         };
@@ -308,9 +317,9 @@ void CquvaView::FillScene(ViewScene& s) const {
         }
         if (s.tool == SEL_MOSAIC_PICK) {
             s.selectedTile = true;
-            s.selectedFrame = toRect(m_doc->m_tilePos.rcRect[2]);
+            s.selectedFrame = toRect(state.m_tilePos.rcRect[2]);
             for (std::size_t i = 0; i < 5; ++i)
-                s.selectedOutline[i] = ToQ(m_doc->m_tilePos.ptCorner[i]);
+                s.selectedOutline[i] = ToQ(state.m_tilePos.ptCorner[i]);
         }
         if (s.tool == SEL_MOSAIC_PICK || s.tool == SEL_MOSAIC_REF_POINT) {
             POINT r;
@@ -321,12 +330,12 @@ void CquvaView::FillScene(ViewScene& s) const {
     if (s.tool == SEL_CORNERS) {
         s.corners = true;
         for (std::size_t i = 0; i < 4; ++i)
-            s.cornerPoints[i] = ToQ(m_doc->m_corners[i]);
-        s.selCorner = m_doc->m_cornerDrag;
+            s.cornerPoints[i] = ToQ(state.m_corners[i]);
+        s.selCorner = state.m_cornerDrag;
         s.cornerColor = FromColorRef(theApp.m_crToolColor);
         // The record's line sets keep their rows from the bottom; its
         // outline, placed from the preview window, keeps them from the top.
-        const ASF& asf = m_doc->m_Perspective;
+        const ASF& asf = state.m_Perspective;
         if (asf.flags[7] == '1') {
             s.outline = true;
             for (std::size_t i = 0; i < 4; ++i)
@@ -344,11 +353,8 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
     CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
     // A video is painted by its player alone, letterboxed.
     if (m_doc && m_doc->IsAVI()) {
-        const std::string title = m_doc->GetFileName() + " - [VIDEO]";
-        if (m_doc->GetTitle() != title)
-            m_doc->SetTitle(title);
         painter.fillRect(clip, Qt::black);
-        m_doc->m_aviGraph.Repaint(this, painter);
+        m_doc->AviGraph().Repaint(this, painter);
         return;
     }
     ViewScene scene;
@@ -358,17 +364,15 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
             (blend && (image->GetMixFilename() != m_pictureMix ||
                        image->GetMixChanges() != m_pictureMixChanges)))
             RebuildPicture();
-        ApplyTitleMarks();
-        // While the mosaic page edits a mosaic, its tool is the document's.
-        if (image->IsMosaic() && theApp.IsMosaicEditOn())
-            m_doc->m_selTool = theApp.GetMosaicToolMode();
-        if (m_doc->m_selTool == SEL_METER_SCALE && m_bInitAxis) {
+        const int tool = m_doc->SelTool();
+        if (tool == SEL_METER_SCALE && m_bInitAxis) {
             InitAxis();
             m_bInitAxis = false;
         }
-        if (m_doc->m_selTool == SEL_CORNERS && m_bInitCorners) {
-            image->InitArc(m_doc->m_Perspective);
-            m_doc->PosDataToCorners();
+        if (tool == SEL_CORNERS && m_bInitCorners) {
+            SelectionState& state = m_tools->State();
+            image->InitArc(state.m_Perspective);
+            state.PosDataToCorners(long(image->GetHeight()));
             m_bInitCorners = false;
         }
         FillScene(scene);
@@ -411,19 +415,20 @@ void CquvaView::UpdateReadout(QPoint client) {
         r.thermal = image->IsThermalImage();
     }
     if (r.thermal) {
+        const SelectionState& state = m_tools->State();
         celsius = image->GetLayerThermalValue(px.x, yb);
         r.temperature = theApp.CelsiusToUnit(celsius);
         r.unit = dllVar.unitText;
         r.georef = image->IsGeorefOn();
-        r.tool = m_doc->m_selTool;
-        r.length = m_doc->m_perimeter;
-        r.area = m_doc->m_area;
+        r.tool = m_doc->SelTool();
+        r.length = state.m_perimeter;
+        r.area = state.m_area;
         image->Pix2Pos(px.x, px.y, r.posX, r.posY);
-        r.axisOrigin = {int(m_doc->m_axisOrigin.x), int(m_doc->m_axisOrigin.y)};
-        r.segmentPixels = std::hypot(double(m_doc->m_axisEnd2.x - m_doc->m_axisEnd1.x),
-                                     double(m_doc->m_axisEnd2.y - m_doc->m_axisEnd1.y));
+        r.axisOrigin = {int(state.m_axisOrigin.x), int(state.m_axisOrigin.y)};
+        r.segmentPixels = std::hypot(double(state.m_axisEnd2.x - state.m_axisEnd1.x),
+                                     double(state.m_axisEnd2.y - state.m_axisEnd1.y));
         r.capturedRois = image->GetStrROICaptured();
-        r.points = m_doc->m_nPoints;
+        r.points = state.m_nPoints;
         // The palette bar marks this temperature on its scale.
         g_cursorTemperature = celsius;
         g_cursorMoved = true;
@@ -538,7 +543,7 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
             const SelectionController::Outcome out = m_tools->DeleteLast();
             if (out.redraw || out.imageChanged)
                 RedrawFrame();
-        } else if (m_doc->m_selTool == SEL_ROI_MOVE &&
+        } else if (m_doc->SelTool() == SEL_ROI_MOVE &&
                    (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                     key == Qt::Key_Down)) {
             // Rows count from the top: up is -1.
@@ -564,7 +569,7 @@ void CquvaView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CquvaView::contextMenuEvent(QContextMenuEvent* event) {
-    const bool suppressed = m_tools->NoContextMenu() || (m_doc && m_doc->m_selTool == SEL_ZOOM);
+    const bool suppressed = m_tools->NoContextMenu() || (m_doc && m_doc->SelTool() == SEL_ZOOM);
     if (suppressed)
         return;
     theApp.Windows().ShowContextMenu(2196, event->globalPos().x(), event->globalPos().y());
@@ -596,11 +601,18 @@ void CquvaView::OnProcessProgress(int percent) {
 void CquvaView::OnInitialUpdate() {
     if (!m_doc)
         return;
+    // The window is shown now: it takes the image's size. The picture was
+    // made when the image came.
+    if (m_doc->GetImage()) {
+        SetScrollSizes(m_doc->DynamicZoom() ? QSize(0, 0) : ZoomedSize());
+        FitFrameToZoomedImage();
+        viewport()->update();
+    }
     m_mediaPath = m_doc->GetFullPath();
     if (m_doc->IsAVI()) {
         OpenVideo(m_doc->GetFullPath());
         OnVideoPlay();
-    } else if (m_doc->IsSVT() && m_doc->m_svtReader.IsOpen()) {
+    } else if (m_doc->IsSVT() && m_doc->SvtReader().IsOpen()) {
         OnVideoPlay();
     }
 }
@@ -608,7 +620,7 @@ void CquvaView::OnInitialUpdate() {
 void CquvaView::FollowDocumentFile() {
     m_playTimer.stop();
     if (!m_doc->IsAVI())
-        m_doc->m_aviGraph.Destroy();
+        m_doc->AviGraph().Destroy();
     OnInitialUpdate();
 }
 
@@ -625,7 +637,7 @@ void CquvaView::PostGraphEvent(long code, long param1, long param2) {
 }
 
 void CquvaView::OpenVideo(const std::string& path) {
-    CAviGraph& graph = m_doc->m_aviGraph;
+    CAviGraph& graph = m_doc->AviGraph();
     graph.SetVideoWindow(this);
     graph.Destroy();
     if (path.empty())
@@ -648,7 +660,7 @@ bool CquvaView::IsVideoCommandEnabled(const CQuvaDoc* doc, int id) {
     if (!doc || !(doc->IsSVT() || doc->IsAVI()))
         return false;
     const bool playing =
-        doc->IsAVI() ? doc->m_aviGraph.IsRunning() : doc->m_svtReader.IsPlayState();
+        doc->IsAVI() ? doc->AviGraph().IsRunning() : doc->SvtReader().IsPlayState();
     switch (id) {
     case kVideoFirst:
     case kVideoLast:
@@ -680,7 +692,7 @@ void CquvaView::OnVideoFirst() {
     if (m_doc->IsAVI()) {
         m_doc->VideoGoStart();
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.SetCurrentFrame(0);
+        m_doc->SvtReader().SetCurrentFrame(0);
         LoadAndRedraw();
     }
 }
@@ -691,7 +703,7 @@ void CquvaView::OnVideoPrev() {
     if (m_doc->IsAVI()) {
         m_doc->VideoStepBack();
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.StepFrame(-1);
+        m_doc->SvtReader().StepFrame(-1);
         LoadAndRedraw();
     }
 }
@@ -702,7 +714,7 @@ void CquvaView::OnVideoNext() {
     if (m_doc->IsAVI()) {
         m_doc->VideoStepForward();
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.StepFrame(1);
+        m_doc->SvtReader().StepFrame(1);
         LoadAndRedraw();
     }
 }
@@ -713,7 +725,7 @@ void CquvaView::OnVideoPause() {
     if (m_doc->IsAVI())
         m_doc->PauseVideo();
     else if (m_doc->IsSVT())
-        m_doc->m_svtReader.SetPaused(); // the timer keeps running and finds nothing to do
+        m_doc->SvtReader().SetPaused(); // the timer keeps running and finds nothing to do
 }
 
 void CquvaView::OnVideoPlay() {
@@ -723,8 +735,8 @@ void CquvaView::OnVideoPlay() {
         m_doc->PlayVideo();
         StartPlayTimer(200);
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.SetPlaying();
-        StartPlayTimer(m_doc->m_svtReader.GetFrameInterval());
+        m_doc->SvtReader().SetPlaying();
+        StartPlayTimer(m_doc->SvtReader().GetFrameInterval());
     } else {
         return;
     }
@@ -737,7 +749,7 @@ void CquvaView::OnVideoLast() {
     if (m_doc->IsAVI()) {
         m_doc->VideoGoEnd();
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.LastFrame();
+        m_doc->SvtReader().LastFrame();
         m_playTimer.stop();
         LoadAndRedraw();
     }
@@ -750,7 +762,7 @@ void CquvaView::GoToFrame(int frame) {
         m_doc->SeekVideo(frame);
     } else if (m_doc->IsSVT()) {
         m_playTimer.stop();
-        m_doc->m_svtReader.SetCurrentFrame(frame);
+        m_doc->SvtReader().SetCurrentFrame(frame);
         LoadAndRedraw();
     }
 }
@@ -761,7 +773,7 @@ void CquvaView::StopPlayback() {
     if (m_doc->IsAVI()) {
         m_doc->PauseVideo();
     } else if (m_doc->IsSVT()) {
-        m_doc->m_svtReader.SetPaused();
+        m_doc->SvtReader().SetPaused();
         // The played sequence is all there is to export: left open, the file
         // would take the frames of the next play as well.
         m_doc->StopAviExport();
@@ -773,7 +785,7 @@ void CquvaView::OnPlayTimer() {
     if (!m_doc)
         return;
     if (m_doc->IsSVT()) {
-        CSvtReader& reader = m_doc->m_svtReader;
+        CSvtReader& reader = m_doc->SvtReader();
         if (!reader.IsOpen() || !reader.IsPlayState())
             return;
         if (reader.NextFrame()) {
@@ -782,7 +794,7 @@ void CquvaView::OnPlayTimer() {
         } else {
             StopPlayback();
         }
-    } else if (m_doc->IsAVI() && m_doc->m_aviGraph.IsRunning()) {
+    } else if (m_doc->IsAVI() && m_doc->AviGraph().IsRunning()) {
         theApp.RefreshVideoDlg();
     }
 }

@@ -38,8 +38,10 @@ public:
     void DetachDocument();
 
     void OnUpdate(CDocView* sender, int hint) override;
-    // A video starts playing as soon as its window opens.
+    // The window takes the image's size, and a video starts playing as soon
+    // as its window opens.
     void OnInitialUpdate() override;
+    SelectionState* Selection() override;
     void ShowProgressMessage(const std::string& text) override;
 
     // The picture as last taken from the document, unscaled.
@@ -155,12 +157,13 @@ private:
     // image's transparent index to match.
     bool UpdateBlend(CxImage& image);
     void SetScrollSizes(QSize total);
+    // Fits the child frame to the zoomed image unless it is minimised or maximised.
+    void FitFrameToZoomedImage();
     void UpdateScrollBars();
     void OnProcessDone();
     void OnProcessProgress(int percent);
     void InitAxis();
     void FillScene(ViewScene& scene) const;
-    void ApplyTitleMarks();
     // The selection tools see each mouse message as an image point.
     void ToTools(QMouseEvent* event, int kind);
     PrintEnd RunPrintJob(PrintCommand command);
@@ -170,9 +173,8 @@ private:
     // Closes the image's window from the event loop, through its save question.
     void CloseWindowLater();
 
-    std::unique_ptr<SelectionController> m_tools;
-
     CQuvaDoc* m_doc;
+    std::unique_ptr<SelectionController> m_tools;
     QImage m_picture;
     // The visible photograph under a blended thermal image; null when none.
     QImage m_background;

@@ -78,6 +78,11 @@ std::array<std::string, 4> PositionTexts(const POS_DATA& pos) {
 namespace {
 constexpr unsigned kNoFileForMosaic = 63381;
 
+// The selected tile lives with the view of the mosaic's document.
+SelectionState* SelectionOf(CQuvaDoc* doc) {
+    return doc ? doc->Selection() : nullptr;
+}
+
 // A typed number in the C locale; false when the text does not start with one.
 bool ReadNumber(const std::string& text, double& value) {
     const char* begin = text.c_str();
@@ -182,7 +187,7 @@ void MosaicPage::SetMosaicHelpText(const std::string& text) {
         m_host.SetPageText(
             Line(theApp.LoadResString(423), theApp.LoadResString(424), theApp.LoadResString(425)));
     } else if (data) {
-        CQuvaDoc* active = m_host.ActiveDoc();
+        const SelectionState* active = SelectionOf(m_host.ActiveDoc());
         char count[64];
         std::snprintf(count, sizeof count, " %d/%d\n", active ? active->m_mosaicTile + 1 : 0,
                       static_cast<int>(data->GetNumFile()));
@@ -229,7 +234,7 @@ void MosaicPage::FillComponentCombo(const std::string& name) {
         if (!name.empty() && match != names.end()) {
             selected = static_cast<int>(match - names.begin());
         } else {
-            CQuvaDoc* active = m_host.ActiveDoc();
+            const SelectionState* active = SelectionOf(m_host.ActiveDoc());
             selected = active ? active->m_mosaicTile : 0;
         }
         if (selected < 0 || selected >= static_cast<int>(names.size()))
@@ -312,14 +317,14 @@ void MosaicPage::ApplyTilePosition() {
     pos->scale = m_scale;
     pos->rotation = m_rotation;
     data->SimulaRenderFile(pos);
-    if (CQuvaDoc* doc = MosaicDoc()) {
-        doc->m_mosaicTile = static_cast<int>(i);
+    if (SelectionState* sel = SelectionOf(MosaicDoc())) {
+        sel->m_mosaicTile = static_cast<int>(i);
         RECT frame = pos->rcRect[POS_DATA::kFrame];
         Offset(frame, m_offsetX, m_offsetY);
-        doc->m_tilePos.rcRect[POS_DATA::kFrame] = frame;
+        sel->m_tilePos.rcRect[POS_DATA::kFrame] = frame;
         for (std::size_t k = 0; k < 5; ++k) {
-            doc->m_tilePos.ptCorner[k].x = pos->ptCorner[k].x + m_offsetX;
-            doc->m_tilePos.ptCorner[k].y = pos->ptCorner[k].y + m_offsetY;
+            sel->m_tilePos.ptCorner[k].x = pos->ptCorner[k].x + m_offsetX;
+            sel->m_tilePos.ptCorner[k].y = pos->ptCorner[k].y + m_offsetY;
         }
     }
     m_host.RedrawActiveFrame();
@@ -534,10 +539,10 @@ void MosaicPage::RemoveMosaicComponent() {
     else if (m_mode == 9)
         data->RemoveFile(data->GetNumFile() - 1);
     // The selected tile must still be a component.
-    if (CQuvaDoc* doc = MosaicDoc()) {
+    if (SelectionState* sel = SelectionOf(MosaicDoc())) {
         const long last = data->GetNumFile() - 1;
-        doc->m_mosaicTile = static_cast<int>(std::clamp<long>(doc->m_mosaicTile, 0, last));
-        data->SetCurrentIndex(doc->m_mosaicTile);
+        sel->m_mosaicTile = static_cast<int>(std::clamp<long>(sel->m_mosaicTile, 0, last));
+        data->SetCurrentIndex(sel->m_mosaicTile);
     }
     FillComponentCombo(std::string());
     RebuildMosaic();
@@ -551,8 +556,8 @@ void MosaicPage::ComponentToFront() {
     if (m_mode == 10)
         data->ToFirstEMsc(m_host.SelectedEntry());
     RebuildMosaic();
-    if (CQuvaDoc* doc = MosaicDoc())
-        doc->m_mosaicTile = 0;
+    if (SelectionState* sel = SelectionOf(MosaicDoc()))
+        sel->m_mosaicTile = 0;
     std::string path, name;
     data->GetFile(0, path, name);
     FillComponentCombo(name);
@@ -566,8 +571,8 @@ void MosaicPage::ComponentToBack() {
         data->ToLastEMsc(m_host.SelectedEntry());
     RebuildMosaic();
     const long last = data->GetNumFile() - 1;
-    if (CQuvaDoc* doc = MosaicDoc())
-        doc->m_mosaicTile = static_cast<int>(last);
+    if (SelectionState* sel = SelectionOf(MosaicDoc()))
+        sel->m_mosaicTile = static_cast<int>(last);
     std::string path, name;
     data->GetFile(last, path, name);
     FillComponentCombo(name);
@@ -593,7 +598,8 @@ bool MosaicPage::Rebuild(bool zeroTransparency) {
         return false;
     Mosaic* data = image->GetMOSAICData();
     ++m_rebuilds;
-    data->CheckLimit(&doc->m_tilePos);
+    if (SelectionState* sel = doc->Selection())
+        data->CheckLimit(&sel->m_tilePos);
     std::array<RGBQUAD, 256> palette{};
     if (const RGBQUAD* colours = image->GetPalette())
         std::copy_n(colours, std::min<std::size_t>(256, image->GetNumColors()), palette.begin());
@@ -648,9 +654,7 @@ bool MosaicPage::NewDocumentOfKind(const Mosaic& mosaic, int kind) {
     CxImage* image = owned.get();
     image->SetTypeFile(1);
     image->RestoreMOSAIC_DATA(&mosaic);
-    doc->m_image = std::move(owned);
-    image->SaveMOSAIC_DATA(&doc->m_mosaic);
-    doc->m_mosaic.SetValid(true);
+    doc->TakeMosaicImage(std::move(owned));
 
     m_host.SetWaitCursor(true);
     doc->StopWatch(0);
@@ -674,8 +678,10 @@ bool MosaicPage::NewDocumentOfKind(const Mosaic& mosaic, int kind) {
     const QUVA_DATA* quva = image->GetQUVAData();
     image->MakeThermalGain(quva ? quva->GetGainMode() : 1, true);
     doc->SetTitle(theApp.m_wLangId == 1040 ? "Nuovo Mosaico" : "NewMosaic");
-    doc->m_mosaicTile = 0;
-    doc->SelectMosaicFile(image->GetMOSAICData(), 0);
+    if (SelectionState* sel = doc->Selection()) {
+        sel->m_mosaicTile = 0;
+        sel->SelectMosaicFile(image->GetMOSAICData(), 0);
+    }
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->StopWatch(1);
     doc->UpdateStatusBar();

@@ -17,14 +17,14 @@ void ApplyStyle(CxImage& image, long index, const NewRoiStyle& style) {
 
 // The box the rectangle, ellipse and test-area tools drew; documents whose
 // selection came from elsewhere (a crop, a script) carry only its bounds.
-RECT SelectionBox(const CQuvaDoc& doc) {
-    const RECT& b = doc.m_rcBox;
+RECT SelectionBox(const SelectionState& sel) {
+    const RECT& b = sel.m_rcBox;
     const bool none = b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0;
-    return none ? doc.m_selRect : b;
+    return none ? sel.m_selRect : b;
 }
 
-std::string LinkedName(const CQuvaDoc& doc) {
-    return doc.m_strLinkTA.empty() ? doc.m_roiNote : doc.m_strLinkTA;
+std::string LinkedName(const SelectionState& sel) {
+    return sel.m_strLinkTA.empty() ? sel.m_roiNote : sel.m_strLinkTA;
 }
 
 std::optional<POINT> Hottest(const CxImage& image) {
@@ -72,20 +72,21 @@ SelectionPoint AddSelectionPoint(CxImage& image, bool hottest, std::string_view 
 }
 } // namespace
 
-int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
-                        const roigrid::DisplayUnits& units, const TestAreaHooks& testAreas) {
-    if (!image.IsThermalImage() || doc.m_nPoints <= 0)
+int AddRoiFromSelection(CQuvaDoc& doc, SelectionState& sel, CxImage& image,
+                        const NewRoiStyle& style, const roigrid::DisplayUnits& units,
+                        const TestAreaHooks& testAreas) {
+    if (!image.IsThermalImage() || sel.m_nPoints <= 0)
         return 0;
-    const int n = std::min<int>(doc.m_nPoints, static_cast<int>(doc.m_points.size()));
+    const int n = std::min<int>(sel.m_nPoints, static_cast<int>(sel.m_points.size()));
     std::vector<long> added;
-    switch (doc.m_selTool) {
+    switch (doc.SelTool()) {
     case SEL_CLOSED_LINE:
     case SEL_OPEN_LINE:
-        added.push_back(image.AddROI(n, doc.m_points.data()));
+        added.push_back(image.AddROI(n, sel.m_points.data()));
         break;
     case SEL_POINT:
         for (int k = 0; k < n; ++k) {
-            const long i = image.AddROI(1, &doc.m_points[std::size_t(k)]);
+            const long i = image.AddROI(1, &sel.m_points[std::size_t(k)]);
             added.push_back(i);
             if (i >= 0)
                 image.SetROINote(i,
@@ -93,29 +94,29 @@ int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
         }
         break;
     case SEL_ELLIPSE:
-        added.push_back(image.AddROI(SelectionBox(doc), true, -1.0));
+        added.push_back(image.AddROI(SelectionBox(sel), true, -1.0));
         break;
     case SEL_RECT:
-        added.push_back(image.AddROI(SelectionBox(doc), false, -1.0));
+        added.push_back(image.AddROI(SelectionBox(sel), false, -1.0));
         break;
     case SEL_TEST_AREA: {
-        const long i = image.AddROI(SelectionBox(doc), false, int(ROI_TAREA), -1.0);
+        const long i = image.AddROI(SelectionBox(sel), false, int(ROI_TAREA), -1.0);
         added.push_back(i);
         if (testAreas.buildList)
             testAreas.buildList();
         const int count = testAreas.count ? testAreas.count() : 0;
         if (i >= 0)
             image.SetROINote(i, ("TA_" + std::to_string(count + 1)).c_str());
-        doc.m_selTool = SEL_NONE;
+        doc.SetSelTool(SEL_NONE);
         break;
     }
     case SEL_TEST_AREA_LINKED: {
-        doc.m_selTool = SEL_TEST_AREA;
-        const long i = image.AddROI(SelectionBox(doc), false, int(ROI_TAREA), -1.0);
+        doc.SetSelTool(SEL_TEST_AREA);
+        const long i = image.AddROI(SelectionBox(sel), false, int(ROI_TAREA), -1.0);
         added.push_back(i);
         if (i >= 0)
-            image.SetROINote(i, LinkedName(doc).c_str());
-        doc.m_selTool = SEL_NONE;
+            image.SetROINote(i, LinkedName(sel).c_str());
+        doc.SetSelTool(SEL_NONE);
         break;
     }
     default:
@@ -134,7 +135,7 @@ int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
     if (last >= 0)
         image.CalcROI_LenArea(last);
     image.SelectionDelete();
-    doc.m_nPoints = 0;
+    sel.m_nPoints = 0;
     return count;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class CQuvaDoc;
+struct SelectionState;
 class CxImage;
 
 // What the ROI page does to the active document and image, apart from the
@@ -28,10 +29,11 @@ struct TestAreaHooks {
     std::function<int()> count;      // its entries
 };
 
-// Turns the document's selection into ROIs by its tool; the selection and
-// the point list are cleared whatever the tool. Gives the ROIs added.
-int AddRoiFromSelection(CQuvaDoc& doc, CxImage& image, const NewRoiStyle& style,
-                        const roigrid::DisplayUnits& units, const TestAreaHooks& testAreas = {});
+// Turns the view's selection sel into ROIs by the document's tool; the
+// selection and the point list are cleared whatever the tool. Gives the ROIs added.
+int AddRoiFromSelection(CQuvaDoc& doc, SelectionState& sel, CxImage& image,
+                        const NewRoiStyle& style, const roigrid::DisplayUnits& units,
+                        const TestAreaHooks& testAreas = {});
 
 // Deletes every captured ROI, the highest index first, and renders the
 // picture again. Gives the number deleted.

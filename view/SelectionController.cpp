@@ -68,35 +68,31 @@ bool SelectionController::ToolShown() const {
 }
 
 bool SelectionController::DrawsEllipse() const {
-    return m_doc && m_doc->m_selTool == SEL_ELLIPSE;
+    return m_doc && m_doc->SelTool() == SEL_ELLIPSE;
 }
 
 std::array<POINT, 5> SelectionController::AxisPoints() const {
-    if (!m_doc)
-        return {};
-    return {m_doc->m_axisOrigin, m_doc->m_axisPoint1, m_doc->m_axisPoint2, m_doc->m_axisEnd1,
-            m_doc->m_axisEnd2};
+    return {m_state.m_axisOrigin, m_state.m_axisPoint1, m_state.m_axisPoint2, m_state.m_axisEnd1,
+            m_state.m_axisEnd2};
 }
 
 void SelectionController::SetAxisPoint(int index, POINT p) {
-    POINT* points[5] = {&m_doc->m_axisOrigin, &m_doc->m_axisPoint1, &m_doc->m_axisPoint2,
-                        &m_doc->m_axisEnd1, &m_doc->m_axisEnd2};
+    POINT* points[5] = {&m_state.m_axisOrigin, &m_state.m_axisPoint1, &m_state.m_axisPoint2,
+                        &m_state.m_axisEnd1, &m_state.m_axisEnd2};
     *points[index] = p;
 }
 
 void SelectionController::ClearPoints() {
-    if (!m_doc)
-        return;
-    m_doc->m_nPoints = 0;
+    m_state.m_nPoints = 0;
     m_rotating = false;
 }
 
 void SelectionController::ToPositions() {
     CxImage* image = Image();
-    const int n = m_doc->m_nPoints;
+    const int n = m_state.m_nPoints;
     for (int i = 0; i < n; ++i) {
-        const POINT& p = m_doc->m_points[std::size_t(i)];
-        DPoint& d = m_doc->m_PosPoints[std::size_t(i)];
+        const POINT& p = m_state.m_points[std::size_t(i)];
+        DPoint& d = m_state.m_PosPoints[std::size_t(i)];
         image->Pix2Pos(double(p.x), double(p.y), d.x, d.y);
     }
 }
@@ -106,72 +102,72 @@ void SelectionController::CalcLength() {
         return;
     ToPositions();
     double sum = 0.0;
-    for (int i = 1; i < m_doc->m_nPoints; ++i) {
-        const DPoint& a = m_doc->m_PosPoints[std::size_t(i - 1)];
-        const DPoint& b = m_doc->m_PosPoints[std::size_t(i)];
+    for (int i = 1; i < m_state.m_nPoints; ++i) {
+        const DPoint& a = m_state.m_PosPoints[std::size_t(i - 1)];
+        const DPoint& b = m_state.m_PosPoints[std::size_t(i)];
         sum += std::hypot(b.x - a.x, b.y - a.y);
     }
-    m_doc->m_perimeter = sum;
+    m_state.m_perimeter = sum;
 }
 
 void SelectionController::CalcArea() {
     if (!Image())
         return;
-    const int n = m_doc->m_nPoints;
+    const int n = m_state.m_nPoints;
     if (n < 3) {
-        m_doc->m_area = 0.0;
+        m_state.m_area = 0.0;
         return;
     }
     ToPositions();
     // Closed shapes repeat their first point last, which closes the sum.
     double s = 0.0;
     for (int i = 0; i + 1 < n; ++i) {
-        const DPoint& a = m_doc->m_PosPoints[std::size_t(i)];
-        const DPoint& b = m_doc->m_PosPoints[std::size_t(i + 1)];
+        const DPoint& a = m_state.m_PosPoints[std::size_t(i)];
+        const DPoint& b = m_state.m_PosPoints[std::size_t(i + 1)];
         s += a.x * b.y - b.x * a.y;
     }
-    m_doc->m_area = std::fabs(s) / 2.0;
+    m_state.m_area = std::fabs(s) / 2.0;
 }
 
 void SelectionController::CalcEllipseLength() {
     if (!Image())
         return;
-    if (m_doc->m_nPoints != 5) {
-        m_doc->m_perimeter = 0.0;
+    if (m_state.m_nPoints != 5) {
+        m_state.m_perimeter = 0.0;
         return;
     }
     ToPositions();
-    const DPoint& p0 = m_doc->m_PosPoints[0];
-    const DPoint& p2 = m_doc->m_PosPoints[2];
+    const DPoint& p0 = m_state.m_PosPoints[0];
+    const DPoint& p2 = m_state.m_PosPoints[2];
     const double a = std::fabs(p0.x - p2.x) / 2.0;
     const double b = std::fabs(p0.y - p2.y) / 2.0;
     // Ramanujan's approximation of the perimeter.
-    m_doc->m_perimeter =
+    m_state.m_perimeter =
         std::numbers::pi * (3.0 * (a + b) - std::sqrt((3.0 * a + b) * (a + 3.0 * b)));
 }
 
 void SelectionController::CalcEllipseArea() {
     if (!Image())
         return;
-    if (m_doc->m_nPoints != 5) {
-        m_doc->m_area = 0.0;
+    if (m_state.m_nPoints != 5) {
+        m_state.m_area = 0.0;
         return;
     }
     ToPositions();
-    const DPoint& p0 = m_doc->m_PosPoints[0];
-    const DPoint& p2 = m_doc->m_PosPoints[2];
-    m_doc->m_area =
+    const DPoint& p0 = m_state.m_PosPoints[0];
+    const DPoint& p2 = m_state.m_PosPoints[2];
+    m_state.m_area =
         std::numbers::pi * (std::fabs(p0.x - p2.x) / 2.0) * (std::fabs(p0.y - p2.y) / 2.0);
 }
 
 void SelectionController::SelectPolygon() {
     CxImage* image = Image();
-    const int n = m_doc ? m_doc->m_nPoints : 0;
+    const int n = m_state.m_nPoints;
     if (!image || n < 3)
         return;
     image->SelectionClear();
     // The selection counts rows from the bottom.
-    std::vector<POINT> pts(m_doc->m_points.begin(), m_doc->m_points.begin() + n);
+    std::vector<POINT> pts(m_state.m_points.begin(), m_state.m_points.begin() + n);
     for (POINT& p : pts)
         p.y = long(image->GetHeight()) - 1 - p.y;
     image->SelectionAddPolygon(pts.data(), n);
@@ -179,11 +175,11 @@ void SelectionController::SelectPolygon() {
 
 void SelectionController::SelectEllipse() {
     CxImage* image = Image();
-    if (!image || m_doc->m_nPoints < 3)
+    if (!image || m_state.m_nPoints < 3)
         return;
     image->SelectionClear();
-    const POINT& a = m_doc->m_points[0];
-    const POINT& b = m_doc->m_points[2];
+    const POINT& a = m_state.m_points[0];
+    const POINT& b = m_state.m_points[2];
     const long h = long(image->GetHeight());
     image->SelectionAddEllipse(RECT{a.x, h - 1 - a.y, b.x, h - 1 - b.y});
 }
@@ -214,27 +210,27 @@ void SelectionController::DeleteCapturedROIs() {
 }
 
 void SelectionController::MakeBox(long x, long y) {
-    auto& p = m_doc->m_points;
-    if (m_doc->m_nPoints == 0) {
+    auto& p = m_state.m_points;
+    if (m_state.m_nPoints == 0) {
         p[0] = {x, y};
-        m_doc->m_nPoints = 1;
+        m_state.m_nPoints = 1;
         return;
     }
     p[1] = {x, p[0].y};
     p[2] = {x, y};
     p[3] = {p[0].x, y};
     p[4] = p[0];
-    m_doc->m_nPoints = 5;
-    m_doc->m_rcBox = RECT{p[0].x, p[0].y, p[2].x, p[2].y};
+    m_state.m_nPoints = 5;
+    m_state.m_rcBox = RECT{p[0].x, p[0].y, p[2].x, p[2].y};
     SyncSelRect();
 }
 
 void SelectionController::SyncSelRect() {
     // The crop cuts the bounds of the rectangle tool's box, corners included
     // as in the rectangle ROI the same box makes; a turned box gives its bounds.
-    if (m_doc->m_selTool != SEL_RECT || m_doc->m_nPoints < 5)
+    if (m_doc->SelTool() != SEL_RECT || m_state.m_nPoints < 5)
         return;
-    const auto& p = m_doc->m_points;
+    const auto& p = m_state.m_points;
     RECT r{p[0].x, p[0].y, p[0].x, p[0].y};
     for (std::size_t i = 1; i < 4; ++i) {
         r.left = std::min(r.left, p[i].x);
@@ -242,14 +238,14 @@ void SelectionController::SyncSelRect() {
         r.right = std::max(r.right, p[i].x);
         r.bottom = std::max(r.bottom, p[i].y);
     }
-    m_doc->m_selRect = RECT{r.left, r.top, r.right + 1, r.bottom + 1};
+    m_state.m_selRect = RECT{r.left, r.top, r.right + 1, r.bottom + 1};
 }
 
 void SelectionController::StartRotation() {
-    m_rotating = m_doc->m_bBoxShape && m_doc->m_nPoints == 5;
+    m_rotating = m_state.m_bBoxShape && m_state.m_nPoints == 5;
     if (!m_rotating)
         return;
-    const auto& p = m_doc->m_points;
+    const auto& p = m_state.m_points;
     m_rotCentre = {(double(p[0].x) + double(p[2].x)) / 2.0,
                    (double(p[0].y) + double(p[2].y)) / 2.0};
     for (std::size_t i = 0; i < 5; ++i)
@@ -265,7 +261,7 @@ void SelectionController::Rotate(long x, long y) {
         DPoint& d = m_rotPoints[i];
         const double dx = d.x - m_rotCentre.x, dy = d.y - m_rotCentre.y;
         d = {m_rotCentre.x + dx * c - dy * s, m_rotCentre.y + dx * s + dy * c};
-        m_doc->m_points[i] = {static_cast<long>(d.x), static_cast<long>(d.y)};
+        m_state.m_points[i] = {static_cast<long>(d.x), static_cast<long>(d.y)};
     }
     m_dLastRight = {double(x), double(y)};
     SyncSelRect();
@@ -291,20 +287,20 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
     if (!image)
         return out;
     CQuvaDoc& d = *m_doc;
-    auto& p = d.m_points;
-    int& n = d.m_nPoints;
+    auto& p = m_state.m_points;
+    int& n = m_state.m_nPoints;
     const long x = e.image.x, y = e.image.y;
     const long yb = long(image->GetHeight()) - 1 - y;
     m_bTileMoved = false;
 
-    switch (d.m_selTool) {
+    switch (d.SelTool()) {
     case SEL_NONE:
         m_ptPress = e.client;
         m_ptPressScroll = e.scroll;
         break;
     case SEL_CLOSED_LINE:
         m_bRubberBand = true;
-        d.m_bBoxShape = 0;
+        m_state.m_bBoxShape = 0;
         m_ptPress = e.client;
         m_ptPressScroll = e.scroll;
         if (n < 2) {
@@ -329,11 +325,11 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         out.redraw = true;
         break;
     case SEL_ZOOM:
-        if (!d.m_pickTransparency)
+        if (!d.PickTransparency())
             out.postCommand = kCmdZoomIn;
         break;
     case SEL_TEXT:
-        d.m_selTool = SEL_DONE;
+        d.SetSelTool(SEL_DONE);
         d.SaveUndo();
         image->DrawStringEx(x, y, &theApp.m_TextInfo);
         out.imageChanged = true;
@@ -345,7 +341,7 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         m_ptPressScroll = e.scroll;
         if (n < 2) {
             p[0] = p[1] = {x, y};
-            d.m_perimeter = 0.0;
+            m_state.m_perimeter = 0.0;
             n = 2;
         } else if (!SamePoint(p[std::size_t(n - 2)], x, y)) {
             p[std::size_t(n - 1)] = p[std::size_t(n)] = {x, y};
@@ -365,10 +361,10 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         out.redraw = true;
         break;
     case SEL_ELLIPSE:
-        d.m_bBoxShape = 0;
+        m_state.m_bBoxShape = 0;
         break;
     case SEL_RECT:
-        d.m_bBoxShape = 1;
+        m_state.m_bBoxShape = 1;
         break;
     case SEL_TEST_AREA:
         if (CQuvaDoc::IsOutsideWallImage(*image)) {
@@ -377,15 +373,15 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
             if (LinkDialogSlot())
                 choice = LinkDialogSlot()(d);
             if (choice.result == LinkChoice::Chosen) {
-                d.m_linkDone = false;
-                d.m_selTool = SEL_TEST_AREA_LINKED;
-                d.m_linkRect = choice.rect;
-                d.m_strLinkTA = choice.name;
+                m_state.m_linkDone = false;
+                d.SetSelTool(SEL_TEST_AREA_LINKED);
+                m_state.m_linkRect = choice.rect;
+                m_state.m_strLinkTA = choice.name;
             } else if (choice.result == LinkChoice::Cancelled) {
-                d.m_selTool = SEL_NONE;
+                d.SetSelTool(SEL_NONE);
             }
         } else {
-            d.m_bBoxShape = 1;
+            m_state.m_bBoxShape = 1;
         }
         break;
     case SEL_ROI_SELECT: {
@@ -397,28 +393,28 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         if (i >= 0)
             image->SetRoiCaptured(i, 1);
         image->ROICaptured2Select(false);
-        d.m_nSelROI = int(i);
+        m_state.m_nSelROI = int(i);
         if (ToolShown() && ToolWindow().syncRoiSelection)
             ToolWindow().syncRoiSelection();
         out.redraw = true;
         break;
     }
     case SEL_METER_SCALE: {
-        d.m_ptLast = {x, yb};
+        m_state.m_ptLast = {x, yb};
         const auto a = AxisPoints();
         const POINT mid{(a[3].x + a[4].x) / 2, (a[3].y + a[4].y) / 2};
         if (Distance(x, yb, a[0].x, a[0].y) < 5)
-            d.m_nAxisHandle = 1;
+            m_state.m_nAxisHandle = 1;
         else if (Distance(x, yb, a[3].x, a[3].y) < 5)
-            d.m_nAxisHandle = 2;
+            m_state.m_nAxisHandle = 2;
         else if (Distance(x, yb, a[4].x, a[4].y) < 5)
-            d.m_nAxisHandle = 3;
+            m_state.m_nAxisHandle = 3;
         else if (Distance(x, yb, mid.x, mid.y) < 8)
-            d.m_nAxisHandle = 4;
+            m_state.m_nAxisHandle = 4;
         break;
     }
     case SEL_ROI_MOVE:
-        d.m_ptLast = {x, yb};
+        m_state.m_ptLast = {x, yb};
         break;
     case SEL_MOSAIC_PICK: {
         const MosaicLink& m = Mosaic();
@@ -430,11 +426,11 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
             if (m.setCurrent)
                 m.setCurrent(d, i);
             if (m.selectCurrentFile)
-                m.selectCurrentFile(d);
+                m.selectCurrentFile(d, m_state);
             out.redraw = true;
         }
-        if (i != d.m_mosaicTile) {
-            d.m_mosaicTile = i;
+        if (i != m_state.m_mosaicTile) {
+            m_state.m_mosaicTile = i;
             if (ToolShown() && ToolWindow().pickMosaicComponent)
                 ToolWindow().pickMosaicComponent(i);
         }
@@ -447,20 +443,21 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         break;
     }
     case SEL_CORNERS:
-        d.m_cornerDrag = -1;
+        m_state.m_cornerDrag = -1;
         for (int c = 0; c < 4; ++c)
-            if (Distance(x, y, d.m_corners[std::size_t(c)].x, d.m_corners[std::size_t(c)].y) < 10)
-                d.m_cornerDrag = c;
-        out.redraw = d.m_cornerDrag >= 0;
+            if (Distance(x, y, m_state.m_corners[std::size_t(c)].x,
+                         m_state.m_corners[std::size_t(c)].y) < 10)
+                m_state.m_cornerDrag = c;
+        out.redraw = m_state.m_cornerDrag >= 0;
         break;
     default:
         break;
     }
 
-    if (d.m_pickTransparency) {
+    if (d.PickTransparency()) {
         PickTransparency(x, y, out);
     } else {
-        const int tool = d.m_selTool;
+        const int tool = d.SelTool();
         if (tool != SEL_CLOSED_LINE && tool != SEL_OPEN_LINE && tool != SEL_POINT &&
             tool != SEL_TEST_AREA_LINKED) {
             ClearPoints();
@@ -477,7 +474,7 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
         return out;
     CQuvaDoc& d = *m_doc;
     auto rectLike = [&] {
-        if (d.m_nPoints < 3) {
+        if (m_state.m_nPoints < 3) {
             image->SelectionDelete();
         } else {
             SelectPolygon();
@@ -486,21 +483,21 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
         }
         out.redraw = true;
     };
-    switch (d.m_selTool) {
+    switch (d.SelTool()) {
     case SEL_CLOSED_LINE:
         SelectPolygon();
         CalcLength();
         CalcArea();
         break;
     case SEL_POINT:
-        if (d.m_nPoints > 0) {
+        if (m_state.m_nPoints > 0) {
             image->SelectionClear();
-            image->SelectionAddPixel(d.m_points[0].x,
-                                     long(image->GetHeight()) - 1 - d.m_points[0].y);
+            image->SelectionAddPixel(m_state.m_points[0].x,
+                                     long(image->GetHeight()) - 1 - m_state.m_points[0].y);
         }
         break;
     case SEL_ELLIPSE:
-        if (d.m_nPoints < 3) {
+        if (m_state.m_nPoints < 3) {
             image->SelectionDelete();
         } else {
             SelectEllipse();
@@ -514,12 +511,12 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
         rectLike();
         break;
     case SEL_TEST_AREA_LINKED:
-        d.m_linkDone = true;
-        d.m_bBoxShape = 1;
+        m_state.m_linkDone = true;
+        m_state.m_bBoxShape = 1;
         rectLike();
         break;
     case SEL_METER_SCALE:
-        d.m_nAxisHandle = 0;
+        m_state.m_nAxisHandle = 0;
         break;
     case SEL_MOSAIC_PICK: {
         const MosaicLink& m = Mosaic();
@@ -534,7 +531,7 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
         break;
     }
     case SEL_CORNERS:
-        d.m_cornerDrag = -1;
+        m_state.m_cornerDrag = -1;
         if (ToolShown() && ToolWindow().recalcPerspective)
             ToolWindow().recalcPerspective();
         out.redraw = true;
@@ -556,9 +553,9 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
     if (!image->IsInside(x, y))
         return out;
     const long yb = long(image->GetHeight()) - 1 - y;
-    auto& p = d.m_points;
-    int& n = d.m_nPoints;
-    const int tool = d.m_selTool;
+    auto& p = m_state.m_points;
+    int& n = m_state.m_nPoints;
+    const int tool = d.SelTool();
     if (tool == SEL_ZOOM)
         out.cursor = Cursor::Zoom;
 
@@ -577,7 +574,7 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
                 CalcLength();
                 CalcArea();
                 out.redraw = true;
-            } else if (d.m_bBoxShape && n == 5) {
+            } else if (m_state.m_bBoxShape && n == 5) {
                 if (!m_rotating)
                     StartRotation();
                 Rotate(x, y);
@@ -622,7 +619,7 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
             break;
         case SEL_ELLIPSE:
             out.cursor = Cursor::Cross;
-            d.m_bBoxShape = 1;
+            m_state.m_bBoxShape = 1;
             MakeBox(x, y);
             CalcEllipseLength();
             CalcEllipseArea();
@@ -646,21 +643,21 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
             // A jump of 200 pixels or more is no drag step.
             if ((dx != 0 || dy != 0) && dx < 200 && dy < 200) {
                 m_bTileMoved = true;
-                d.MoveSelectedTile(dx, dy);
+                m_state.MoveSelectedTile(dx, dy);
                 if (ToolShown() && ToolWindow().moveMosaicComponent)
-                    ToolWindow().moveMosaicComponent(d.m_mosaicTile, dx, dy);
+                    ToolWindow().moveMosaicComponent(m_state.m_mosaicTile, dx, dy);
                 out.redraw = true;
             }
             break;
         }
         case SEL_METER_SCALE: {
-            const long dx = x - d.m_ptLast.x, dy = yb - d.m_ptLast.y;
-            d.m_ptLast = {x, yb};
+            const long dx = x - m_state.m_ptLast.x, dy = yb - m_state.m_ptLast.y;
+            m_state.m_ptLast = {x, yb};
             auto a = AxisPoints();
             auto move = [&](int i) {
                 SetAxisPoint(i, {a[std::size_t(i)].x + dx, a[std::size_t(i)].y + dy});
             };
-            switch (d.m_nAxisHandle) {
+            switch (m_state.m_nAxisHandle) {
             case 1:
                 move(0);
                 move(1);
@@ -679,20 +676,20 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
             default:
                 break;
             }
-            out.redraw = d.m_nAxisHandle != 0;
+            out.redraw = m_state.m_nAxisHandle != 0;
             break;
         }
         case SEL_ROI_MOVE: {
             out.cursor = Cursor::SizeAll;
-            const long dx = x - d.m_ptLast.x, dy = -(yb - d.m_ptLast.y);
-            d.m_ptLast = {x, yb};
+            const long dx = x - m_state.m_ptLast.x, dy = -(yb - m_state.m_ptLast.y);
+            m_state.m_ptLast = {x, yb};
             MoveCapturedROIs(dx, dy);
             break;
         }
         case SEL_CORNERS:
-            if (d.m_cornerDrag >= 0) {
-                d.m_corners[std::size_t(d.m_cornerDrag)] = {x, y};
-                d.CornersToPosData();
+            if (m_state.m_cornerDrag >= 0) {
+                m_state.m_corners[std::size_t(m_state.m_cornerDrag)] = {x, y};
+                m_state.CornersToPosData(long(image->GetHeight()));
                 out.redraw = true;
             }
             break;
@@ -700,17 +697,17 @@ SelectionController::Outcome SelectionController::MouseMove(const Event& e) {
             break;
         }
     } else {
-        if (tool == SEL_TEST_AREA_LINKED && !d.m_linkDone) {
-            const long w = d.m_linkRect.right - d.m_linkRect.left;
-            const long h = d.m_linkRect.bottom - d.m_linkRect.top;
+        if (tool == SEL_TEST_AREA_LINKED && !m_state.m_linkDone) {
+            const long w = m_state.m_linkRect.right - m_state.m_linkRect.left;
+            const long h = m_state.m_linkRect.bottom - m_state.m_linkRect.top;
             p[0] = {x, y};
             p[1] = {x + w, y};
             p[2] = {x + w, y + h};
             p[3] = {x, y + h};
             p[4] = p[0];
             n = 5;
-            d.m_bBoxShape = 1;
-            d.m_rcBox = RECT{p[0].x, p[0].y, p[2].x, p[2].y};
+            m_state.m_bBoxShape = 1;
+            m_state.m_rcBox = RECT{p[0].x, p[0].y, p[2].x, p[2].y};
             CalcLength();
             CalcArea();
             out.redraw = true;
@@ -747,11 +744,11 @@ SelectionController::Outcome SelectionController::RButtonDown(const Event& e) {
     if (!image)
         return out;
     CQuvaDoc& d = *m_doc;
-    auto& p = d.m_points;
-    int& n = d.m_nPoints;
+    auto& p = m_state.m_points;
+    int& n = m_state.m_nPoints;
     m_dLastRight = {double(e.image.x), double(e.image.y)};
     m_rotating = false;
-    switch (d.m_selTool) {
+    switch (d.SelTool()) {
     case SEL_CLOSED_LINE:
         m_bRubberBand = false;
         if (n == 2) {
@@ -767,7 +764,7 @@ SelectionController::Outcome SelectionController::RButtonDown(const Event& e) {
         out.redraw = true;
         break;
     case SEL_ZOOM:
-        if (!d.m_pickTransparency)
+        if (!d.PickTransparency())
             out.postCommand = kCmdZoomOut;
         out.passOn = false;
         return out;
@@ -783,7 +780,7 @@ SelectionController::Outcome SelectionController::RButtonDown(const Event& e) {
     case SEL_METER_SCALE:
         // The click belongs to the scale dialog, not to the context menu too.
         m_bNoContextMenu = true;
-        d.EditAxis();
+        d.EditAxis(m_state);
         break;
     default:
         m_bNoContextMenu = false;
@@ -800,8 +797,8 @@ SelectionController::Outcome SelectionController::DeleteLast() {
         return out;
     CQuvaDoc& d = *m_doc;
     CxImage* image = Image();
-    int& n = d.m_nPoints;
-    switch (d.m_selTool) {
+    int& n = m_state.m_nPoints;
+    switch (d.SelTool()) {
     case SEL_CLOSED_LINE:
         if (image) {
             Event e;

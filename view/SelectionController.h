@@ -2,6 +2,7 @@
 
 #include "app/imaging/DPoint.h"
 #include "app/imaging/ImagingTypes.h"
+#include "document/SelectionState.h"
 
 #include <array>
 #include <functional>
@@ -12,24 +13,25 @@ class CQuvaDoc;
 class CxImage;
 
 // The mouse and Delete-key behaviour of the image view for every selection
-// tool (the document's m_selTool), without widgets: the view turns its mouse
+// tool (the document's SelTool()), without widgets: the view turns its mouse
 // messages into image points and feeds them here, then acts on the returned
 // Outcome (repaint, cursor, posted command, scroll).
 //
 // Points given in are image pixels with rows from the top (the view's
-// ViewToImage). The point list, box, axis and corner state live in the
-// document; the controller keeps only the view-side state of a gesture
-// (rubber band, press position, last right-press position, box rotation).
+// ViewToImage). The controller owns the view's SelectionState (point list,
+// box, drags, axis, selected tile and corner handles) besides the state of a
+// gesture (rubber band, press position, last right-press position, box
+// rotation); the document keeps the image and the tool.
 //
 // What the painter draws:
-//  - the point list: doc.m_points[0 .. doc.m_nPoints), rows from the top;
+//  - the point list: State().m_points[0 .. m_nPoints), rows from the top;
 //    closed shapes repeat their first point last; ellipses are inscribed in
 //    the box from point 0 to point 2 (DrawsEllipse());
 //  - RubberBand(): the last point follows the mouse;
 //  - the meter-scale axis: AxisPoints() (rows from the bottom) and the
-//    dragged handle doc.m_nAxisHandle;
-//  - the corner handles doc.m_corners (rows from the top), the one being
-//    dragged doc.m_cornerDrag (-1 none).
+//    dragged handle m_nAxisHandle;
+//  - the corner handles m_corners (rows from the top), the one being
+//    dragged m_cornerDrag (-1 none).
 class SelectionController {
 public:
     static constexpr int kMaxToolPoints = 7998;
@@ -84,8 +86,8 @@ public:
         std::function<bool(const CQuvaDoc&)> valid; // valid mosaic, editing on, mosaic data
         std::function<int(CQuvaDoc&, long x, long y)> findNear;
         std::function<void(CQuvaDoc&, int tile)> setCurrent;
-        // The document copies the current tile (CQuvaDoc::SelectTile).
-        std::function<void(CQuvaDoc&)> selectCurrentFile;
+        // The state copies the current tile (SelectionState::SelectTile).
+        std::function<void(CQuvaDoc&, SelectionState&)> selectCurrentFile;
     };
     static MosaicLink& Mosaic();
 
@@ -110,6 +112,8 @@ public:
     explicit SelectionController(CQuvaDoc* doc = nullptr) : m_doc(doc) {}
     void SetDocument(CQuvaDoc* doc) { m_doc = doc; }
     CQuvaDoc* GetDocument() const { return m_doc; }
+    SelectionState& State() { return m_state; }
+    const SelectionState& State() const { return m_state; }
 
     Outcome LButtonDown(const Event& e);
     Outcome LButtonUp(const Event& e);
@@ -127,7 +131,7 @@ public:
     void SelectPolygon();
     void SelectEllipse();
     // Measurement in metres through the image's coordinate system; results
-    // go to the document's m_perimeter and m_area.
+    // go to the state's m_perimeter and m_area.
     void CalcLength();
     void CalcArea();
     void CalcEllipseLength();
@@ -155,6 +159,7 @@ private:
     void PickTransparency(long x, long y, Outcome& out);
 
     CQuvaDoc* m_doc;
+    SelectionState m_state;
     bool m_bRubberBand = false;
     bool m_bNoContextMenu = false;
     bool m_bTileMoved = false;

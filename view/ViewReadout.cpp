@@ -97,13 +97,4 @@ std::string TipText(bool on, bool thermal, double temperature, int decimals,
     return text;
 }
 
-std::string TitleMarks(bool georef, bool outsideWall, bool insideWall) {
-    std::string marks = georef ? "m" : "";
-    if (outsideWall)
-        marks = "E " + marks;
-    if (insideWall)
-        marks = "I " + marks;
-    return marks;
-}
-
 } // namespace ViewReadout

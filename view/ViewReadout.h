@@ -82,8 +82,4 @@ private:
     int m_counter = 1;
 };
 
-// "m" for a metre scale, "E " and then "I " in front for the energy-audit
-// wall sides; empty for a plain image.
-std::string TitleMarks(bool georef, bool outsideWall, bool insideWall);
-
 } // namespace ViewReadout

@@ -467,12 +467,13 @@ void CDlgTool::OnGridDblClick(int row, int column) {
 void CDlgTool::AddRoiFromSelection() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = ActiveThermal();
-    if (!doc || !image || doc->m_nPoints <= 0)
+    SelectionState* sel = doc ? doc->Selection() : nullptr;
+    if (!image || !sel || sel->m_nPoints <= 0)
         return;
     roipage::TestAreaHooks ta;
     ta.buildList = [] { theApp.BuildTestAreaList(); };
     ta.count = [] { return theApp.GetTestAreaCount(); };
-    roipage::AddRoiFromSelection(*doc, *image, Style(), roigrid::CurrentUnits(), ta);
+    roipage::AddRoiFromSelection(*doc, *sel, *image, Style(), roigrid::CurrentUnits(), ta);
     theApp.RedrawActiveFrame();
     FillRoiList();
 }
@@ -545,7 +546,7 @@ void CDlgTool::EnterPerspectiveMode() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     if (!doc || !doc->GetImage())
         return;
-    doc->m_selTool = SEL_CORNERS;
+    doc->SetSelTool(SEL_CORNERS);
     m_flags.perspectiveOn = 1;
     PushFlags();
     theApp.UpdateAllDocViews();
@@ -555,8 +556,8 @@ void CDlgTool::LeavePerspectiveMode() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     if (!doc || !doc->GetImage())
         return;
-    if (doc->m_selTool == SEL_CORNERS)
-        doc->m_selTool = SEL_DONE;
+    if (doc->SelTool() == SEL_CORNERS)
+        doc->SetSelTool(SEL_DONE);
     if (m_flags.perspectiveOn) {
         m_flags.perspectiveOn = 0;
         PushFlags();
@@ -703,8 +704,9 @@ void CDlgTool::UpdateButtons() {
     s.hasDoc = doc != nullptr;
     s.hasImage = image != nullptr;
     if (doc) {
-        s.selTool = doc->m_selTool;
-        s.selectionPoints = doc->m_nPoints;
+        s.selTool = doc->SelTool();
+        const SelectionState* sel = doc->Selection();
+        s.selectionPoints = sel ? sel->m_nPoints : 0;
     }
     if (image) {
         s.thermal = image->IsThermalImage();
@@ -1031,10 +1033,11 @@ void CDlgTool::ReadRatioSlider() {
 void CDlgTool::RunPerspective(bool selection) {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
-    if (!image)
+    SelectionState* sel = doc ? doc->Selection() : nullptr;
+    if (!image || !sel)
         return;
     auto result = std::make_unique<CxImage>(0);
-    ASF& record = doc->m_Perspective;
+    ASF& record = sel->m_Perspective;
     if (!selection) {
         record.rect = {0, 0, long(image->GetWidth()) - 1, long(image->GetHeight()) - 1};
         record.flags[7] = '0';

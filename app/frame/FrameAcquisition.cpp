@@ -75,7 +75,7 @@ void NewNumberedDocument(const QImage& picture, unsigned titleId) {
     CQuvaDoc* doc = theApp.m_pDocTemplate->CreateNewDocument();
     if (!doc)
         return;
-    doc->m_image = ImageFromQImage(picture);
+    doc->SetImage(ImageFromQImage(picture));
     theApp.m_nDocCounter = number + 1;
     doc->SetTitle(FormatUiText(theApp.LoadResString(titleId), {std::to_string(number)}));
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);

@@ -213,7 +213,7 @@ void OrxApplication::ConnectDocuments() {
     r.SetHandler(cmd::FileOpen, [this] { OnFileOpen(); });
     auto activeDoc = [] { return theApp.GetActiveDoc(); };
     auto hasImage = [activeDoc](CmdUI& ui) {
-        ui.Enable(activeDoc() && activeDoc()->GetImage() && !activeDoc()->m_hWorker.joinable());
+        ui.Enable(activeDoc() && activeDoc()->GetImage() && !activeDoc()->IsBusy());
     };
     r.SetHandler(cmd::FileSave, [activeDoc] {
         if (CQuvaDoc* doc = activeDoc())

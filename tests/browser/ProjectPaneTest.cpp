@@ -269,7 +269,7 @@ TEST_F(ProjectPane, GoToAsksBeforeReplacingAModifiedImage) {
     CQuvaDoc* doc = tmpl.CreateNewDocument();
     auto image = std::make_unique<CxImage>();
     ASSERT_TRUE(image->Create(8, 8, 24));
-    doc->m_image = std::move(image);
+    doc->SetImage(std::move(image));
     doc->SetPathName(dir / "a.jpg", false);
     doc->SetModifiedFlag(true);
     FakeWindows().activeDocument = [doc] { return doc; };

@@ -7,6 +7,7 @@
 #include "platform/thalix/CxImage.h"
 #include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
+#include "support/SelectionView.h"
 
 #include <gtest/gtest.h>
 
@@ -278,8 +279,9 @@ TEST_F(DerivedImages, WithoutAPhotographACopyOpensAloneAndPlainPicturesTurnPixel
 TEST_F(DerivedImages, CropsAreNumberedOnceTheNameIsTakenAndCutTheSelection) {
     CQuvaDoc* src = OpenWall();
     ASSERT_NE(src, nullptr);
-    src->m_selTool = SEL_RECT;
-    src->m_selRect = RECT{1, 1, 4, 3};
+    SelectionView view(*src);
+    src->SetSelTool(SEL_RECT);
+    view.state.m_selRect = RECT{1, 1, 4, 3};
     CQuvaDoc* first = src->OnCropCopy();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPathName(), Dir("wall_Ret.eir"));
@@ -409,12 +411,13 @@ TEST_F(DerivedImages, DuplicateTakesTheNumberTheTemplateUsesUp) {
     theApp.m_nDocCounter = 1;
     CQuvaDoc* copy = src->OnDuplicate();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetTitle(), "Copia 1 di wall.eir");
+    // The source's title carries the wall's mark.
+    EXPECT_EQ(copy->GetTitle(), "Copia 1 di [E ] - wall.eir");
     EXPECT_EQ(theApp.m_nDocCounter, 2);
     EXPECT_TRUE(copy->GetPathName().empty());
     EXPECT_TRUE(copy->GetImage()->SelectionIsValid());
     EXPECT_FLOAT_EQ(TempAt(*copy->GetImage(), 5, 3), float(TempOf(5, 3)));
-    EXPECT_EQ(src->OnDuplicate()->GetTitle(), "Copia 2 di wall.eir");
+    EXPECT_EQ(src->OnDuplicate()->GetTitle(), "Copia 2 di [E ] - wall.eir");
 }
 
 TEST_F(DerivedImages, FailedOrRefusedWritesAreReportedAndLeaveTheCopyModified) {
@@ -463,7 +466,7 @@ TEST_F(DerivedImages, EnablingTable) {
     ASSERT_NE(wall, nullptr);
     // Crop only with the rectangle tool.
     for (int tool = -1; tool <= 24; ++tool) {
-        wall->m_selTool = tool;
+        wall->SetSelTool(tool);
         EXPECT_EQ(wall->IsDerivedCommandEnabled(CQuvaDoc::kCmdCropCopy), tool == SEL_RECT) << tool;
     }
     // Dishomogeneity needs a grid and a standard image or a mosaic; our own
@@ -593,8 +596,9 @@ TEST_F(DerivedImages, CropKeepsThePhotographUnderEveryPixelWhenOpenedAgain) {
         ASSERT_TRUE(src.IsWithMixBase() ? src.GetImgMixBase(srcPhoto)
                                         : src.GetVisible(c.src->GetPathName(), srcPhoto));
         m_active = c.src;
-        c.src->m_selTool = SEL_RECT;
-        c.src->m_selRect = c.box;
+        SelectionView view(*c.src);
+        c.src->SetSelTool(SEL_RECT);
+        view.state.m_selRect = c.box;
         CQuvaDoc* crop = c.src->OnCropCopy();
         ASSERT_NE(crop, nullptr);
         ASSERT_EQ(crop->GetPathName(), Dir(c.crop));

@@ -124,7 +124,7 @@ protected:
     }
     CQuvaDoc* DocWith(std::unique_ptr<CxImage> image, const std::string& path = {}) {
         CQuvaDoc* doc = m_template.CreateNewDocument();
-        doc->m_image = std::move(image);
+        doc->SetImage(std::move(image));
         if (!path.empty())
             doc->SetPathName(path, false);
         return doc;

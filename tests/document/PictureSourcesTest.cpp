@@ -194,7 +194,7 @@ TEST_F(PictureSources, VoiceNotePlaysTheWavBesideTheImageElseTheRecordedTrack) {
             voice.SetSamples(std::vector<std::int16_t>(std::size_t(c.samples), 7));
             image->SetVoiceData(voice);
         }
-        doc.m_image = std::move(image);
+        doc.SetImage(std::move(image));
         doc.SetPathName(base + ".sit", false);
         FakeWindows().activeDocument = [&doc] { return &doc; };
         std::string played;

@@ -295,7 +295,7 @@ TEST_F(QuvaDoc, SaveRuleTable) {
 
 TEST_F(QuvaDoc, SaveAsProposesTitleOrNuovaImgAndCancelChangesNothing) {
     CQuvaDoc* doc = m_template.CreateNewDocument();
-    doc->m_image = std::make_unique<CxImage>(Picture());
+    doc->SetImage(std::make_unique<CxImage>(Picture()));
     doc->m_image->SetType(6);
     doc->SetTitle("50% off");
     EXPECT_FALSE(doc->DoSave({}, true));
@@ -397,7 +397,7 @@ TEST_F(QuvaDoc, CompanionFileNames) {
 
 TEST_F(QuvaDoc, ZoomTimerAndGeometry) {
     CQuvaDoc doc;
-    doc.m_image = std::make_unique<CxImage>(Picture(101, 75));
+    doc.SetImage(std::make_unique<CxImage>(Picture(101, 75)));
     doc.SetZoom(1.5);
     EXPECT_EQ(doc.GetZoomedSize(), (SIZE{151, 112}));
     m_panes.clear();
@@ -648,7 +648,7 @@ TEST_F(QuvaDoc, SavingAMosaicRebuildsItFirstWhileTheToolWindowIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mosaic) + " " + std::to_string(c.toolShown));
         CQuvaDoc* doc = m_template.CreateNewDocument();
-        doc->m_image = std::make_unique<CxImage>();
+        doc->SetImage(std::make_unique<CxImage>());
         ASSERT_TRUE(doc->m_image->Create(8, 6, 8, kFormatIr));
         if (c.mosaic) {
             Mosaic m;
@@ -778,3 +778,11 @@ TEST_F(QuvaDoc, GoEndPausesAStoppedVideoAndKeepsARunningOne) {
 }
 
 } // namespace
+
+TEST(QuvaDocTitle, MarksStackInTheirOrder) {
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, false, false), "");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(true, false, false), "m");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(true, true, false), "E m");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, true, true), "I E ");
+    EXPECT_EQ(CQuvaDoc::TitleMarks(false, false, true), "I ");
+}

@@ -2,6 +2,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "support/FakeAppWindows.h"
+#include "support/SelectionView.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ std::unique_ptr<CxImage> Picture(std::uint32_t w, std::uint32_t h) {
 class SelectCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.m_image = Picture(40, 30);
+        doc.SetImage(Picture(40, 30));
         FakeWindows().roiToolOn = [this] { return roiToolOn; };
         FakeWindows().mosaicEditOn = [this] { return mosaicEditOn; };
     }
@@ -36,6 +37,8 @@ protected:
     }
 
     CQuvaDoc doc;
+    SelectionView view{doc};
+    SelectionState& sel = view.state;
     int roiToolOn = 1;
     int mosaicEditOn = 0;
 };
@@ -61,26 +64,26 @@ TEST_F(SelectCommands, SelectCommandsSetTheirToolAndClearThePoints) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        doc.m_nPoints = 4;
+        sel.m_nPoints = 4;
         (doc.*c.command)();
         EXPECT_EQ(CQuvaDoc::SelToolOfCommand(c.id), c.tool);
-        EXPECT_EQ(doc.m_selTool, c.tool);
-        EXPECT_EQ(doc.m_nPoints, c.keepsPoints ? 4 : 0);
+        EXPECT_EQ(doc.SelTool(), c.tool);
+        EXPECT_EQ(sel.m_nPoints, c.keepsPoints ? 4 : 0);
     }
 }
 
 TEST_F(SelectCommands, ZoomToolSwitchesBetweenZoomAndNoneKeepingThePoints) {
-    doc.m_selTool = SEL_RECT;
-    doc.m_nPoints = 5;
+    doc.SetSelTool(SEL_RECT);
+    sel.m_nPoints = 5;
     doc.OnZoomTool();
-    EXPECT_EQ(doc.m_selTool, SEL_ZOOM);
+    EXPECT_EQ(doc.SelTool(), SEL_ZOOM);
     doc.OnZoomTool();
-    EXPECT_EQ(doc.m_selTool, SEL_NONE);
-    EXPECT_EQ(doc.m_nPoints, 5);
+    EXPECT_EQ(doc.SelTool(), SEL_NONE);
+    EXPECT_EQ(sel.m_nPoints, 5);
 }
 
 TEST_F(SelectCommands, RoiToolCommandsFollowTheRoiAndMosaicModes) {
-    doc.m_selTool = SEL_OPEN_LINE;
+    doc.SetSelTool(SEL_OPEN_LINE);
     CQuvaDoc::CommandState s = doc.SelectCommandState(30941);
     EXPECT_TRUE(s.enabled);
     EXPECT_TRUE(s.checkSet && s.checked);
@@ -135,11 +138,11 @@ TEST_F(SelectCommands, ZoomAndImageCommandsEnableByTheirLimits) {
 
 TEST_F(SelectCommands, CornersRoundTripThroughBothRecords) {
     const std::array<POINT, 4> corners = {POINT{3, 4}, POINT{35, 2}, POINT{5, 27}, POINT{38, 29}};
-    doc.m_corners = corners;
-    doc.CornersToPosData();
+    sel.m_corners = corners;
+    sel.CornersToPosData(30);
     // Rows from the bottom in the records: 30 - 1 - y.
-    const auto& across = doc.m_tilePos.cornerSet[0];
-    const auto& down = doc.m_tilePos.cornerSet[1];
+    const auto& across = sel.m_tilePos.cornerSet[0];
+    const auto& down = sel.m_tilePos.cornerSet[1];
     EXPECT_EQ(across.mode, 2);
     EXPECT_EQ(down.mode, 2);
     EXPECT_EQ(across.a[1].x, 5);
@@ -148,14 +151,14 @@ TEST_F(SelectCommands, CornersRoundTripThroughBothRecords) {
     EXPECT_EQ(across.b[0].y, 27);
     EXPECT_EQ(down.a[1].x, 35);
     EXPECT_EQ(down.b[1].y, 0);
-    EXPECT_EQ(doc.m_Perspective.horizontal.count, 2);
-    EXPECT_EQ(doc.m_Perspective.vertical.end[0].x, 5);
+    EXPECT_EQ(sel.m_Perspective.horizontal.count, 2);
+    EXPECT_EQ(sel.m_Perspective.vertical.end[0].x, 5);
 
-    doc.m_corners = {};
-    doc.PosDataToCorners();
+    sel.m_corners = {};
+    sel.PosDataToCorners(30);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(doc.m_corners[i].x, corners[i].x) << i;
-        EXPECT_EQ(doc.m_corners[i].y, corners[i].y) << i;
+        EXPECT_EQ(sel.m_corners[i].x, corners[i].x) << i;
+        EXPECT_EQ(sel.m_corners[i].y, corners[i].y) << i;
     }
 }
 
@@ -163,10 +166,10 @@ TEST_F(SelectCommands, EditAxisStoresTheDialogResultInTheRecord) {
     QUVA_DATA q;
     q.SetRefLengthMetres(2.0);
     doc.m_image->SetQUVAData(q);
-    doc.m_axisOrigin = {1, 2};
-    doc.m_axisEnd1 = {10, 5};
-    doc.m_axisEnd2 = {40, 45};
-    doc.m_axisLength = 7.5;
+    sel.m_axisOrigin = {1, 2};
+    sel.m_axisEnd1 = {10, 5};
+    sel.m_axisEnd2 = {40, 45};
+    sel.m_axisLength = 7.5;
     doc.EditAxis(); // no dialog: nothing changes
     EXPECT_EQ(doc.m_image->GetQUVAData()->GetMeterScale(), 0);
     CQuvaDoc::SetAxisDialog([](CQuvaDoc::AxisDialogData& d) {
@@ -185,7 +188,7 @@ TEST_F(SelectCommands, EditAxisStoresTheDialogResultInTheRecord) {
     EXPECT_NEAR(r->GetPixelsPerMetre(), 25.0, 1e-9);
     EXPECT_EQ(r->GetRefPoint2().y, 45);
     EXPECT_EQ(r->GetAxisOrigin().x, 1);
-    EXPECT_EQ(doc.m_axisLength, 0.0);
+    EXPECT_EQ(sel.m_axisLength, 0.0);
     EXPECT_TRUE(doc.m_image->IsGeorefOn());
 
     // Cancel leaves document and record alone.
@@ -194,7 +197,7 @@ TEST_F(SelectCommands, EditAxisStoresTheDialogResultInTheRecord) {
         return false;
     });
     doc.EditAxis();
-    EXPECT_EQ(doc.m_axisOrigin.x, 1);
+    EXPECT_EQ(sel.m_axisOrigin.x, 1);
     EXPECT_EQ(r->GetAxisOrigin().x, 1);
 }
 
@@ -224,13 +227,13 @@ TEST_F(SelectCommands, TextAndGridDialogsApplyOnlyOnOk) {
     const auto before = theApp.m_TextInfo;
     CQuvaDoc::SetTextDialog([](tagCxTextInfo&) { return false; });
     doc.OnTextLabel();
-    EXPECT_EQ(doc.m_selTool, SEL_NONE);
+    EXPECT_EQ(doc.SelTool(), SEL_NONE);
     CQuvaDoc::SetTextDialog([](tagCxTextInfo& t) {
         t.fcolor = 0x123456;
         return true;
     });
     doc.OnTextLabel();
-    EXPECT_EQ(doc.m_selTool, SEL_TEXT);
+    EXPECT_EQ(doc.SelTool(), SEL_TEXT);
     EXPECT_EQ(theApp.m_TextInfo.fcolor, 0x123456u);
     theApp.m_TextInfo = before;
 
@@ -240,18 +243,18 @@ TEST_F(SelectCommands, TextAndGridDialogsApplyOnlyOnOk) {
         return true;
     });
     doc.OnSetupGrid();
-    EXPECT_EQ(doc.m_gridSize, 24);
-    EXPECT_EQ(doc.m_gridOn, -1); // widened with its sign
+    EXPECT_EQ(doc.GridSize(), 24);
+    EXPECT_EQ(doc.GridOn(), -1); // widened with its sign
     CQuvaDoc::SetGridDialog([](int& size, std::int16_t&) {
         size = 8;
         return false;
     });
     doc.OnSetupGrid();
-    EXPECT_EQ(doc.m_gridSize, 24);
+    EXPECT_EQ(doc.GridSize(), 24);
 }
 
 TEST_F(SelectCommands, EllipseTransformKeepsTheCentreAndBlanksTheCorners) {
-    doc.m_image = Picture(320, 240);
+    doc.SetImage(Picture(320, 240));
     const RGBQUAD centre = doc.m_image->GetPixelColor(160, 120);
     doc.OnEllipseTransform();
     EXPECT_EQ(doc.m_undoPos, 1);
@@ -270,14 +273,14 @@ TEST_F(SelectCommands, SelectTileMovesTheCopyByTheTileOffset) {
     tile.rcRect[2] = {0, 0, 50, 40};
     tile.ptCorner[4] = {50, 40};
     tile.index = 7;
-    doc.SelectTile(&tile, POINT{100, 20});
-    EXPECT_EQ(doc.m_tilePos.index, 7);
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 100);
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].bottom, 60);
-    EXPECT_EQ(doc.m_tilePos.ptCorner[4].x, 150);
+    sel.SelectTile(&tile, POINT{100, 20});
+    EXPECT_EQ(sel.m_tilePos.index, 7);
+    EXPECT_EQ(sel.m_tilePos.rcRect[2].left, 100);
+    EXPECT_EQ(sel.m_tilePos.rcRect[2].bottom, 60);
+    EXPECT_EQ(sel.m_tilePos.ptCorner[4].x, 150);
     EXPECT_EQ(tile.rcRect[2].left, 0);
-    doc.SelectTile(nullptr, POINT{5, 5});
-    EXPECT_EQ(doc.m_tilePos.rcRect[2].left, 100);
+    sel.SelectTile(nullptr, POINT{5, 5});
+    EXPECT_EQ(sel.m_tilePos.rcRect[2].left, 100);
 }
 
 TEST_F(SelectCommands, MosaicFileSelectionCopiesThatTileOrKeepsTheSelection) {
@@ -287,30 +290,30 @@ TEST_F(SelectCommands, MosaicFileSelectionCopiesThatTileOrKeepsTheSelection) {
     // Scaled after it was rendered: selecting renders the copy again.
     m.GetFilePOSData(1)->scale = 1.2f;
 
-    doc.SelectMosaicFile(&m, 1);
-    EXPECT_EQ(doc.m_tilePos.index, 1);
-    EXPECT_EQ(doc.m_tilePos.ptOrigin.x, 50);
+    sel.SelectMosaicFile(&m, 1);
+    EXPECT_EQ(sel.m_tilePos.index, 1);
+    EXPECT_EQ(sel.m_tilePos.ptOrigin.x, 50);
     // Frame and outline where the tile lies in the mosaic.
-    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].left, 50);
-    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].right, 110);
-    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].bottom, 48);
-    EXPECT_EQ(doc.m_tilePos.ptCorner[2].x, 110);
+    EXPECT_EQ(sel.m_tilePos.rcRect[POS_DATA::kFrame].left, 50);
+    EXPECT_EQ(sel.m_tilePos.rcRect[POS_DATA::kFrame].right, 110);
+    EXPECT_EQ(sel.m_tilePos.rcRect[POS_DATA::kFrame].bottom, 48);
+    EXPECT_EQ(sel.m_tilePos.ptCorner[2].x, 110);
     // The copy is the document's own: the mosaic is not moved with it.
-    doc.MoveSelectedTile(5, 5);
+    sel.MoveSelectedTile(5, 5);
     EXPECT_EQ(m.GetFilePOSData(1)->rcRect[POS_DATA::kFrame].left, 0);
 
     // None of these changes the selection.
-    doc.SelectMosaicFile(nullptr, 0);
-    doc.SelectMosaicFile(&m, -1);
-    doc.SelectMosaicFile(&m, 2);
+    sel.SelectMosaicFile(nullptr, 0);
+    sel.SelectMosaicFile(&m, -1);
+    sel.SelectMosaicFile(&m, 2);
     doc.SelectCurrentMosaicFile(&m); // no current tile yet
     doc.SelectCurrentMosaicFile(nullptr);
-    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].left, 55);
+    EXPECT_EQ(sel.m_tilePos.rcRect[POS_DATA::kFrame].left, 55);
 
     ASSERT_TRUE(m.SetCurrentIndex(0));
     doc.SelectCurrentMosaicFile(&m);
-    EXPECT_EQ(doc.m_tilePos.index, 0);
-    EXPECT_EQ(doc.m_tilePos.rcRect[POS_DATA::kFrame].right, 50);
+    EXPECT_EQ(sel.m_tilePos.index, 0);
+    EXPECT_EQ(sel.m_tilePos.rcRect[POS_DATA::kFrame].right, 50);
 }
 
 } // namespace

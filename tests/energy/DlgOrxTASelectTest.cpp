@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         App();
         AuditRun::SetUp();
-        doc.m_image = std::make_unique<CxImage>();
+        doc.SetImage(std::make_unique<CxImage>());
         ASSERT_TRUE(doc.m_image->Create(40, 30, 24));
         SetScale(50.0);
         FakeWindows().activeDocument = [this] { return &doc; };
@@ -121,14 +121,14 @@ TEST_F(LinkDialog, AChoiceMovesTheViewToTheLinkedTool) {
         return dlg.Choice();
     });
     SelectionController ctl(&doc);
-    doc.m_selTool = SEL_TEST_AREA;
+    doc.SetSelTool(SEL_TEST_AREA);
     SelectionController::Event e;
     e.image = {5, 5};
     ctl.LButtonDown(e);
-    EXPECT_EQ(doc.m_selTool, SEL_TEST_AREA_LINKED);
-    EXPECT_EQ(doc.m_strLinkTA, "north");
-    EXPECT_EQ(doc.m_linkRect.right, 15);
-    EXPECT_FALSE(doc.m_linkDone);
+    EXPECT_EQ(doc.SelTool(), SEL_TEST_AREA_LINKED);
+    EXPECT_EQ(ctl.State().m_strLinkTA, "north");
+    EXPECT_EQ(ctl.State().m_linkRect.right, 15);
+    EXPECT_FALSE(ctl.State().m_linkDone);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     const std::string savedFolder = theApp.m_expFolder;
     theApp.m_expFolder = dir.Folder();
     CQuvaDoc* doc = docs.CreateNewDocument();
-    doc->m_image = Thermogram();
+    doc->SetImage(Thermogram());
     doc->SetPathName(dir.Folder() + "shot.sit", false);
     FakeWindows().activeDocument = [doc] { return doc; };
 
@@ -130,7 +130,7 @@ TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     CMultiDocTemplate docs(85);
     theApp.m_pDocTemplate = &docs;
     CQuvaDoc* doc = docs.CreateNewDocument();
-    doc->m_image = Thermogram();
+    doc->SetImage(Thermogram());
     // Rendered for 14..18 °C inside a scale that runs from 5 to 40 °C.
     ASSERT_TRUE(doc->m_image->MakeTDib(14.0, 18.0, true));
     doc->m_image->GetQUVAData()->SetScaleMin(5.0);

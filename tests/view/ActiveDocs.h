@@ -30,7 +30,7 @@ struct ActiveDocs {
         auto image = std::make_unique<CxImage>();
         image->Create(std::uint32_t(width), std::uint32_t(height), 8);
         image->CreateThermalLayer();
-        doc->m_image = std::move(image);
+        doc->SetImage(std::move(image));
         doc->SetPathName((dir / name).string(), false);
         return doc;
     }

@@ -5,6 +5,7 @@
 #include "app/core/MessageBox.h"
 #include "app/imaging/CxFileName.h"
 #include "document/Project.h"
+#include "support/SelectionView.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,24 @@ struct FakeHost : MosaicPageHost {
     }
     CQuvaDoc* NewDocument() override {
         CQuvaDoc* doc = docs->docs.CreateNewDocument();
+        views.push_back(std::make_unique<SelectionView>(*doc));
         docs->active = doc;
         return doc;
     }
     void CloseDocument(CQuvaDoc* doc) override {
         if (docs->active == doc)
             docs->active = nullptr;
+        std::erase_if(views, [doc](const auto& v) { return &v->Document() == doc; });
         docs->docs.RemoveDocument(doc);
     }
+    // The view each new document gets, with its selected tile.
+    SelectionState* SelectionOf(CQuvaDoc* doc) const {
+        for (const auto& v : views)
+            if (&v->Document() == doc)
+                return &v->state;
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<SelectionView>> views;
     Project* CurrentProject() const override { return project; }
     void RunNewMosaicDialog(const std::vector<std::string>&, MatrixFile& layout) override {
         if (dialog)
@@ -232,7 +243,7 @@ TEST_F(MosaicPageTest, NewMosaicIsTitledNumberedOnceAndFailuresCloseIt) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(theApp.m_nDocCounter, counter + 1);
     EXPECT_EQ(doc->GetTitle(), "Nuovo Mosaico");
-    EXPECT_EQ(doc->m_mosaicTile, 0);
+    EXPECT_EQ(host.SelectionOf(doc)->m_mosaicTile, 0);
     EXPECT_TRUE(doc->m_mosaic.IsValid());
     EXPECT_NEAR(Temperature(*doc->GetImage(), 20, 15), 30.0, 0.05);
     // With a mosaic being edited, no second one is made.
@@ -307,14 +318,14 @@ TEST_F(MosaicPageTest, RemovingAndReorderingKeepASelectableComponent) {
     page.SetMosaicImage(doc, doc->GetImage());
     host.selected = 2;
     page.OnSelchangeFile();
-    EXPECT_EQ(doc->m_mosaicTile, 2);
+    EXPECT_EQ(host.SelectionOf(doc)->m_mosaicTile, 2);
     page.RemoveMosaicComponent();
     ASSERT_EQ(page.GetMosaicData()->GetNumFile(), 2);
-    EXPECT_EQ(doc->m_mosaicTile, 1); // the last component now
+    EXPECT_EQ(host.SelectionOf(doc)->m_mosaicTile, 1); // the last component now
     EXPECT_EQ(host.selected, 1);
 
     page.ComponentToFront();
-    EXPECT_EQ(doc->m_mosaicTile, 0);
+    EXPECT_EQ(host.SelectionOf(doc)->m_mosaicTile, 0);
     EXPECT_EQ(host.entries, (std::vector<std::string>{"b.sit", "a.sit"}));
     EXPECT_EQ(host.selected, 0);
     page.ComponentToBack();

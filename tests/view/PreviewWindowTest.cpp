@@ -5,6 +5,7 @@
 #include "platform/thalix/CxImage.h"
 #include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
+#include "support/SelectionView.h"
 #include "support/WaitFor.h"
 #include "view/CDlgPreview.h"
 #include "view/CImagePreview.h"
@@ -151,9 +152,10 @@ TEST(PreviewWindow, APreviewWithoutANameIsNotSaved) {
 TEST(PreviewWindow, ASelectionPutsTheOutlineOnTheActiveImage) {
     SaveSetting s;
     CQuvaDoc doc;
-    doc.m_image = std::make_unique<CxImage>();
+    SelectionView view(doc);
+    doc.SetImage(std::make_unique<CxImage>());
     doc.m_image->Create(40, 30, 24);
-    ASF& a = doc.m_Perspective;
+    ASF& a = view.state.m_Perspective;
     a.horizontal.count = a.vertical.count = 2;
     a.horizontal.start = {POINT{0, 29}, POINT{0, 0}};
     a.horizontal.end = {POINT{39, 29}, POINT{39, 0}};

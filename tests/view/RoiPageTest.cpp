@@ -143,24 +143,25 @@ TEST(RoiPage, AddBySelectionTool) {
     for (const Case& c : cases) {
         auto image = Thermal();
         CQuvaDoc doc;
-        doc.m_selTool = c.tool;
-        doc.m_points[0] = {1, 1};
-        doc.m_points[1] = {5, 2};
-        doc.m_points[2] = {6, 8};
-        doc.m_nPoints = 3;
-        doc.m_rcBox = RECT{9, 7, 2, 2}; // dragged up and left
-        doc.m_strLinkTA = "north wall";
+        SelectionState sel;
+        doc.SetSelTool(c.tool);
+        sel.m_points[0] = {1, 1};
+        sel.m_points[1] = {5, 2};
+        sel.m_points[2] = {6, 8};
+        sel.m_nPoints = 3;
+        sel.m_rcBox = RECT{9, 7, 2, 2}; // dragged up and left
+        sel.m_strLinkTA = "north wall";
         image->SelectionAddPixel(1, 1);
         int built = 0;
         roipage::TestAreaHooks ta{[&built] { ++built; }, [] { return 4; }};
         roipage::NewRoiStyle style;
         style.colour = 0x00FF00;
-        EXPECT_EQ(roipage::AddRoiFromSelection(doc, *image, style, kCelsius2, ta), c.added)
+        EXPECT_EQ(roipage::AddRoiFromSelection(doc, sel, *image, style, kCelsius2, ta), c.added)
             << c.tool;
         EXPECT_EQ(image->GetNumROI(), c.added);
-        EXPECT_EQ(doc.m_nPoints, 0) << c.tool;
+        EXPECT_EQ(sel.m_nPoints, 0) << c.tool;
         EXPECT_FALSE(image->SelectionIsValid()) << c.tool;
-        EXPECT_EQ(doc.m_selTool, c.toolAfter) << c.tool;
+        EXPECT_EQ(doc.SelTool(), c.toolAfter) << c.tool;
         EXPECT_EQ(built, c.tool == SEL_TEST_AREA ? 1 : 0);
         for (long i = 0; i < c.added; ++i) {
             const ROI_ELEM* r = image->GetROI(i);

@@ -151,12 +151,4 @@ TEST(TipText, TheTipIsRefreshedOnChangeAndOnEveryFifthMove) {
                     "...");
 }
 
-TEST(TitleMarks, MarksStackInTheirOrder) {
-    EXPECT_EQ(TitleMarks(false, false, false), "");
-    EXPECT_EQ(TitleMarks(true, false, false), "m");
-    EXPECT_EQ(TitleMarks(true, true, false), "E m");
-    EXPECT_EQ(TitleMarks(false, true, true), "I E ");
-    EXPECT_EQ(TitleMarks(false, false, true), "I ");
-}
-
 } // namespace

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         TestApp();
         m_doc = std::make_unique<CQuvaDoc>();
-        m_doc->m_dynamicZoom = 0;
+        m_doc->SetDynamicZoom(0);
     }
     void TearDown() override {
         m_view.reset();
@@ -82,6 +82,8 @@ protected:
     }
 
     Hooks m_hooks;
+    SelectionState& Sel() { return *m_view->Selection(); }
+
     std::unique_ptr<CQuvaDoc> m_doc;
     std::unique_ptr<CquvaView> m_view;
 };
@@ -162,7 +164,7 @@ TEST_F(ViewTest, RoisAreLeftOutWithoutTheRoiToolsAndWithTheMeterScale) {
     m_hooks.roiTool = 0;
     EXPECT_FALSE(redAt());
     m_hooks.roiTool = 1;
-    m_doc->m_selTool = 13;
+    m_doc->SetSelTool(13);
     EXPECT_FALSE(redAt());
 }
 
@@ -258,7 +260,7 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
 
     // Every tile's frame; no reference points.
     QImage shot = Paint(v);
-    EXPECT_EQ(m_doc->m_selTool, 9);
+    EXPECT_EQ(m_doc->SelTool(), 9);
     EXPECT_GT(count(shot, pink, tileEdge), 15);
     EXPECT_EQ(count(shot, white, refCross), 0);
 
@@ -268,8 +270,8 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     Mouse(QEvent::MouseButtonPress, {40, 12}, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, {40, 12}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(m_doc->GetImage()->GetMOSAICData()->GetCurrentIndex(), 1);
-    EXPECT_EQ(m_doc->m_mosaicTile, 1);
-    EXPECT_EQ(m_doc->m_tilePos.rcRect[2].left, 30);
+    EXPECT_EQ(Sel().m_mosaicTile, 1);
+    EXPECT_EQ(Sel().m_tilePos.rcRect[2].left, 30);
     shot = Paint(v);
     // Its frame, white, under its outline, dash-dotted along the same edges
     // (the outline's right edge lies one pixel further out).
@@ -294,39 +296,59 @@ TEST_F(ViewTest, MosaicMarksFollowThePageModeAndAClickPicksTheNearestTile) {
     EXPECT_EQ(m_doc->GetImage()->GetMOSAICData()->GetCurrentIndex(), 1);
 }
 
+// A paint reads the document: the title of a georeferenced image gets its
+// mark when the document tells of a change, and the tool stays as it was set.
+TEST_F(ViewTest, PaintingLeavesTheDocumentAlone) {
+    auto image = Gradient(80, 60, 1);
+    QUVA_DATA q;
+    q.SetMeterScale(1);
+    q.SetPixelsPerMetre(20.0);
+    image->SetQUVAData(q);
+    CquvaView& v = Open(std::move(image), {100, 80}, 1);
+    m_doc->SetTitle("shown");
+    m_doc->SetSelTool(SEL_METER_SCALE);
+    Paint(v);
+    EXPECT_EQ(m_doc->GetTitle(), "shown");
+    EXPECT_EQ(m_doc->SelTool(), SEL_METER_SCALE);
+    EXPECT_FALSE(m_doc->IsModified());
+    m_doc->SetPathName("/tmp/scaled.sit", false);
+    EXPECT_EQ(m_doc->GetTitle(), "[m] - scaled.sit");
+    Paint(v);
+    EXPECT_EQ(m_doc->GetTitle(), "[m] - scaled.sit");
+}
+
 TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     // Thermal: the meter scale is initialised from the thermal record.
     CquvaView& v = Open(Gradient(80, 60, 1), {120, 100}, 1);
     // Grid every 20 pixels, dotted green; a step of 0 draws nothing and ends.
-    m_doc->m_gridOn = 1;
-    m_doc->m_gridSize = 20;
+    m_doc->SetGrid(20, 1);
     QImage shot = Paint(v);
     int green = 0;
     for (int y = 0; y < 60; ++y)
         green += Near(shot.pixel(20, y), qRgb(0, 255, 0));
     EXPECT_GT(green, 15);
-    m_doc->m_gridSize = 0;
+    m_doc->SetGrid(0, 1);
     shot = Paint(v);
     EXPECT_FALSE(Near(shot.pixel(20, 1), qRgb(0, 255, 0)) &&
                  Near(shot.pixel(20, 3), qRgb(0, 255, 0)));
-    m_doc->m_gridOn = 0;
+    m_doc->SetGrid(0, 0);
 
     // The meter scale starts centred on an image with no stored axis.
-    m_doc->m_selTool = 13;
+    m_doc->SetSelTool(13);
     shot = Paint(v);
-    EXPECT_EQ(m_doc->m_axisOrigin.x, 40);
-    EXPECT_EQ(m_doc->m_axisOrigin.y, 30);
-    EXPECT_EQ(m_doc->m_axisEnd2.x, 100);
-    EXPECT_EQ(m_doc->m_axisEnd2.y, 40);
+    EXPECT_EQ(Sel().m_axisOrigin.x, 40);
+    EXPECT_EQ(Sel().m_axisOrigin.y, 30);
+    EXPECT_EQ(Sel().m_axisEnd2.x, 100);
+    EXPECT_EQ(Sel().m_axisEnd2.y, 40);
     const QRgb axis = qRgb(128, 255, 255);
     EXPECT_TRUE(Near(shot.pixel(60, 29), axis)); // x axis, rows turned top-down
     EXPECT_TRUE(Near(shot.pixel(40, 10), axis)); // y axis points up
 
     // A rectangle's point list: dotted blue through its five points.
-    m_doc->m_selTool = 8;
+    m_doc->SetSelTool(8);
     const POINT box[] = {{10, 10}, {30, 10}, {30, 25}, {10, 25}, {10, 10}};
-    std::copy(std::begin(box), std::end(box), m_doc->m_points.begin());
-    m_doc->m_nPoints = 5;
+    std::copy(std::begin(box), std::end(box), Sel().m_points.begin());
+    Sel().m_nPoints = 5;
     shot = Paint(v);
     EXPECT_TRUE(Near(shot.pixel(10, 10), qRgb(0, 0, 255)));
     int blue = 0;
@@ -338,22 +360,22 @@ TEST_F(ViewTest, MarksOfTheToolsAreDrawn) {
     // record's own outline (rows from the bottom) dotted blue when flagged.
     // The first paint with the corner tool loads the handles from the
     // perspective record, an empty record giving the middle half of the image.
-    m_doc->m_selTool = 24;
+    m_doc->SetSelTool(24);
     Paint(v);
     const long loaded[4][2] = {{20, 15}, {59, 15}, {20, 44}, {59, 44}};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(m_doc->m_corners[i].x, loaded[i][0]) << i;
-        EXPECT_EQ(m_doc->m_corners[i].y, loaded[i][1]) << i;
+        EXPECT_EQ(Sel().m_corners[i].x, loaded[i][0]) << i;
+        EXPECT_EQ(Sel().m_corners[i].y, loaded[i][1]) << i;
     }
     // A record with its lines keeps them.
-    ASF kept = m_doc->m_Perspective;
+    ASF kept = Sel().m_Perspective;
     kept.vertical.start[0] = POINT{3, 4};
     m_doc->GetImage()->InitArc(kept);
     EXPECT_EQ(kept.vertical.start[0].x, 3);
     // Later paints leave the handles where the tools put them.
-    m_doc->m_corners = {POINT{10, 10}, POINT{50, 10}, POINT{10, 40}, POINT{50, 40}};
-    m_doc->m_Perspective.flags[7] = '1';
-    m_doc->m_Perspective.outline = {POINT{5, 54}, POINT{70, 54}, POINT{70, 5}, POINT{5, 5}};
+    Sel().m_corners = {POINT{10, 10}, POINT{50, 10}, POINT{10, 40}, POINT{50, 40}};
+    Sel().m_Perspective.flags[7] = '1';
+    Sel().m_Perspective.outline = {POINT{5, 54}, POINT{70, 54}, POINT{70, 5}, POINT{5, 5}};
     theApp.m_crToolColor = 0x00FFFF; // yellow
     shot = Paint(v);
     EXPECT_TRUE(Near(shot.pixel(30, 10), qRgb(255, 255, 0)));  // 0 to 1
@@ -447,7 +469,7 @@ TEST_F(ViewTest, ProgressArrivesOnTheViewThreadOnly) {
 
 TEST_F(ViewTest, ZoomToolPostsZoomCommandsAndEscEmptiesThePoints) {
     CquvaView& v = Open(Gradient(40, 30), {100, 80});
-    m_doc->m_selTool = 2;
+    m_doc->SetSelTool(2);
     Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
     Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
@@ -456,34 +478,34 @@ TEST_F(ViewTest, ZoomToolPostsZoomCommandsAndEscEmptiesThePoints) {
                            v.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(v.viewport(), &menu);
     EXPECT_TRUE(m_hooks.menus.empty()); // no menu in zoom mode
-    m_doc->m_pickTransparency = 1;
+    m_doc->SetPickTransparency(1);
     Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(m_hooks.posted.size(), 2u);
 
-    m_doc->m_selTool = 0;
+    m_doc->SetSelTool(0);
     QApplication::sendEvent(v.viewport(), &menu);
     EXPECT_EQ(m_hooks.menus, (std::vector<int>{2196}));
-    m_doc->m_nPoints = 3;
+    Sel().m_nPoints = 3;
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&v, &esc);
-    EXPECT_EQ(m_doc->m_nPoints, 0);
+    EXPECT_EQ(Sel().m_nPoints, 0);
 }
 
 TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
     CquvaView& v = Open(Gradient(80, 60), {200, 160});
     m_doc->m_zoom = 2.0;
     m_doc->SetZoom(2.0);
-    m_doc->m_selTool = 8; // rectangle
+    m_doc->SetSelTool(8); // rectangle
     Mouse(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
     // The first move of the drag anchors the box, the next ones size it.
     Mouse(QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
     // Client points are image pixels at the zoom.
-    ASSERT_EQ(m_doc->m_nPoints, 5);
-    EXPECT_EQ(m_doc->m_points[0].x, 10);
-    EXPECT_EQ(m_doc->m_points[2].x, 30);
-    EXPECT_EQ(m_doc->m_points[2].y, 25);
+    ASSERT_EQ(Sel().m_nPoints, 5);
+    EXPECT_EQ(Sel().m_points[0].x, 10);
+    EXPECT_EQ(Sel().m_points[2].x, 30);
+    EXPECT_EQ(Sel().m_points[2].y, 25);
     EXPECT_TRUE(m_doc->GetImage()->SelectionIsValid());
 
     // A right click on a shape opens no menu.
@@ -494,17 +516,17 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
     EXPECT_TRUE(m_hooks.menus.empty());
 
     // Delete takes the open line's last point back.
-    m_doc->m_selTool = 5;
-    m_doc->m_nPoints = 0;
+    m_doc->SetSelTool(5);
+    Sel().m_nPoints = 0;
     for (QPoint p : {QPoint(10, 10), QPoint(40, 10), QPoint(40, 40)}) {
         Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
-    const int n = m_doc->m_nPoints;
+    const int n = Sel().m_nPoints;
     ASSERT_GT(n, 1);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&v, &del);
-    EXPECT_EQ(m_doc->m_nPoints, n - 1);
+    EXPECT_EQ(Sel().m_nPoints, n - 1);
 }
 
 } // namespace
@@ -528,7 +550,7 @@ protected:
         const std::string path = (m_dir.path() + "/walk.svx").toStdString();
         seqfix::WriteSvx(path, 320, 240, fps, 0, count);
         m_doc = std::make_unique<CQuvaDoc>();
-        m_doc->m_dynamicZoom = 0;
+        m_doc->SetDynamicZoom(0);
         EXPECT_TRUE(m_doc->OnOpenDocument(path));
         m_view = std::make_unique<CquvaView>(m_doc.get());
         m_view->resize(200, 150);
@@ -549,6 +571,8 @@ protected:
         m_doc.reset();
     }
     QTemporaryDir m_dir;
+    SelectionState& Sel() { return *m_view->Selection(); }
+
     std::unique_ptr<CQuvaDoc> m_doc;
     std::unique_ptr<CquvaView> m_view;
 };

@@ -162,6 +162,22 @@ TEST_F(ActiveView, ABlendSavedFromEitherOpenerShowsAtOnceAndSurvivesApplyPalette
     }
 }
 
+// The open tells the view of the image once; showing and painting the window
+// add no second build, for a plain thermogram and for one with its
+// photograph. The palette bar, which applies its palette to a new active
+// image, is hidden.
+TEST_F(ActiveView, AnOpenBuildsThePictureOnce) {
+    Frame().Commands().Execute(cmd::PaletteBar);
+    ASSERT_FALSE(Frame().PaletteBar()->isVisible());
+    for (const auto& [file, name] : {std::pair{"thermal/flir/ax8.jpg", "ax8.jpg"},
+                                     std::pair{"thermal/flir/IR_2412.jpg", "IR_2412.jpg"}}) {
+        SCOPED_TRACE(name);
+        Open(file, name);
+        Settle();
+        EXPECT_EQ(view->PictureBuilds(), 1);
+    }
+}
+
 TEST_F(ActiveView, TheBackgroundBoxRepaintsTheViewWithoutAnInputEvent) {
     Open("thermal/flir/ax8.jpg", "ax8.jpg");
     SaveBlendFromAThirdUp(*image);

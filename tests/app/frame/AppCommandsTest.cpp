@@ -477,7 +477,7 @@ TEST_F(AppCommands, TextCommandRunsTheLabelDialogAndCancelKeepsTheRecord) {
     });
     EXPECT_TRUE(Run(30886));
     EXPECT_EQ(std::memcmp(&before, &theApp.m_TextInfo, sizeof before), 0);
-    EXPECT_NE(doc->m_selTool, SEL_TEXT);
+    EXPECT_NE(doc->SelTool(), SEL_TEXT);
 
     WhenModal<DlgText>([](DlgText& d) {
         static_cast<QPushButton*>(d.Control(TextLabelDialog::IdTextColour))->click();
@@ -487,7 +487,7 @@ TEST_F(AppCommands, TextCommandRunsTheLabelDialogAndCancelKeepsTheRecord) {
     EXPECT_TRUE(Run(30886));
     EXPECT_EQ(theApp.m_TextInfo.fcolor, 0x070809u);
     EXPECT_EQ(theApp.m_TextInfo.align, 1);
-    EXPECT_EQ(doc->m_selTool, SEL_TEXT);
+    EXPECT_EQ(doc->SelTool(), SEL_TEXT);
     TextLabelDialog::ColourDialogHook() = colour;
     theApp.m_TextInfo = before;
 }

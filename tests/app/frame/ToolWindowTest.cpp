@@ -20,6 +20,7 @@
 
 #include "support/DialogAnswerer.h"
 #include "support/FakeAppWindows.h"
+#include "support/SelectionView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,7 +87,8 @@ struct ActiveDoc {
                 for (long x = 0; x < 32; ++x)
                     image->SetThermalValue(x, y, 5.0);
         }
-        doc->m_image = std::move(image);
+        doc->SetImage(std::move(image));
+        view = std::make_unique<SelectionView>(*doc);
         for (int n = 1; n <= rois; ++n) {
             Image().SetThermalValue(n, long(Image().GetYFlip(std::uint32_t(n))), 10.0 * n);
             POINT p{n, n};
@@ -106,6 +108,7 @@ struct ActiveDoc {
     }
     CxImage& Image() { return *doc->GetImage(); }
     std::unique_ptr<CQuvaDoc> doc;
+    std::unique_ptr<SelectionView> view;
     std::function<CQuvaDoc*()> saved;
     int savedUnit, savedDecimals;
 };
@@ -163,7 +166,7 @@ TEST(ToolWindow, RowsShowEveryRoiAndButtonsFollowTheirState) {
     EXPECT_TRUE(tool.RoiGrid()->item(2, kColNumber)->isSelected());
 
     // The meter-scale tool leaves only the scale button.
-    active.doc->m_selTool = SEL_METER_SCALE;
+    active.doc->SetSelTool(SEL_METER_SCALE);
     tool.UpdateButtons();
     EXPECT_EQ(Enabled(tool), "----5-");
 }
@@ -245,13 +248,13 @@ TEST(ToolWindow, PagesSwitchTheFrameFlagsAndTheCornerTool) {
     EXPECT_EQ(tool.Page(), tool::kPageRad);
     EXPECT_EQ(tool.Flags().roiToolOn, 0);
     EXPECT_EQ(tool.Flags().perspectiveOn, 1);
-    EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
+    EXPECT_EQ(active.doc->SelTool(), SEL_CORNERS);
     EXPECT_TRUE(tool.RatioSlider()->isVisibleTo(&tool));
 
     tool.OnTabClick(tool::kPageRoi);
     EXPECT_EQ(tool.Flags().roiToolOn, 1);
     EXPECT_EQ(tool.Flags().perspectiveOn, 0);
-    EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
+    EXPECT_EQ(active.doc->SelTool(), SEL_DONE);
     EXPECT_TRUE(tool.RoiGrid()->isVisibleTo(&tool));
 
     tool.OnTabClick(tool::kPageProfiles);
@@ -335,10 +338,10 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
         QPainter p(&out);
         view.PaintTo(p, out.rect());
     };
-    active.doc->m_selTool = SEL_METER_SCALE;
+    active.doc->SetSelTool(SEL_METER_SCALE);
     paint();
     EXPECT_EQ(Enabled(*tool), "----5-");
-    active.doc->m_selTool = SEL_NONE;
+    active.doc->SetSelTool(SEL_NONE);
     paint();
     EXPECT_NE(Enabled(*tool), "----5-");
     // Image Scale edits the image's coordinate system.
@@ -354,7 +357,7 @@ TEST(ToolWindow, FrameOpensTheToolWindowAndItsButtonsReachTheDocument) {
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Tool), 0);
     EXPECT_EQ(frame->m_bRoiToolOn, 0);
     // A hidden tool window is left alone.
-    active.doc->m_selTool = SEL_METER_SCALE;
+    active.doc->SetSelTool(SEL_METER_SCALE);
     paint();
     EXPECT_NE(Enabled(*tool), "----5-");
 }
@@ -475,8 +478,10 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     FakeWindows().activeDocument = [&doc] { return &doc; };
 
     // A rectangle dragged with the view's tool from (10, 10) to (40, 30).
-    doc.m_selTool = SEL_RECT;
+    doc.SetSelTool(SEL_RECT);
     SelectionController view(&doc);
+    // The window's view offers what its tools drew.
+    SelectionView shown(doc, view.State());
     SelectionController::Event e;
     e.leftHeld = true;
     e.image = POINT{10, 10};
@@ -486,14 +491,14 @@ TEST(ToolWindow, RectangleOnAThermalFileReadsItsStatistics) {
     view.MouseMove(e);
     e.leftHeld = false;
     view.LButtonUp(e);
-    ASSERT_EQ(doc.m_nPoints, 5);
+    ASSERT_EQ(view.State().m_nPoints, 5);
 
     CDlgTool tool;
     tool.UpdateButtons();
     ASSERT_TRUE(tool.PageButton(2)->isEnabled());
     tool.OnButton(2);
     ASSERT_EQ(image->GetNumROI(), 1);
-    EXPECT_EQ(doc.m_nPoints, 0);
+    EXPECT_EQ(view.State().m_nPoints, 0);
     double max = 0, min = 0, mean = 0, dev = 0;
     std::vector<POINT> pixels;
     for (long y = 10; y <= 30; ++y)
@@ -639,31 +644,31 @@ TEST(ToolWindow, RadPagePreviewsTheCorrectedImageOrSaysWhyNot) {
     active.doc->SetPathName("/tmp/shot.sit", false);
     CDlgTool tool;
     tool.OnTabClick(tool::kPageRad);
-    EXPECT_EQ(active.doc->m_selTool, SEL_CORNERS);
+    EXPECT_EQ(active.doc->SelTool(), SEL_CORNERS);
     EXPECT_EQ(tool.PageText()->text(), QStringLiteral("DH/DL 1.00 "));
     tool.RatioSlider()->setValue(120);
     EXPECT_DOUBLE_EQ(tool.Ratio(), 1.2);
     EXPECT_EQ(tool.PageText()->text(), QStringLiteral("DH/DL 1.20 "));
-    active.Image().InitArc(active.doc->m_Perspective);
-    active.doc->m_Perspective.flags[7] = '1';
+    active.Image().InitArc(active.view->state.m_Perspective);
+    active.view->state.m_Perspective.flags[7] = '1';
     tool.OnButton(2);
     ASSERT_NE(theApp.GetPreviewImage(), nullptr);
     EXPECT_EQ(theApp.GetPreviewName(), "shot");
     EXPECT_TRUE(theApp.GetPreviewImage()->IsThermalImage());
-    EXPECT_EQ(active.doc->m_Perspective.flags[7], '0');
-    EXPECT_EQ(active.doc->m_Perspective.rect.right, 31);
+    EXPECT_EQ(active.view->state.m_Perspective.flags[7], '0');
+    EXPECT_EQ(active.view->state.m_Perspective.rect.right, 31);
     EXPECT_TRUE(tool.RadText()->toPlainText().startsWith(QStringLiteral("DATI OMOGRAFIA\n")));
 
     // Corners on a line: the reason shows and the preview is left alone.
     const CxImage* before = theApp.GetPreviewImage();
-    ASF& a = active.doc->m_Perspective;
+    ASF& a = active.view->state.m_Perspective;
     a.horizontal.end[0] = POINT{a.horizontal.start[0].x + 5, a.horizontal.start[0].y};
     a.horizontal.start[1] = POINT{a.horizontal.start[0].x + 10, a.horizontal.start[0].y};
     tool.OnButton(2);
     EXPECT_EQ(theApp.GetPreviewImage(), before);
     EXPECT_TRUE(tool.RadText()->toPlainText().contains(QStringLiteral("line")));
     tool.OnTabClick(tool::kPageRoi);
-    EXPECT_EQ(active.doc->m_selTool, SEL_DONE);
+    EXPECT_EQ(active.doc->SelTool(), SEL_DONE);
     theApp.SetPreviewImage(nullptr, {});
 }
 
