@@ -58,7 +58,7 @@ void InstallMosaicLink() {
 } // namespace
 
 CquvaView::CquvaView(CQuvaDoc* doc, QWidget* parent)
-    : QAbstractScrollArea(parent), m_tools(std::make_unique<SelectionController>(doc)), m_doc(doc) {
+    : QAbstractScrollArea(parent), m_doc(doc), m_tools(std::make_unique<SelectionController>(doc)) {
     ++theApp.m_nViewCount;
     InstallMosaicLink();
     // Every pixel is painted by the view: nothing is erased first.
