@@ -85,7 +85,8 @@ CxLogFont TextLabelDialog::LogFromFont(const QFont& font, const CxLogFont& base)
     lf.lfItalic = font.italic() ? 1 : 0;
     lf.lfUnderline = font.underline() ? 1 : 0;
     lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-    const std::string face = Utf8TruncateBytes(font.family().toStdString(), sizeof lf.lfFaceName - 1);
+    const std::string face =
+        Utf8TruncateBytes(font.family().toStdString(), sizeof lf.lfFaceName - 1);
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
     std::memcpy(lf.lfFaceName, face.data(), face.size());
     return lf;

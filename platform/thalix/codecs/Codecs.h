@@ -42,8 +42,8 @@ bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size);
 // The picture at the largest DCT reduction that still covers minWidth x
 // minHeight (full size when none does): enough for a small copy, at a
 // fraction of the work.
-bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t size,
-                       long minWidth, long minHeight);
+bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                       long minHeight);
 bool EncodeJpeg(CxImage& image, Bytes& out);
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodePng(CxImage& image, Bytes& out);
