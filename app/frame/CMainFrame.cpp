@@ -162,8 +162,15 @@ double ParseZoomScale(const QString& text) {
     return ec == std::errc() ? value : 0.0;
 }
 
+namespace {
+NoMainFrameApp& NoApp() {
+    static NoMainFrameApp none;
+    return none;
+}
+} // namespace
+
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_commands(new CommandRegistry(this)) {
+    : QMainWindow(parent), m_commands(new CommandRegistry(this)), m_app(&NoApp()) {
     setObjectName(QStringLiteral("mainFrame"));
     resize(1000, 700);
     const struct {
@@ -229,6 +236,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_idle->start();
     UpdateCommandUI();
     DebugTrace(">>>>>>>>>>>>> ON_CREATE() \n");
+}
+
+void CMainFrame::SetApp(MainFrameApp* app) {
+    m_app = app ? app : &NoApp();
 }
 
 CMainFrame::~CMainFrame() {
@@ -321,13 +332,8 @@ void CMainFrame::CreateBars() {
     addDockWidget(Qt::RightDockWidgetArea, m_PaletteBar);
     m_PaletteBar->hide();
     DlgProject::Hooks pane;
-    pane.openDocument = [this](const std::string& path) {
-        if (m_hooks.openDocument)
-            m_hooks.openDocument(path);
-    };
-    pane.closeAllDocuments = [this] {
-        return m_hooks.closeAllDocuments && m_hooks.closeAllDocuments();
-    };
+    pane.openDocument = [this](const std::string& path) { m_app->OpenDocument(path); };
+    pane.closeAllDocuments = [this] { return m_app->CloseAllDocuments(); };
     pane.showContextMenu = [this](QPoint global) { ShowProjectContextMenu(global); };
     pane.editProjectInfo = [] { return theApp.m_project && EditProjectInfo(*theApp.m_project); };
     m_ProjectBar = new DlgProject(std::move(pane), this);
@@ -410,7 +416,7 @@ void CMainFrame::InstallAccelerators() {
 }
 
 bool CMainFrame::ProjectHasFiles() const {
-    return m_hooks.projectFileCount && m_hooks.projectFileCount() > 0;
+    return m_app->ProjectFileCount() > 0;
 }
 
 void CMainFrame::RegisterCommands() {
@@ -458,7 +464,7 @@ void CMainFrame::RegisterCommands() {
     r.SetUpdateRule(cmd::HelpManual, [this](CmdUI& ui) { ui.SetCheck(ShownFlag(Wnd::Help) != 0); });
     r.SetHandler(cmd::CalcTransmittance, [this] { ToggleWindow(Wnd::OrxDB); });
     r.SetUpdateRule(cmd::CalcTransmittance, [this](CmdUI& ui) {
-        if (!(m_hooks.orxDbOpen && m_hooks.orxDbOpen())) {
+        if (!m_app->OrxDbOpen()) {
             ui.Enable(false);
             return;
         }
@@ -470,12 +476,8 @@ void CMainFrame::RegisterCommands() {
     r.SetUpdateRule(cmd::ProjectCalcTransmittance,
                     [this](CmdUI& ui) { ui.Enable(ProjectHasFiles()); });
     for (int id : {cmd::ExportCalcExcel, cmd::ExportCalcWord}) {
-        r.SetHandler(id, [this, id] {
-            if (m_hooks.exportCalc)
-                m_hooks.exportCalc(id);
-        });
-        r.SetUpdateRule(
-            id, [this](CmdUI& ui) { ui.Enable(m_hooks.orxResults && m_hooks.orxResults()); });
+        r.SetHandler(id, [this, id] { m_app->ExportCalc(id); });
+        r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(m_app->OrxResults()); });
     }
     r.SetHandler(cmd::RemoveProjectFile, [this] { m_ProjectBar->RemoveCurrentFile(); });
     r.SetHandler(cmd::MoveFileUpper, [this] { m_ProjectBar->MoveFileUpper(); });
@@ -584,7 +586,7 @@ void CMainFrame::SetShownFlag(Wnd which, int shown) {
 
 void CMainFrame::ToggleWindow(Wnd which) {
     ModelessWindow& w = Slot(which);
-    if (which == Wnd::OrxDB && !(m_hooks.orxDbOpen && m_hooks.orxDbOpen())) {
+    if (which == Wnd::OrxDB && !m_app->OrxDbOpen()) {
         w.shown = 0;
         return;
     }
@@ -595,8 +597,8 @@ void CMainFrame::ToggleWindow(Wnd which) {
             w.factory ? w.factory(this) : new CStandInWindow(w.templateId, w.title, this);
         w.window = created;
         w.firstUse = false;
-        if (which == Wnd::Isotherm && m_hooks.prepareIsotherm)
-            m_hooks.prepareIsotherm(created);
+        if (which == Wnd::Isotherm)
+            m_app->PrepareIsotherm(created);
         created->installEventFilter(this);
         created->show();
         w.shown = 1;
@@ -616,14 +618,13 @@ void CMainFrame::ToggleWindow(Wnd which) {
     if (shownNow && window) {
         switch (which) {
         case Wnd::Tool:
-            if (m_hooks.enableRoiTools &&
-                (!m_hooks.toolCurrentPage || m_hooks.toolCurrentPage(window) == 0))
-                m_hooks.enableRoiTools(window);
+            if (m_app->ToolCurrentPage(window) == 0)
+                m_app->EnableRoiTools(window);
             window->update();
             break;
         case Wnd::Video:
-            if (!first && m_hooks.updateVideoControls)
-                m_hooks.updateVideoControls(window);
+            if (!first)
+                m_app->UpdateVideoControls(window);
             else
                 window->update();
             break;
@@ -637,10 +638,8 @@ void CMainFrame::ToggleWindow(Wnd which) {
     const bool redrawViews = which == Wnd::Tool || which == Wnd::Visible || which == Wnd::Preview ||
                              which == Wnd::Isotherm || (which == Wnd::Help && first);
     if (redrawViews) {
-        if (m_hooks.redrawActiveFrame)
-            m_hooks.redrawActiveFrame();
-        if (m_hooks.updateAllDocViews)
-            m_hooks.updateAllDocViews();
+        m_app->RedrawActiveFrame();
+        m_app->UpdateAllDocViews();
     }
 }
 
@@ -746,22 +745,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     // Each modified image is offered for saving once; a cancel keeps the program open.
-    if (m_hooks.closeAllDocuments) {
-        if (!m_hooks.closeAllDocuments()) {
-            event->ignore();
-            return;
-        }
-    } else {
-        m_mdiArea->closeAllSubWindows();
+    if (!m_app->CloseAllDocuments()) {
+        event->ignore();
+        return;
     }
-    if (m_hooks.releaseTwain)
-        m_hooks.releaseTwain();
-    if (m_hooks.closeProject)
-        m_hooks.closeProject();
-    if (m_hooks.saveConfig)
-        m_hooks.saveConfig();
-    if (m_hooks.closeDatabases)
-        m_hooks.closeDatabases();
+    // Windows without a document are left to close.
+    m_mdiArea->closeAllSubWindows();
+    m_app->ReleaseTwain();
+    m_app->CloseProject();
+    m_app->SaveConfig();
+    m_app->CloseDatabases();
     m_idle->stop();
     for (ModelessWindow& w : m_windows)
         if (w.window)
@@ -770,15 +763,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (m_hooks.openDocument && event->mimeData()->hasUrls())
+    if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    if (!m_hooks.openDocument)
-        return;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            m_hooks.openDocument(url.toLocalFile().toStdString());
+            m_app->OpenDocument(url.toLocalFile().toStdString());
     event->acceptProposedAction();
 }

@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/frame/CLogoMdi.h"
 #include "app/frame/CommandRegistry.h"
+#include "app/frame/MainFrameApp.h"
 #include "app/frame/MenuData.h"
 
 #include <QList>
@@ -27,28 +28,6 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-
-// What the frame needs from the application, the project and the documents,
-// which live in other layers. The start-up wiring fills these; until then
-// each does nothing and the conditions read false or empty.
-struct MainFrameHooks {
-    std::function<void()> redrawActiveFrame;
-    std::function<void()> updateAllDocViews;
-    std::function<bool()> orxDbOpen;         // both energy-audit databases open
-    std::function<int()> projectFileCount;   // files of the open project
-    std::function<bool()> orxResults;        // energy-audit results valid
-    std::function<bool()> closeAllDocuments; // false when the user cancelled
-    std::function<void()> releaseTwain;
-    std::function<void()> closeProject;
-    std::function<void()> saveConfig;
-    std::function<void()> closeDatabases;
-    std::function<void(QWidget* tool)> enableRoiTools;
-    std::function<int(QWidget* tool)> toolCurrentPage; // 0 is the ROI page
-    std::function<void(QWidget* video)> updateVideoControls;
-    std::function<void(QWidget* isotherm)> prepareIsotherm;    // palette strip, first refresh
-    std::function<void(int command)> exportCalc;               // 31066 Excel, 31070 Word
-    std::function<void(const std::string& path)> openDocument; // a file dropped on the frame
-};
 
 // The program's MDI main window: menus, toolbar with the drawing-scale box,
 // status bar, the docked palette bar and project pane, and every modeless
@@ -85,7 +64,10 @@ public:
     ~CMainFrame() override;
 
     CommandRegistry& Commands() { return *m_commands; }
-    MainFrameHooks& Hooks() { return m_hooks; }
+    // The application behind the frame; null: none (NoMainFrameApp). It
+    // outlives the frame or is reset before it goes.
+    void SetApp(MainFrameApp* app);
+    MainFrameApp& App() const { return *m_app; }
 
     // Menus of the language of theApp.m_wLangId: without documents, and while a
     // document window is active. The frame owns the menus.
@@ -237,7 +219,7 @@ private:
     bool ProjectHasFiles() const;
 
     CommandRegistry* m_commands;
-    MainFrameHooks m_hooks;
+    MainFrameApp* m_app;
     QPoint m_ptAlert{-1, -1};
     QString m_strTitle;
     CStandInBar* m_PaletteBar = nullptr;

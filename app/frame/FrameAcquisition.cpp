@@ -108,8 +108,8 @@ void CMainFrame::OnRealTime() {
                 "CMainFrame::OnRealTime() name too long, skipped: " + name.substr(0, 64) + "...");
         bool added = false;
         for (const RealTimeRecord& r : list.records) {
-            if (r.action == 'O' && m_hooks.openDocument)
-                m_hooks.openDocument(r.name);
+            if (r.action == 'O')
+                m_app->OpenDocument(r.name);
             if (r.project == 'A' && theApp.m_project) {
                 theApp.m_project->AddFile(r.name);
                 theApp.SaveProject();

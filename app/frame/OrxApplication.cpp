@@ -67,6 +67,8 @@ OrxApplication::OrxApplication() = default;
 OrxApplication::~OrxApplication() {
     // The application object outlives this one: nothing may point here.
     theApp.SetWindows(nullptr);
+    if (m_frame)
+        m_frame->SetApp(nullptr);
     // Documents close before the windows that show them.
     m_docTemplate.reset();
     theApp.m_pDocTemplate = nullptr;
@@ -126,19 +128,7 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
 
 void OrxApplication::ConnectFrame() {
     CMainFrame& frame = *m_frame;
-    MainFrameHooks& h = frame.Hooks();
-    h.orxDbOpen = [] { return theApp.m_bOrxDB; };
-    h.projectFileCount = [] { return theApp.m_project ? theApp.m_project->GetFileCount() : 0; };
-    h.orxResults = [] { return theApp.m_bOrxResults; };
-    h.closeAllDocuments = [this] { return OnCloseAll(); };
-    h.releaseTwain = [this] { m_frame->ReleaseScanner(); };
-    h.closeProject = [] { theApp.OnProjectClose(); };
-    h.saveConfig = [this] {
-        m_docTemplate->RecentFiles().WriteList();
-        theApp.SaveConfig(m_frame->GetFrameState());
-    };
-    h.closeDatabases = [] { theApp.CloseMDB(); };
-    h.openDocument = [this](const std::string& path) { OpenDocumentFile(path); };
+    frame.SetApp(this);
     frame.Commands().SetHandler(kWindowCloseAll, [this] { OnCloseAll(); });
 
     SelectionController::SetLinkDialog(&DlgOrxTASelect::Run);
@@ -192,6 +182,71 @@ void OrxApplication::TitleChanged(CQuvaDoc& doc) {
 
 void OrxApplication::RecentListChanged() {
     RebuildRecentMenu();
+}
+
+void OrxApplication::RedrawActiveFrame() {
+    theApp.RedrawActiveFrame();
+}
+
+void OrxApplication::UpdateAllDocViews() {
+    theApp.UpdateAllDocViews();
+}
+
+bool OrxApplication::OrxDbOpen() {
+    return theApp.m_bOrxDB;
+}
+
+int OrxApplication::ProjectFileCount() {
+    return theApp.m_project ? theApp.m_project->GetFileCount() : 0;
+}
+
+bool OrxApplication::OrxResults() {
+    return theApp.m_bOrxResults;
+}
+
+bool OrxApplication::CloseAllDocuments() {
+    return OnCloseAll();
+}
+
+void OrxApplication::ReleaseTwain() {
+    m_frame->ReleaseScanner();
+}
+
+void OrxApplication::CloseProject() {
+    theApp.OnProjectClose();
+}
+
+void OrxApplication::SaveConfig() {
+    m_docTemplate->RecentFiles().WriteList();
+    theApp.SaveConfig(m_frame->GetFrameState());
+}
+
+void OrxApplication::CloseDatabases() {
+    theApp.CloseMDB();
+}
+
+void OrxApplication::EnableRoiTools(QWidget* tool) {
+    EnableToolRoi(tool);
+}
+
+int OrxApplication::ToolCurrentPage(QWidget* tool) {
+    return ToolWindowPage(tool);
+}
+
+void OrxApplication::UpdateVideoControls(QWidget* video) {
+    UpdateVideoWindow(video);
+}
+
+void OrxApplication::PrepareIsotherm(QWidget* isotherm) {
+    PrepareIsothermWindow(*m_frame, isotherm);
+}
+
+void OrxApplication::ExportCalc(int command) {
+    ExportAuditCalc(command);
+}
+
+void OrxApplication::OpenDocument(const std::string& path) {
+    OpenDocumentFile(path);
 }
 
 void OrxApplication::ConnectDocuments() {
@@ -332,7 +387,7 @@ bool OrxApplication::OnCloseAll() {
     if (m_docTemplate)
         for (CQuvaDoc* doc : m_docTemplate->GetDocuments())
             documents.push_back(doc);
-    return CloseAllDocuments(documents);
+    return ::CloseAllDocuments(documents);
 }
 
 int OrxApplication::ExitInstance() {

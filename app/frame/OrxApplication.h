@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/StartupRules.h"
+#include "app/frame/MainFrameApp.h"
 #include "document/CMultiDocTemplate.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ struct StartupOptions {
 // Brings the program up and takes it down around the application object
 // theApp: the start-up steps in their fixed order, the main frame and the
 // document template, which live as long as this object.
-class OrxApplication : private DocFrames {
+class OrxApplication : private DocFrames, private MainFrameApp {
 public:
     OrxApplication();
     ~OrxApplication() override;
@@ -73,6 +74,24 @@ private:
     void DestroyFrame(CQuvaDoc& doc) override;
     void TitleChanged(CQuvaDoc& doc) override;
     void RecentListChanged() override;
+
+    // What the main frame asks of the application.
+    void RedrawActiveFrame() override;
+    void UpdateAllDocViews() override;
+    bool OrxDbOpen() override;
+    int ProjectFileCount() override;
+    bool OrxResults() override;
+    bool CloseAllDocuments() override;
+    void ReleaseTwain() override;
+    void CloseProject() override;
+    void SaveConfig() override;
+    void CloseDatabases() override;
+    void EnableRoiTools(QWidget* tool) override;
+    int ToolCurrentPage(QWidget* tool) override;
+    void UpdateVideoControls(QWidget* video) override;
+    void PrepareIsotherm(QWidget* isotherm) override;
+    void ExportCalc(int command) override;
+    void OpenDocument(const std::string& path) override;
 
     bool InitMenusAndData();
     void OpenImageDocument(const std::string& path);

@@ -6,15 +6,12 @@
 #include "document/CMultiDocTemplate.h"
 #include "energy/CDlgOrxDB.h"
 
-#include <QPointer>
-
 CDlgOrxDB* OrxDBWindowOf(const CMainFrame& frame) {
     return qobject_cast<CDlgOrxDB*>(frame.Window(CMainFrame::Wnd::OrxDB));
 }
 
 void ConnectOrxDBWindow(CMainFrame& frame) {
-    QPointer<CMainFrame> guard(&frame);
-    frame.SetWindowFactory(CMainFrame::Wnd::OrxDB, [guard](QWidget* parent) -> QWidget* {
+    frame.SetWindowFactory(CMainFrame::Wnd::OrxDB, [](QWidget* parent) -> QWidget* {
         auto* dlg = new CDlgOrxDB(parent);
         dlg->openDocument = [](const std::string& path) {
             if (theApp.m_pDocTemplate)
@@ -22,11 +19,11 @@ void ConnectOrxDBWindow(CMainFrame& frame) {
         };
         return dlg;
     });
+}
 
-    frame.Hooks().exportCalc = [](int command) {
-        if (command == cmd::ExportCalcExcel)
-            CDlgOrxDB::ExportCalcToExcel();
-        else if (command == cmd::ExportCalcWord)
-            CDlgOrxDB::ExportCalcToWord();
-    };
+void ExportAuditCalc(int command) {
+    if (command == cmd::ExportCalcExcel)
+        CDlgOrxDB::ExportCalcToExcel();
+    else if (command == cmd::ExportCalcWord)
+        CDlgOrxDB::ExportCalcToWord();
 }

@@ -8,3 +8,5 @@ class CMainFrame;
 void ConnectOrxDBWindow(CMainFrame& frame);
 // The frame's energy-audit window; null before it was first opened.
 CDlgOrxDB* OrxDBWindowOf(const CMainFrame& frame);
+// Export of the audit's calculation: 31066 to Excel, 31070 to Word.
+void ExportAuditCalc(int command);

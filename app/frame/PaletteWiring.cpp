@@ -48,19 +48,6 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
                            [](QWidget* parent) -> QWidget* { return new CDlgSliEdit(parent); });
     frame.SetWindowFactory(CMainFrame::Wnd::Isotherm,
                            [](QWidget* parent) -> QWidget* { return new CDlgPalISO(parent); });
-    // The window edits the bar's own palette, from before its first refresh.
-    frame.Hooks().prepareIsotherm = [bar](QWidget* window) {
-        auto* iso = qobject_cast<CDlgPalISO*>(window);
-        if (!iso)
-            return;
-        QPointer<DlgPalette> barGuard(bar);
-        iso->SetPalette(&bar->Model().Palette());
-        iso->onClose = [barGuard] {
-            if (barGuard)
-                barGuard->SetIsothermButton(false);
-        };
-        iso->UpdateFromPalette();
-    };
     QPointer<CMainFrame> frame3d(&frame);
     frame.SetWindowFactory(CMainFrame::Wnd::View3D, [frame3d](QWidget* parent) -> QWidget* {
         auto* view3d = new CDlg3D_IR(parent);
@@ -127,12 +114,26 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
         code = CAVItool::FourCCOf(c.toStdString());
         return true;
     });
-    frame.Hooks().updateVideoControls = [](QWidget* window) {
-        if (auto* video = qobject_cast<CDlgVideo*>(window))
-            video->UpdateControls();
-    };
-
     return bar;
+}
+
+void PrepareIsothermWindow(const CMainFrame& frame, QWidget* window) {
+    auto* iso = qobject_cast<CDlgPalISO*>(window);
+    DlgPalette* bar = PaletteBarOf(frame);
+    if (!iso || !bar)
+        return;
+    QPointer<DlgPalette> barGuard(bar);
+    iso->SetPalette(&bar->Model().Palette());
+    iso->onClose = [barGuard] {
+        if (barGuard)
+            barGuard->SetIsothermButton(false);
+    };
+    iso->UpdateFromPalette();
+}
+
+void UpdateVideoWindow(QWidget* window) {
+    if (auto* video = qobject_cast<CDlgVideo*>(window))
+        video->UpdateControls();
 }
 
 void OnPaletteEditor(CMainFrame& frame) {

@@ -79,6 +79,16 @@ CDlgTool* ToolWindowOf(const CMainFrame& frame) {
     return qobject_cast<CDlgTool*>(frame.Window(CMainFrame::Wnd::Tool));
 }
 
+void EnableToolRoi(QWidget* window) {
+    if (auto* tool = qobject_cast<CDlgTool*>(window))
+        tool->EnableRoiTools();
+}
+
+int ToolWindowPage(QWidget* window) {
+    auto* tool = qobject_cast<CDlgTool*>(window);
+    return tool ? tool->Page() : 0;
+}
+
 void ConnectToolWindow(CMainFrame& frame) {
     QPointer<CMainFrame> guard(&frame);
     frame.SetWindowFactory(CMainFrame::Wnd::Tool, [guard](QWidget* parent) -> QWidget* {
@@ -126,16 +136,6 @@ void ConnectToolWindow(CMainFrame& frame) {
         on = std::int16_t(shown);
         return true;
     });
-    MainFrameHooks& h = frame.Hooks();
-    h.enableRoiTools = [](QWidget* w) {
-        if (auto* tool = qobject_cast<CDlgTool*>(w))
-            tool->EnableRoiTools();
-    };
-    h.toolCurrentPage = [](QWidget* w) {
-        auto* tool = qobject_cast<CDlgTool*>(w);
-        return tool ? tool->Page() : 0;
-    };
-
     // The view's ROI pick selects the grid rows while the window is shown.
     SelectionController::ToolWindowLink& link = SelectionController::ToolWindow();
     link.shown = [guard] { return guard && guard->ShownFlag(CMainFrame::Wnd::Tool) != 0; };

@@ -10,6 +10,10 @@ void ConnectToolWindow(CMainFrame& frame);
 CDlgTool* ToolWindowOf(const CMainFrame& frame);
 
 class QWidget;
+// The tool window as the frame shows it: the ROI tools taken up, and the
+// page shown (0, the ROI page, for any other window).
+void EnableToolRoi(QWidget* window);
+int ToolWindowPage(QWidget* window);
 // The visible-image and note windows follow the active document when the
 // application refreshes them; false for any other window.
 bool RefreshDocumentWindow(QWidget* window);

@@ -7,9 +7,11 @@
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
+#include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "palette/CDlgPalISO.h"
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
@@ -222,6 +224,47 @@ TEST_F(ActiveView, PlusAndMinusOfBothKeyboardsZoomTheActiveView) {
                   k.direction)
             << k.key << " " << k.modifiers.toInt();
     }
+}
+
+TEST_F(ActiveView, ToggledOverlayWindowsUpdateTheViewsOfEveryDocument) {
+    // A view of the first document, counting the updates that keep the picture.
+    struct CountingView : CDocView {
+        void OnUpdate(CDocView*, int hint) override { updates += hint == 0; }
+        void ShowProgressMessage(const std::string&) override {}
+        int updates = 0;
+    } counting;
+    Open("thermal/flir/ax8.jpg", "first.jpg");
+    CQuvaDoc* first = theApp.GetActiveDoc();
+    first->AddView(&counting);
+    Open("thermal/flir/FLIR_E40.jpg", "second.jpg");
+    ASSERT_NE(theApp.GetActiveDoc(), first);
+    using Wnd = CMainFrame::Wnd;
+    const struct {
+        Wnd which;
+        bool updates;
+    } cases[] = {{Wnd::Tool, true},     {Wnd::Visible, true}, {Wnd::Preview, true},
+                 {Wnd::Isotherm, true}, {Wnd::Note, false},   {Wnd::View3D, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.which));
+        for (int shown : {1, 0}) {
+            const int before = counting.updates;
+            Frame().ToggleWindow(c.which);
+            ASSERT_EQ(Frame().ShownFlag(c.which), shown);
+            // The tool window, once shown, updates the views itself as well.
+            const int updates = counting.updates - before;
+            if (!c.updates)
+                EXPECT_EQ(updates, 0);
+            else if (shown)
+                EXPECT_GE(updates, 1);
+            else
+                EXPECT_EQ(updates, 1);
+        }
+    }
+    // The isotherm window edits the palette bar's own palette.
+    auto* iso = qobject_cast<CDlgPalISO*>(Frame().Window(Wnd::Isotherm));
+    ASSERT_NE(iso, nullptr);
+    EXPECT_EQ(iso->Palette(), &bar->Model().Palette());
+    first->RemoveView(&counting);
 }
 
 TEST_F(ActiveView, TheTypedRangeEditsShowTheRangeOfTheImageSwitchedTo) {

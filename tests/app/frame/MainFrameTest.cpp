@@ -9,6 +9,7 @@
 #include "app/frame/FrameStartup.h"
 #include "app/frame/StartupSplash.h"
 #include "browser/DlgProject.h"
+#include "support/FakeMainFrameApp.h"
 
 #include <QDialog>
 #include <QDropEvent>
@@ -348,9 +349,10 @@ TEST(MainFrame, DockedBarsAndPaletteBarCheck) {
 TEST(MainFrame, WindowTogglesAreThreeWay) {
     FrameIn f;
     int redraws = 0, updates = 0, roiTools = 0;
-    f->Hooks().redrawActiveFrame = [&] { ++redraws; };
-    f->Hooks().updateAllDocViews = [&] { ++updates; };
-    f->Hooks().enableRoiTools = [&](QWidget*) { ++roiTools; };
+    FakeMainFrameApp app(*f.frame);
+    app.redrawActiveFrame = [&] { ++redraws; };
+    app.updateAllDocViews = [&] { ++updates; };
+    app.enableRoiTools = [&](QWidget*) { ++roiTools; };
     CommandRegistry& r = f->Commands();
     EXPECT_EQ(f->Window(CMainFrame::Wnd::Tool), nullptr);
     r.Execute(30929);
@@ -390,7 +392,7 @@ TEST(MainFrame, WindowTogglesAreThreeWay) {
         return own;
     });
     int videoUpdates = 0;
-    f->Hooks().updateVideoControls = [&](QWidget*) { ++videoUpdates; };
+    app.updateVideoControls = [&](QWidget*) { ++videoUpdates; };
     r.Execute(31364);
     r.Execute(31364);
     r.Execute(31364);
@@ -409,9 +411,10 @@ TEST(MainFrame, EnergyAuditAndProjectRules) {
 
     bool db = true, areas = false;
     int files = 0;
-    f->Hooks().orxDbOpen = [&] { return db; };
-    f->Hooks().projectFileCount = [&] { return files; };
-    f->Hooks().orxResults = [&] { return areas; };
+    FakeMainFrameApp app(*f.frame);
+    app.orxDbOpen = [&] { return db; };
+    app.projectFileCount = [&] { return files; };
+    app.orxResults = [&] { return areas; };
     EXPECT_FALSE(r.Query(31071).enabled);
     EXPECT_FALSE(r.Query(31064).enabled);
     files = 2;
@@ -511,14 +514,15 @@ TEST(MainFrame, DocumentMenuFollowsTheDocumentWindows) {
 TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
     FrameIn f;
     std::vector<std::string> steps;
-    f->Hooks().closeAllDocuments = [&] {
+    FakeMainFrameApp app(*f.frame);
+    app.closeAllDocuments = [&] {
         steps.push_back("documents");
         return true;
     };
-    f->Hooks().releaseTwain = [&] { steps.push_back("twain"); };
-    f->Hooks().closeProject = [&] { steps.push_back("project"); };
-    f->Hooks().saveConfig = [&] { steps.push_back("config"); };
-    f->Hooks().closeDatabases = [&] { steps.push_back("databases"); };
+    app.releaseTwain = [&] { steps.push_back("twain"); };
+    app.closeProject = [&] { steps.push_back("project"); };
+    app.saveConfig = [&] { steps.push_back("config"); };
+    app.closeDatabases = [&] { steps.push_back("databases"); };
     f->show();
     {
         MessageBoxRecorder boxes;
@@ -529,14 +533,14 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
     }
     f->m_bRealTimeOn = 0;
     // A cancelled save question keeps everything open.
-    f->Hooks().closeAllDocuments = [&] {
+    app.closeAllDocuments = [&] {
         steps.push_back("documents");
         return false;
     };
     EXPECT_FALSE(f->close());
     EXPECT_EQ(steps, std::vector<std::string>{"documents"});
     steps.clear();
-    f->Hooks().closeAllDocuments = [&] {
+    app.closeAllDocuments = [&] {
         steps.push_back("documents");
         return true;
     };
@@ -597,7 +601,8 @@ TEST(MainFrame, DroppedFilesAreOpenedAsDocuments) {
     EXPECT_TRUE(f->acceptDrops());
     f->show();
     std::vector<std::string> opened;
-    f->Hooks().openDocument = [&](const std::string& path) { opened.push_back(path); };
+    FakeMainFrameApp app(*f.frame);
+    app.openDocument = [&](const std::string& path) { opened.push_back(path); };
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/img/a b.jpg")),
                   QUrl(QStringLiteral("https://x.org/c.jpg")),

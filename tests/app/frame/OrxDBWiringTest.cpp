@@ -4,6 +4,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameWindows.h"
 #include "energy/CDlgOrxDB.h"
+#include "support/FakeMainFrameApp.h"
 
 #include <QTabWidget>
 
@@ -45,7 +46,8 @@ TEST(OrxDBWiring, TheAuditWindowTakesTheSlotAndTheProjectReset) {
     CMainFrame frame;
     ConnectOrxDBWindow(frame);
     FrameWindows windows(frame);
-    frame.Hooks().orxDbOpen = [] { return true; };
+    FakeMainFrameApp app(frame);
+    app.orxDbOpen = [] { return true; };
 
     // A new project empties the records though the window was never made.
     windows.ResetOrxProjectData();

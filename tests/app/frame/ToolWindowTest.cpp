@@ -20,6 +20,7 @@
 
 #include "support/DialogAnswerer.h"
 #include "support/FakeAppWindows.h"
+#include "support/FakeMainFrameApp.h"
 #include "support/SelectionView.h"
 
 #include <QApplication>
@@ -54,9 +55,11 @@ using roigrid::kColNumber;
 // An active document with a 32 x 24 thermal image whose ROI n (from 1) is a
 // point at (n, n) reading 10 n degrees.
 // The frame's answers for its tool window on the fake windows, whose active
-// document stays the test's.
+// document stays the test's, and the application's handling of the window.
 struct FrameToolAnswers {
-    explicit FrameToolAnswers(CMainFrame& frame) : windows(frame) {
+    explicit FrameToolAnswers(CMainFrame& frame) : windows(frame), app(frame) {
+        app.enableRoiTools = EnableToolRoi;
+        app.toolCurrentPage = ToolWindowPage;
         FakeAppWindows& fake = FakeWindows();
         fake.updateToolButtons = [this] { windows.UpdateToolButtons(); };
         fake.mosaicToolMode = [this] { return windows.MosaicToolMode(); };
@@ -73,6 +76,7 @@ struct FrameToolAnswers {
     FrameToolAnswers(const FrameToolAnswers&) = delete;
     FrameToolAnswers& operator=(const FrameToolAnswers&) = delete;
     FrameWindows windows;
+    FakeMainFrameApp app;
 };
 
 struct ActiveDoc {
