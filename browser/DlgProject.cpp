@@ -476,9 +476,9 @@ void DlgProject::OnClickTree(QTreeWidgetItem* item) {
     if (!item || !Prj())
         return;
     m_tree->setCurrentItem(item);
-    const int data = item->data(0, Qt::UserRole).toInt();
-    if (data >= kFileData) {
-        m_current.Pick(*Prj(), data - kFileData);
+    const int tag = item->data(0, Qt::UserRole).toInt();
+    if (tag >= kFileData) {
+        m_current.Pick(*Prj(), tag - kFileData);
         PickedFile();
     } else {
         m_current.Clear();
@@ -491,9 +491,9 @@ void DlgProject::OnDblclkTree(QTreeWidgetItem* item) {
     if (!item)
         return;
     m_tree->setCurrentItem(item);
-    const int data = item->data(0, Qt::UserRole).toInt();
-    if (data >= kFileData)
-        OpenIndex(data - kFileData);
+    const int tag = item->data(0, Qt::UserRole).toInt();
+    if (tag >= kFileData)
+        OpenIndex(tag - kFileData);
 }
 
 void DlgProject::OnRclickTree(QTreeWidgetItem* item, QPoint global) {
@@ -501,9 +501,9 @@ void DlgProject::OnRclickTree(QTreeWidgetItem* item, QPoint global) {
         return;
     if (item)
         m_tree->setCurrentItem(item);
-    const int data = item ? item->data(0, Qt::UserRole).toInt() : 0;
-    if (data >= kFileData)
-        m_current.Pick(*Prj(), data - kFileData);
+    const int tag = item ? item->data(0, Qt::UserRole).toInt() : 0;
+    if (tag >= kFileData)
+        m_current.Pick(*Prj(), tag - kFileData);
     else
         m_current.Clear();
     MarkBoth();

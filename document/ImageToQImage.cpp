@@ -6,6 +6,13 @@
 #include <array>
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 headers start some intrinsics from registers they leave
+// undefined on purpose, and then warn about them where they are inlined.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 namespace {

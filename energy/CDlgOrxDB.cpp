@@ -963,17 +963,17 @@ bool CDlgOrxDB::InitTestAreaTree() {
     return true;
 }
 
-QTreeWidgetItem* CDlgOrxDB::AddTreeLeaf(const std::string& text, int data, int image) {
+QTreeWidgetItem* CDlgOrxDB::AddTreeLeaf(const std::string& text, int tag, int image) {
     QTreeWidgetItem* parent = m_Tree->currentItem();
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_Tree);
     item->setText(0, Q(text));
     item->setIcon(0, Icon(QStringLiteral("2209-%1").arg(image)));
-    item->setData(0, Qt::UserRole, data);
+    item->setData(0, Qt::UserRole, tag);
     return item;
 }
 
-QTreeWidgetItem* CDlgOrxDB::AddTreeNode(const std::string& text, int data, int image) {
-    QTreeWidgetItem* item = AddTreeLeaf(text, data, image);
+QTreeWidgetItem* CDlgOrxDB::AddTreeNode(const std::string& text, int tag, int image) {
+    QTreeWidgetItem* item = AddTreeLeaf(text, tag, image);
     m_Tree->setCurrentItem(item);
     return item;
 }

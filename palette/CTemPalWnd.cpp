@@ -21,9 +21,9 @@ CTemPalWnd::CTemPalWnd(QWidget* parent) : QWidget(parent) {
     m_timer.start(333, this);
 }
 
-void CTemPalWnd::SetData(QUVA_DATA* data) {
-    if (data)
-        m_source = [data] { return data; };
+void CTemPalWnd::SetData(QUVA_DATA* quva) {
+    if (quva)
+        m_source = [quva] { return quva; };
     else
         m_source = nullptr;
 }
@@ -53,25 +53,25 @@ void CTemPalWnd::timerEvent(QTimerEvent* e) {
 void CTemPalWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     DrawBands(p);
-    QUVA_DATA* data = m_source ? m_source() : nullptr;
-    if (!data)
+    QUVA_DATA* quva = m_source ? m_source() : nullptr;
+    if (!quva)
         return;
     QFont font = p.font();
     font.setPointSize(8);
     font.setWeight(QFont::Normal);
     p.setFont(font);
     if (m_showLabels)
-        DrawLabels(p, *data);
+        DrawLabels(p, *quva);
     if (m_showBlend)
-        DrawBlendZones(p, *data);
-    DrawMarker(p, *data);
+        DrawBlendZones(p, *quva);
+    DrawMarker(p, *quva);
 }
 
 float CTemPalWnd::BandHeight() const {
     return float(height() - 2 * m_topMargin) / 256.0f;
 }
 
-std::optional<CTemPalWnd::Scale> CTemPalWnd::ScaleOf(const QUVA_DATA& data) const {
+std::optional<CTemPalWnd::Scale> CTemPalWnd::ScaleOf(const QUVA_DATA& quva) const {
     Scale s;
     const float bandHeight = BandHeight();
     s.third = width() / 3;
@@ -79,8 +79,8 @@ std::optional<CTemPalWnd::Scale> CTemPalWnd::ScaleOf(const QUVA_DATA& data) cons
     s.axisLeft = m_left + s.third + 6;
     s.axisRight = s.axisLeft + 5;
     s.bottom = m_topMargin + int(256 * bandHeight);
-    s.max = theApp.CelsiusToUnit(data.GetRangeMax());
-    s.min = theApp.CelsiusToUnit(data.GetRangeMin());
+    s.max = theApp.CelsiusToUnit(quva.GetRangeMax());
+    s.min = theApp.CelsiusToUnit(quva.GetRangeMin());
     s.k = (s.max - s.min) / (256 * bandHeight);
     if (!(s.k >= 0.00001))
         return std::nullopt;
@@ -108,19 +108,19 @@ void CTemPalWnd::DrawBands(QPainter& p) const {
     }
 }
 
-void CTemPalWnd::DrawLabels(QPainter& p, QUVA_DATA& data) const {
+void CTemPalWnd::DrawLabels(QPainter& p, QUVA_DATA& quva) const {
     const char* unit = dllVar.unit == 0 ? "°C" : "°F";
-    if (data.GetGainMode() == 1) {
-        data.SetRangeMax(data.GetTempMax());
-        data.SetRangeMin(data.GetTempMin());
+    if (quva.GetGainMode() == 1) {
+        quva.SetRangeMax(quva.GetTempMax());
+        quva.SetRangeMin(quva.GetTempMin());
     }
-    const std::optional<Scale> scale = ScaleOf(data);
+    const std::optional<Scale> scale = ScaleOf(quva);
     if (!scale)
         return;
     const Scale& s = *scale;
     if (m_showDataRange) {
-        const int yMax = s.Y(theApp.CelsiusToUnit(data.GetTempMax()));
-        const int yMin = s.Y(theApp.CelsiusToUnit(data.GetTempMin()));
+        const int yMax = s.Y(theApp.CelsiusToUnit(quva.GetTempMax()));
+        const int yMin = s.Y(theApp.CelsiusToUnit(quva.GetTempMin()));
         const QColor blue = FromColorRef(0xFF0000);
         p.fillRect(QRect(QPoint(s.axisLeft - 5, yMax), QPoint(s.axisLeft - 2, yMin)), blue);
         p.setPen(blue);
@@ -146,8 +146,8 @@ void CTemPalWnd::DrawLabels(QPainter& p, QUVA_DATA& data) const {
     }
 }
 
-void CTemPalWnd::DrawBlendZones(QPainter& p, const QUVA_DATA& data) const {
-    const std::optional<Scale> scale = ScaleOf(data);
+void CTemPalWnd::DrawBlendZones(QPainter& p, const QUVA_DATA& quva) const {
+    const std::optional<Scale> scale = ScaleOf(quva);
     if (!scale)
         return;
     const Scale& s = *scale;
@@ -167,10 +167,10 @@ void CTemPalWnd::DrawBlendZones(QPainter& p, const QUVA_DATA& data) const {
     zone(theApp.CelsiusToUnit(m_blendLow), s.min, 0x646464);
 }
 
-void CTemPalWnd::DrawMarker(QPainter& p, const QUVA_DATA& data) const {
+void CTemPalWnd::DrawMarker(QPainter& p, const QUVA_DATA& quva) const {
     if (m_marker < -300)
         return;
-    const std::optional<Scale> scale = ScaleOf(data);
+    const std::optional<Scale> scale = ScaleOf(quva);
     if (!scale)
         return;
     const Scale& s = *scale;

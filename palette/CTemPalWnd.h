@@ -25,7 +25,7 @@ public:
     // The record to show; null shows only the bands. The source is asked at
     // every paint, so a record that went away is never read.
     void SetDataSource(std::function<QUVA_DATA*()> source) { m_source = std::move(source); }
-    void SetData(QUVA_DATA* data);
+    void SetData(QUVA_DATA* quva);
     void SetPalette(const RGBQUAD* colours);
     void ResetPalette(int framed);
     void SetBlendRange(double lower, double upper) {
@@ -50,14 +50,14 @@ private:
     };
     float BandHeight() const;
     // Nothing when the range is too narrow to draw.
-    std::optional<Scale> ScaleOf(const QUVA_DATA& data) const;
+    std::optional<Scale> ScaleOf(const QUVA_DATA& quva) const;
     void DrawText(QPainter& p, int x, int y, const std::string& s) const;
     void DrawBands(QPainter& p) const;
     // Labels, axis and ticks; a record in automatic gain takes the image's
     // range as its display range first.
-    void DrawLabels(QPainter& p, QUVA_DATA& data) const;
-    void DrawBlendZones(QPainter& p, const QUVA_DATA& data) const;
-    void DrawMarker(QPainter& p, const QUVA_DATA& data) const;
+    void DrawLabels(QPainter& p, QUVA_DATA& quva) const;
+    void DrawBlendZones(QPainter& p, const QUVA_DATA& quva) const;
+    void DrawMarker(QPainter& p, const QUVA_DATA& quva) const;
 
     std::function<QUVA_DATA*()> m_source;
     double m_blendLow = 0, m_blendHigh = 0;

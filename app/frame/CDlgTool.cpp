@@ -690,8 +690,8 @@ void CDlgTool::SetButtonFace(int button, const tool::ButtonFace& face) {
 
 void CDlgTool::ApplyButtonFaces() {
     // B2 of the insert mode starts a mosaic from a layout while there is none.
-    const Mosaic* data = m_mosaic->GetMosaicData();
-    const bool newFace = !data || data->GetNumFile() == 0;
+    const Mosaic* mosaicData = m_mosaic->GetMosaicData();
+    const bool newFace = !mosaicData || mosaicData->GetNumFile() == 0;
     for (int b = 1; b <= tool::kButtonCount; ++b)
         SetButtonFace(b, tool::PageButtonFace(m_nPage, b, MosaicMode(), newFace));
 }
@@ -720,9 +720,9 @@ void CDlgTool::UpdateButtons() {
     s.profileIndex = m_nProfileIndex;
     s.mosaicMode = MosaicMode();
     s.filesOffered = !m_mosaic->Candidates().empty();
-    const Mosaic* data = m_mosaic->GetMosaicData();
-    s.mosaicImage = data != nullptr;
-    s.mosaicFiles = data ? int(data->GetNumFile()) : 0;
+    const Mosaic* mosaicData = m_mosaic->GetMosaicData();
+    s.mosaicImage = mosaicData != nullptr;
+    s.mosaicFiles = mosaicData ? int(mosaicData->GetNumFile()) : 0;
     const tool::ButtonEnable e = tool::ComputeButtonEnable(s);
     for (int b = 0; b < tool::kButtonCount; ++b)
         m_buttons[std::size_t(b)]->setEnabled(e.button[std::size_t(b)]);

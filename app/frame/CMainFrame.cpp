@@ -198,7 +198,7 @@ CMainFrame::CMainFrame(QWidget* parent)
                                                                  : QStringLiteral("Tools"));
     }
 
-    SetWindowFactory(Wnd::Help, [](QWidget* parent) { return new CBroseWeb(parent); });
+    SetWindowFactory(Wnd::Help, [](QWidget* owner) { return new CBroseWeb(owner); });
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
@@ -398,10 +398,10 @@ void CMainFrame::UseDocumentMenu(bool documentActive) {
 }
 
 void CMainFrame::InstallAccelerators() {
-    const QByteArray data = ReadResource(QStringLiteral(":/menus/accelerators.txt"));
+    const QByteArray table = ReadResource(QStringLiteral(":/menus/accelerators.txt"));
     std::vector<AcceleratorEntry> keys;
     std::string error;
-    if (!ParseAccelerators(std::string_view(data.constData(), std::size_t(data.size())), keys,
+    if (!ParseAccelerators(std::string_view(table.constData(), std::size_t(table.size())), keys,
                            &error))
         qFatal("accelerators: %s", error.c_str());
     for (const AcceleratorEntry& k : keys) {
@@ -507,8 +507,8 @@ void CMainFrame::RegisterCommands() {
     for (int id : {cmd::TwainSelect, cmd::TwainAcquire})
         r.SetUpdateRule(id, [this](CmdUI& ui) { ui.Enable(ScannerOn()); });
     r.SetUpdateRule(cmd::Paste, [](CmdUI& ui) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasImage())
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (!mime || !mime->hasImage())
             ui.Enable(false);
     });
     r.SetHandler(cmd::Config, [this] { RunConfigDialog(this); });

@@ -124,8 +124,8 @@ void CMainFrame::OnRealTime() {
 
 void CMainFrame::OnEditPaste() {
     QImage picture;
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasImage())
-        picture = qvariant_cast<QImage>(data->imageData());
+    if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData(); mime && mime->hasImage())
+        picture = qvariant_cast<QImage>(mime->imageData());
     NewNumberedDocument(picture, kClipboardTitle);
 }
 

@@ -90,10 +90,10 @@ DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
             }
             return true;
         };
-        ops.goToFrame = [](int frame) {
+        ops.goToFrame = [](int index) {
             CquvaView* v = theApp.GetActiveView();
             if (v)
-                v->GoToFrame(frame);
+                v->GoToFrame(index);
             return v != nullptr;
         };
         video->SetViewOps(std::move(ops));

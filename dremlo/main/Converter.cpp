@@ -38,7 +38,7 @@ double CleanAmbient(double t) {
 }
 
 std::string TwoDigits3(int a, int b, int c) {
-    char text[16];
+    char text[40]; // room for any three ints
     std::snprintf(text, sizeof text, "%02d%02d%02d", a, b, c);
     return text;
 }

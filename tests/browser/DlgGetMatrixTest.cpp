@@ -131,8 +131,9 @@ TEST_F(NewMosaicDialog, ThumbnailRunsStopAndAreJoinedEveryTime) {
         const int held = round % 5;
         dlg.HoldThumbsUntilStopFrom(held);
         dlg.StartThumbThread();
-        if (round % 3 == 1) // stopped with thumbnails in the list
+        if (round % 3 == 1) { // stopped with thumbnails in the list
             ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == held; })) << round;
+        }
         if (round % 3 == 2)
             QApplication::processEvents();
         ASSERT_TRUE(dlg.IsThumbThreadRunning()) << round;

@@ -107,8 +107,9 @@ TEST_F(ProjectPane, MovesAndRemovalFollowTheTable) {
         EXPECT_EQ(changed, c.changed) << op << " " << c.start;
         EXPECT_EQ(cur.Index(), c.after) << op << " " << c.start;
         EXPECT_EQ(Order(Prj()), c.order) << op << " " << c.start;
-        if (cur.Index() >= 0)
+        if (cur.Index() >= 0) {
             EXPECT_EQ(cur.Path(), dir / (c.order[std::size_t(cur.Index())] + ".jpg"));
+        }
     }
 }
 

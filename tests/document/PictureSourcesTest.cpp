@@ -209,8 +209,9 @@ TEST_F(PictureSources, VoiceNotePlaysTheWavBesideTheImageElseTheRecordedTrack) {
         };
         theApp.PlayVoiceNote();
         EXPECT_EQ(played, c.played) << c.wav << " " << c.samples;
-        if (c.played == "track")
+        if (c.played == "track") {
             EXPECT_EQ(count, std::size_t(c.samples));
+        }
         FakeWindows().activeDocument = {};
     }
     VoicePlayer() = {};

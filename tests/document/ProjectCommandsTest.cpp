@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FakeDocument : ClosingDocument {
-    FakeDocument(std::string title, bool modified, bool saves = true)
-        : title(std::move(title)), modified(modified), saves(saves) {}
+    FakeDocument(std::string name, bool changed, bool saved = true)
+        : title(std::move(name)), modified(changed), saves(saved) {}
     std::string GetTitle() const override { return title; }
     bool IsModified() const override { return modified; }
     bool DoFileSave() override {

@@ -665,8 +665,9 @@ TEST_F(QuvaDoc, SavingAMosaicRebuildsItFirstWhileTheToolWindowIsShown) {
         const std::size_t asked = m_proposed.size();
         EXPECT_FALSE(doc->DoSave({}, true)); // cancelled
         EXPECT_EQ(rebuilds, c.rebuilds);
-        if (rebuilds)
+        if (rebuilds) {
             EXPECT_EQ(dialogsBefore, asked) << "the rebuild comes before the dialog";
+        }
     }
     SetMosaicRebuildBeforeSave({});
 }

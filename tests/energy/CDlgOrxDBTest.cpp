@@ -134,9 +134,10 @@ TEST_F(AuditWindow, EachTabShowsItsControlsAndButtons) {
         ASSERT_EQ(dlg.CurrentTab(), t);
         for (int id : watched) {
             EXPECT_EQ(Shown(dlg, id), tabs[t].visible.count(id) == 1) << id;
-            if (id >= 2330)
+            if (id >= 2330) {
                 EXPECT_EQ(dlg.Control(id)->isEnabled(), tabs[t].enabledButtons.count(id) == 1)
                     << id;
+            }
         }
     }
     EXPECT_EQ(dlg.m_btnDetail->text().toStdString(), "Detail result");

@@ -62,8 +62,9 @@ TEST(Gradient, NewPaletteIsTheWhiteToBlackCosineRamp) {
     EXPECT_EQ(Ref(p[128]), 0x818181u);
     for (int k = 0; k < 256; ++k) {
         EXPECT_EQ(p[k].rgbReserved, 0);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GE(p[k].rgbRed, p[k - 1].rgbRed) << k;
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 // Answers every message box from a queue (OK when it runs dry) and keeps the
 // texts; the previous handler comes back when it goes.
 struct Boxes {
-    explicit Boxes(std::vector<int> answers = {}) : answers(std::move(answers)) {
+    explicit Boxes(std::vector<int> queue = {}) : answers(std::move(queue)) {
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
             texts.push_back(text);
             if (next < this->answers.size())

@@ -44,10 +44,12 @@ TEST(AxisDialog, LengthsAndUnitsTable) {
         AxisDialogModel m = Segment({10, 10}, {60, 10});
         EXPECT_EQ(m.Recompute(c.typed, c.pixels), c.ok);
         EXPECT_DOUBLE_EQ(m.m_dRefLength, c.metres);
-        if (c.ok && !c.pixels)
+        if (c.ok && !c.pixels) {
             EXPECT_NEAR(m.m_dPixPerMeter, c.perMetre, 1e-6);
-        if (!c.ok)
+        }
+        if (!c.ok) {
             EXPECT_EQ(m.Log(), Lines({206, 63380, 620}));
+        }
     }
 }
 

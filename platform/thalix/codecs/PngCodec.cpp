@@ -160,6 +160,12 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
     return image.Step(1, 1);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+// Nothing the error jump returns through changes after the jump point; GCC
+// still counts the iterators of the containers' inlined constructors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
 bool EncodePng(CxImage& image, Bytes& out) {
     out.clear();
     ErrorState err{};
@@ -170,7 +176,14 @@ bool EncodePng(CxImage& image, Bytes& out) {
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows(image.GetHeight());
     std::vector<png_color> palette(image.GetNumColors());
+    // Filled before the jump point: what the error jump may return through
+    // is not changed after it.
     std::vector<png_byte> alpha;
+    const long trans = image.GetBpp() <= 8 ? image.GetTransIndex() : -1;
+    if (trans >= 0 && trans < static_cast<long>(palette.size())) {
+        alpha.assign(static_cast<std::size_t>(trans) + 1, 255);
+        alpha[static_cast<std::size_t>(trans)] = 0;
+    }
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         return image.Fail("PNG: cannot start the encoder");
@@ -199,12 +212,8 @@ bool EncodePng(CxImage& image, Bytes& out) {
             palette[i] = png_color{c.rgbRed, c.rgbGreen, c.rgbBlue};
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-        const long trans = image.GetTransIndex();
-        if (trans >= 0 && trans < static_cast<long>(palette.size())) {
-            alpha.assign(static_cast<std::size_t>(trans) + 1, 255);
-            alpha[static_cast<std::size_t>(trans)] = 0;
+        if (!alpha.empty())
             png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-        }
     }
     const auto ppm = [](long dpi) {
         return static_cast<png_uint_32>(std::lround(static_cast<double>(dpi) / 0.0254));
@@ -224,5 +233,8 @@ bool EncodePng(CxImage& image, Bytes& out) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace codecs

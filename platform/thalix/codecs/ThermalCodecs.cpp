@@ -105,7 +105,7 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
         const std::time_t when = static_cast<std::time_t>(*c.shotLocalTime);
         std::tm f{};
         if (gmtime_r(&when, &f)) {
-            char date[16], time[16];
+            char date[40], time[40]; // room for any three ints
             std::snprintf(date, sizeof date, "%02d%02d%02d", (f.tm_year + 1900) % 100, f.tm_mon + 1,
                           f.tm_mday);
             std::snprintf(time, sizeof time, "%02d%02d%02d", f.tm_hour, f.tm_min, f.tm_sec);

@@ -133,8 +133,9 @@ TEST(Utilities, DecimalSeparatorFollowsTheMonetaryLocale) {
     const std::string saved = std::setlocale(LC_MONETARY, nullptr);
     std::setlocale(LC_MONETARY, "C");
     EXPECT_EQ(GetDecimalSeparator(), ",") << "the C locale has none";
-    if (std::setlocale(LC_MONETARY, "C.UTF-8"))
+    if (std::setlocale(LC_MONETARY, "C.UTF-8")) {
         EXPECT_EQ(GetDecimalSeparator(), ",");
+    }
     std::setlocale(LC_MONETARY, saved.c_str());
 }
 

@@ -232,8 +232,9 @@ TEST(MainFrame, ToolbarButtonsInOrderWithTheScaleBox) {
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->defaultWidget(), f->ZoomCombo());
     for (QAction* a : f->MainToolBar()->actions())
-        if (!a->isSeparator() && a != holder)
+        if (!a->isSeparator() && a != holder) {
             EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+        }
     EXPECT_EQ(f->toolBarArea(f->MainToolBar()), Qt::TopToolBarArea);
 }
 

@@ -112,8 +112,9 @@ TEST(DlgOptionsTest, BadEditsKeepTheDialogOpen) {
         EXPECT_EQ(boxes.texts.size(), c.ok ? 0u : 1u);
         // Radio values are stored before the edits are checked.
         EXPECT_EQ(dlg.m_options.tiff, 2);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(dlg.m_options.quality, 90);
+        }
     }
 }
 

@@ -194,8 +194,9 @@ TEST_F(Startup, CommandTailOpensAProjectOrAnImage) {
         Start(tail);
         EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
         ASSERT_EQ(boxes.texts.size(), boxCount);
-        if (boxCount == 2u)
+        if (boxCount == 2u) {
             EXPECT_EQ(boxes.texts[0].rfind("Error opening file: [" + tail + "]", 0), 0u);
+        }
         m_orx.reset();
     }
 }

@@ -77,10 +77,12 @@ TEST(JpegSegments, WalksToTheImageDataOrSaysWhereItBroke) {
         EXPECT_EQ(end.Broken(),
                   c.end == Kind::Truncated || c.end == Kind::BadLength || c.end == Kind::NotJpeg)
             << c.what;
-        if (c.end == Kind::Short || c.end == Kind::Truncated)
+        if (c.end == Kind::Short || c.end == Kind::Truncated) {
             EXPECT_EQ(end.next, c.next) << c.what;
-        if (c.end == Kind::Truncated || c.end == Kind::BadLength)
+        }
+        if (c.end == Kind::Truncated || c.end == Kind::BadLength) {
             EXPECT_EQ(Visited(end.marker, end.payload), "E1:4142") << c.what << ": what is there";
+        }
     }
 }
 

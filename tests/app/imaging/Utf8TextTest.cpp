@@ -60,8 +60,9 @@ TEST(Utf8Text, DecodesOneCharacterAndRefusesWhatIsNotUtf8) {
         const bool ok = DecodeUtf8(text, i, got);
         EXPECT_EQ(ok, c.length > 0) << c.what;
         EXPECT_EQ(i, 1 + c.length) << c.what << ": moves past the character only";
-        if (ok)
+        if (ok) {
             EXPECT_EQ(got, c.c) << c.what;
+        }
         EXPECT_EQ(IsValidUtf8(text), ok) << c.what;
     }
 }

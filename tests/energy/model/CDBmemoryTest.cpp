@@ -298,8 +298,9 @@ TEST_F(TempDirTest, ShippedReferenceDataReadThroughEveryReader) {
         std::vector<tipi_Parete> walls;
         ASSERT_EQ(db.ReadParetiTab(walls, types[i].id), 1) << types[i].descrizione;
         for (std::size_t k = 0; k < walls.size(); ++k) {
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_LT(walls[k - 1].id, walls[k].id);
+            }
             std::vector<U_parete> us;
             ASSERT_EQ(db.ReadUParete(us, walls[k].id), 1) << walls[k].descrizione;
             for (std::size_t j = 1; j < us.size(); ++j) {
@@ -365,8 +366,9 @@ TEST_F(TempDirTest, OpenAcceptsOnlyAnExistingDatabaseWithItsTables) {
         EXPECT_EQ(db.IsOpen(), c.result == 1) << c.file;
         EXPECT_EQ(db.GetPath(), c.result ? p.string() : "") << c.file;
         EXPECT_EQ(errors.texts.size(), c.result ? 0u : 1u) << c.file;
-        if (!errors.texts.empty())
+        if (!errors.texts.empty()) {
             EXPECT_FALSE(errors.texts[0].empty());
+        }
     }
     EXPECT_FALSE(fs::exists(dir / "missing.mdb")) << "opening never creates a file";
     EXPECT_EQ(ReadText(dir / "text.mdb"), "Standard Jet DB, or so it says\n");
@@ -451,8 +453,9 @@ TEST_F(CompactionTest, EveryFailingFileStepLeavesTheArchiveInPlace) {
         EXPECT_EQ(db.CloseDBFile(1), 0);
         EXPECT_FALSE(db.IsOpen());
         ExpectArchiveWhole(path);
-        if (step != "remove:archive_back.mdb")
+        if (step != "remove:archive_back.mdb") {
             EXPECT_FALSE(fs::exists(dir / "archive_back.mdb")) << "no copy is left behind";
+        }
         db.SetFileOps(real);
     }
     EXPECT_TRUE(errors.texts.empty()) << "a failed compaction shows nothing";

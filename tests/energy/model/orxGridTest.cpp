@@ -83,8 +83,9 @@ TEST(orxGrid, StatusCodes) {
             EXPECT_EQ(d.Hc, 0);
             EXPECT_TRUE(d.Cells.empty());
         }
-        if (c.status == orxGrid::kLowWall)
+        if (c.status == orxGrid::kLowWall) {
             EXPECT_EQ(d.Hc, 0);
+        }
     }
 }
 

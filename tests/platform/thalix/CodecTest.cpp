@@ -500,8 +500,9 @@ TEST(BadInput, JpegCutInsideItsScanDataShowsWhatWasRead) {
         ASSERT_EQ(opened, c.opens) << cut.GetLastError();
         const std::string detail = cut.GetLastError();
         // Too little data for the picture is refused before libjpeg reads it.
-        if (c.opens || c.progressive)
+        if (c.opens || c.progressive) {
             EXPECT_NE(detail.find("Premature end of JPEG file"), std::string::npos) << detail;
+        }
         if (!opened) {
             EXPECT_NE(detail.find("truncated"), std::string::npos) << detail;
             EXPECT_FALSE(cut.IsValid());

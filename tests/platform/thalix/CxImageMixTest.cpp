@@ -533,7 +533,7 @@ TEST(ShotDate, StampIsTodayAndNeedsAThermalImage) {
     const auto day = [](std::time_t when) {
         std::tm t{};
         localtime_r(&when, &t);
-        char text[16];
+        char text[48]; // room for any three ints
         std::snprintf(text, sizeof text, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1,
                       t.tm_year + 1900);
         return std::string(text);

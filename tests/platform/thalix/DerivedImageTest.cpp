@@ -81,14 +81,14 @@ TEST(DerivedImage, CopiesTurnPictureTemperaturesAndVisibleLayerAndLeaveRoisBehin
 
     const Case cases[] = {
         {"mirror", [](CxImage& t, const CxImage& s) { return t.CopyMirrorWithMix(s); },
-         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - x, sy = y; }, false},
+         [](long x, long y, long wd, long, long& sx, long& sy) { sx = wd - 1 - x, sy = y; }, false},
         {"flip", [](CxImage& t, const CxImage& s) { return t.CopyFlipWithMix(s); },
-         [](long x, long y, long, long h, long& sx, long& sy) { sx = x, sy = h - 1 - y; }, false},
+         [](long x, long y, long, long ht, long& sx, long& sy) { sx = x, sy = ht - 1 - y; }, false},
         // Counter-clockwise: the top-right corner comes to the top-left.
         {"left", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 1); },
-         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - y, sy = x; }, true},
+         [](long x, long y, long wd, long, long& sx, long& sy) { sx = wd - 1 - y, sy = x; }, true},
         {"right", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 0); },
-         [](long x, long y, long, long h, long& sx, long& sy) { sx = y, sy = h - 1 - x; }, true},
+         [](long x, long y, long, long ht, long& sx, long& sy) { sx = y, sy = ht - 1 - x; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,13 +288,13 @@ TEST(DerivedImage, CopiesKeepThePhotographUnderEveryPixelWhateverTheBlendGeometr
     const long w = 24, h = 16;
     const Case cases[] = {
         {"mirror", [](CxImage& t, const CxImage& s) { return t.CopyMirrorWithMix(s); },
-         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - x, sy = y; }, false},
+         [](long x, long y, long wd, long, long& sx, long& sy) { sx = wd - 1 - x, sy = y; }, false},
         {"flip", [](CxImage& t, const CxImage& s) { return t.CopyFlipWithMix(s); },
-         [](long x, long y, long, long h, long& sx, long& sy) { sx = x, sy = h - 1 - y; }, false},
+         [](long x, long y, long, long ht, long& sx, long& sy) { sx = x, sy = ht - 1 - y; }, false},
         {"left", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 1); },
-         [](long x, long y, long w, long, long& sx, long& sy) { sx = w - 1 - y, sy = x; }, true},
+         [](long x, long y, long wd, long, long& sx, long& sy) { sx = wd - 1 - y, sy = x; }, true},
         {"right", [](CxImage& t, const CxImage& s) { return t.CopyRotateWithMix(s, 0); },
-         [](long x, long y, long, long h, long& sx, long& sy) { sx = y, sy = h - 1 - x; }, true},
+         [](long x, long y, long, long ht, long& sx, long& sy) { sx = y, sy = ht - 1 - x; }, true},
         // An odd corner and size: the grid's centre moves by half a pixel.
         {"crop",
          [](CxImage& t, const CxImage& s) {

@@ -267,9 +267,8 @@ std::vector<std::uint8_t> Version1(const std::vector<std::pair<std::string, POIN
                                    long storedW, long storedH) {
     std::vector<std::uint8_t> b;
     auto put32 = [&](std::int32_t v) {
-        std::uint8_t x[4];
-        StoreLE<std::int32_t>(x, v);
-        b.insert(b.end(), x, x + 4);
+        b.resize(b.size() + 4);
+        StoreLE<std::int32_t>(b.data() + b.size() - 4, v);
     };
     auto text = [&](const std::string& s) {
         b.push_back(std::uint8_t(s.size()));

@@ -83,8 +83,9 @@ TEST(RoiStatistics, EveryKindOnAGradient) {
         EXPECT_NEAR(r->m_max, c.max, 1e-6);
         EXPECT_NEAR(r->m_min, c.min, 1e-6);
         EXPECT_NEAR(r->m_mean, c.mean, 1e-6);
-        if (c.dev > 0)
+        if (c.dev > 0) {
             EXPECT_NEAR(r->m_dev, c.dev, 1e-5);
+        }
     }
 }
 
