@@ -159,6 +159,7 @@ const std::string& Mpeg4() {
 void MjpegPlay_VideoReader(benchmark::State& state) {
     media::VideoReader r;
     media::VideoFrame f;
+    Mjpeg(); // the test video is made once, outside the timing
     for (auto _ : state) {
         if (!r.Open(Mjpeg())) {
             state.SkipWithError("open");
