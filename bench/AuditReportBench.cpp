@@ -129,7 +129,6 @@ struct ImagePictures {
 const std::vector<ImagePictures>& Pictures() {
     static const std::vector<ImagePictures> pictures = [] {
         std::vector<ImagePictures> out;
-        const std::string bmp = (Dir() / "pic.bmp").string(), png = (Dir() / "pic.png").string();
         for (const std::string& f : Files()) {
             CxImage img;
             img.Load(f);
@@ -143,13 +142,7 @@ const std::vector<ImagePictures>& Pictures() {
                 } else {
                     pic.Copy(img, true, true, true);
                 }
-                pic.SetXDPI(static_cast<long>(pic.GetHeight() / 4));
-                pic.SetYDPI(static_cast<long>(pic.GetHeight() / 4));
-                pic.Save(bmp, kFormatBmp);
-                CxImage back;
-                back.Load(bmp, kFormatBmp);
-                back.Save(png, kFormatPng);
-                return direct::DecodedPicture(png);
+                return ReportPicture(pic, Dir());
             };
             out.push_back({make(true), make(false)});
         }

@@ -110,7 +110,6 @@ struct ImagePictures {
 const std::vector<ImagePictures>& Pictures() {
     static const std::vector<ImagePictures> pictures = [] {
         std::vector<ImagePictures> out;
-        const std::string bmp = (Dir() / "pic.bmp").string(), png = (Dir() / "pic.png").string();
         for (const std::string& f : Files()) {
             CxImage img;
             img.Load(f);
@@ -130,13 +129,7 @@ const std::vector<ImagePictures>& Pictures() {
                         DrawROI(&img, &pic, 0, 1.0, false);
                     DrawThermalScale(&img, &pic, strip);
                 }
-                pic.SetXDPI(static_cast<long>(pic.GetHeight() / 4));
-                pic.SetYDPI(static_cast<long>(pic.GetHeight() / 4));
-                pic.Save(bmp, kFormatBmp);
-                CxImage back;
-                back.Load(bmp, kFormatBmp);
-                back.Save(png, kFormatPng);
-                return direct::DecodedPicture(png);
+                return ReportPicture(pic, Dir());
             };
             out.push_back({make(1), make(2), make(3), make(5), make(0)});
         }
