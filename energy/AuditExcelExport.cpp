@@ -41,13 +41,6 @@ bool AuditExcelExport::ShowReport(const std::string& path, std::string& error) {
     return ShowWorkbook(path, error);
 }
 
-void AuditExcelExport::StartExcel() {
-    // Our workbook writer needs no server and no version; the workbook is the
-    // one the first pass made.
-    if (!m_Workbook)
-        m_Workbook = std::make_unique<Workbook>();
-}
-
 void AuditExcelExport::CreateSheetFile(std::string name) {
     if (!m_Workbook)
         m_Workbook = std::make_unique<Workbook>();
@@ -73,14 +66,6 @@ bool AuditExcelExport::SelectSheet(std::string name) {
     return true;
 }
 
-void AuditExcelExport::CloseWorkbook() {
-    m_Workbook.reset();
-}
-
-void AuditExcelExport::CloseExcel() {
-    CloseWorkbook();
-}
-
 void AuditExcelExport::ExportFileData(std::string path) {
     const CxFileName file(path);
     // Base names equal but for case still get sheets of their own: the
@@ -91,10 +76,6 @@ void AuditExcelExport::ExportFileData(std::string path) {
         CreateSheetFile(name);
     if (m_bKind[KindData] && file.IsThermalExt())
         CreateSheetFile(m_baseName + "_ORX");
-}
-
-void AuditExcelExport::ExportFile(std::string path, std::string title) {
-    ExcelExport::ExportFile(std::move(path), std::move(title));
 }
 
 void AuditExcelExport::ExportDataSheet(const std::string& path) {
@@ -186,7 +167,8 @@ bool AuditExcelExport::Export() {
             bases[at] = m_baseName;
         },
         &opened);
-    StartExcel();
+    // Our workbook writer needs no server: the second pass fills the
+    // workbook the first one made.
 
     m_nDone = 0;
     int exported = 0;

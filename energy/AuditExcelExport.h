@@ -18,15 +18,12 @@ public:
     ~AuditExcelExport() override;
 
     // True when the workbook was written.
-    bool Export();
-    void StartExcel();
-    void ExportFileData(std::string path);
-    void ExportFile(std::string path, std::string title);
+    bool Export() override;
+    // The first pass over a file: its sheets made, each with its heading.
+    void ExportFileData(std::string path) override;
     void CreateSheetFile(std::string name);
     // Finds a sheet of the file being filled by the name the first pass asked for.
     bool SelectSheet(std::string name) override;
-    void CloseWorkbook();
-    void CloseExcel();
 
     // Kind 0 is the image itself, unscaled; ROIs are labelled with their names.
     int WriteImageSheet(std::string path, std::int16_t kind, int index, int row);

@@ -43,9 +43,11 @@ public:
     static Enabling SingleImageEnabling(CxImage* image, const std::string& path);
 
     // The run: true when at least one file was exported and every workbook saved.
-    bool Export();
+    // Virtual, as is a file's first step: the window holds the run as this
+    // base, and a report's own run is the one it must start.
+    virtual bool Export();
     bool StartExcel(std::string path);
-    void ExportFileData(std::string path);
+    virtual void ExportFileData(std::string path);
     void ExportFile(std::string path, std::string title);
     void CreateWorkbook(std::string name);
     void OpenWorkbook(std::string path);

@@ -35,14 +35,8 @@ struct Shot {
     double pixelsPerMetre = 100.0;
 };
 
-// A 64 x 48 thermal image of one uniform wall temperature with its audit
-// fields and named test areas, written as .eir with its analysis file.
-inline void WriteShot(const fs::path& dir, const Shot& s) {
-    CxImage img;
-    ASSERT_TRUE(img.Create(64, 48, 8, kFormatIr));
-    for (long y = 0; y < 48; ++y)
-        for (long x = 0; x < 64; ++x)
-            ASSERT_TRUE(img.SetThermalValue(x, y, s.wall));
+// The audit fields of a shot and its named test areas, on an image.
+inline void MarkShot(CxImage& img, const Shot& s) {
     QUVA_DATA q;
     q.SetEmissivity(0.95);
     q.SetAmbientTemp(20.0);
@@ -53,12 +47,23 @@ inline void WriteShot(const fs::path& dir, const Shot& s) {
     q.SetMeterScale(1);
     q.SetPixelsPerMetre(s.pixelsPerMetre);
     img.SetQUVAData(q);
-    ASSERT_TRUE(img.MakeTDib(s.wall - 1, s.wall + 1, false)) << img.GetLastError();
     for (const Area& a : s.areas) {
         const long at = img.AddROI(a.rect, false, ROI_TAREA, -1.0);
         ASSERT_GE(at, 0);
         img.GetROI(at)->m_text.SetText(a.name);
     }
+}
+
+// A 64 x 48 thermal image of one uniform wall temperature with its audit
+// fields and named test areas, written as .eir with its analysis file.
+inline void WriteShot(const fs::path& dir, const Shot& s) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(64, 48, 8, kFormatIr));
+    for (long y = 0; y < 48; ++y)
+        for (long x = 0; x < 64; ++x)
+            ASSERT_TRUE(img.SetThermalValue(x, y, s.wall));
+    ASSERT_TRUE(img.MakeTDib(s.wall - 1, s.wall + 1, false)) << img.GetLastError();
+    MarkShot(img, s);
     const std::string path = (dir / s.file).string();
     ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
     ASSERT_TRUE(img.SaveZYK(path)) << img.GetLastError();

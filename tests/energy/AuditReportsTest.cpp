@@ -6,11 +6,13 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "AuditFixture.h"
+#include "AuditWindows.h"
 #include "app/core/TickStep.h"
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
 #include "support/DialogAnswerer.h"
+#include "support/FakeDesktop.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/QtApp.h"
@@ -650,6 +652,64 @@ TEST_F(AuditReportDialogs, ExcelOffersTheResultsSheetAndNoRoiNote) {
     for (int id : {1050, 1051, 1052, 1053, 1054, 1055})
         EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
     EXPECT_EQ(fs::path(d.Report().m_xlsPath).filename(), "orx.xlsx");
+}
+
+// --- The windows as their commands open them, on camera files --------------
+
+class AuditReportWindows : public AuditReports {
+protected:
+    void SetUp() override {
+        AuditReports::SetUp();
+        TestApp();
+        folders = std::make_unique<ReportFolders>(dir);
+        AddCameraShots(dir);
+        theApp.m_Pareti = {Wall(1, "north", 0.5, 20)};
+        AuditLog log;
+        TestAreaProcessing run(&log);
+        run.ProcessTestAreas();
+        run.ProcessSummary(false);
+        ASSERT_EQ(theApp.m_orxGrids.at(0).m_data.TAName, "TA1");
+        ASSERT_EQ(theApp.m_orxGrids.at(0).m_data.Status, orxGrid::kValid);
+    }
+    void TearDown() override {
+        folders.reset();
+        AuditReports::TearDown();
+    }
+    // "It is saved as" the report, when nothing can show it.
+    std::vector<std::string> SavedAs(const std::string& name) const {
+        return {"No program on this computer is registered to open the file. It is saved as:\n" +
+                (folders->Data() / name).string()};
+    }
+    FakeDesktop desktop{""}; // nothing registered: no viewer is started
+    std::unique_ptr<ReportFolders> folders;
+};
+
+TEST_F(AuditReportWindows, AuditExcelWindowWritesOneWorkbookWithTheResults) {
+    const ReportWindowRun seen = RunAuditExcelWindow(&CDlgOrxDB::ExportCalcToExcel);
+    EXPECT_EQ(seen.title, "Export risultati su Excel");
+    EXPECT_EQ(seen.status, "Export complete 3/3");
+    EXPECT_FALSE(seen.exportStaysOn);
+    // One workbook in the data folder, none per image in the export folder.
+    EXPECT_EQ(ReportFolders::Files(folders->Data(), ".xlsx"), std::vector<std::string>{"orx.xlsx"});
+    EXPECT_EQ(ReportFolders::Files(folders->Export(), ".xlsx"), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(kReadWorkbook, {(folders->Data() / "orx.xlsx").string()}),
+              ExpectedAuditBook());
+    EXPECT_EQ(boxes.texts, SavedAs("orx.xlsx"));
+}
+
+TEST_F(AuditReportWindows, AuditWordWindowWritesTheReport) {
+    // The photograph left out: the report is of the wall shots.
+    ReportWindowRun seen;
+    DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) { PressExport(d, {}, seen, {2}); });
+    CDlgOrxDB::ExportCalcToWord();
+    EXPECT_EQ(seen.title, "Export risultati su Word");
+    EXPECT_EQ(seen.status, "Export complete 2/2");
+    EXPECT_FALSE(seen.exportStaysOn);
+    // A test-area page with its picture for each shot, the results filled.
+    const std::string doc = (folders->Data() / "orx.docx").string();
+    EXPECT_EQ(RunPython(kReadDocument, {doc, "north_out", "north_in", "Valid process"}),
+              "2 []\nnorth_out 1\nnorth_in 1\nValid process 2\n");
+    EXPECT_EQ(boxes.texts, SavedAs("orx.docx"));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "energy/CDlgOrxDB.h"
 
 #include "AuditFixture.h"
+#include "AuditWindows.h"
 #include "app/controls/FileDialogs.h"
 #include "app/core/MessageBox.h"
 #include "model/AuditDatabaseFixture.h"
 #include "platform/thalix/zyk/ZykFile.h"
 #include "support/FakeAppWindows.h"
+#include "support/FakeDesktop.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -202,6 +204,24 @@ TEST_F(AuditWindow, StartRunsTheProcessingAndEnablesTheExports) {
     dlg.ResetProjectData();
     EXPECT_FALSE(theApp.m_bOrxResults);
     EXPECT_FALSE(dlg.Control(2331)->isEnabled());
+}
+
+// The processing tab's Excel button, after a run started there on camera
+// files: the audit's one workbook with the results, nothing per image.
+TEST_F(AuditWindow, AuditExcelWindowFromItsButtonWritesTheResults) {
+    FakeDesktop desktop(""); // nothing registered: no viewer is started
+    ReportFolders folders(dir);
+    AddCameraShots(dir);
+    theApp.m_Pareti = {Wall(1, "north", 0.5, 20)};
+    CDlgOrxDB dlg;
+    dlg.m_Tab->setCurrentIndex(7);
+    Click(dlg, 2330);
+    ASSERT_TRUE(dlg.Control(2331)->isEnabled());
+    const ReportWindowRun seen = RunAuditExcelWindow([&] { Click(dlg, 2331); });
+    EXPECT_EQ(seen.status, "Export complete 3/3");
+    EXPECT_EQ(ReportFolders::Files(folders.Export(), ".xlsx"), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(kReadWorkbook, {(folders.Data() / "orx.xlsx").string()}),
+              ExpectedAuditBook());
 }
 
 TEST_F(AuditWindow, ResetAndProjectSwitchStoreNothingOld) {

@@ -1,10 +1,9 @@
 #include "reports/OfficeServers.h"
+#include "support/FakeDesktop.h"
 #include "support/QtApp.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,40 +35,6 @@ TEST(OfficeServersTest, ShowingAMissingFileStartsNothing) {
     EXPECT_NE(error.find("/no/such/report.docx"), std::string::npos);
     EXPECT_FALSE(office::ShowResult("", error));
 }
-
-namespace {
-
-// A folder of stand-ins for the desktop's tools, put first on PATH while it lives.
-class FakeDesktop {
-public:
-    explicit FakeDesktop(const std::string& registered) {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("orx_desktop_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        Script("xdg-mime", "echo '" + registered + "'");
-        Script("xdg-open", "printf '%s' \"$1\" > '" + Opened().string() + ".part' && mv '" +
-                               Opened().string() + ".part' '" + Opened().string() + "'");
-        m_path = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(m_dir.string()) + ":" + m_path);
-    }
-    ~FakeDesktop() {
-        qputenv("PATH", m_path);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path Opened() const { return m_dir / "opened"; }
-    std::filesystem::path Dir() const { return m_dir; }
-
-private:
-    void Script(const std::string& name, const std::string& body) {
-        const auto path = m_dir / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    }
-    std::filesystem::path m_dir;
-    QByteArray m_path;
-};
-
-} // namespace
 
 // A fresh machine names no program for a report: nothing is started and the
 // caller learns why; with a program registered the desktop gets the full path.

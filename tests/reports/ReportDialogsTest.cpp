@@ -5,9 +5,13 @@
 
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
+#include "platform/thalix/roi/RoiElem.h"
 #include "support/DialogAnswerer.h"
+#include "support/FakeDesktop.h"
 #include "support/MessageBoxes.h"
+#include "support/OfficeFixtures.h"
 #include "support/QtApp.h"
+#include "support/ReportWindows.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -190,6 +194,92 @@ TEST_F(ReportDialogs, EachOpenerRunsItsDialog) {
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(filePage, c.filePage) << c.title;
     }
+}
+
+// The image reports' windows as their commands open them, on a project of
+// camera files: two frames with ROIs, one with a profile line, and a
+// radiometric JPEG.
+class CameraFileReports : public ReportDialogs {
+protected:
+    void SetUp() override {
+        ReportDialogs::SetUp();
+        folders = std::make_unique<ReportFolders>(m_dir);
+        CopyCameraFile("fff/frame_000000_le.fff", m_dir / "roof.fff", [](CxImage& img) {
+            ASSERT_GE(img.AddROI(RECT{10, 10, 70, 50}, false, -1.0), 0);
+            ROI_ELEM line;
+            line.m_kind = ROI_LINE;
+            line.m_points = {POINT{20, 100}, POINT{200, 120}};
+            ASSERT_GE(img.AddROI(line), 0);
+        });
+        CopyCameraFile("fff/frame_000000.fff", m_dir / "field.fff", [](CxImage& img) {
+            ASSERT_GE(img.AddROI(RECT{100, 100, 300, 200}, true, -1.0), 0);
+        });
+        CopyCameraFile("flir/FLIR_E40.jpg", m_dir / "e40.jpg");
+        for (const char* name : {"roof.fff", "field.fff", "e40.jpg"})
+            ASSERT_TRUE(theApp.m_project->AddFile((m_dir / name).string()));
+    }
+    void TearDown() override {
+        folders.reset();
+        ReportDialogs::TearDown();
+    }
+    FakeDesktop desktop{""}; // nothing registered: no viewer is started
+    std::unique_ptr<ReportFolders> folders;
+    Boxes boxes;
+};
+
+TEST_F(CameraFileReports, ExcelWindowWritesAWorkbookPerFile) {
+    ReportWindowRun seen;
+    DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+        PressExport(
+            d,
+            {{1050, true}, {1051, true}, {1052, false}, {1053, true}, {1054, true}, {1055, true}},
+            seen);
+    });
+    report::OpenExcelExport(true);
+    EXPECT_EQ(seen.status, "Export complete 3/3 - Workbooks in " + folders->Export().string());
+    EXPECT_FALSE(seen.exportStaysOn);
+    EXPECT_EQ(ReportFolders::Files(folders->Export(), ".xlsx"),
+              (std::vector<std::string>{"e40.xlsx", "field.xlsx", "roof.xlsx"}));
+    // Sheets last made first; the data sheet (a row per column of pixels, a
+    // column per row) last. The radiometric JPEG has no sheets of a thermal
+    // file but its temperatures.
+    auto book = [&](const char* name) {
+        return RunPython(kReadWorkbook, {(folders->Export() / name).string()});
+    };
+    EXPECT_EQ(book("roof.xlsx"), "roof_P1 Export by ORX 2\n"
+                                 "roof_ROI Export by ORX 1\n"
+                                 "  ROIs 2\n"
+                                 "roof_S Export by ORX 1\n"
+                                 "roof Export by ORX 1\n"
+                                 "roof_Dati x\\y 0\n"
+                                 "  cells 321 241\n");
+    EXPECT_EQ(book("field.xlsx"), "field_ROI Export by ORX 1\n"
+                                  "  ROIs 1\n"
+                                  "field_S Export by ORX 1\n"
+                                  "field Export by ORX 1\n"
+                                  "field_Dati x\\y 0\n"
+                                  "  cells 641 513\n");
+    EXPECT_EQ(book("e40.xlsx"), "e40 Export by ORX 1\n"
+                                "e40_Dati x\\y 0\n"
+                                "  cells 161 121\n");
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+}
+
+TEST_F(CameraFileReports, WordWindowWritesTheReport) {
+    ReportWindowRun seen;
+    DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) { PressExport(d, {}, seen); });
+    report::OpenWordReport(true, false);
+    EXPECT_EQ(seen.status, "Export complete 3/3");
+    EXPECT_FALSE(seen.exportStaysOn);
+    // Every placeholder filled, every file in it.
+    const std::string doc = (folders->Data() / "quva.docx").string();
+    EXPECT_EQ(RunPython(kReadDocument, {doc, "roof", "field", "e40"}),
+              "9 []\nroof 6\nfield 5\ne40 1\n");
+    // Nothing can show it here: the user is told where it is.
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"No program on this computer is registered to open the "
+                                       "file. It is saved as:\n" +
+                                       doc});
 }
 
 } // namespace
