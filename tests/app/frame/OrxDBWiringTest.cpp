@@ -1,9 +1,13 @@
 #include "app/frame/OrxDBWiring.h"
 #include "FrameTestSupport.h"
+#include "ProgramHome.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameCommands.h"
 #include "app/frame/FrameWindows.h"
+#include "energy/AuditWindows.h"
 #include "energy/CDlgOrxDB.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeMainFrameApp.h"
 
 #include <QTabWidget>
@@ -75,6 +79,49 @@ TEST(OrxDBWiring, TheAuditWindowTakesTheSlotAndTheProjectReset) {
     dlg->close();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(frame.ShownFlag(CMainFrame::Wnd::OrxDB), 0);
+}
+
+// The running program, its audit records put back afterwards.
+class AuditMenu : public ::testing::Test, protected ProgramHome {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(SaveGreyPalette("palette_01"));
+        UseOwnProfile();
+    }
+    void TearDown() override {
+        theApp.m_Pareti.clear();
+        theApp.m_orxGrids.clear();
+        theApp.m_bOrxResults = false;
+        CloseProgram();
+    }
+};
+
+// Project > Export calc to Excel after a processing run on camera files: the
+// audit's one workbook with the results, each file opened as the program's document.
+TEST_F(AuditMenu, AuditExcelWindowFromTheMenuWritesTheResults) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = Start();
+    const std::filesystem::path site = Path("site");
+    std::filesystem::create_directories(site);
+    FakeDesktop desktop(""); // nothing registered: no viewer is started
+    ReportFolders folders(site);
+    audit_run_test::AddCameraShots(site);
+    ParetiRecord wall;
+    wall.id_parete = 1;
+    wall.trasmittanza = 0.5;
+    wall.superficie = 20;
+    theApp.m_Pareti = {wall};
+    AuditLog log;
+    TestAreaProcessing(&log).ProcessTestAreas();
+    ASSERT_TRUE(frame.Commands().Query(cmd::ExportCalcExcel).enabled);
+    const ReportWindowRun seen = audit_run_test::RunAuditExcelWindow(
+        [&] { EXPECT_TRUE(frame.Commands().Execute(cmd::ExportCalcExcel)); });
+    EXPECT_EQ(seen.title, "Export risultati su Excel");
+    EXPECT_EQ(seen.status, "Export complete 3/3");
+    EXPECT_EQ(ReportFolders::Files(folders.Export(), ".xlsx"), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(kReadWorkbook, {(folders.Data() / "orx.xlsx").string()}),
+              audit_run_test::ExpectedAuditBook());
 }
 
 } // namespace
