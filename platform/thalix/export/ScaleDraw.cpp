@@ -85,17 +85,6 @@ std::string Format(double v, int decimals, bool withUnit) {
     return text;
 }
 
-// The label positions name the text's bottom edge, counted from the top;
-// the library's text call takes its top edge.
-void DrawLabel(CxImage& picture, tagCxTextInfo& info, const std::string& text, long x,
-               long bottom) {
-    std::snprintf(info.text, sizeof info.text, "%s", text.c_str());
-    long w = 0, h = 0;
-    if (!MeasureStringEx(&info, w, h))
-        return;
-    picture.DrawStringEx(x, bottom - h, &info);
-}
-
 tagCxTextInfo LabelInfo(int height, int align, bool smooth) {
     tagCxTextInfo info;
     CxImage::InitTextInfo(&info);
@@ -106,6 +95,17 @@ tagCxTextInfo LabelInfo(int height, int align, bool smooth) {
     info.smooth = smooth ? 1 : 0;
     info.align = align;
     return info;
+}
+
+// A label of the profile graph: the position names the text's bottom edge,
+// counted from the top; the library's text call takes its top edge.
+void DrawLabel(CxImage& picture, tagCxTextInfo& info, const std::string& text, long x,
+               long bottom) {
+    std::snprintf(info.text, sizeof info.text, "%s", text.c_str());
+    long w = 0, h = 0;
+    if (!MeasureStringEx(&info, w, h))
+        return;
+    picture.DrawStringEx(x, bottom - h, &info);
 }
 
 // Ticks v = first, first + step, ... up to max; nothing for a step that
@@ -122,30 +122,130 @@ void ForEachTick(double min, double max, double step, const std::function<void(d
 
 struct StripGeometry {
     double k = 1.0;
+    // The vertical measures' factor: k, unless the picture is too low to
+    // keep a bar between labels of that size.
+    double kv = 1.0;
     int W = 0, H = 0, x0 = 0, d4 = 0, d6 = 0, d12 = 0, d24 = 0, xT = 0, xL = 0, hB = 0, r0 = 0;
+    int labelHeight = 12;
 };
 
-StripGeometry Geometry(const CxImage& picture, int wS, double k) {
+// The smallest label that stays legible.
+constexpr int kMinLabelHeight = 8;
+
+StripGeometry Geometry(int W, int H, int wS, double k) {
     StripGeometry g;
     g.k = k;
-    g.W = int(picture.GetWidth());
-    g.H = int(picture.GetHeight());
+    // A picture lower than 100k rows would leave less than half its height
+    // to the bar: the labels and their margins shrink with the height then.
+    g.kv = H >= 100 * k ? k : std::min(k, std::max(H / 100.0, double(kMinLabelHeight) / 12));
+    g.W = W;
+    g.H = H;
     g.x0 = g.W - wS;
     g.d4 = int(4 * k);
-    g.d6 = int(6 * k);
+    g.d6 = int(6 * g.kv);
     g.d12 = int(12 * k);
     g.d24 = int(24 * k);
     g.xT = g.x0 + g.d24 + g.d4;
     g.xL = g.x0 + g.d24 + wS / 4;
-    g.hB = int(g.H - 50 * k);
-    g.r0 = int(25 * k);
+    g.hB = int(g.H - 50 * g.kv);
+    g.r0 = int(25 * g.kv);
+    g.labelHeight = int(12 * g.kv);
     return g;
 }
 
+// The next step of 1, 2, 2.5 or 5 times a power of ten above current that is
+// a multiple of step, so major ticks stay on minor ones.
+double NextMajorStep(double current, double step) {
+    double scale = std::pow(10.0, std::floor(std::log10(current)));
+    for (int decades = 0; decades < 32; ++decades, scale *= 10)
+        for (double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+            const double candidate = mantissa * scale;
+            const double ratio = candidate / step;
+            if (candidate > current * (1 + 1e-9) && std::fabs(ratio - std::round(ratio)) < 1e-6)
+                return candidate;
+        }
+    return current * 10;
+}
+
+bool Overlaps(const ScaleLabel& a, const ScaleLabel& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// What a strip draws besides its bar and frame: the minor tick step (0 for
+// none), the major ticks and the labels in the order they are drawn.
+struct StripLayout {
+    StripGeometry g;
+    double min = 0, max = 0, p = 0;
+    double minorStep = 0;
+    std::vector<double> majors;
+    std::vector<ScaleLabel> labels;
+};
+
+// Labels never overlap and never leave the picture: the end labels sit above
+// and below the bar, the major step grows from five minor steps to the next
+// round step until its labels have room, ticks closer than the strip can
+// show apart are left out, and a label that still would not fit (beside an
+// end label, or in a picture too small for it) is not drawn.
+StripLayout LayOutStrip(int W, int H, int wS, double k, double min, double max) {
+    StripLayout s;
+    s.g = Geometry(W, H, wS, k);
+    s.min = min;
+    s.max = max;
+    const StripGeometry& g = s.g;
+    tagCxTextInfo info = LabelInfo(g.labelHeight, 0, true);
+
+    auto place = [&](const std::string& text, long x, long bottom) {
+        std::snprintf(info.text, sizeof info.text, "%s", text.c_str());
+        long w = 0, h = 0;
+        if (!MeasureStringEx(&info, w, h))
+            return;
+        ScaleLabel label{text, std::min(x, long(g.W) - w), bottom - h, w, h};
+        if (label.left < 0 || label.top < 0 || label.top + h > g.H)
+            return;
+        for (const ScaleLabel& other : s.labels)
+            if (Overlaps(label, other))
+                return;
+        s.labels.push_back(std::move(label));
+    };
+
+    if (g.hB <= 0)
+        return s;
+    const int top = g.r0 + g.hB;
+    const int endDecimals = LabelDecimals({min, max});
+    place(Format(max, endDecimals, true), g.x0 + g.d4, g.H - top - g.d6);
+    place(Format(min, endDecimals, true), g.x0 + g.d4, g.H - g.d6);
+
+    // A flat range (or a bar without rows) has no ticks: every value would
+    // sit on one row, and the row of a value is a division by the range.
+    s.p = (max - min) / g.hB;
+    const double step = CalcScaleStep(min, max);
+    if (!(s.p > 0.0 && std::isfinite(s.p) && step > 0.0))
+        return s;
+    // Ticks need a clear row between them to be seen apart.
+    const double tickRows = g.k > 1 ? 2 : 1;
+    if (step / s.p >= tickRows + 1)
+        s.minorStep = step;
+
+    long lineHeight = 0, digitWidth = 0;
+    std::snprintf(info.text, sizeof info.text, "0");
+    MeasureStringEx(&info, digitWidth, lineHeight);
+    double step5 = 5 * step;
+    for (int i = 0; step5 / s.p <= lineHeight && i < 64; ++i)
+        step5 = NextMajorStep(step5, step);
+    ForEachTick(min, max, step5, [&](double v) { s.majors.push_back(v); });
+    const int decimals = LabelDecimals(s.majors);
+    for (double v : s.majors) {
+        const int row = int((v - min) / s.p) + g.r0;
+        place(Format(v, decimals, false), g.xL, g.H - row + g.d6);
+    }
+    return s;
+}
+
 // The strip of both scale variants; colourAt gives the bar's colour by index
-// 0..255; topGap is where the top label sits against the bar's top.
-void DrawStrip(CxImage& pic, const StripGeometry& g, const std::function<RGBQUAD(int)>& colourAt,
-               double min, double max, int topGap) {
+// 0..255.
+void DrawStrip(CxImage& pic, const StripLayout& s, const std::function<RGBQUAD(int)>& colourAt) {
+    const StripGeometry& g = s.g;
     const RGBQUAD white = Quad(kWhite);
     const int barLeft = g.x0 + g.d4, barRight = g.x0 + g.d24 - 1;
     for (int x = std::max(g.x0, 0); x < g.W; ++x) {
@@ -176,41 +276,26 @@ void DrawStrip(CxImage& pic, const StripGeometry& g, const std::function<RGBQUAD
     if (g.k > 1)
         pic.DrawLine(g.xT + 1, g.xT + 1, g.r0, top, kRed);
 
-    // A flat range (or a bar without rows) has no ticks: every value would
-    // sit on one row, and the row of a value is a division by the range.
-    const double p = (max - min) / g.hB;
-    const double step = CalcScaleStep(min, max);
-    const bool ticks = p > 0.0 && std::isfinite(p) && step > 0.0;
     const RGBQUAD red = Quad(kRed);
-    if (ticks) {
-        ForEachTick(min, max, step, [&](double v) {
-            const int row = int((v - min) / p) + g.r0;
-            for (int x = g.xT; x < g.xT + g.d6; ++x) {
-                pic.SetPixelColor(x, row, red);
-                if (g.k > 1)
-                    pic.SetPixelColor(x, row + 1, red);
-            }
-        });
-    }
-
-    tagCxTextInfo info = LabelInfo(int(12 * g.k), 0, true);
-    const int endDecimals = LabelDecimals({min, max});
-    DrawLabel(pic, info, Format(max, endDecimals, true), g.x0 + g.d4, g.H - top + topGap);
-
-    if (ticks) {
-        const double step5 = 5 * step;
-        std::vector<double> majors;
-        ForEachTick(min, max, step5, [&](double v) { majors.push_back(v); });
-        const int decimals = LabelDecimals(majors);
-        for (double v : majors) {
-            const int row = int((v - min) / p) + g.r0;
-            pic.DrawLine(g.xT, g.xT + g.d12, row, row, kRed);
+    ForEachTick(s.min, s.max, s.minorStep, [&](double v) {
+        const int row = int((v - s.min) / s.p) + g.r0;
+        for (int x = g.xT; x < g.xT + g.d6; ++x) {
+            pic.SetPixelColor(x, row, red);
             if (g.k > 1)
-                pic.DrawLine(g.xT, g.xT + g.d12, row + 1, row + 1, kRed);
-            DrawLabel(pic, info, Format(v, decimals, false), g.xL, g.H - row + g.d6);
+                pic.SetPixelColor(x, row + 1, red);
         }
+    });
+    for (double v : s.majors) {
+        const int row = int((v - s.min) / s.p) + g.r0;
+        pic.DrawLine(g.xT, g.xT + g.d12, row, row, kRed);
+        if (g.k > 1)
+            pic.DrawLine(g.xT, g.xT + g.d12, row + 1, row + 1, kRed);
     }
-    DrawLabel(pic, info, Format(min, endDecimals, true), g.x0 + g.d4, g.H - g.d6);
+    tagCxTextInfo info = LabelInfo(g.labelHeight, 0, true);
+    for (const ScaleLabel& label : s.labels) {
+        std::snprintf(info.text, sizeof info.text, "%s", label.text.c_str());
+        pic.DrawStringEx(label.left, label.top, &info);
+    }
 }
 
 bool StripFits(const CxImage* picture, int wS) {
@@ -337,26 +422,54 @@ bool MakeScaledPictureWithScale(const CxImage* image, CxImage* picture, double f
     return MakeScaled(image, picture, f, GetScaleBarWidth(image, f));
 }
 
-void DrawThermalScale(const CxImage* image, CxImage* picture, int wS) {
+namespace {
+// Both variants: the thermal scale converts the image's range to the display
+// unit and scales its measures by wS / 80; the palette scale takes its range
+// as given and a whole-number factor.
+bool ThermalStrip(const CxImage* image, const CxImage* picture, int wS, double& min, double& max) {
     if (!image || !image->IsValid() || !image->IsThermalImage() || !StripFits(picture, wS))
-        return;
+        return false;
     const QUVA_DATA* q = image->GetQUVAData();
     if (!q)
+        return false;
+    min = CelsiusToUnit(q->GetRangeMin());
+    max = CelsiusToUnit(q->GetRangeMax());
+    return true;
+}
+
+StripLayout LayOutStrip(const CxImage& picture, int wS, double k, double min, double max) {
+    return LayOutStrip(int(picture.GetWidth()), int(picture.GetHeight()), wS, k, min, max);
+}
+} // namespace
+
+void DrawThermalScale(const CxImage* image, CxImage* picture, int wS) {
+    double min = 0, max = 0;
+    if (!ThermalStrip(image, picture, wS, min, max))
         return;
-    const StripGeometry g = Geometry(*picture, wS, wS / 80.0);
-    DrawStrip(
-        *picture, g, [image](int i) { return image->GetPaletteColor(std::uint8_t(i)); },
-        CelsiusToUnit(q->GetRangeMin()), CelsiusToUnit(q->GetRangeMax()), -g.d6);
+    DrawStrip(*picture, LayOutStrip(*picture, wS, wS / 80.0, min, max),
+              [image](int i) { return image->GetPaletteColor(std::uint8_t(i)); });
+}
+
+std::vector<ScaleLabel> ThermalScaleLabels(const CxImage* image, const CxImage* picture, int wS) {
+    double min = 0, max = 0;
+    if (!ThermalStrip(image, picture, wS, min, max))
+        return {};
+    return LayOutStrip(*picture, wS, wS / 80.0, min, max).labels;
 }
 
 void DrawPaletteScale(double tMin, double tMax, const RGBQUAD* colours, CxImage* picture, int wS) {
     if (!StripFits(picture, wS))
         return;
-    const StripGeometry g = Geometry(*picture, wS, double(wS / 80));
     const RGBQUAD white = Quad(kWhite);
-    DrawStrip(
-        *picture, g, [colours, white](int i) { return colours ? colours[i] : white; }, tMin, tMax,
-        g.d6);
+    DrawStrip(*picture, LayOutStrip(*picture, wS, double(wS / 80), tMin, tMax),
+              [colours, white](int i) { return colours ? colours[i] : white; });
+}
+
+std::vector<ScaleLabel> PaletteScaleLabels(double tMin, double tMax, const CxImage* picture,
+                                           int wS) {
+    if (!StripFits(picture, wS))
+        return {};
+    return LayOutStrip(*picture, wS, double(wS / 80), tMin, tMax).labels;
 }
 
 double CalcScaleStep(double tMin, double tMax) {

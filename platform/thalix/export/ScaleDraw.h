@@ -2,6 +2,9 @@
 
 #include "app/imaging/ImagingTypes.h"
 
+#include <string>
+#include <vector>
+
 class CxImage;
 class ROI_ELEM;
 
@@ -28,6 +31,18 @@ void DrawThermalScale(const CxImage* image, CxImage* picture, int stripWidth);
 // The same strip for a given range (no unit conversion) and 256 colours.
 void DrawPaletteScale(double tMin, double tMax, const RGBQUAD* colours, CxImage* picture,
                       int stripWidth);
+
+// A label of a scale strip as the strip draws it; the box counts from the
+// picture's top. Labels never overlap and stay inside the picture: major
+// ticks thin out, and labels shrink on low pictures, until they have room.
+struct ScaleLabel {
+    std::string text;
+    long left = 0, top = 0, width = 0, height = 0;
+};
+std::vector<ScaleLabel> ThermalScaleLabels(const CxImage* image, const CxImage* picture,
+                                           int stripWidth);
+std::vector<ScaleLabel> PaletteScaleLabels(double tMin, double tMax, const CxImage* picture,
+                                           int stripWidth);
 
 // Every ROI of the image onto a picture made at factor f, labelled with its
 // name or, numbered, with its place from 1.

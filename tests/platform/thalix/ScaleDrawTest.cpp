@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -149,7 +151,7 @@ TEST_F(DisplaySettings, ReferenceStrip) {
     DrawThermalScale(&img, &pic, 120);
     if (const char* out = std::getenv("ORX_STRIP_DUMP"))
         pic.Save(out, kFormatBmp);
-    EXPECT_EQ(Hash(pic, 80), 3970312480678216193ull) << "strip hash changed";
+    EXPECT_EQ(Hash(pic, 80), 13308438885978832445ull) << "strip hash changed";
 }
 
 TEST_F(DisplaySettings, FlatRangeAndTinyPicturesDrawNoTicks) {
@@ -180,6 +182,95 @@ TEST_F(DisplaySettings, FlatRangeAndTinyPicturesDrawNoTicks) {
     ASSERT_TRUE(narrow.Create(50, 100, 32));
     DrawThermalScale(&img, &narrow, 80);
     EXPECT_TRUE(IsColour(narrow, 49, 50, 0, 0, 0));
+}
+
+namespace {
+// Every label box inside the picture and apart from every other.
+void ExpectReadable(const std::vector<ScaleLabel>& labels, const CxImage& pic,
+                    const std::string& what) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const ScaleLabel& a = labels[i];
+        EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.left + a.width <= long(pic.GetWidth()) &&
+                    a.top + a.height <= long(pic.GetHeight()))
+            << what << ": \"" << a.text << "\" leaves the picture";
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            const ScaleLabel& b = labels[j];
+            const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                               a.top + a.height <= b.top || b.top + b.height <= a.top;
+            EXPECT_TRUE(apart) << what << ": \"" << a.text << "\" overlaps \"" << b.text << "\"";
+        }
+    }
+}
+
+std::string Texts(const std::vector<ScaleLabel>& labels) {
+    std::string all;
+    for (const ScaleLabel& l : labels)
+        all += "[" + l.text + "]";
+    return all;
+}
+} // namespace
+
+// Pictures of the sizes reports and exports make, over ranges wide and narrow,
+// in both units: both ends labelled, a few major labels, none overlapping.
+TEST_F(DisplaySettings, ScaleLabelsHaveRoomAtEverySize) {
+    struct Size {
+        std::uint32_t w, h;
+    } sizes[] = {{80, 60}, {160, 120}, {320, 240}, {640, 480}, {1024, 768}};
+    struct Range {
+        double min, max;
+    } ranges[] = {{5.0, 35.0}, {20.0, 35.0}, {-12.35, 48.7}, {18.0, 18.4}, {-40.0, 500.0}};
+    for (int unit : {0, 1}) {
+        dllVar.unit = unit;
+        dllVar.decimals = 2;
+        for (const Size& size : sizes)
+            for (const Range& range : ranges) {
+                const CxImage img = MakeThermal(size.w, size.h, range.min, range.max);
+                CxImage pic;
+                ASSERT_TRUE(MakeScaledPictureWithScale(&img, &pic, 1.0));
+                const int strip = GetScaleBarWidth(&img, 1.0);
+                DrawThermalScale(&img, &pic, strip);
+                const std::vector<ScaleLabel> labels = ThermalScaleLabels(&img, &pic, strip);
+                const std::string what = std::to_string(size.w) + "x" + std::to_string(size.h) +
+                                         (unit ? " F " : " C ") + Texts(labels);
+                ExpectReadable(labels, pic, what);
+                ASSERT_GE(labels.size(), 2u) << what;
+                const std::string degrees = unit ? "°F" : "°C";
+                EXPECT_NE(labels[0].text.find(degrees), std::string::npos) << what;
+                EXPECT_NE(labels[1].text.find(degrees), std::string::npos) << what;
+                if (size.h >= 120)
+                    EXPECT_GE(labels.size(), 4u) << what << ": no major label";
+                // The labels are what the strip shows: ink inside each box.
+                for (const ScaleLabel& l : labels) {
+                    bool ink = false;
+                    for (long y = l.top; y < l.top + l.height && !ink; ++y)
+                        for (long x = l.left; x < l.left + l.width && !ink; ++x)
+                            ink = IsColour(pic, x, long(pic.GetHeight()) - 1 - y, 20, 20, 20) ||
+                                  !IsColour(pic, x, long(pic.GetHeight()) - 1 - y, 255, 255, 255);
+                    EXPECT_TRUE(ink) << what << ": \"" << l.text << "\" not drawn";
+                }
+                if (const char* dir = std::getenv("ORX_STRIP_DUMP_DIR"))
+                    pic.Save(std::string(dir) + "/" + std::to_string(size.w) + "_" +
+                                 std::to_string(int(range.min)) + (unit ? "F" : "C") + ".bmp",
+                             kFormatBmp);
+            }
+    }
+}
+
+// The 3-D picture's legend puts its top label above the bar, clear of the top tick's.
+TEST(PaletteScale, LegendLabelsHaveRoom) {
+    RGBQUAD colours[256] = {};
+    for (std::uint32_t h : {60u, 240u, 480u, 900u}) {
+        for (int legend : {80, 159, 160, 320}) {
+            CxImage pic;
+            ASSERT_TRUE(pic.Create(std::uint32_t(legend) + 200, h, 32));
+            DrawPaletteScale(0.0, 60.0, colours, &pic, legend);
+            const std::vector<ScaleLabel> labels = PaletteScaleLabels(0.0, 60.0, &pic, legend);
+            const std::string what = std::to_string(legend) + " x " + std::to_string(h);
+            ExpectReadable(labels, pic, what + " " + Texts(labels));
+            ASSERT_GE(labels.size(), 2u) << what;
+            EXPECT_EQ(labels[0].text, "  60 °C") << what;
+        }
+    }
 }
 
 TEST(PaletteScale, WholeNumberScaleFactorAndGivenColours) {
