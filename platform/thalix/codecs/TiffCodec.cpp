@@ -246,9 +246,9 @@ std::uint32_t ImageRow(std::uint32_t y, std::uint32_t height, std::uint16_t orie
     return TopFirst(orientation) ? height - 1 - y : y;
 }
 
-// Plain 8-bit RGB strips, with or without a straight alpha sample, are
-// decoded row by row into the image: a page stored as one huge strip needs
-// no more than a row besides the image.
+// Plain 8-bit RGB strips, with or without an alpha sample libtiff keeps as
+// stored, are decoded row by row into the image: a page stored as one huge
+// strip needs no more than a row besides the image.
 bool ReadRows(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
               std::uint16_t samples, bool alpha, std::uint16_t orientation) {
     const std::uint64_t lineSize = TIFFScanlineSize64(tif);
