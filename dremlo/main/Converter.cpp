@@ -123,6 +123,8 @@ int ConvertTestoImage(const std::string& input, std::ostream& out) {
             out << "ERRORE MATRICE TEMPERATURE TUTTA A ZERO" << std::endl;
             return 1;
         }
+        // The values were set one by one: the record's statistics follow them.
+        image.CalcThermalStat();
 
         CxImage doubled;
         CxImage* toSave = &image;

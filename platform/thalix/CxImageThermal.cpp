@@ -837,6 +837,25 @@ bool CxImage::ThermalUpSampling2(const CxImage& src) {
     out.m_thermPal = src.m_thermPal;
     out.m_xDpi = src.m_xDpi;
     out.m_yDpi = src.m_yDpi;
+    // The copied records describe the source: the size and statistics they
+    // hold are the doubled picture's own, as the file would show them.
+    out.m_tsetup->SetSensorWindow(
+        {0, 0, static_cast<int>(out.m_width) - 1, static_cast<int>(out.m_height) - 1});
+    if (out.m_exif && out.m_exif->GetWidth() == static_cast<int>(sw) &&
+        out.m_exif->GetHeight() == static_cast<int>(sh)) {
+        out.m_exif->SetWidth(static_cast<int>(out.m_width));
+        out.m_exif->SetHeight(static_cast<int>(out.m_height));
+    }
+    if (!out.CalcThermalStat()) {
+        if (GetEscape() != 0) {
+            return Fail("operation cancelled");
+        }
+        // No pixel has a value: no statistics to give.
+        out.m_quva->SetTempMax(0);
+        out.m_quva->SetTempMin(0);
+        out.m_quva->SetTempMean(0);
+        out.m_quva->SetTempDev(0);
+    }
     const int mode = src.m_quva->GetGainMode();
     if (!out.MakeThermalGain(mode >= 0 && mode <= 3 ? mode : 1, false)) {
         return Fail(out.m_lastError);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -84,9 +85,25 @@ TEST_F(ConverterTest, ConvertsWithItsConsoleReportAndRecords) {
     EXPECT_EQ(q.GetAmbientTemp(), -0.5);
     EXPECT_EQ(q.GetHumidity(), 45);
     EXPECT_EQ(q.GetDistance(), 10);
-    const auto& s = q.ToBytes();
-    (void)s;
+    // The file describes the picture it holds: its size and the statistics of
+    // its own pixels, as the information page and the palette bar show them.
+    double mx = 0, mn = 0, mean = 0;
+    for (std::uint32_t y = 0; y < back.GetHeight(); ++y)
+        for (std::uint32_t x = 0; x < back.GetWidth(); ++x) {
+            const double v = back.GetThermalValue(x, y);
+            mx = x + y == 0 ? v : std::max(mx, v);
+            mn = x + y == 0 ? v : std::min(mn, v);
+            mean += v;
+        }
+    mean /= 320.0 * 240.0;
+    EXPECT_NEAR(q.GetTempMax(), mx, 1e-4);
+    EXPECT_NEAR(q.GetTempMin(), mn, 1e-4);
+    EXPECT_NEAR(q.GetTempMean(), mean, 1e-4);
+    EXPECT_NEAR(q.GetTempMax(), 20.0 + 15.9, 0.1);
+    EXPECT_NEAR(q.GetTempMin(), 20.0 - 5.95, 0.1);
+    EXPECT_GT(q.GetTempDev(), 1.0);
     const TSETUP_DATA& t = *back.GetTSETUPData();
+    EXPECT_EQ(t.GetSensorWindow(), (SensorRect{0, 0, 319, 239}));
     const auto& b = t.ToBytes();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[0])), "testo 875-1i");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[40])), "Testo");

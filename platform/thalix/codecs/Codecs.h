@@ -48,6 +48,13 @@ bool EncodeJpeg(CxImage& image, Bytes& out);
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodePng(CxImage& image, Bytes& out);
 bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
+// What reading a TIFF page may take besides the image's own pixels: libtiff's
+// strip or tile buffer (each of its allocations is held to it too) and the
+// rows converted at a time. A page that needs more is refused before the
+// image is made. Tests lower it to see what a reader asks for.
+inline constexpr std::uint64_t kTiffWorkBytes = 64ull << 20;
+std::uint64_t TiffWorkBytes();
+void SetTiffWorkBytes(std::uint64_t bytes);
 bool EncodeTiff(CxImage& image, Bytes& out);
 bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
 // Adds the image as a further page to the TIFF held in file.

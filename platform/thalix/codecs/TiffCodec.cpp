@@ -2,6 +2,7 @@
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -69,8 +70,16 @@ int CloseProc(thandle_t) {
 toff_t SizeProc(thandle_t h) {
     return static_cast<MemStream*>(h)->size;
 }
-int MapProc(thandle_t, void**, toff_t*) {
-    return 0;
+// Reading maps the caller's bytes, so libtiff takes strips and tiles from them
+// in place instead of copying each one into a buffer of its own.
+int MapProc(thandle_t h, void** base, toff_t* size) {
+    const auto* s = static_cast<MemStream*>(h);
+    if (s->out != nullptr || s->data == nullptr) {
+        return 0;
+    }
+    *base = const_cast<std::uint8_t*>(s->data);
+    *size = s->size;
+    return 1;
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
@@ -88,11 +97,14 @@ int WarningProc(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
-TIFF* OpenStream(MemStream& s, const char* mode) {
+std::atomic<std::uint64_t> g_workBytes{kTiffWorkBytes};
+
+// maxAlloc bounds every single allocation libtiff makes for this file.
+TIFF* OpenStream(MemStream& s, const char* mode, std::uint64_t maxAlloc = 512 << 20) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorProc, &s);
     TIFFOpenOptionsSetWarningHandlerExtR(options, WarningProc, &s);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, 512 << 20);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAlloc));
     TIFF* tif = TIFFClientOpenExt("memory", mode, &s, ReadProc, WriteProc, SeekProc, CloseProc,
                                   SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
@@ -214,36 +226,177 @@ bool ReadIndexed(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, s
     return true;
 }
 
-bool ReadRgba(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-              bool alpha) {
+std::string Megabytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// Where libtiff puts a page's first stored row, and whether it stores rows
+// right to left; the transposed orientations are read as libtiff reads them.
+bool TopFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
+           orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTTOP;
+}
+bool RightFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+           orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+}
+
+// The image row that stored row y goes to: ours run from the bottom.
+std::uint32_t ImageRow(std::uint32_t y, std::uint32_t height, std::uint16_t orientation) {
+    return TopFirst(orientation) ? height - 1 - y : y;
+}
+
+// Plain 8-bit RGB strips, with or without an alpha sample libtiff keeps as
+// stored, are decoded row by row into the image: a page stored as one huge
+// strip needs no more than a row besides the image.
+bool ReadRows(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
+              std::uint16_t samples, bool alpha, std::uint16_t orientation) {
+    const std::uint64_t lineSize = TIFFScanlineSize64(tif);
+    if (lineSize != std::uint64_t{width} * samples) {
+        return image.Fail("TIFF: unexpected line size");
+    }
+    if (lineSize > TiffWorkBytes()) {
+        return image.Fail("TIFF: a row of " + std::to_string(width) + " pixels needs " +
+                          Megabytes(lineSize) + ", more than the " + Megabytes(TiffWorkBytes()) +
+                          " a picture may take besides its pixels");
+    }
+    if (!image.Create(width, height, alpha ? 32 : 24, kFormatTif)) {
+        return false;
+    }
+    std::uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+    const std::uint32_t step = alpha ? 4 : 3;
+    const bool mirror = RightFirst(orientation);
+    bool anyRow = false;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
+            // As libtiff's RGBA reader does, a damaged strip leaves the rest
+            // of its rows empty and the next strip is read; each strip is
+            // decoded once, however far its damage lies.
+            y = std::min(height, (y / rowsPerStrip + 1) * rowsPerStrip) - 1;
+            continue;
+        }
+        anyRow = true;
+        std::uint8_t* dst = image.GetBits(ImageRow(y, height, orientation));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* src =
+                line.data() + std::size_t{mirror ? width - 1 - x : x} * samples;
+            std::uint8_t* px = dst + std::size_t{x} * step;
+            px[0] = src[2];
+            px[1] = src[1];
+            px[2] = src[0];
+            if (alpha) {
+                px[3] = src[3];
+            }
+        }
+        if ((y & 63) == 0 && !image.Step(y, height)) {
+            return false;
+        }
+    }
+    return anyRow || image.Fail(Why(s, "cannot read the pixels"));
+}
+
+struct RgbaImage {
+    TIFFRGBAImage img{};
+    bool begun = false;
+    ~RgbaImage() {
+        if (begun) {
+            TIFFRGBAImageEnd(&img);
+        }
+    }
+};
+
+// Every other layout goes through libtiff's RGBA reader a band of rows at a
+// time. Its strip or tile buffer and the band are sized before the image is
+// made: a page that cannot be read within the work limit is refused at once.
+bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
+               bool alpha, std::uint16_t orientation) {
     char message[1024] = "";
     if (TIFFRGBAImageOK(tif, message) == 0) {
         return image.Fail(std::string("TIFF: ") + message);
+    }
+    RgbaImage rgba;
+    if (TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
+        return image.Fail(std::string("TIFF: ") + message);
+    }
+    rgba.begun = true;
+    // The rows come in stored order, turned left to right where needed.
+    rgba.img.req_orientation = TopFirst(orientation) ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT;
+
+    // Sizes as libtiff sees them once the reader is set up (JPEG pages may
+    // now decode to full-size colour).
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    std::uint32_t unit = 0;
+    std::uint64_t buffer = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+        buffer = TIFFTileSize64(tif);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+        buffer = TIFFStripSize64(tif);
+    }
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (planar == PLANARCONFIG_SEPARATE) {
+        buffer *= 4; // one buffer for each of up to four planes
+    }
+    unit = std::clamp<std::uint32_t>(unit, 1, height);
+    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
+    const std::uint64_t limit = TiffWorkBytes();
+    const std::string layout =
+        std::string(tiled ? "tiles " : "strips ") + "of " + std::to_string(unit) + " rows";
+    // A band narrower than a strip or tile decodes it again for each band;
+    // bands stay a multiple of 4 rows for subsampled colour.
+    constexpr std::uint32_t kMaxPasses = 16;
+    std::uint32_t band = unit;
+    if (buffer + rowBytes * unit > limit) {
+        const std::uint64_t room = buffer < limit ? (limit - buffer) / rowBytes : 0;
+        band = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, unit)) & ~3u;
+        if (band == 0 || (unit + band - 1) / band > kMaxPasses) {
+            const std::uint32_t least =
+                std::min(unit, ((unit + kMaxPasses - 1) / kMaxPasses + 3) & ~3u);
+            return image.Fail(
+                "TIFF: reading a " + std::to_string(width) + " x " + std::to_string(height) +
+                " picture stored in " + layout + " needs " + Megabytes(buffer + rowBytes * least) +
+                " besides its pixels, more than the " + Megabytes(limit) + " allowed");
+        }
     }
     if (!image.Create(width, height, alpha ? 32 : 24, kFormatTif)) {
         return false;
     }
     std::vector<std::uint32_t> raster;
     try {
-        raster.resize(static_cast<std::size_t>(width) * height);
+        raster.resize(static_cast<std::size_t>(width) * band);
     } catch (const std::bad_alloc&) {
         return image.Fail("TIFF: not enough memory");
     }
-    // Bottom-left orientation gives rows in our bottom-up order.
-    if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_BOTLEFT, 0) == 0) {
-        return image.Fail(Why(s, "cannot read the pixels"));
-    }
     const std::uint32_t step = alpha ? 4 : 3;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* dst = image.GetBits(y);
-        const std::uint32_t* src = raster.data() + static_cast<std::size_t>(y) * width;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            dst[x * step] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
-            dst[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
-            dst[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
-            if (alpha) {
-                dst[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+    for (std::uint32_t top = 0; top < height;) {
+        // A band never crosses into the next strip or tile row.
+        const std::uint32_t left = unit - top % unit;
+        const std::uint32_t rows = std::min({band, left, height - top});
+        rgba.img.row_offset = static_cast<int>(top);
+        rgba.img.col_offset = 0;
+        if (TIFFRGBAImageGet(&rgba.img, raster.data(), width, rows) == 0) {
+            return image.Fail(Why(s, "cannot read the pixels"));
+        }
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            std::uint8_t* dst = image.GetBits(ImageRow(top + r, height, orientation));
+            const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                dst[x * step] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
+                dst[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
+                dst[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
+                if (alpha) {
+                    dst[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+                }
             }
+        }
+        top += rows;
+        if (!image.Step(top, height)) {
+            return false;
         }
     }
     return true;
@@ -348,11 +501,19 @@ bool WriteDirectory(CxImage& image, TIFF* tif, MemStream& s, std::uint16_t page,
 
 } // namespace
 
+std::uint64_t TiffWorkBytes() {
+    return g_workBytes.load(std::memory_order_relaxed);
+}
+
+void SetTiffWorkBytes(std::uint64_t bytes) {
+    g_workBytes.store(bytes, std::memory_order_relaxed);
+}
+
 bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
     MemStream s;
     s.data = data;
     s.size = size;
-    TiffCloser closer{OpenStream(s, "rm")};
+    TiffCloser closer{OpenStream(s, "r", TiffWorkBytes())};
     TIFF* tif = closer.tif;
     if (tif == nullptr) {
         return image.Fail(Why(s, "not a TIFF file"));
@@ -394,7 +555,18 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
         std::uint16_t extraCount = 0;
         std::uint16_t* extra = nullptr;
         TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-        ok = ReadRgba(image, tif, s, width, height, extraCount > 0);
+        // libtiff's RGBA reader takes an unspecified extra sample as
+        // premultiplied alpha, and premultiplies a straight one: only the
+        // layouts it passes through unchanged are read row by row here.
+        const bool plainAlpha =
+            extraCount == 1 && samples == 4 &&
+            (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNSPECIFIED);
+        if (!TIFFIsTiled(tif) && bits == 8 && photometric == PHOTOMETRIC_RGB &&
+            planar == PLANARCONFIG_CONTIG && ((samples == 3 && extraCount == 0) || plainAlpha)) {
+            ok = ReadRows(image, tif, s, width, height, samples, plainAlpha, orientation);
+        } else {
+            ok = ReadBands(image, tif, s, width, height, extraCount > 0, orientation);
+        }
     }
     if (!ok) {
         return false;

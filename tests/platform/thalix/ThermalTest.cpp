@@ -479,12 +479,34 @@ TEST(ThermalLayer, UpSamplingDoublesAndCarriesTheRecords) {
     src.GetTSETUPData()->SetFreeText("note");
     src.GetQUVAData()->SetEmissivity(0.9);
     src.GetThermPal().SetReverseOn(true);
+    tag_ExifInfo exif;
+    exif.SetWidth(2);
+    exif.SetHeight(2);
+    src.SetEXIFData(exif);
     CxImage up;
     ASSERT_TRUE(up.ThermalUpSampling2(src)) << up.GetLastError();
+    ASSERT_NE(up.GetEXIFData(), nullptr);
+    EXPECT_EQ(up.GetEXIFData()->GetWidth(), 4);
+    EXPECT_EQ(up.GetEXIFData()->GetHeight(), 4);
     ASSERT_EQ(up.GetWidth(), 4u);
     ASSERT_EQ(up.GetHeight(), 4u);
     EXPECT_TRUE(up.IsThermalImage());
-    EXPECT_EQ(up.GetTSETUPData()->ToBytes(), src.GetTSETUPData()->ToBytes());
+    // The set-up record is the source's but for the size, which is the
+    // doubled picture's own; the statistics are those of its pixels.
+    TSETUP_DATA expected = *src.GetTSETUPData();
+    expected.SetSensorWindow({0, 0, 3, 3});
+    EXPECT_EQ(up.GetTSETUPData()->ToBytes(), expected.ToBytes());
+    EXPECT_EQ(up.GetTSETUPData()->GetFreeText(), "note");
+    double mx = 0, mn = 0, mean = 0, dev = 0;
+    ASSERT_TRUE(up.GetThermalStat(&mx, &mn, &mean, &dev));
+    const QUVA_DATA& q = *up.GetQUVAData();
+    EXPECT_EQ(q.GetTempMax(), mx);
+    EXPECT_EQ(q.GetTempMin(), mn);
+    EXPECT_EQ(q.GetTempMean(), mean);
+    EXPECT_EQ(q.GetTempDev(), dev);
+    EXPECT_DOUBLE_EQ(mx, 30.0);
+    EXPECT_DOUBLE_EQ(mn, 0.0);
+    EXPECT_DOUBLE_EQ(mean, 15.0);
     EXPECT_EQ(up.GetThermPal(), src.GetThermPal());
     EXPECT_EQ(up.GetQUVAData()->GetEmissivity(), 0.9);
     // Top-left corner keeps its value; inner pixels interpolate.
