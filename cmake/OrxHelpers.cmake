@@ -89,12 +89,16 @@ function(orx_layer target folder)
     endif()
 endfunction()
 
-# orx_test(<name> SOURCES ... LINKS ... [LABELS ...] [ENV ...] [USER_LOCALE filters...])
+# orx_test(<name> SOURCES ... LINKS ... [LABELS ...] [ENV ...] [USER_LOCALE filters...]
+#          [OFFICE filters...])
 # USER_LOCALE names the tests (GoogleTest filters) that run a second time as
 # <name>.it_IT, with the program's locale taken from LC_ALL=it_IT.UTF-8 as a
 # user's would be: the writers of files must not let its decimal comma in.
+# OFFICE names the tests that have the office suite convert files: a cold
+# start of it on a loaded machine takes minutes, so they get ORX_OFFICE_TIMEOUT.
+set(ORX_OFFICE_TIMEOUT 1800)
 function(orx_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS;ENV;USER_LOCALE" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS;ENV;USER_LOCALE;OFFICE" ${ARGN})
     add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/UserLocale.cpp)
     target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
     if(T_LINKS MATCHES "Qt6::")
@@ -104,7 +108,7 @@ function(orx_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         ORX_TESTDATA_DIR="${ORX_TESTDATA_DIR}" ORX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    set(props TIMEOUT 300)
+    set(props)
     if(T_LABELS)
         list(APPEND props LABELS "${T_LABELS}")
     endif()
@@ -114,10 +118,24 @@ function(orx_test name)
     elseif(T_ENV)
         list(APPEND props ENVIRONMENT "${T_ENV}")
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ${props})
+    if(T_OFFICE)
+        list(JOIN T_OFFICE ":" office)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
+            TEST_FILTER "-${office}"
+            PROPERTIES TIMEOUT 300 ${props})
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
+            TEST_FILTER "${office}"
+            PROPERTIES TIMEOUT ${ORX_OFFICE_TIMEOUT} ${props})
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
+            PROPERTIES TIMEOUT 300 ${props})
+    endif()
     if(T_USER_LOCALE)
         list(JOIN T_USER_LOCALE ":" filter)
         add_test(NAME ${name}.it_IT COMMAND ${name} --gtest_filter=${filter})

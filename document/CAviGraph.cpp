@@ -176,6 +176,10 @@ void CAviGraph::OnTick() {
     }
 }
 
+QTimer* CAviGraph::PlayTimer() const {
+    return m_p->timer.get();
+}
+
 void CAviGraph::Run() {
     if (!m_reader)
         return;

@@ -12,6 +12,7 @@ class QPainter;
 class QRect;
 class QRectF;
 class QSize;
+class QTimer;
 namespace media {
 class VideoReader;
 }
@@ -107,6 +108,8 @@ public:
     void SetClock(std::function<std::int64_t()> nowMs);
     // The play timer's slot: shows the frame that is due by the clock.
     void OnTick();
+    // The play timer (null without a file), for tests to fire themselves.
+    QTimer* PlayTimer() const;
 
 private:
     bool ShowFrame(std::int64_t index);

@@ -237,16 +237,25 @@ bool CQuvaDoc::LoadSequenceFrame() {
         if (ok)
             m_image->ReCalcRTROI();
     }
-    if (ok && m_aviExportOn) {
-        // The frame goes out as shown: rendered with its thermal scale.
-        CxImage picture;
-        if (!MakeScaledPictureWithScale(m_image.get(), &picture, 1.0) ||
-            (DrawThermalScale(m_image.get(), &picture, GetScaleBarWidth(m_image.get(), 1.0)),
-             !AddAviFrame(picture)))
-            StopAviExport();
-    }
+    // A frame loaded again in place (a step clamped at an end, the first
+    // frame chosen again) is already in the file once.
+    if (ok && m_aviExportOn && m_svtReader.GetCurrentFrame() != m_aviLastFrame)
+        AddShownFrame();
     theApp.RefreshVideoDlg();
     return ok;
+}
+
+bool CQuvaDoc::AddShownFrame() {
+    // The frame goes out as shown: rendered with its thermal scale.
+    CxImage picture;
+    if (!MakeScaledPictureWithScale(m_image.get(), &picture, 1.0) ||
+        (DrawThermalScale(m_image.get(), &picture, GetScaleBarWidth(m_image.get(), 1.0)),
+         !AddAviFrame(picture))) {
+        StopAviExport();
+        return false;
+    }
+    m_aviLastFrame = m_svtReader.GetCurrentFrame();
+    return true;
 }
 
 void CQuvaDoc::PlayVideo() {
@@ -310,7 +319,14 @@ bool CQuvaDoc::StartAviExport() {
     // A period of a second or more still gives one frame per second.
     const int fps = interval > 0 ? std::max(1, 1000 / interval) : 1;
     m_aviExportOn = m_aviTool.Open(path, codec, fps);
-    return m_aviExportOn;
+    if (!m_aviExportOn)
+        return false;
+    // The frame on screen opens the file: playing on loads only the ones
+    // after it. Should it fail, the export ends with the file kept.
+    m_aviLastFrame = -1;
+    if (m_image)
+        AddShownFrame();
+    return true;
 }
 
 bool CQuvaDoc::AddAviFrame(const CxImage& picture) {

@@ -83,10 +83,12 @@ public:
     void VideoStepBack();
     void VideoStepForward();
 
-    // Export of a sequence into an AVI file beside it, frame by frame as the
-    // frames load. Start gives false for other documents, without frames or
-    // when the file cannot be written; Stop gives the frames written, -1
-    // when no export ran, and puts the file into the project.
+    // Export of a sequence into an AVI file beside it: the frame shown at the
+    // start, then each frame as it loads. Start gives false for other
+    // documents, without frames or when the file cannot be written; a first
+    // frame that cannot be written (a cancelled compressor choice) ends the
+    // export at once. Stop gives the frames written, -1 when no export ran,
+    // and puts the file into the project.
     bool StartAviExport();
     bool AddAviFrame(const CxImage& picture);
     int StopAviExport();
@@ -301,6 +303,8 @@ public:
     CSvtReader m_svtReader;
     bool m_aviExportOn = false;
     CAVItool m_aviTool;
+    // The sequence frame written last into the export, -1 before the first.
+    int m_aviLastFrame = -1;
     std::thread m_hWorker;
     std::thread m_hProgress;
     int m_cmdId = 0;
@@ -432,6 +436,9 @@ private:
     // video mark, as the title; a plain image or one without a file keeps
     // its title.
     void ApplyTitleMarks();
+    // The image as shown, with its scale, into the running export; a failure
+    // ends the export.
+    bool AddShownFrame();
 
     int m_selTool = 0;
 

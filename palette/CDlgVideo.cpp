@@ -200,12 +200,23 @@ void CDlgVideo::OnExport() {
         UpdateControls();
         return;
     }
+    auto closed = [this, doc](int n) {
+        char text[700] = "";
+        if (n >= 1)
+            std::snprintf(text, sizeof text, "CLOSE %s - %d frame saved",
+                          CFileName(doc->GetExportPath()).GetFileName().c_str(), n);
+        m_status->setText(QString::fromUtf8(text));
+    };
     if (!doc->IsAviExportOn()) {
-        if (doc->StartAviExport()) {
+        const bool started = doc->StartAviExport();
+        if (doc->IsAviExportOn()) {
             const CAVItool& t = doc->AviTool();
             m_status->setText(QString::fromStdString(Format("EXP: %s - %s %d fps",
                                                             CFileName(t.GetPath()).GetFileName(),
                                                             t.GetCodec(), t.GetFrameRate())));
+        } else if (started) {
+            // Ended at the frame it starts with (the compressor choice cancelled).
+            closed(doc->GetExportFrames());
         } else {
             const CAVItool& t = doc->AviTool();
             ShowMessageBox(Format("Errore in creazione file AVI %s codec:%s %d fps\n"
@@ -214,13 +225,7 @@ void CDlgVideo::OnExport() {
                            MB_OK);
         }
     } else {
-        const int n = doc->StopAviExport();
-        m_export->setChecked(false);
-        char text[700] = "";
-        if (n >= 1)
-            std::snprintf(text, sizeof text, "CLOSE %s - %d frame saved",
-                          CFileName(doc->GetExportPath()).GetFileName().c_str(), n);
-        m_status->setText(QString::fromUtf8(text));
+        closed(doc->StopAviExport());
     }
     m_export->setChecked(doc->IsAviExportOn());
 }

@@ -5,9 +5,15 @@
 # small CI machine spends less time here. ORX_FUZZ_JOBS caps the targets run
 # at once (default: the cores); ORX_FUZZ_LOGS names a folder that keeps each
 # target's log (its "cov:" lines tell the coverage reached).
+# Every input a target crashes, leaks, times out or runs out of memory on is
+# kept in ORX_FUZZ_ARTIFACTS (default <build>/fuzz-artifacts), in a folder
+# named after the target, beside its log; any such input fails the run, and
+# the next run of that target replaces the folder. Replay an input with
+# <build>/fuzz/fuzz_<target> <file>.
 set -euo pipefail
 build=${1:?build folder}
 root="$(cd "$(dirname "$0")/.." && pwd)"
+artifacts=${ORX_FUZZ_ARTIFACTS:-$build/fuzz-artifacts}
 source "$root/scripts/sanitizer-env.sh"
 cores=$(nproc)
 jobs=${ORX_FUZZ_JOBS:-$cores}
@@ -55,10 +61,12 @@ fuzz_one() {
     local max_len
     max_len=$(find "${seeds[@]}" -type f -printf '%s\n' | sort -n | tail -n 1)
     [ "${max_len:-0}" -lt 65536 ] && max_len=65536
-    mkdir -p "$work/$short" "$work/$short.artifacts"
+    # What an earlier run kept for this target gives way to this run's.
+    rm -rf "${artifacts:?}/$short"
+    mkdir -p "$work/$short" "$artifacts/$short"
     "$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=4096 \
-        -artifact_prefix="$work/$short.artifacts/" "$work/$short" "${seeds[@]}" \
-        >"$work/$short.log" 2>&1
+        -artifact_prefix="$artifacts/$short/" "$work/$short" "${seeds[@]}" \
+        >"$artifacts/$short/fuzz.log" 2>&1
 }
 
 names=()
@@ -73,6 +81,9 @@ reap() {
     names=("${names[@]:1}")
 }
 
+mkdir -p "$artifacts"
+artifacts=$(cd "$artifacts" && pwd)
+ran=()
 count=0
 for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")
@@ -84,6 +95,7 @@ for target in "$build"/fuzz/fuzz_*; do
     fuzz_one "$target" "$short" &
     pids+=($!)
     names+=("$short")
+    ran+=("$short")
     count=$((count + 1))
 done
 while [ "${#pids[@]}" -gt 0 ]; do
@@ -91,12 +103,32 @@ while [ "${#pids[@]}" -gt 0 ]; do
 done
 if [ -n "${ORX_FUZZ_LOGS:-}" ]; then
     mkdir -p "$ORX_FUZZ_LOGS"
-    cp "$work"/*.log "$ORX_FUZZ_LOGS"/
+    for short in "${ran[@]}"; do
+        cp "$artifacts/$short/fuzz.log" "$ORX_FUZZ_LOGS/$short.log"
+    done
 fi
 [ "$count" -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 1; }
-for short in "${failed[@]}"; do
-    tail -n 60 "$work/$short.log"
-    echo "fuzz target $short failed; the input is in the log above" >&2
+# A target that failed or left an input behind fails the run; the others'
+# folders go (a slow unit alone is no failure).
+bad=()
+for short in "${ran[@]}"; do
+    dir="$artifacts/$short/"
+    inputs=("$dir"crash-* "$dir"leak-* "$dir"timeout-* "$dir"oom-*)
+    if [ "${#inputs[@]}" -gt 0 ] || [[ " ${failed[*]} " == *" $short "* ]]; then
+        bad+=("$short")
+        tail -n 60 "${dir}fuzz.log"
+        echo "fuzz target $short failed; its log and inputs are kept in $dir" \
+            "(replay: $build/fuzz/fuzz_$short <input>):" >&2
+        for f in "${inputs[@]}"; do
+            echo "  $f" >&2
+        done
+    else
+        rm -rf "$dir"
+    fi
 done
-[ "${#failed[@]}" -eq 0 ] || exit 1
+if [ "${#bad[@]}" -gt 0 ]; then
+    echo "fuzzing failed for: ${bad[*]} (kept in $artifacts)" >&2
+    exit 1
+fi
+rmdir "$artifacts" 2>/dev/null || true
 echo "fuzzed $count targets"

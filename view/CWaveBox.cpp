@@ -151,7 +151,7 @@ private:
                 lock.lock();
                 if (taken) {
                     slot.requested = false;
-                } else if (std::chrono::steady_clock::now() - since >= CWaveBox::kPendingLimit) {
+                } else if (m_box.m_now() - since >= CWaveBox::kPendingLimit) {
                     // Sounding seconds later, out of the blue, helps nobody.
                     slot.requested = false;
                     dropped = true;
@@ -243,7 +243,7 @@ int CWaveBox::Play(unsigned slot) {
         if (slot >= unsigned(m_loaded))
             return -1;
         m_slots[slot].requested = true;
-        m_slots[slot].since = std::chrono::steady_clock::now();
+        m_slots[slot].since = m_now();
         if (m_started)
             return 1;
         m_started = true;

@@ -46,10 +46,14 @@ public:
     // A request no channel takes in this time is dropped and reported.
     static constexpr std::chrono::milliseconds kPendingLimit{5000};
     using SinkFactory = std::function<std::unique_ptr<WaveSink>()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Without a factory, channels open the default audio output.
     explicit CWaveBox(SinkFactory factory = {});
     ~CWaveBox() override;
+    // The clock that times out requests: the steady clock unless a test
+    // sets its own, before the first Play; the playback thread reads it.
+    void SetClock(Clock now) { m_now = std::move(now); }
 
     // The samples become slot 0; a channel still playing the previous sound
     // keeps its own reference to it. Returns 1.
@@ -87,6 +91,7 @@ private:
 
     bool m_started = false;
     SinkFactory m_factory;
+    Clock m_now = [] { return std::chrono::steady_clock::now(); };
     QThread* m_thread = nullptr;
     WavePlaybackWorker* m_worker = nullptr;
     QSoundEffect* m_effect = nullptr;

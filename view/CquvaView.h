@@ -123,6 +123,8 @@ public:
     // The play timer: running, and its period in milliseconds.
     bool IsPlayTimerActive() const { return m_playTimer.isActive(); }
     int PlayTimerInterval() const { return m_playTimer.interval(); }
+    // For tests, which fire it themselves instead of waiting for it.
+    QTimer& PlayTimer() { return m_playTimer; }
 
 signals:
     // An event of the document's player (1: the stream ended).

@@ -6,13 +6,14 @@
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/export/ScaleDraw.h"
+#include "support/RunProgram.h"
 #include "support/SequenceFiles.h"
 #include "support/VideoFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,21 +25,40 @@ namespace fs = std::filesystem;
 
 // What ffprobe says of the first video stream: frames, rate, codec, tag.
 std::string Probe(const std::string& path) {
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                        "stream=nb_read_frames,r_frame_rate,codec_name,codec_tag_string", "-of",
-                        "csv=p=0", QString::fromStdString(path)});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+    const ProgramRun run = RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames,r_frame_rate,codec_name,codec_tag_string", "-of", "csv=p=0", path});
+    EXPECT_TRUE(run.Ok()) << "ffprobe " << path << ": " << run.Failure();
+    return QString::fromStdString(run.out).trimmed().toStdString();
 }
 
-// The decoded first frame, blue-green-red rows from the top.
-QByteArray FirstFrame(const std::string& path) {
-    QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(path), "-frames:v", "1", "-f",
-                       "rawvideo", "-pix_fmt", "bgr24", "-"});
-    p.waitForFinished(60000);
-    return p.readAllStandardOutput();
+// The decoded frames of width x height, blue-green-red rows from the top.
+std::vector<std::string> Frames(const std::string& path, long width, long height) {
+    const ProgramRun run = RunProgram(
+        {"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+    EXPECT_TRUE(run.Ok()) << "ffmpeg " << path << ": " << run.Failure();
+    const std::size_t size = std::size_t(width * height * 3);
+    EXPECT_EQ(run.out.size() % size, 0u);
+    std::vector<std::string> frames;
+    for (std::size_t at = 0; at + size <= run.out.size(); at += size)
+        frames.push_back(run.out.substr(at, size));
+    return frames;
+}
+
+// Whether a decoded frame shows picture, whose rows count from the bottom.
+testing::AssertionResult ShowsPicture(const std::string& frame, const CxImage& picture) {
+    const long w = long(picture.GetWidth()), h = long(picture.GetHeight());
+    if (frame.size() != std::size_t(w * h * 3))
+        return testing::AssertionFailure() << "frame of " << frame.size() << " bytes";
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const RGBQUAD c = picture.GetPixelColor(x, y);
+            const auto* p =
+                reinterpret_cast<const std::uint8_t*>(frame.data()) + ((h - 1 - y) * w + x) * 3;
+            if (p[0] != c.rgbBlue || p[1] != c.rgbGreen || p[2] != c.rgbRed)
+                return testing::AssertionFailure() << "differs at " << x << "," << y;
+        }
+    return testing::AssertionSuccess();
 }
 
 std::string Bytes(const std::string& path) {
@@ -144,18 +164,9 @@ TEST_F(AviExport, DibRowsGoOutRawAndUpright) {
     ASSERT_NE(strf, std::string::npos);
     EXPECT_EQ(bytes.substr(strf + 8 + 16, 4), std::string(4, '\0'));
 
-    const QByteArray frame = FirstFrame(Dir("raw.avi"));
-    ASSERT_EQ(frame.size(), 13 * 6 * 3);
-    for (long y = 0; y < 6; ++y)
-        for (long x = 0; x < 13; ++x) {
-            const RGBQUAD c = picture.GetPixelColor(x, y);
-            // The picture's rows count from the bottom; the decoded ones from the top.
-            const auto* p =
-                reinterpret_cast<const std::uint8_t*>(frame.constData()) + ((5 - y) * 13 + x) * 3;
-            ASSERT_EQ(p[0], c.rgbBlue) << x << "," << y;
-            ASSERT_EQ(p[1], c.rgbGreen) << x << "," << y;
-            ASSERT_EQ(p[2], c.rgbRed) << x << "," << y;
-        }
+    const std::vector<std::string> frames = Frames(Dir("raw.avi"), 13, 6);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(ShowsPicture(frames[0], picture));
 }
 
 TEST_F(AviExport, MjpegAndRefusedCodes) {
@@ -194,7 +205,7 @@ TEST_F(AviExport, DocumentExportsLoadedFramesWithRateAndNames) {
         ASSERT_TRUE(doc->StartAviExport());
         EXPECT_EQ(doc->m_aviTool.GetFrameRate(), r.rate);
         EXPECT_EQ(doc->m_aviTool.GetCodec(), "DIB");
-        EXPECT_EQ(doc->StopAviExport(), 0);
+        EXPECT_EQ(doc->StopAviExport(), 1) << "the frame shown";
         fs::remove(Dir("rate_Exp01.AVI"));
         m_template.RemoveDocument(doc);
     }
@@ -213,12 +224,13 @@ TEST_F(AviExport, DocumentExportsLoadedFramesWithRateAndNames) {
         doc->m_svtReader.SetCurrentFrame(f);
         ASSERT_TRUE(doc->LoadSequenceFrame());
     }
-    EXPECT_EQ(doc->GetExportFrames(), 3);
-    EXPECT_EQ(doc->StopAviExport(), 3);
+    // The frame shown at the start, then the three loaded.
+    EXPECT_EQ(doc->GetExportFrames(), 4);
+    EXPECT_EQ(doc->StopAviExport(), 4);
     EXPECT_EQ(doc->StopAviExport(), -1);
     EXPECT_TRUE(theApp.m_project->HasFile(Dir("s_Exp03.AVI")));
     const std::string probe = Probe(Dir("s_Exp03.AVI"));
-    EXPECT_EQ(probe.substr(probe.rfind(',')), ",3") << probe;
+    EXPECT_EQ(probe.substr(probe.rfind(',')), ",4") << probe;
 
     // Only sequences export; a refused codec fails the start.
     CQuvaDoc picture;
@@ -236,8 +248,47 @@ TEST_F(AviExport, DocumentExportsLoadedFramesWithRateAndNames) {
     const std::string path = doc->GetExportPath();
     doc->OnCloseDocument(); // the document is gone afterwards
     const std::string probe2 = Probe(path);
-    EXPECT_EQ(probe2.substr(probe2.rfind(',')), ",1") << probe2;
+    EXPECT_EQ(probe2.substr(probe2.rfind(',')), ",2") << probe2;
     EXPECT_TRUE(theApp.m_project->HasFile(path));
+}
+
+// The frame on screen when the export starts is the file's first; played on
+// to the end, the file holds every frame once, in order, as shown.
+TEST_F(AviExport, TheShownFrameOpensTheFileAndEveryFrameFollowsOnce) {
+    const int count = 5;
+    CQuvaDoc* doc = Sequence("walk.svx", 25, 0, count);
+    ASSERT_NE(doc, nullptr);
+    auto shown = [doc] {
+        CxImage picture;
+        EXPECT_TRUE(MakeScaledPictureWithScale(doc->GetImage(), &picture, 1.0));
+        DrawThermalScale(doc->GetImage(), &picture, GetScaleBarWidth(doc->GetImage(), 1.0));
+        return picture;
+    };
+    std::vector<CxImage> expected;
+    for (int f = 0; f < count; ++f) {
+        doc->m_svtReader.SetCurrentFrame(f);
+        ASSERT_TRUE(doc->LoadSequenceFrame());
+        expected.push_back(shown());
+    }
+    doc->m_svtReader.SetCurrentFrame(0);
+    ASSERT_TRUE(doc->LoadSequenceFrame());
+
+    ASSERT_TRUE(doc->StartAviExport());
+    EXPECT_EQ(doc->GetExportFrames(), 1);
+    // First pressed again, then played to the end and a step past it.
+    ASSERT_TRUE(doc->LoadSequenceFrame());
+    while (doc->m_svtReader.NextFrame())
+        ASSERT_TRUE(doc->LoadSequenceFrame());
+    ASSERT_TRUE(doc->LoadSequenceFrame());
+    EXPECT_EQ(doc->StopAviExport(), count);
+
+    const long w = long(expected[0].GetWidth()), h = long(expected[0].GetHeight());
+    const std::vector<std::string> frames = Frames(Dir("walk_Exp01.AVI"), w, h);
+    ASSERT_EQ(frames.size(), std::size_t(count));
+    for (int f = 0; f < count; ++f)
+        EXPECT_TRUE(ShowsPicture(frames[std::size_t(f)], expected[std::size_t(f)]))
+            << "frame " << f;
+    EXPECT_FALSE(ShowsPicture(frames[0], expected[1])) << "the frames must tell themselves apart";
 }
 
 TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
@@ -245,7 +296,6 @@ TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
     ASSERT_NE(doc, nullptr);
     theApp.WriteProfileString("AVI", "codec", "");
     ASSERT_TRUE(doc->StartAviExport()) << "code 0 is chosen at the first frame";
-    ASSERT_TRUE(doc->LoadSequenceFrame());
     EXPECT_FALSE(doc->m_aviExportOn) << "the cancelled first frame ends the export";
     EXPECT_TRUE(theApp.m_project->HasFile(Dir("c_Exp01.AVI")));
     // ffprobe reads it: a video stream that counts no frames.
@@ -260,7 +310,7 @@ TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
         return true;
     });
     ASSERT_TRUE(doc->StartAviExport());
-    ASSERT_TRUE(doc->LoadSequenceFrame());
+    ASSERT_TRUE(doc->LoadSequenceFrame()); // the same frame again: not twice in the file
     EXPECT_EQ(doc->StopAviExport(), 1);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0].rfind("Dump of AVICOMPRESSOPTIONS\n", 0), 0u);

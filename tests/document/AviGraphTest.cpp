@@ -1,13 +1,13 @@
 #include "document/CAviGraph.h"
 #include "platform/thalix/CxImage.h"
+#include "support/RunProgram.h"
+#include "support/Timers.h"
 #include "support/VideoFiles.h"
-#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -172,14 +172,24 @@ TEST_F(AviGraph, PlaysByTheClockAndStaysRunningOnTheLastFrame) {
     graph.OnTick();
     EXPECT_EQ(graph.GetPosition(), 4);
 
-    // On the steady clock the play timer drives the same run to its end.
+    // The play timer drives the same run: it runs only while playing, and
+    // each of its ticks shows the frame due.
     Window timed;
     CAviGraph player;
+    player.SetClock([&now] { return now; });
     ASSERT_EQ(player.RenderFile(Path("half.avi"), &timed), 0);
+    ASSERT_NE(player.PlayTimer(), nullptr);
+    EXPECT_FALSE(player.PlayTimer()->isActive());
     player.Run();
-    ASSERT_TRUE(WaitFor([&] { return !timed.events.empty(); }));
+    now += 200;
+    ASSERT_TRUE(FireTimer(*player.PlayTimer()));
+    EXPECT_EQ(FrameShown(player), 5);
+    now += 300;
+    ASSERT_TRUE(FireTimer(*player.PlayTimer()));
     EXPECT_EQ(timed.events, std::vector<long>{CVideoWindow::kEventComplete});
     EXPECT_EQ(FrameShown(player), 11);
+    player.Pause();
+    EXPECT_FALSE(player.PlayTimer()->isActive());
 }
 
 TEST_F(AviGraph, SavedFrameReadsBackInImageMagick) {
@@ -189,11 +199,10 @@ TEST_F(AviGraph, SavedFrameReadsBackInImageMagick) {
     graph.Seek(40);
     const std::string out = Path("frame40.bmp");
     ASSERT_EQ(graph.SaveFrame(out), 0);
-    QProcess identify;
-    identify.start("identify", {"-format", "%m %w %h %[pixel:p{160,120}] %[pixel:p{0,0}]",
-                                QString::fromStdString(out)});
-    ASSERT_TRUE(identify.waitForFinished(30000));
-    const QString text = QString::fromUtf8(identify.readAllStandardOutput());
+    const ProgramRun identify =
+        RunProgram({"identify", "-format", "%m %w %h %[pixel:p{160,120}] %[pixel:p{0,0}]", out});
+    ASSERT_TRUE(identify.Ok()) << "identify: " << identify.Failure();
+    const QString text = QString::fromStdString(identify.out);
     EXPECT_TRUE(text.contains(" 320 240 ") && text.startsWith("BMP")) << text.toStdString();
     const QRegularExpression level("\\((\\d+)");
     auto it = level.globalMatch(text);

@@ -9,10 +9,10 @@
 #include "support/FakeAppWindows.h"
 #include "support/Locale.h"
 #include "support/MessageBoxes.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <charconv>
@@ -86,11 +86,9 @@ for e in doc.modelspace():
     else:
         print(t, e.dxf.layer)
 )";
-    QProcess py;
-    py.start("/usr/bin/python3", {"-c", kScript, QString::fromStdString(path)});
-    EXPECT_TRUE(py.waitForFinished(60000));
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    return py.readAllStandardOutput().toStdString();
+    const ProgramRun py = RunProgram({"/usr/bin/python3", "-c", kScript, path});
+    EXPECT_TRUE(py.Ok()) << "python3: " << py.Failure();
+    return py.out;
 }
 
 class Exports : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "platform/thalix/records/GeoData.h"
 #include "resources/EmbeddedStrings.h"
 #include "support/FakeAppWindows.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -305,15 +306,9 @@ TEST_F(InfoText, ShotDateAndTimeAreTheLibrarysTexts) {
 
 // exiftool's reading of a file's shot date and time, "yyyy:mm:dd hh:mm:ss".
 std::string ExiftoolShotTime(const fs::path& file) {
-    const std::string cmd = "exiftool -q -q -s3 -DateTimeOriginal '" + file.string() + "'";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        ::pclose(p);
-    }
-    return out.substr(0, 19);
+    const ProgramRun run = RunProgram({"exiftool", "-q", "-q", "-s3", "-DateTimeOriginal", file});
+    EXPECT_TRUE(run.Ok()) << "exiftool: " << run.Failure();
+    return run.out.substr(0, 19);
 }
 
 TEST_F(InfoText, FlirShotDateAndTimeAsExiftoolReadsThem) {

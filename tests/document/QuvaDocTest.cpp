@@ -8,13 +8,13 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "support/FakeAppWindows.h"
+#include "support/RunProgram.h"
 #include "support/SequenceFiles.h"
 #include "support/VideoFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -97,11 +97,8 @@ protected:
     // Formats the library only reads are made by ImageMagick from a BMP.
     std::string Converted(const std::string& name, const std::string& coder) {
         const std::string bmp = Fixture(name + ".src.bmp", 4);
-        QProcess convert;
-        convert.start("convert", {QString::fromStdString(bmp),
-                                  QString::fromStdString(coder + ":" + Dir(name))});
-        EXPECT_TRUE(convert.waitForFinished(30000));
-        EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+        const ProgramRun convert = RunProgram({"convert", bmp, coder + ":" + Dir(name)});
+        EXPECT_TRUE(convert.Ok()) << "convert: " << convert.Failure();
         fs::remove(bmp);
         return Dir(name);
     }

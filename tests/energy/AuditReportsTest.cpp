@@ -499,7 +499,7 @@ import subprocess, sys
 d, doc = sys.argv[1], sys.argv[2]
 subprocess.run(['soffice', '-env:UserInstallation=file://' + d + '/profile', '--headless',
                 '--convert-to', 'pdf', '--outdir', d, doc],
-               check=True, capture_output=True, timeout=300)
+               check=True, capture_output=True, timeout=office_timeout)
 text = subprocess.run(['pdftotext', doc.rsplit('.', 1)[0] + '.pdf', '-'],
                       check=True, capture_output=True, text=True).stdout
 print([v for v in ('Parete esterna', 'Parete interna', 'Valid',
@@ -515,7 +515,8 @@ room = (s.page_width - s.left_margin - s.right_margin) / 914400
 widths = pdf_picture_widths(doc.rsplit('.', 1)[0] + '.pdf', d)
 print(len(widths), max(widths) <= room + 0.02)
 )";
-    EXPECT_EQ(RunPython(std::string(kPdfPictureWidths) + print, {dir.string(), word.m_strDocFile}),
+    EXPECT_EQ(RunPython(OfficeTimeoutPython() + kPdfPictureWidths + print,
+                        {dir.string(), word.m_strDocFile}, kOfficeConversionSeconds + 300),
               "[]\nFalse\n[]\n4 True\n");
 
     // The test-area pages show their test areas over the picture with scale.

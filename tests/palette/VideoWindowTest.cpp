@@ -4,20 +4,22 @@
 #include "palette/CDlgVideo.h"
 #include "palette/SevenSegment.h"
 #include "palette/VideoDlgModel.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/export/ScaleDraw.h"
+#include "support/RunProgram.h"
 #include "support/SequenceFiles.h"
+#include "support/Timers.h"
 #include "view/CquvaView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 
 #include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
-#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -228,23 +230,44 @@ TEST_F(VideoWindow, ButtonsHoldAndSliderReachTheView) {
     EXPECT_EQ(dlg.FrameNumber()->Shown(), (std::array<int, 5>{0, 0, 0, 0, 1}));
 }
 
-// Frames ffprobe counts in the first video stream of a file.
-std::string ProbeFrames(const std::string& path) {
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                        "stream=nb_read_frames", "-of", "csv=p=0", QString::fromStdString(path)});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+// The decoded frames of an AVI file, each as bytes of blue-green-red rows.
+std::vector<std::string> DecodedFrames(const std::string& path, std::size_t frameBytes) {
+    const ProgramRun run = RunProgram(
+        {"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+    EXPECT_TRUE(run.Ok()) << "ffmpeg " << path << ": " << run.Failure();
+    EXPECT_EQ(run.out.size() % frameBytes, 0u);
+    std::vector<std::string> frames;
+    for (std::size_t at = 0; at + frameBytes <= run.out.size(); at += frameBytes)
+        frames.push_back(run.out.substr(at, frameBytes));
+    return frames;
 }
 
-// Export started in the window, the sequence played from its first frame to
-// its end: the file holds every frame once, is closed into the project, and
-// playing again adds nothing to it.
+// The document's image as the export writes it, rows from the top as decoded.
+std::string ShownFrame(const CQuvaDoc& doc, std::size_t& frameBytes) {
+    CxImage picture;
+    EXPECT_TRUE(MakeScaledPictureWithScale(doc.GetImage(), &picture, 1.0));
+    DrawThermalScale(doc.GetImage(), &picture, GetScaleBarWidth(doc.GetImage(), 1.0));
+    const long w = long(picture.GetWidth()), h = long(picture.GetHeight());
+    std::string bytes;
+    for (long y = h - 1; y >= 0; --y)
+        for (long x = 0; x < w; ++x) {
+            const RGBQUAD c = picture.GetPixelColor(x, y);
+            bytes += {char(c.rgbBlue), char(c.rgbGreen), char(c.rgbRed)};
+        }
+    frameBytes = bytes.size();
+    return bytes;
+}
+
+// Export started in the window on the frame shown, the sequence played to
+// its end: the file holds every frame once, the shown one first, is closed
+// into the project, and playing again adds nothing to it. First pressed
+// after the start reloads the shown frame, which goes in only once.
 TEST_F(VideoWindow, PlayingToTheEndFinishesTheExport) {
     theApp.SetProfilePath((m_dir.path() + "/ORX.conf").toStdString());
     theApp.m_project = std::make_shared<Project>();
     theApp.m_project->New();
-    CQuvaDoc& doc = Sequence(5, 50);
+    const int count = 5;
+    CQuvaDoc& doc = Sequence(count, 50);
     CquvaView view(&doc);
     CDlgVideo dlg;
     FakeWindows().paneShown = [](AppPane pane) { return pane == AppPane::VideoDlg; };
@@ -260,20 +283,40 @@ TEST_F(VideoWindow, PlayingToTheEndFinishesTheExport) {
                         return true;
                     },
                     {}});
-    dlg.OnExport();
-    ASSERT_TRUE(doc.m_aviExportOn);
-    const std::string path = doc.GetExportPath();
-    EXPECT_EQ(dlg.StatusText().toStdString(), "EXP: walk_Exp01.AVI - DIB 50 fps");
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        dlg.OnFirst();
+    // Plays to the end, one tick of the view's timer at a time.
+    auto playToTheEnd = [&] {
         dlg.OnPlay();
-        ASSERT_TRUE(WaitFor([&] { return doc.m_svtReader.IsPlaying() == 2; }, 30000));
-        EXPECT_FALSE(doc.m_aviExportOn);
-        EXPECT_FALSE(dlg.Button(CDlgVideo::kExport)->isChecked());
-        EXPECT_EQ(dlg.StatusText(), "PAUSE");
-        EXPECT_TRUE(theApp.m_project->HasFile(path));
-        EXPECT_EQ(ProbeFrames(path), "5");
+        for (int tick = 0; tick <= count && doc.m_svtReader.IsPlaying() != 2; ++tick)
+            if (!FireTimer(view.PlayTimer()))
+                break;
+        return doc.m_svtReader.IsPlaying() == 2;
+    };
+    for (bool firstAfterStart : {false, true}) {
+        SCOPED_TRACE(firstAfterStart ? "First after the start" : "started on the opened sequence");
+        std::size_t frameBytes = 0;
+        const std::string shown = ShownFrame(doc, frameBytes);
+        ASSERT_EQ(doc.m_svtReader.GetCurrentFrame(), 0);
+        dlg.OnExport();
+        ASSERT_TRUE(doc.m_aviExportOn);
+        const std::string path = doc.GetExportPath();
+        const std::string name = firstAfterStart ? "walk_Exp02.AVI" : "walk_Exp01.AVI";
+        EXPECT_EQ(dlg.StatusText().toStdString(), "EXP: " + name + " - DIB 50 fps");
+        if (firstAfterStart)
+            dlg.OnFirst();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(playToTheEnd());
+            EXPECT_EQ(doc.m_svtReader.GetCurrentFrame(), count - 1);
+            EXPECT_FALSE(doc.m_aviExportOn);
+            EXPECT_FALSE(dlg.Button(CDlgVideo::kExport)->isChecked());
+            EXPECT_EQ(dlg.StatusText(), "PAUSE");
+            EXPECT_TRUE(theApp.m_project->HasFile(path));
+            const std::vector<std::string> frames = DecodedFrames(path, frameBytes);
+            ASSERT_EQ(frames.size(), std::size_t(count));
+            EXPECT_TRUE(frames[0] == shown) << "the first frame is the one shown at the start";
+            EXPECT_FALSE(frames[1] == shown);
+            dlg.OnFirst();
+        }
     }
     theApp.m_project.reset();
     theApp.SetProfilePath({});

@@ -9,12 +9,13 @@
 #include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <QComboBox>
 #include <QSlider>
-#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     };
     window.resize(601, 420);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(
+        WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
 
     window.OnBuild();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("3D view (shot.sit)"));
@@ -147,7 +149,8 @@ TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     };
     window.resize(601, 420);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(
+        WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     window.OnBuild();
     ASSERT_TRUE(window.View()->HasSurface());
     window.OnPicture();

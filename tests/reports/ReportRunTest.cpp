@@ -549,7 +549,7 @@ d = sys.argv[1]
 for name, values in (('report.docx', ('wall', '39.50')), ('wall.xlsx', ('Region of interest data', '28.00'))):
     subprocess.run(['soffice', '-env:UserInstallation=file://' + d + '/profile', '--headless',
                     '--convert-to', 'pdf', '--outdir', d, d + '/' + name],
-                   check=True, capture_output=True, timeout=300)
+                   check=True, capture_output=True, timeout=office_timeout)
     text = subprocess.run(['pdftotext', d + '/' + name.rsplit('.', 1)[0] + '.pdf', '-'],
                           check=True, capture_output=True, text=True).stdout
     print(name, all(v in text for v in values), '[QUVA_' in text or '[R_' in text)
@@ -560,7 +560,9 @@ room = (s.page_width - s.left_margin - s.right_margin) / 914400
 widths = pdf_picture_widths(d + '/report.pdf', d)
 print(len(widths), max(widths) <= room + 0.02, max(widths) > room - 0.05)
 )";
-    EXPECT_EQ(RunPython(std::string(kPdfPictureWidths) + print, {dir.path.string()}),
+    // Two conversions and the reading around them.
+    EXPECT_EQ(RunPython(OfficeTimeoutPython() + kPdfPictureWidths + print, {dir.path.string()},
+                        2 * kOfficeConversionSeconds + 300),
               "report.docx True False\nwall.xlsx True False\n5 True True\n");
 }
 

@@ -2,49 +2,34 @@
 
 #include "platform/office/ZipPackage.h"
 
+#include "support/RunProgram.h"
+
 #include <cstdint>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 // Runs the system Python (which has python-docx and openpyxl) on a script with
-// arguments; gives its standard output, or "<exit N>" plus output on failure.
-inline std::string RunPython(const std::string& script, const std::vector<std::string>& args = {}) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<pipe>";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{"/usr/bin/python3", "-c", script};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    if (rc != 0)
-        return "<spawn>";
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<exit " + std::to_string(WEXITSTATUS(status)) + ">" + out;
-    return out;
+// arguments; gives its standard output, or on failure how it ended ("<exit N>",
+// "<timed out after N s>", ...) before its output and errors.
+inline std::string RunPython(const std::string& script, const std::vector<std::string>& args = {},
+                             int timeoutSeconds = kProgramTimeoutSeconds) {
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProgramRun run = RunProgram(argv, timeoutSeconds);
+    if (run.Ok())
+        return run.out;
+    if (run.started && !run.timedOut && run.signal == 0)
+        return "<exit " + std::to_string(run.exitCode) + ">" + run.out + run.err;
+    return "<" + run.Failure() + ">" + run.out + run.err;
+}
+
+// One conversion by the office suite: LibreOffice's cold start at load 30
+// takes minutes. The tests that convert have a CTest time-out to match
+// (OFFICE in orx_test, ORX_OFFICE_TIMEOUT).
+inline constexpr int kOfficeConversionSeconds = 600;
+// Script lines that give Python the conversion's time-out as office_timeout.
+inline std::string OfficeTimeoutPython() {
+    return "office_timeout = " + std::to_string(kOfficeConversionSeconds) + "\n";
 }
 
 // A minimal Word package whose body is bodyXml; a template when asTemplate.

@@ -3,9 +3,12 @@
 // Test videos made by ffmpeg: every frame is a flat grey whose level is
 // twice its frame number, so a picture tells which frame it is.
 
-#include <QProcess>
+#include "support/RunProgram.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -13,30 +16,36 @@
 namespace vidfix {
 
 // frames frames at fps of width x height; codec as ffmpeg names it, with
-// extra output options (a key frame interval, say).
-inline bool MakeGreyVideo(const std::string& path, int frames, int fps = 25, int width = 320,
-                          int height = 240, const QString& codec = "mjpeg",
-                          const QStringList& extra = {}) {
-    QProcess p;
-    QStringList args = {"-v",
-                        "error",
-                        "-y",
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        QString("color=c=black:s=%1x%2:r=%3").arg(width).arg(height).arg(fps),
-                        "-vf",
-                        "format=rgb24,geq=r='N*2':g='N*2':b='N*2'",
-                        "-frames:v",
-                        QString::number(frames),
-                        "-c:v",
-                        codec,
-                        "-q:v",
-                        "2"};
-    args += extra;
-    args << QString::fromStdString(path);
-    p.start("ffmpeg", args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+// extra output options (a key frame interval, say). A failure says how
+// ffmpeg ended.
+inline testing::AssertionResult MakeGreyVideo(const std::string& path, int frames, int fps = 25,
+                                              int width = 320, int height = 240,
+                                              const QString& codec = "mjpeg",
+                                              const QStringList& extra = {}) {
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "color=c=black:s=" + std::to_string(width) + "x" +
+                                         std::to_string(height) + ":r=" + std::to_string(fps),
+                                     "-vf",
+                                     "format=rgb24,geq=r='N*2':g='N*2':b='N*2'",
+                                     "-frames:v",
+                                     std::to_string(frames),
+                                     "-c:v",
+                                     codec.toStdString(),
+                                     "-q:v",
+                                     "2"};
+    for (const QString& e : extra)
+        args.push_back(e.toStdString());
+    args.push_back(path);
+    const ProgramRun run = RunProgram(args);
+    if (run.Ok())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "ffmpeg making " << path << ": " << run.Failure();
 }
 
 // The frame a grey level shows; -1 for a level between frames.

@@ -3,6 +3,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "support/MessageBoxes.h"
+#include "support/RunProgram.h"
 #include "view/CquvaView.h"
 
 #include "ViewTestApp.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -61,11 +61,12 @@ TEST(PrintLayout, WhichJobsCloseTheImageWindow) {
 }
 
 QString RunTool(const char* program, const QStringList& args) {
-    QProcess p;
-    p.start(QString::fromUtf8(program), args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program;
-    EXPECT_EQ(p.exitCode(), 0) << program << " " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<std::string> argv{program};
+    for (const QString& a : args)
+        argv.push_back(a.toStdString());
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_TRUE(run.Ok()) << program << ": " << run.Failure();
+    return QString::fromStdString(run.out);
 }
 
 // The printable area's top-left on the paper, points.

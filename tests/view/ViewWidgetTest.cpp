@@ -532,6 +532,7 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
 } // namespace
 
 #include "support/SequenceFiles.h"
+#include "support/Timers.h"
 #include "support/VideoFiles.h"
 
 #include <QKeyEvent>
@@ -606,13 +607,23 @@ TEST_F(VideoView, PlaysToTheLastFrameAndPauses) {
     EXPECT_TRUE(m_doc->m_svtReader.IsPlayState());
     EXPECT_TRUE(v.IsPlayTimerActive());
     EXPECT_EQ(v.PlayTimerInterval(), 20);
-    QTRY_COMPARE_WITH_TIMEOUT(m_doc->m_svtReader.IsPlaying(), 2, 5000);
+    // Each tick shows the next frame; the tick after the last pauses.
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(FireTimer(v.PlayTimer()));
+        EXPECT_EQ(Frame(), frame);
+        EXPECT_EQ(Shown(), frame);
+        EXPECT_TRUE(m_doc->m_svtReader.IsPlayState());
+    }
+    ASSERT_TRUE(FireTimer(v.PlayTimer()));
+    EXPECT_EQ(m_doc->m_svtReader.IsPlaying(), 2);
     EXPECT_EQ(Frame(), 3);
     EXPECT_EQ(Shown(), 3);
     // The timer runs on while paused; Play at the end pauses at the first tick.
     EXPECT_TRUE(v.IsPlayTimerActive());
     v.OnVideoPlay();
-    QTRY_COMPARE_WITH_TIMEOUT(m_doc->m_svtReader.IsPlaying(), 2, 5000);
+    EXPECT_TRUE(m_doc->m_svtReader.IsPlayState());
+    ASSERT_TRUE(FireTimer(v.PlayTimer()));
+    EXPECT_EQ(m_doc->m_svtReader.IsPlaying(), 2);
     EXPECT_EQ(Frame(), 3);
 }
 

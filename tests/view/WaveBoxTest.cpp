@@ -121,12 +121,29 @@ TEST(WaveBox, WithoutASoundServerThePlayRequestTimesOutAndIsReported) {
     // else in these tests opens an output.
     setenv("PULSE_SERVER", "unix:/nonexistent/orx-no-server", 1);
     App();
-    CWaveBox box;
+    std::atomic<int> tries{0};
+    CWaveBox box([&tries] {
+        ++tries;
+        return OpenAudioOutput();
+    });
+    // The request's age is the test's to tell: no waiting out the limit.
+    std::atomic<std::int64_t> nowMs{0};
+    box.SetClock([&nowMs] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load()));
+    });
     int reported = 0;
     box.onNoOutput = [&] { ++reported; };
     std::vector<std::int16_t> samples(4000, 100);
     box.Load(int(samples.size()), samples.data());
     box.Play(0);
+    // Tried again and again within the limit, and kept.
+    ASSERT_TRUE(WaitFor([&] { return tries >= 3; }));
+    nowMs = CWaveBox::kPendingLimit.count() - 1;
+    const int before = tries;
+    ASSERT_TRUE(WaitFor([&] { return tries >= before + 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, 0);
+    nowMs = CWaveBox::kPendingLimit.count();
     ASSERT_TRUE(WaitFor([&] { return reported == 1; }));
     // The dropped request is gone: nothing is left to report again.
     QCoreApplication::processEvents();

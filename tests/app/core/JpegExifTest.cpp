@@ -2,11 +2,10 @@
 #include "platform/thalix/CxExifInfo.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,22 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-            out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
+// What a reader prints of a file; its failure fails the test.
+std::string Run(const std::vector<std::string>& argv) {
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_TRUE(run.Ok()) << argv[0] << ": " << run.Failure();
+    return run.out;
 }
 
 // Tag values as exiv2 prints them: "key value" per line.
 std::map<std::string, std::string> Exiv2Tags(const fs::path& file) {
     std::map<std::string, std::string> tags;
-    std::istringstream in(Run("exiv2 -q -PEkv '" + file.string() + "' 2>/dev/null"));
+    std::istringstream in(Run({"exiv2", "-q", "-PEkv", file.string()}));
     std::string line;
     while (std::getline(in, line)) {
         const auto space = line.find(' ');
@@ -47,7 +41,7 @@ std::map<std::string, std::string> Exiv2Tags(const fs::path& file) {
 // Tag values as exiftool reads them, numbers unformatted, keyed "Group:Name".
 std::map<std::string, std::string> ExiftoolTags(const fs::path& file) {
     std::map<std::string, std::string> tags;
-    std::istringstream in(Run("exiftool -q -q -a -n -S -G1 '" + file.string() + "'"));
+    std::istringstream in(Run({"exiftool", "-q", "-q", "-a", "-n", "-S", "-G1", file.string()}));
     std::string line;
     while (std::getline(in, line)) {
         const auto close = line.find("] ");

@@ -2,6 +2,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "resources/EmbeddedStrings.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -299,19 +300,19 @@ TEST_F(PaletteFileTest, PalettesWrittenByAnIndependentToolLoad) {
     const std::string jasc = Path("py_jasc.pal");
     const std::string riff = Path("py_riff.pal");
     const std::string colours = "c=[(i,255-i,(i*7)%256) for i in range(256)];";
-    const std::string jascCmd =
-        "/usr/bin/python3 -c \"import sys;" + colours +
+    const std::string jascCode =
+        "import sys;" + colours +
         "open(sys.argv[1],'w',newline='\\r\\n').write('JASC-PAL\\n0100\\n256\\n'+"
-        "''.join('%d %d %d\\n'%x for x in c))\" " +
-        jasc;
-    const std::string riffCmd =
-        "/usr/bin/python3 -c \"import sys,struct;" + colours +
+        "''.join('%d %d %d\\n'%x for x in c))";
+    const std::string riffCode =
+        "import sys,struct;" + colours +
         "d=b''.join(bytes(x+(5,)) for x in c);"
         "open(sys.argv[1],'wb').write(b'RIFF'+struct.pack('<I',len(d)+20)+b'PAL data'+"
-        "struct.pack('<IHH',len(d)+8,0x300,256)+d+bytes(4))\" " +
-        riff;
-    ASSERT_EQ(std::system(jascCmd.c_str()), 0) << jascCmd;
-    ASSERT_EQ(std::system(riffCmd.c_str()), 0) << riffCmd;
+        "struct.pack('<IHH',len(d)+8,0x300,256)+d+bytes(4))";
+    for (const auto& [code, path] : {std::pair{jascCode, jasc}, std::pair{riffCode, riff}}) {
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", code, path});
+        ASSERT_TRUE(run.Ok()) << "python3: " << run.Failure();
+    }
     for (const auto& [path, reserved] : {std::pair{jasc, 7}, std::pair{riff, 5}}) {
         SCOPED_TRACE(path);
         Palette p = Marker();

@@ -16,6 +16,7 @@
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "support/PrivateHome.h"
+#include "support/WaitFor.h"
 #include "view/CDlgVisible.h"
 #include "view/CquvaView.h"
 
@@ -203,7 +204,7 @@ TEST_F(ActiveView, TheBackgroundBoxRepaintsTheViewWithoutAnInputEvent) {
 TEST_F(ActiveView, PlusAndMinusOfBothKeyboardsZoomTheActiveView) {
     Open("thermal/flir/ax8.jpg", "ax8.jpg");
     Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    ASSERT_TRUE(WaitFor([&] { return Frame().isActiveWindow(); }));
     CQuvaDoc* doc = theApp.GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     const struct {

@@ -3,6 +3,7 @@
 #include "app/imaging/IrExif.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,9 @@ void WriteAll(const fs::path& p, const Bytes& b) {
 
 // The raw thermal payload as exiftool, an independent reader, finds it.
 Bytes ExiftoolRawThermal(const fs::path& jpeg) {
-    const std::string cmd = "exiftool -q -q -b -RawThermalImage '" + jpeg.string() + "'";
-    Bytes out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<std::uint8_t, 65536> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-            out.insert(out.end(), buf.begin(), buf.begin() + n);
-        ::pclose(p);
-    }
-    return out;
+    const ProgramRun run = RunProgram({"exiftool", "-q", "-q", "-b", "-RawThermalImage", jpeg});
+    EXPECT_TRUE(run.Ok()) << "exiftool: " << run.Failure();
+    return Bytes(run.out.begin(), run.out.end());
 }
 
 // A radiometric JPEG around an FFF stream: the stream cut into FLIR APP1

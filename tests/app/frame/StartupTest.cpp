@@ -19,6 +19,7 @@
 #include "platform/thalix/CxImage.h"
 #include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
+#include "support/RunProgram.h"
 #include "view/CquvaView.h"
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -364,9 +365,9 @@ TEST_F(Startup, CommandTailImageShowsTheProjectPaletteFromItsFirstPaint) {
 // configuration names by default, so nothing at start-up is missing, and the
 // image dialogs start in the image folder, not in the working folder.
 TEST_F(Startup, InstalledFoldersAreTheConfiguredOnesAndImageDialogsStartThere) {
-    const std::string install =
-        "bash '" + std::string(ORX_SOURCE_DIR) + "/scripts/install-user-folders.sh'";
-    ASSERT_EQ(std::system(install.c_str()), 0);
+    const ProgramRun install =
+        RunProgram({"bash", std::string(ORX_SOURCE_DIR) + "/scripts/install-user-folders.sh"});
+    ASSERT_TRUE(install.Ok()) << "install-user-folders.sh: " << install.Failure();
     MessageBoxRecorder boxes;
     CMainFrame& frame = Start((ThermalDir() / "fff/frame_000000_le.fff").string());
     EXPECT_TRUE(boxes.texts.empty()); // the databases are there too

@@ -4,6 +4,7 @@
 #include "app/imaging/CxMemFile.h"
 #include "platform/thalix/CxImageGIF.h"
 #include "platform/thalix/CxImageTIF.h"
+#include "support/RunProgram.h"
 
 #include <cstring>
 #include <sys/wait.h>
@@ -185,12 +186,13 @@ void PrintTo(const Foreign& c, std::ostream* os) {
 
 class ForeignFiles : public ::testing::TestWithParam<Foreign> {};
 
-int Convert(const std::vector<std::string>& args) {
-    std::string cmd = ORX_IM_CONVERT;
-    for (const std::string& a : args) {
-        cmd += " '" + a + "'";
-    }
-    return std::system(cmd.c_str());
+testing::AssertionResult Convert(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ORX_IM_CONVERT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProgramRun run = RunProgram(argv);
+    if (run.Ok())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "convert: " << run.Failure();
 }
 
 // A hand-written PPM/PGM of the test pattern: the converter's input.
@@ -226,7 +228,7 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
     const fs::path out = dir / c.file;
     std::string target = c.target;
     target += out.string();
-    ASSERT_EQ(Convert({input.string(), target}), 0) << "convert failed for " << c.file;
+    ASSERT_TRUE(Convert({input.string(), target})) << "convert failed for " << c.file;
 
     CxImage reference;
     ASSERT_TRUE(reference.Load(input.string(), kFormatPnm)) << reference.GetLastError();
@@ -260,7 +262,7 @@ TEST(ForeignFiles, RunLengthBitmap) {
     const fs::path input = dir / "in.pgm";
     WriteNetpbm(input, true, false);
     const std::string out = (dir / "rle.bmp").string();
-    ASSERT_EQ(Convert({input.string(), "-type", "Palette", "-compress", "RLE", "BMP3:" + out}), 0);
+    ASSERT_TRUE(Convert({input.string(), "-type", "Palette", "-compress", "RLE", "BMP3:" + out}));
     const auto bytes = ReadFile(out);
     ASSERT_GE(bytes.size(), 34u);
     ASSERT_EQ(bytes[30], 1); // BI_RLE8
@@ -313,7 +315,7 @@ TEST(Pgx, OddWidthsSixteenBitsAndSignedSamples) {
 TEST(ForeignFiles, JpcCodestreamHasCodestreamMagic) {
     TempDir dir;
     WriteNetpbm(dir / "in.ppm", false, false);
-    ASSERT_EQ(Convert({(dir / "in.ppm").string(), "J2K:" + (dir / "a.jpc").string()}), 0);
+    ASSERT_TRUE(Convert({(dir / "in.ppm").string(), "J2K:" + (dir / "a.jpc").string()}));
     const auto bytes = ReadFile(dir / "a.jpc");
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes[0], 0xFF);
@@ -381,7 +383,7 @@ TEST(MultiFrame, ConverterPagesAndTiffAppend) {
     WriteNetpbm(g, true, false);
     for (const char* name : {"pages.tif", "pages.gif"}) {
         const std::string out = (dir / name).string();
-        ASSERT_EQ(Convert({a, g, a, out}), 0);
+        ASSERT_TRUE(Convert({a, g, a, out}));
         CxImage img;
         img.SetFrame(1);
         ASSERT_TRUE(img.Load(out)) << img.GetLastError();
