@@ -64,7 +64,9 @@ fuzz_one() {
     # What an earlier run kept for this target gives way to this run's.
     rm -rf "${artifacts:?}/$short"
     mkdir -p "$work/$short" "$artifacts/$short"
-    "$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=4096 \
+    # An input that runs past a minute is a hang: kept as a timeout- file, not
+    # waited out for libFuzzer's twenty minutes.
+    "$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=4096 -timeout=60 \
         -artifact_prefix="$artifacts/$short/" "$work/$short" "${seeds[@]}" \
         >"$artifacts/$short/fuzz.log" 2>&1
 }
