@@ -217,12 +217,27 @@ TEST_F(Startup, CleanShutdownSavesTheProjectWritesTheProfileAndEndsTheLog) {
     std::ofstream(Path("wall.jpg")) << "jpeg";
     ASSERT_TRUE(theApp.m_project->AddFile(Path("wall.jpg")));
     frame.setGeometry(QRect(120, 130, 640, 480));
-    // The unnamed project with a file asks for a name once.
     std::vector<FileDialogRequest> asked;
+    std::string name; // the name dialog's answer; empty: cancel
     const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
         asked.push_back(r);
-        return FileDialogAnswer{true, Path("saved"), 1};
+        return name.empty() ? FileDialogAnswer{} : FileDialogAnswer{true, name, 1};
     });
+    // The unnamed project with a file is offered for saving; Cancel there, or
+    // in the name dialog, keeps the program and the project open.
+    for (const int answer : {int(IDCANCEL), int(IDYES)}) {
+        MessageBoxRecorder cancel(answer);
+        EXPECT_FALSE(frame.close());
+        EXPECT_EQ(cancel.texts,
+                  std::vector<std::string>{"The project \"nuovo\" has not been saved. Save it?"});
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+    }
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(Stored("Screen/left").isValid()) << "nothing stored on a cancelled exit";
+    asked.clear();
+    name = Path("saved");
+    MessageBoxRecorder yes(IDYES);
     EXPECT_TRUE(frame.close());
     SetFileDialogRunner(previous);
     ASSERT_EQ(asked.size(), 1u);
@@ -266,6 +281,7 @@ TEST_F(Startup, WithBothDatabasesTheAuditIsOnAndClosingCompactsTheArchive) {
     const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
         return FileDialogAnswer{true, Path("audit"), 1};
     });
+    MessageBoxRecorder yes(IDYES);
     EXPECT_TRUE(frame.close());
     SetFileDialogRunner(previous);
     EXPECT_FALSE(theApp.m_bOrxDB);
