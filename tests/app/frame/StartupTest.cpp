@@ -6,6 +6,7 @@
 #include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
+#include "app/frame/DlgConfig.h"
 #include "browser/DlgProject.h"
 
 #include "app/frame/FrameCommands.h"
@@ -167,6 +168,29 @@ TEST_F(Startup, StoredLanguageAndWindowAreApplied) {
             EXPECT_EQ(frame.geometry(), c.expected);
         m_orx.reset();
         theApp.CloseLog();
+    }
+}
+
+// With nothing stored the program runs in English, and says and keeps so:
+// the configuration dialog shows English and the exit stores it.
+TEST_F(Startup, AFreshProfileStaysEnglishFromOneStartToTheNext) {
+    for (const char* run : {"first start", "second start"}) {
+        SCOPED_TRACE(run);
+        MessageBoxRecorder boxes;
+        CMainFrame& frame = Start();
+        EXPECT_EQ(theApp.m_wLangId, kLangEnglish);
+        EXPECT_EQ(MenuTitles(frame).value(1), QStringLiteral("&Edit"));
+        DlgConfig::SetModalRunner([](DlgConfig& dlg) {
+            EXPECT_EQ(dlg.m_language->currentText(), QStringLiteral("English"));
+            EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        RunConfigDialog(&frame);
+        DlgConfig::SetModalRunner({});
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(Stored("ORX_Config/m_lngName").toString(), QStringLiteral("English"));
+        CloseProgram();
     }
 }
 
