@@ -17,22 +17,34 @@ namespace {
 constexpr const char* kRecoveryPalette = "palette_01";
 constexpr unsigned kErrorOpening = 528;
 
+constexpr unsigned kSaveUnnamedProject = 63430;
+
 // Before the open project is emptied or replaced: an unnamed one holding files
-// asks for a name (cancelling drops it unsaved), a named one is written.
-void SaveProjectBeforeLeaving(CBaseApp& app) {
+// is offered for saving, a named one is written. False when the user cancelled
+// (at the question or in the name dialog) or the chosen file could not be
+// written: the project stays open.
+bool SaveProjectBeforeLeaving(CBaseApp& app) {
     if (!app.m_project)
         app.m_project = std::make_shared<Project>();
     Project& prj = *app.m_project;
     if (prj.GetPath().empty()) {
         // An unnamed empty project is not worth a file.
-        if (prj.GetFileCount() > 0)
-            app.DoSaveProject({});
-    } else if (!prj.Save({})) {
+        if (prj.GetFileCount() == 0)
+            return true;
+        const int answer =
+            ShowMessageBox(FormatUiText(app.LoadResString(kSaveUnnamedProject), {prj.GetName()}),
+                           MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO)
+            return true;
+        return answer == IDYES && app.DoSaveProject({});
+    }
+    if (!prj.Save({})) {
         // The project is emptied or replaced next: without this the user would
         // never learn that its file kept the old contents.
         app.WriteLog("CBaseApp::SaveProjectBeforeLeaving() " + prj.GetLastError());
         ShowMessageBox(app.LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
     }
+    return true;
 }
 bool SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty())
@@ -91,8 +103,8 @@ bool CBaseApp::LoadProject(const std::string& path) {
     if (!next.Load(path))
         return refuse(next.GetLastError());
     // Opening the project's own file again reads it as it is on disk.
-    if (!SameFile(prj.GetPath(), path))
-        SaveProjectBeforeLeaving(*this);
+    if (!SameFile(prj.GetPath(), path) && !SaveProjectBeforeLeaving(*this))
+        return false;
     if (!prj.Load(path))
         return refuse(prj.GetLastError());
     // The last processing run belongs to the project that was open.
@@ -165,8 +177,9 @@ bool CBaseApp::DoSaveProject(std::string path) {
     return false;
 }
 
-void CBaseApp::OnProjectClose() {
-    SaveProjectBeforeLeaving(*this);
+bool CBaseApp::OnProjectClose() {
+    if (!SaveProjectBeforeLeaving(*this))
+        return false;
     Project& prj = *m_project;
     if (m_bOrxDB) {
         ShowOrxDBDlg(false);
@@ -174,6 +187,7 @@ void CBaseApp::OnProjectClose() {
     }
     prj.New();
     RefreshProjectPane();
+    return true;
 }
 
 void CBaseApp::OnProjectOpen() {

@@ -1,6 +1,7 @@
 #include "palette/DlgPalEditor.h"
 
 #include "app/controls/CColorButton.h"
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
@@ -127,6 +128,9 @@ DlgPalEditor::DlgPalEditor(QWidget* parent) : QDialog(parent), m_model(theApp.m_
     chooseFile = [this](const QString& title, const QString& start, const QString& filter,
                         bool saving) {
         QFileDialog dlg(this, title, start, filter);
+        // Qt's own dialog, as everywhere else, and its list in the interface's formats.
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        ShowListInInterfaceFormats(dlg);
         dlg.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dlg.setDefaultSuffix(QStringLiteral("pal"));

@@ -6,7 +6,12 @@
 #include "app/core/Utilities.h"
 
 #include <QApplication>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTreeView>
 
 #include <mutex>
 
@@ -16,12 +21,35 @@ std::mutex g_mutex;
 FileDialogRunner g_runner;
 std::function<std::string()> g_imageFolder;
 
+// The size and date columns of QFileSystemModel, formatted again with the
+// default locale.
+class InterfaceFormatsModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        QVariant shown = QIdentityProxyModel::data(index, role);
+        constexpr int kSize = 1, kDate = 3;
+        if (role != Qt::DisplayRole || (index.column() != kSize && index.column() != kDate))
+            return shown;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        // Folders show no size; a row not read yet shows nothing.
+        if (!files || shown.toString().isEmpty())
+            return shown;
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == kSize)
+            return locale.formattedDataSize(files->size(source));
+        return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
 FileDialogAnswer RunQtFolderDialog(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
                        QString::fromStdString(request.folder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowListInInterfaceFormats(dialog);
     FileDialogAnswer answer;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         answer.ok = true;
@@ -237,8 +265,23 @@ bool PromptProjectFileName(std::string& path, unsigned flags, bool open) {
     return answer.ok;
 }
 
+void ShowListInInterfaceFormats(QFileDialog& dialog) {
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details)
+        return; // a native dialog formats its own list
+    if (!dialog.proxyModel())
+        dialog.setProxyModel(new InterfaceFormatsModel(&dialog));
+    // Qt sizes the columns for English figures ("128.88 GB"); the titles of
+    // another language may need more.
+    QHeaderView* header = details->header();
+    for (int i = 0; i < header->count(); ++i)
+        if (header->sectionSize(i) < header->sectionSizeHint(i))
+            header->resizeSection(i, header->sectionSizeHint(i));
+}
+
 MyCFileDialog::MyCFileDialog(bool open, QWidget* parent) : QFileDialog(parent), m_open(open) {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowListInInterfaceFormats(*this);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     connect(this, &QFileDialog::filterSelected, this, &MyCFileDialog::OnTypeChange);
 }

@@ -67,6 +67,12 @@ std::string FinishImagePath(std::string path, int chosenType);
 std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns);
 QString QtNameFilter(const FileDialogFilter& filter);
 
+// A file dialog's list as the interface shows the rest: sizes and dates in the
+// default locale's formats (Qt's model formats them with the system's), and
+// every column at least as wide as its title. For dialogs that use Qt's own
+// widgets; every dialog of the program does.
+void ShowListInInterfaceFormats(QFileDialog& dialog);
+
 // The image dialog: in a save dialog a new filter computes the typed name with
 // that filter's extension; the name box is rewritten only on systems that do
 // not do so themselves (IsWindowsMajor6 false).

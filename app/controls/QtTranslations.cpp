@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -24,6 +25,11 @@ bool InstallQtTranslations(unsigned short languageId) {
         QCoreApplication::removeTranslator(old.get());
         old.reset();
     }
+    // Dates, sizes and numbers that Qt's widgets show follow the interface,
+    // not the system. Files and reports never read this locale: they write C.
+    QLocale::setDefault(languageId == kLangItalian
+                            ? QLocale(QLocale::Italian, QLocale::Italy)
+                            : QLocale(QLocale::English, QLocale::UnitedStates));
     if (languageId != kLangItalian)
         return true;
     // "qt_it" gathers the catalogues of the Qt modules (qtbase, multimedia).

@@ -115,15 +115,16 @@ public:
     void SetThermalPalette(CxImage* image);
     // The project commands' steps, also defined with the project model.
     // Opens a project file; a file that cannot be read is said to the user,
-    // leaves the open project as it was and gives false.
+    // leaves the open project as it was and gives false, and so does a
+    // cancel when an unsaved project is offered for saving first.
     bool LoadProject(const std::string& path);
     // Saves the project, asking for a name when path is empty; false when
     // cancelled or not written.
     bool DoSaveProject(std::string path);
     bool WriteProjectFile(const std::string& path);
     // File > New/Close Project and the frame's close: saves the project,
-    // then empties it.
-    void OnProjectClose();
+    // then empties it. False, the project kept, when the user cancelled.
+    bool OnProjectClose();
     // File > Open Project, File > Save Project, Project > Information.
     void OnProjectOpen();
     bool OnProjectSave();

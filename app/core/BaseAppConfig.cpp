@@ -213,7 +213,10 @@ void CBaseApp::LoadConfig() {
     }
     for (std::size_t i = 0; i < m_dotNFormat.size(); ++i)
         m_dotNFormat[i] = GetProfileString(cfg, "m_dotNFormat" + std::to_string(i), "");
-    m_lngName = GetProfileString(cfg, "m_lngName", "Italian");
+    // Nothing stored: the language start-up chose, so that the dialog shows it
+    // and the exit keeps it.
+    m_lngName =
+        GetProfileString(cfg, "m_lngName", m_wLangId == kLangItalian ? "Italian" : "English");
     m_TmaxDef = real(cfg, "m_TmaxDef", "100.0");
     m_TminDef = real(cfg, "m_TminDef", "0.0");
     m_AutoGainDef = GetProfileInt(cfg, "m_AutoGainDef", 1);

@@ -751,8 +751,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // Windows without a document are left to close.
     m_mdiArea->closeAllSubWindows();
+    // An unsaved project is offered for saving; a cancel keeps the program
+    // open, so the scanner is released only after it.
+    if (!m_app->CloseProject()) {
+        event->ignore();
+        return;
+    }
     m_app->ReleaseTwain();
-    m_app->CloseProject();
     m_app->SaveConfig();
     m_app->CloseDatabases();
     m_idle->stop();

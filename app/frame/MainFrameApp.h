@@ -27,9 +27,10 @@ public:
     virtual bool OrxResults() = 0;      // energy-audit results valid
     // False when the user cancelled a save question.
     virtual bool CloseAllDocuments() = 0;
-    // The shutdown steps after the documents, in this order.
+    // The shutdown steps after the documents, in this order. CloseProject
+    // is false when the user cancelled its save question.
+    virtual bool CloseProject() = 0;
     virtual void ReleaseTwain() = 0;
-    virtual void CloseProject() = 0;
     virtual void SaveConfig() = 0;
     virtual void CloseDatabases() = 0;
     // The tool, video and isotherm windows as the frame shows them.
@@ -52,8 +53,8 @@ public:
     int ProjectFileCount() override { return 0; }
     bool OrxResults() override { return false; }
     bool CloseAllDocuments() override { return true; }
+    bool CloseProject() override { return true; }
     void ReleaseTwain() override {}
-    void CloseProject() override {}
     void SaveConfig() override {}
     void CloseDatabases() override {}
     void EnableRoiTools(QWidget*) override {}

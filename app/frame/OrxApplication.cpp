@@ -212,8 +212,8 @@ void OrxApplication::ReleaseTwain() {
     m_frame->ReleaseScanner();
 }
 
-void OrxApplication::CloseProject() {
-    theApp.OnProjectClose();
+bool OrxApplication::CloseProject() {
+    return theApp.OnProjectClose();
 }
 
 void OrxApplication::SaveConfig() {

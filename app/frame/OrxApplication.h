@@ -83,7 +83,7 @@ private:
     bool OrxResults() override;
     bool CloseAllDocuments() override;
     void ReleaseTwain() override;
-    void CloseProject() override;
+    bool CloseProject() override;
     void SaveConfig() override;
     void CloseDatabases() override;
     void EnableRoiTools(QWidget* tool) override;

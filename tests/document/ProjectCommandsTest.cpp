@@ -2,6 +2,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "support/FakeAppWindows.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 namespace fs = std::filesystem;
@@ -225,18 +227,12 @@ TEST_F(ProjectCommands, ClosingSavesWhatIsWorthSavingThenEmptiesTheProject) {
     // Unnamed and empty: nothing written, nothing asked.
     theApp.OnProjectClose();
     EXPECT_EQ(asked, 0);
-    // Unnamed with a file: asked once; cancel drops it.
-    theApp.m_project->AddFile(Touch("a.jpg"));
-    theApp.OnProjectClose();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
-    EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
-    // Named, even empty: written back.
+    // Named, even empty: written back, nothing asked.
     const std::string path = (dir / "named.prj").string();
     ASSERT_TRUE(theApp.m_project->Save(path));
     theApp.m_project->SetNotes("walls");
-    theApp.OnProjectClose();
-    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(theApp.OnProjectClose());
+    EXPECT_EQ(asked, 0);
     Project back;
     ASSERT_TRUE(back.Load(path));
     EXPECT_EQ(back.GetNotes(), "walls");
@@ -249,6 +245,95 @@ TEST_F(ProjectCommands, ClosingSavesWhatIsWorthSavingThenEmptiesTheProject) {
     theApp.OnProjectClose();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + lost});
     EXPECT_EQ(theApp.m_project->GetName(), "nuovo");
+}
+
+// Whatever replaces or closes an unnamed project holding files asks first,
+// naming it: Yes saves under a name, No drops it, and Cancel, at the question
+// or in the name dialog, ends the command with the project as it was.
+TEST_F(ProjectCommands, AnUnsavedProjectIsOfferedForSavingAndCancelKeepsIt) {
+    Project other;
+    other.New();
+    other.SetNotes("other");
+    const std::string otherPath = (dir / "other.prj").string();
+    ASSERT_TRUE(other.Save(otherPath));
+    const std::string savedPath = (dir / "saved.prj").string();
+
+    std::string saveName; // what the name dialog answers; empty: cancel
+    int nameAsked = 0;
+    FakeWindows().promptProjectFileName = [&](std::string& p, bool open) {
+        if (open) {
+            p = otherPath;
+            return true;
+        }
+        ++nameAsked;
+        p = saveName;
+        return !saveName.empty();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool opens; // replaces the project by other.prj, else empties it
+    } commands[] = {
+        {"New Project and Close Project", [] { theApp.OnProjectClose(); }, false},
+        {"Open Project", [] { theApp.OnProjectOpen(); }, true},
+        {"recent list, command line, drop", [&] { theApp.LoadProject(otherPath); }, true},
+        {"a project opened as a document",
+         [&] {
+             CQuvaDoc doc;
+             EXPECT_FALSE(doc.OnOpenDocument(otherPath));
+         },
+         true},
+    };
+    const struct {
+        const char* what;
+        int answer;
+        std::string name;
+        bool kept, saved;
+    } answers[] = {
+        {"cancel", IDCANCEL, "", true, false},
+        {"yes, then cancel in the name dialog", IDYES, "", true, false},
+        {"no", IDNO, "", false, false},
+        {"yes with a name", IDYES, savedPath, false, true},
+    };
+    for (const auto& c : commands) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(c.what) + ": " + a.what);
+            fs::remove(savedPath);
+            theApp.m_project->New();
+            theApp.m_project->SetName("roof survey");
+            ASSERT_TRUE(theApp.m_project->AddFile(Touch("a.jpg")));
+            const std::string id = theApp.m_project->GetId();
+            saveName = a.name;
+            nameAsked = 0;
+            Boxes boxes({a.answer});
+            c.run();
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{
+                                       "The project \"roof survey\" has not been saved. Save it?"});
+            EXPECT_EQ(nameAsked, a.answer == IDYES ? 1 : 0);
+            EXPECT_EQ(fs::exists(savedPath), a.saved);
+            const Project& now = *theApp.m_project;
+            if (a.kept) {
+                EXPECT_EQ(now.GetFileCount(), 1);
+                EXPECT_TRUE(now.GetPath().empty());
+                EXPECT_EQ(now.GetId(), id);
+            } else if (c.opens) {
+                EXPECT_EQ(now.GetPath(), otherPath);
+                EXPECT_EQ(now.GetNotes(), "other");
+            } else {
+                EXPECT_EQ(now.GetFileCount(), 0);
+                EXPECT_TRUE(now.GetPath().empty());
+            }
+        }
+    }
+    // The project's own name the question shows in Italian too.
+    SetThreadUiLanguage(kLangItalian);
+    theApp.m_project->New();
+    ASSERT_TRUE(theApp.m_project->AddFile(Touch("a.jpg")));
+    Boxes boxes({IDCANCEL});
+    EXPECT_FALSE(theApp.OnProjectClose());
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"Il progetto \"nuovo\" non è stato salvato. Salvarlo?"});
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #include "reports/WordReport.h"
 
+#include "app/controls/QtTranslations.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "resources/EmbeddedStrings.h"
 #include "support/OfficeFixtures.h"
+#include "support/QtApp.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -148,6 +152,39 @@ TEST_F(DlgWordTest, ValuesAreCutAndUnitsConvertedAsShown) {
     Open(Para({"[QUVA_FNAME]"}));
     m_word.ReplaceData2Word("x");
     EXPECT_EQ(m_word.m_Doc.Text(), "[QUVA_FNAME]\n");
+}
+
+// The Italian interface makes Italian the default locale of Qt's widgets; the
+// figures of a report and the bytes of a project file stay as in English.
+TEST_F(DlgWordTest, AReportAndAProjectFileKeepTheCLocaleUnderTheItalianInterface) {
+    TestApp();
+    CxImage img = MakeThermal(4, 3);
+    m_word.image = &img;
+    Project project;
+    project.SetName("Villa");
+    project.GetQuvaData().SetRangeMax(120.5);
+    project.GetQuvaData().SetRangeMin(-3.25);
+    auto write = [&] {
+        Open(Para({"[QUVA_TMAX][QUVA_TU] [QUVA_TDEV] [QUVA_EMISS]"}));
+        m_word.ReplaceData2Word("a");
+        EXPECT_TRUE(project.Save(Path("site.prj")));
+        std::ifstream in(Path("site.prj"), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::pair{m_word.m_Doc.Text(), bytes.str()};
+    };
+    const auto english = write();
+    EXPECT_EQ(english.first, "25.00°C  0.00 0.950\n");
+    InstallQtTranslations(kLangItalian);
+    const bool italianDefault = QLocale().language() == QLocale::Italian;
+    const auto italian = write();
+    InstallQtTranslations(kLangEnglish);
+    ASSERT_TRUE(italianDefault);
+    EXPECT_EQ(italian.first, english.first);
+    EXPECT_EQ(italian.second, english.second);
+    Project back;
+    ASSERT_TRUE(back.Load(Path("site.prj")));
+    EXPECT_DOUBLE_EQ(back.GetQuvaData().GetRangeMax(), 120.5);
 }
 
 TEST_F(DlgWordTest, TheNoteIsReadAsTheNoteWindowReadsIt) {

@@ -27,7 +27,7 @@ struct FakeMainFrameApp : MainFrameApp {
     std::function<bool()> orxResults;
     std::function<bool()> closeAllDocuments;
     std::function<void()> releaseTwain;
-    std::function<void()> closeProject;
+    std::function<bool()> closeProject;
     std::function<void()> saveConfig;
     std::function<void()> closeDatabases;
     std::function<void(QWidget* tool)> enableRoiTools;
@@ -44,7 +44,7 @@ struct FakeMainFrameApp : MainFrameApp {
     bool OrxResults() override { return orxResults && orxResults(); }
     bool CloseAllDocuments() override { return !closeAllDocuments || closeAllDocuments(); }
     void ReleaseTwain() override { Call(releaseTwain); }
-    void CloseProject() override { Call(closeProject); }
+    bool CloseProject() override { return !closeProject || closeProject(); }
     void SaveConfig() override { Call(saveConfig); }
     void CloseDatabases() override { Call(closeDatabases); }
     void EnableRoiTools(QWidget* tool) override { Call(enableRoiTools, tool); }

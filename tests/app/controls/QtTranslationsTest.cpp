@@ -1,13 +1,22 @@
 #include "app/controls/QtTranslations.h"
+#include "app/controls/FileDialogs.h"
 #include "resources/EmbeddedStrings.h"
 #include "support/QtApp.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,4 +72,57 @@ TEST(QtTranslations, QtsOwnTextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(english.cancel, QStringLiteral("Cancel"));
     EXPECT_EQ(english.lookIn, QStringLiteral("Look in:"));
     EXPECT_EQ(english.save, QStringLiteral("Save"));
+}
+
+// The file dialog's list shows sizes and dates as the interface language
+// writes them (Qt's model alone takes the system's), and after a switch back
+// as English does; its columns are as wide as their titles.
+TEST(QtTranslations, TheFileDialogListFollowsTheInterfaceLanguage) {
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wall.sit"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1055, 'x'));
+        ASSERT_TRUE(file.flush()); // the time set below is the last change
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(14, 53)),
+                                     QFileDevice::FileModificationTime));
+    }
+    const struct {
+        unsigned short language;
+        QString size, date;
+    } cases[] = {
+        {kLangItalian, QStringLiteral("1,03 KiB"), QStringLiteral("15/12/26 14:53")},
+        {kLangEnglish, QStringLiteral("1.03 KiB"), QStringLiteral("12/15/26 2:53")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(InstallQtTranslations(c.language));
+        MyCFileDialog dialog(true);
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(dialog.proxyModel(), nullptr);
+        EXPECT_EQ(view->model(), dialog.proxyModel()) << "the list shows the formatted columns";
+        auto* files = qobject_cast<QFileSystemModel*>(dialog.proxyModel()->sourceModel());
+        ASSERT_NE(files, nullptr);
+        QEventLoop loop;
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+        dialog.setDirectory(dir.path());
+        auto shown = [&](int column) {
+            return view->model()
+                ->data(dialog.proxyModel()->mapFromSource(files->index(path, column)))
+                .toString();
+        };
+        // The model reads the folder on a thread of its own.
+        while (shown(1).isEmpty())
+            loop.exec();
+        EXPECT_EQ(shown(1), c.size);
+        EXPECT_TRUE(shown(3).startsWith(c.date)) << shown(3).toStdString();
+        const QHeaderView* header = view->header();
+        for (int i = 0; i < header->count(); ++i)
+            EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i))
+                << view->model()->headerData(i, Qt::Horizontal).toString().toStdString();
+    }
 }

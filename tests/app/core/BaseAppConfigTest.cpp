@@ -128,7 +128,7 @@ TEST_F(BaseAppConfigTest, FirstStartOnAnEmptyStoreTakesEveryDefault) {
         EXPECT_EQ(t, "");
     for (const std::string& t : app.m_dotNFormat)
         EXPECT_EQ(t, "");
-    EXPECT_EQ(app.m_lngName, "Italian");
+    EXPECT_EQ(app.m_lngName, "English") << "the language that runs";
     EXPECT_EQ(app.m_TmaxDef, 100.0);
     EXPECT_EQ(app.m_TminDef, 0.0);
     EXPECT_EQ(app.m_AutoGainDef, 1);
@@ -194,14 +194,15 @@ TEST_F(BaseAppConfigTest, FirstStartOnAnEmptyStoreTakesEveryDefault) {
     for (const char* line :
          {"m_TmaxDef=100.00\n", "m_TminDef=0.00\n", "m_fov_h=21.7\n", "m_dista=10.0\n",
           "lfHeight=-10\n", "bcolor=16777215\n", "m_palName=palette_01\n", "codec=DIB\n",
-          "m_lngName=Italian\n", "Decimal=2\n", "maximized=0\n", "right=800\n"})
+          "m_lngName=English\n", "Decimal=2\n", "maximized=0\n", "right=800\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
-    // The second start runs in Italian: the configuration wrote the default "Italian".
+    // The second start runs in the language of the first: nobody chose another.
     CBaseApp second;
     Start(second);
-    EXPECT_EQ(second.m_wLangId, kLangItalian);
-    EXPECT_EQ(second.LoadResString(103), "Impossibile leggere il File: ");
+    EXPECT_EQ(second.m_wLangId, kLangEnglish);
+    EXPECT_EQ(second.m_lngName, "English");
+    EXPECT_EQ(second.LoadResString(103), "File not found: ");
 }
 
 TEST_F(BaseAppConfigTest, StartUpLogAndExit) {

@@ -18,6 +18,7 @@
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/MessageBoxes.h"
 #include "support/PrivateHome.h"
 #include "view/DlgEmiss.h"
 #include "view/DlgText.h"
@@ -292,8 +293,8 @@ TEST_F(AppCommands, FileOpenAddsToTheProjectOnlyWhenAsked) {
 }
 
 // Every way another project comes in keeps the open one first, as closing does:
-// an unnamed one with files is offered for saving (cancel drops it), a named
-// one is written; a file that is no project replaces nothing and saves nothing.
+// an unnamed one with files is offered for saving, a named one is written; a
+// file that is no project replaces nothing and saves nothing.
 TEST_F(AppCommands, ReplacingAProjectSavesTheOpenOneFirst) {
     ASSERT_TRUE(theApp.m_project->AddFile(Image("a.png")));
     ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
@@ -310,7 +311,12 @@ TEST_F(AppCommands, ReplacingAProjectSavesTheOpenOneFirst) {
 
     answers.push_back({true, Path("other.prj"), 1});
     answers.push_back({true, Path("kept.prj"), 1}); // the name for the unnamed one
-    ASSERT_TRUE(Run(30935));
+    {
+        Boxes yes({IDYES});
+        ASSERT_TRUE(Run(30935));
+        EXPECT_EQ(yes.texts,
+                  std::vector<std::string>{"The project \"nuovo\" has not been saved. Save it?"});
+    }
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[1].open);
     EXPECT_FALSE(requests[2].open) << "the save comes after the choice of the file";
@@ -330,15 +336,52 @@ TEST_F(AppCommands, ReplacingAProjectSavesTheOpenOneFirst) {
     Project other;
     ASSERT_TRUE(other.Load(Path("other.prj")));
     EXPECT_EQ(other.GetFileCount(), 2);
+    EXPECT_TRUE(boxes.texts.empty());
+}
 
-    // Unnamed again, and the name refused: the project is dropped, as by Close.
-    theApp.m_project->New();
-    ASSERT_TRUE(theApp.m_project->AddFile(Image("e.png")));
-    answers.push_back({true, Path("other.prj"), 1});
-    answers.push_back({false, {}, 0});
-    ASSERT_TRUE(Run(30935));
-    EXPECT_EQ(requests.size(), 5u);
-    EXPECT_EQ(theApp.m_project->GetPath(), Path("other.prj"));
+// Cancel at the save question, or in the name dialog after Yes, ends any
+// command that would close or replace an unnamed project, and keeps it; No
+// drops it.
+TEST_F(AppCommands, CancellingTheSaveQuestionKeepsTheProjectForEveryCommand) {
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
+    const auto& recent = m_orx->DocTemplate()->RecentFiles().Entries();
+    ASSERT_EQ(recent.size(), 1u);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool choosesFile;
+    } commands[] = {
+        {"New Project", [this] { ASSERT_TRUE(Run(30960)); }, false},
+        {"Close Project", [this] { ASSERT_TRUE(Run(30961)); }, false},
+        {"Open Project", [this] { ASSERT_TRUE(Run(30935)); }, true},
+        {"recent list", [this] { ASSERT_TRUE(Run(57616)); }, false},
+        {"a project opened as a document", [this] { m_orx->OpenDocumentFile(Path("other.prj")); },
+         false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        for (const bool cancelInNameDialog : {false, true}) {
+            theApp.m_project->New();
+            ASSERT_TRUE(theApp.m_project->AddFile(Image("a.png")));
+            requests.clear();
+            if (c.choosesFile)
+                answers.push_back({true, Path("other.prj"), 1});
+            Boxes ask({cancelInNameDialog ? int(IDYES) : int(IDCANCEL)});
+            c.run();
+            EXPECT_EQ(ask.texts.size(), 1u);
+            EXPECT_EQ(requests.size(), std::size_t(c.choosesFile) + cancelInNameDialog);
+            EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+            EXPECT_TRUE(theApp.m_project->GetPath().empty());
+        }
+        requests.clear();
+        Boxes no({IDNO});
+        if (c.choosesFile)
+            answers.push_back({true, Path("other.prj"), 1});
+        c.run();
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+        EXPECT_EQ(requests.size(), std::size_t(c.choosesFile)) << "no name asked after No";
+        EXPECT_EQ(recent, std::vector<std::string>{Path("other.prj")});
+    }
     EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -521,7 +521,11 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
         return true;
     };
     app.releaseTwain = [&] { steps.push_back("twain"); };
-    app.closeProject = [&] { steps.push_back("project"); };
+    bool keepProject = false;
+    app.closeProject = [&] {
+        steps.push_back("project");
+        return !keepProject;
+    };
     app.saveConfig = [&] { steps.push_back("config"); };
     app.closeDatabases = [&] { steps.push_back("databases"); };
     f->show();
@@ -545,9 +549,17 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
         steps.push_back("documents");
         return true;
     };
+    // So does a cancel when the project is offered for saving: the scanner
+    // stays and nothing is stored.
+    keepProject = true;
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(steps, (std::vector<std::string>{"documents", "project"}));
+    EXPECT_TRUE(f->isVisible());
+    steps.clear();
+    keepProject = false;
     EXPECT_TRUE(f->Commands().Execute(57665));
     EXPECT_EQ(steps,
-              (std::vector<std::string>{"documents", "twain", "project", "config", "databases"}));
+              (std::vector<std::string>{"documents", "project", "twain", "config", "databases"}));
     EXPECT_FALSE(f->isVisible());
 }
 

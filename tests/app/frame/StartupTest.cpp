@@ -6,6 +6,7 @@
 #include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
+#include "app/frame/DlgConfig.h"
 #include "browser/DlgProject.h"
 
 #include "app/frame/FrameCommands.h"
@@ -171,6 +172,29 @@ TEST_F(Startup, StoredLanguageAndWindowAreApplied) {
     }
 }
 
+// With nothing stored the program runs in English, and says and keeps so:
+// the configuration dialog shows English and the exit stores it.
+TEST_F(Startup, AFreshProfileStaysEnglishFromOneStartToTheNext) {
+    for (const char* run : {"first start", "second start"}) {
+        SCOPED_TRACE(run);
+        MessageBoxRecorder boxes;
+        CMainFrame& frame = Start();
+        EXPECT_EQ(theApp.m_wLangId, kLangEnglish);
+        EXPECT_EQ(MenuTitles(frame).value(1), QStringLiteral("&Edit"));
+        DlgConfig::SetModalRunner([](DlgConfig& dlg) {
+            EXPECT_EQ(dlg.m_language->currentText(), QStringLiteral("English"));
+            EXPECT_TRUE(dlg.m_languageWarning->text().isEmpty());
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        RunConfigDialog(&frame);
+        DlgConfig::SetModalRunner({});
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(Stored("ORX_Config/m_lngName").toString(), QStringLiteral("English"));
+        CloseProgram();
+    }
+}
+
 TEST_F(Startup, CommandTailOpensAProjectOrAnImage) {
     const std::string project = WriteProjectWithOneImage("my site.prj");
     {
@@ -218,12 +242,27 @@ TEST_F(Startup, CleanShutdownSavesTheProjectWritesTheProfileAndEndsTheLog) {
     std::ofstream(Path("wall.jpg")) << "jpeg";
     ASSERT_TRUE(theApp.m_project->AddFile(Path("wall.jpg")));
     frame.setGeometry(QRect(120, 130, 640, 480));
-    // The unnamed project with a file asks for a name once.
     std::vector<FileDialogRequest> asked;
+    std::string name; // the name dialog's answer; empty: cancel
     const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
         asked.push_back(r);
-        return FileDialogAnswer{true, Path("saved"), 1};
+        return name.empty() ? FileDialogAnswer{} : FileDialogAnswer{true, name, 1};
     });
+    // The unnamed project with a file is offered for saving; Cancel there, or
+    // in the name dialog, keeps the program and the project open.
+    for (const int answer : {int(IDCANCEL), int(IDYES)}) {
+        MessageBoxRecorder cancel(answer);
+        EXPECT_FALSE(frame.close());
+        EXPECT_EQ(cancel.texts,
+                  std::vector<std::string>{"The project \"nuovo\" has not been saved. Save it?"});
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+    }
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(Stored("Screen/left").isValid()) << "nothing stored on a cancelled exit";
+    asked.clear();
+    name = Path("saved");
+    MessageBoxRecorder yes(IDYES);
     EXPECT_TRUE(frame.close());
     SetFileDialogRunner(previous);
     ASSERT_EQ(asked.size(), 1u);
@@ -267,6 +306,7 @@ TEST_F(Startup, WithBothDatabasesTheAuditIsOnAndClosingCompactsTheArchive) {
     const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
         return FileDialogAnswer{true, Path("audit"), 1};
     });
+    MessageBoxRecorder yes(IDYES);
     EXPECT_TRUE(frame.close());
     SetFileDialogRunner(previous);
     EXPECT_FALSE(theApp.m_bOrxDB);
