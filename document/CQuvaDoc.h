@@ -487,5 +487,7 @@ private:
     std::string m_openedPath;
     bool m_bModified = false;
     bool m_zykUnreadable = false;
+    // The file under the document's path was read as a thermal image.
+    bool m_thermalFile = false;
     std::vector<CDocView*> m_views;
 };

@@ -20,7 +20,6 @@
 namespace {
 constexpr unsigned kErrorSaving = 107;
 constexpr unsigned kErrorOpening = 528;
-constexpr int kCropCounterEnd = 999;
 
 // Lives for the run and only grows, so a later crop never takes a lower number.
 int g_cropCounter = 1;
@@ -63,16 +62,19 @@ std::string CQuvaDoc::CropName(const std::string& path, bool thermal) {
     const CxFileName name(path);
     const std::string ext = thermal ? ThermalExt(path) : name.GetExtension();
     const std::string base = name.GetPathName_WOExt();
-    std::string candidate = base + "_Ret." + ext;
-    while (IsNameInUse(candidate)) {
+    // A thermal crop brings its photograph and its analysis file beside it
+    // under its own name: every one of them must be free.
+    const auto inUse = [thermal](const std::string& stem, const std::string& candidate) {
+        return IsNameInUse(candidate) ||
+               (thermal && (IsNameInUse(stem + ".jpg") || CxFileName(stem + ".zyk").Exist()));
+    };
+    std::string stem = base + "_Ret";
+    while (inUse(stem, stem + "." + ext)) {
         char number[16];
         std::snprintf(number, sizeof number, "_%03d", g_cropCounter++);
-        candidate = base + number + "_Ret." + ext;
-        // The last name is taken even when in use once the counter has run out.
-        if (g_cropCounter > kCropCounterEnd)
-            break;
+        stem = base + number + "_Ret";
     }
-    return candidate;
+    return stem + "." + ext;
 }
 
 int CQuvaDoc::CropCounter() {

@@ -43,7 +43,10 @@ std::string CQuvaDoc::GetFileTitle() const {
 
 std::string CQuvaDoc::GetZykFile() const {
     const CxFileName name(m_strPathName);
-    if (m_strPathName.size() <= 4 || !(name.IsThermalExt() || name.IsThermalSeqExt()))
+    // A camera's radiometric JPEG is a thermal file under a picture's
+    // extension: its analysis lies beside it all the same.
+    if (m_strPathName.size() <= 4 ||
+        !(name.IsThermalExt() || name.IsThermalSeqExt() || m_thermalFile))
         return {};
     return name.GetPathName_WOExt() + ".zyk";
 }

@@ -117,6 +117,7 @@ bool CQuvaDoc::OnOpenDocument(const std::string& path) {
 void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
     CxImage& image = *m_image;
     const CxFileName name(path);
+    m_thermalFile = true;
     // A sidecar that exists but cannot be read is kept as it is on disk.
     m_zykUnreadable = false;
     const bool zykRead = image.LoadZYK(path, false, false);
@@ -162,6 +163,7 @@ bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {
     m_image = std::move(image);
     m_imgType = type;
     old.reset();
+    m_thermalFile = false;
     if (m_image && m_image->IsThermalImage())
         ThermalSetup(GetFullPath(), true);
     UpdateStatusBar();

@@ -152,6 +152,18 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     const int type = CxFileName(path).GetTypeFromExt();
     if (type == 0 || type == 17 || type == 18)
         return false;
+    // A camera's radiometric JPEG is never rewritten, as no thermal file is:
+    // saving it under its own name keeps the analysis beside it.
+    if (m_thermalFile && !IsThermalFileType(type) && image.IsThermalImage() &&
+        !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
+        if (!image.SaveZYK(path)) {
+            ShowSaveError(path);
+            ShowMessageBox(image.GetLastError(), MB_OK);
+            return false;
+        }
+        m_zykUnreadable = false;
+        return true;
+    }
     if (type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA()))
         return false;
     if (type == 5 && image.GetBpp() > 8)

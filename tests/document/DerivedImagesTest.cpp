@@ -309,6 +309,43 @@ TEST_F(DerivedImages, CropsAreNumberedOnceTheNameIsTakenAndCutTheSelection) {
     EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
 }
 
+TEST_F(DerivedImages, ThermalCropTakesANameFreeForItsPhotographAndAnalysisToo) {
+    CQuvaDoc* wall = OpenWall();
+    CQuvaDoc* photo = m_template.OpenDocumentFile(Dir("wall.jpg"), false);
+    ASSERT_TRUE(wall && photo);
+    const auto crop = [](CQuvaDoc* doc, RECT box) {
+        SelectionView view(*doc);
+        doc->SetSelTool(SEL_RECT);
+        view.state.m_selRect = box;
+        return doc->OnCropCopy();
+    };
+
+    // A crop of the photograph first, then of the thermal image.
+    const CQuvaDoc* photoCrop = crop(photo, RECT{2, 2, 20, 12});
+    ASSERT_NE(photoCrop, nullptr);
+    ASSERT_EQ(photoCrop->GetPathName(), Dir("wall_Ret.jpg"));
+    const std::string photoCropBytes = Bytes(Dir("wall_Ret.jpg"));
+    int n = CQuvaDoc::CropCounter();
+    CQuvaDoc* thermalCrop = crop(wall, RECT{1, 1, 4, 3});
+    ASSERT_NE(thermalCrop, nullptr);
+    char want[32];
+    std::snprintf(want, sizeof want, "wall_%03d_Ret", n);
+    EXPECT_EQ(thermalCrop->GetPathName(), Dir(want) + ".eir");
+    EXPECT_TRUE(fs::exists(Dir(want) + ".jpg"));
+    EXPECT_EQ(Bytes(Dir("wall_Ret.jpg")), photoCropBytes);
+    EXPECT_EQ(photoCrop->GetPathName(), Dir("wall_Ret.jpg"));
+
+    // An analysis file left by an earlier image of that name is not taken
+    // over by the crop's either.
+    n = CQuvaDoc::CropCounter();
+    std::snprintf(want, sizeof want, "wall_%03d_Ret.zyk", n);
+    { std::ofstream(Dir(want)) << "earlier"; }
+    thermalCrop = crop(wall, RECT{0, 0, 2, 2});
+    ASSERT_NE(thermalCrop, nullptr);
+    thermalCrop->OnCloseDocument();
+    EXPECT_EQ(Bytes(Dir(want)), "earlier");
+}
+
 TEST_F(DerivedImages, DishomogeneityKeepsTheRoisShowsItsOwnTimeAndIsWrittenWhenSaved) {
     const fs::path fff = ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff";
     ASSERT_TRUE(fs::exists(fff)) << fff << " is missing from the test data";

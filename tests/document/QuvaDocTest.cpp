@@ -3,6 +3,7 @@
 #include "app/imaging/CxIOFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/ClosingDocument.h"
 #include "document/ImageToQImage.h"
 #include "document/MosaicRebuild.h"
 #include "document/Project.h"
@@ -570,6 +571,9 @@ TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(docs[1]->GetPathName(), Dir("cam.jpg"));
     EXPECT_EQ(docs[1]->m_imgType, 6);
+    // The copy is a plain picture on disk: it must not take the analysis
+    // file that cam.fff keeps under the same name.
+    EXPECT_EQ(docs[1]->GetZykFile(), "");
     CxImage back;
     EXPECT_TRUE(back.Load(Dir("cam.jpg"), 6));
 
@@ -580,6 +584,56 @@ TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
     theApp.m_project.reset();
     theApp.CloseLog();
     theApp.EnableLog(false);
+}
+
+TEST_F(QuvaDoc, CameraJpegKeepsItsAnalysisBesideItAcrossCloseAndOpen) {
+    for (const char* camera : {"test_image.jpg", "FLIR_E40.jpg"}) {
+        SCOPED_TRACE(camera);
+        const std::string jpg = Dir(camera);
+        fs::copy_file(std::string(ORX_TESTDATA_DIR "/thermal/flir/") + camera, jpg);
+        const std::string bytes = ReadAll(jpg);
+        const std::string zyk = fs::path(jpg).replace_extension(".zyk").string();
+
+        Boxes boxes(IDYES);
+        CQuvaDoc* doc = m_template.OpenDocumentFile(jpg);
+        ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+        boxes.texts.clear(); // the test has no palettes
+        CxImage& image = *doc->GetImage();
+        ASSERT_TRUE(image.IsThermalImage());
+        EXPECT_EQ(doc->GetZykFile(), zyk);
+        const long rois = image.GetNumROI();
+        ASSERT_GE(image.AddROI(RECT{10, 10, 40, 30}, false, -1.0), 0);
+        const double background = image.GetQUVAData()->GetAmbientTemp();
+        ASSERT_TRUE(image.MakeTempC(0.80, background));
+        const float hot = image.GetThermalValue(80, 60);
+
+        // A modified window offers saving on closing: Yes writes the analysis
+        // file and leaves the camera's file as it was.
+        doc->SetModifiedFlag(true);
+        EXPECT_TRUE(AskToSaveDocument(*doc));
+        EXPECT_TRUE(fs::exists(zyk));
+        doc->OnCloseDocument();
+        EXPECT_EQ(boxes.texts.size(), 1u); // the question only
+        EXPECT_EQ(ReadAll(jpg), bytes);
+
+        CQuvaDoc* again = m_template.OpenDocumentFile(jpg);
+        ASSERT_NE(again, nullptr);
+        const CxImage& back = *again->GetImage();
+        EXPECT_EQ(back.GetNumROI(), rois + 1);
+        EXPECT_DOUBLE_EQ(back.GetQUVAData()->GetEmissivity(), 0.80);
+        EXPECT_DOUBLE_EQ(back.GetQUVAData()->GetAmbientTemp(), background);
+        EXPECT_FLOAT_EQ(back.GetThermalValue(80, 60), hot);
+        again->OnCloseDocument();
+        EXPECT_EQ(ReadAll(jpg), bytes);
+    }
+
+    // An ordinary photograph has no analysis file, before or after closing.
+    const std::string plain = Fixture("photo.jpg", 6);
+    CQuvaDoc* photo = m_template.OpenDocumentFile(plain);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetZykFile(), "");
+    photo->OnCloseDocument();
+    EXPECT_FALSE(fs::exists(Dir("photo.zyk")));
 }
 
 TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
