@@ -556,13 +556,14 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
     m_doc->SetZoom(2.0);
     m_doc->SetSelTool(8); // rectangle
     Mouse(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
-    // The first move of the drag anchors the box, the next ones size it.
-    Mouse(QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    // The press anchors the box wherever the first move arrives; the moves size it.
+    Mouse(QEvent::MouseMove, {27, 31}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
     // Client points are image pixels at the zoom.
     ASSERT_EQ(Sel().m_nPoints, 5);
     EXPECT_EQ(Sel().m_points[0].x, 10);
+    EXPECT_EQ(Sel().m_points[0].y, 10);
     EXPECT_EQ(Sel().m_points[2].x, 30);
     EXPECT_EQ(Sel().m_points[2].y, 25);
     EXPECT_TRUE(m_doc->GetImage()->SelectionIsValid());
