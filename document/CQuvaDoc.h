@@ -422,6 +422,7 @@ public:
         int scaleFlag = 0;
         double pixelsPerMetre = 0.0;
         double pixels = 0.0;
+        long imageHeight = 0; // the log shows the origin in the read-out's rows
     };
     using AxisDialog = std::function<bool(AxisDialogData&)>;
     using TextDialog = std::function<bool(tagCxTextInfo&)>;

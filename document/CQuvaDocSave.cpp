@@ -132,8 +132,14 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
     if (!OnSaveDocument(target))
         return false;
 
-    if (isThermal && !IsMosaicDoMir(image))
+    if (isThermal && !IsMosaicDoMir(image)) {
+        // Written under its own name, the analysis is saved; a picture made
+        // from the image is a copy and saves nothing of it.
+        if (replace && !m_strPathName.empty() &&
+            CanonicalOrSame(target) == CanonicalOrSame(m_strPathName))
+            m_bModified = false;
         return true;
+    }
     if (replace) {
         if (!isThermal || IsThermalFileType(CxFileName(target).GetTypeFromExt()))
             SetPathName(target, true);
@@ -252,6 +258,8 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
         return false;
     }
     doc->SetPathName(path, false);
+    // The copy is what the disk holds: closing it has nothing to ask.
+    doc->SetModifiedFlag(false);
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->UpdateStatusBar();
     return true;

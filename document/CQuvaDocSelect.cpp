@@ -142,6 +142,7 @@ void CQuvaDoc::EditAxis(SelectionState& state) {
     data.metres = q->GetRefLengthMetres();
     data.scaleFlag = q->GetMeterScale();
     data.pixelsPerMetre = q->GetPixelsPerMetre();
+    data.imageHeight = long(m_image->GetHeight());
     const AxisDialog& dialog = AxisDialogSlot();
     if (!dialog || !dialog(data))
         return;

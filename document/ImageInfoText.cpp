@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -206,7 +207,8 @@ void ThermalText(const CxImage& image, std::string& t) {
     t += F(472, quva.GetEmissivity()) + "\n";
     t += S(476) + " " + OnOff(quva.GetEnvCorrection());
     t += S(quva.GetValueMode() ? 481 : 482) + "\n";
-    t += F(483, static_cast<int>(quva.GetAmbientTemp()), unit, quva.GetHumidity(),
+    // Rounded as the header and the palette bar show it: 19.999 is 20, not 19.
+    t += F(483, static_cast<int>(std::lround(quva.GetAmbientTemp())), unit, quva.GetHumidity(),
            quva.GetDistance()) +
          "\n";
     t += F(493, quva.GetDataLevel(), quva.GetSensitivity()) + "\n";

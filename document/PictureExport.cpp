@@ -212,7 +212,11 @@ bool SaveNewDoc(CQuvaDoc* doc, const std::string& path) {
     doc->UpdateAllViews(nullptr, CDocView::kHintImageReplaced);
     doc->UpdateStatusBar();
     // A JPEG is tagged with the picture's EXIF record on its way to the disk.
-    return doc->OnSaveDocument(path);
+    if (!doc->OnSaveDocument(path))
+        return false;
+    // Written, the picture is what the disk holds: closing it asks nothing.
+    doc->SetModifiedFlag(false);
+    return true;
 }
 
 CQuvaDoc* NewImageDoc(Kind kind, CxImage* source, const std::string& sourcePath, double f) {

@@ -48,7 +48,8 @@ bool AxisDialogModel::Recompute(const std::string& lengthText, bool pixels) {
     const std::string unit = Text(616);
     LogLine(Text(622));
     LogLine(Text(617) + " [" + unit + "]");
-    LogLine(Text(623) + " P0(" + std::to_string(m_ptOrigin.x) + "," + std::to_string(m_ptOrigin.y) +
+    const long row = m_imageHeight - 1 - m_ptOrigin.y;
+    LogLine(Text(623) + " P0(" + std::to_string(m_ptOrigin.x) + "," + std::to_string(row) +
             ") pixel");
     LogLine(Text(624) + " (" + FormatC("%.2f", m_dPixPerMeter) + ") [pixel/" + unit + "]");
     return true;

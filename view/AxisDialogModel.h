@@ -18,6 +18,9 @@ public:
     double m_dPixPerMeter = 0.0;
     int m_bMetric = 0;
     double m_dAxisReserved = 0.0;
+    // The image's rows: the log names the origin's row from the top, as the
+    // cursor read-out counts it, so that pixel reads (0, 0).
+    long m_imageHeight = 0;
 
     // Where pixels put the origin.
     static constexpr long kPixelOriginX = 160, kPixelOriginY = 120;

@@ -424,7 +424,10 @@ void CquvaView::UpdateReadout(QPoint client) {
         r.length = state.m_perimeter;
         r.area = state.m_area;
         image->Pix2Pos(px.x, px.y, r.posX, r.posY);
-        r.axisOrigin = {int(state.m_axisOrigin.x), int(state.m_axisOrigin.y)};
+        // The axis keeps rows from the bottom; the read-out counts them from
+        // the top, and the origin must read where its position is (0, 0).
+        r.axisOrigin = {int(state.m_axisOrigin.x),
+                        int(long(image->GetHeight()) - 1 - state.m_axisOrigin.y)};
         r.segmentPixels = std::hypot(double(state.m_axisEnd2.x - state.m_axisEnd1.x),
                                      double(state.m_axisEnd2.y - state.m_axisEnd1.y));
         r.capturedRois = image->GetStrROICaptured();

@@ -463,6 +463,11 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
             ClearPoints();
             out.redraw = true;
         }
+        // A box is drawn from where the button went down, not from where the
+        // first move event happens to arrive.
+        if ((tool == SEL_RECT || tool == SEL_ELLIPSE || tool == SEL_TEST_AREA) &&
+            image->IsInside(x, y))
+            MakeBox(x, y);
     }
     return out;
 }
@@ -473,9 +478,14 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
     if (!image)
         return out;
     CQuvaDoc& d = *m_doc;
+    // A click without a drag leaves no box and no corner of one behind.
+    auto noBox = [&] {
+        image->SelectionDelete();
+        ClearPoints();
+    };
     auto rectLike = [&] {
         if (m_state.m_nPoints < 3) {
-            image->SelectionDelete();
+            noBox();
         } else {
             SelectPolygon();
             CalcLength();
@@ -498,7 +508,7 @@ SelectionController::Outcome SelectionController::LButtonUp(const Event&) {
         break;
     case SEL_ELLIPSE:
         if (m_state.m_nPoints < 3) {
-            image->SelectionDelete();
+            noBox();
         } else {
             SelectEllipse();
             CalcEllipseLength();

@@ -130,8 +130,11 @@ bool ShotParamModel::Recalc(const Target& target, int step, int& progress, const
     roipage::UpdatePointNotes(*image, roigrid::CurrentUnits());
     progress = std::min(100, progress + step);
     sink.progress(progress);
+    // The range the picture is rendered for is kept in the image, where the
+    // palette bar reads it back; unkept, the bar would paint its old range
+    // over the restored temperatures.
     if (m_restore)
-        image->MakeThermalGain(2, false);
+        image->MakeThermalGain(2, true);
     else
         image->MakeTDib(tmin, tmax, true);
     if (target.updateViews)

@@ -32,6 +32,7 @@ bool RunAxisDialog(QWidget* parent, CQuvaDoc::AxisDialogData& d) {
     m.m_dRefLength = d.metres;
     m.m_bMetric = d.scaleFlag;
     m.m_dPixPerMeter = d.pixelsPerMetre;
+    m.m_imageHeight = d.imageHeight;
     if (dialog.DoModal() != QDialog::Accepted)
         return false;
     d.axisValue = m.m_dAxisReserved;

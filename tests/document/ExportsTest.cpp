@@ -503,6 +503,33 @@ TEST_F(Exports, FailedSavesAndWritesAreReported) {
                                                    nullptr, 2.0, true, 7));
 }
 
+TEST_F(Exports, WrittenPicturesAreNotModifiedAndUnwrittenOnesAre) {
+    Boxes boxes;
+    CxImage view;
+    ASSERT_TRUE(view.Create(120, 50, 24));
+    RGBQUAD colours[256] = {};
+    std::ofstream(Dir("v.sit")) << "source";
+    struct Case {
+        const char* source; // the 3-D view's source image
+        bool written;
+    };
+    const Case cases[] = {
+        {"v.sit", true}, {"missing/v.sit", false}, // no folder to write into
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        CQuvaDoc* doc = picture_export::New3DPictureDoc(view, Dir(c.source), 0.0, 10.0, colours);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(fs::exists(doc->GetPathName()), c.written);
+        EXPECT_EQ(doc->IsModified(), !c.written);
+    }
+    // A picture that would overwrite its source is kept on screen only.
+    CQuvaDoc* kept =
+        picture_export::NewImageDoc(Kind::Scaled, Thermal(8, 6).get(), Dir("v.sit"), 1.0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsModified());
+}
+
 TEST_F(Exports, GrabWithoutAFolderGoesToTheExportFolder) {
     Boxes boxes;
     auto grab = std::make_unique<CxImage>();

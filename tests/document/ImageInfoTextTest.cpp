@@ -270,6 +270,24 @@ TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
     EXPECT_NE(text.find(expected.str()), std::string::npos) << text;
 }
 
+TEST_F(InfoText, LocalAmbientTemperatureIsRoundedLikeTheHeader) {
+    CxImage img = OurIrFile();
+    struct Case {
+        double ambient;
+        const char* shown;
+    };
+    const Case cases[] = {{19.999, "20"}, {21.7, "22"}, {21.2, "21"}, {-3.6, "-4"}, {0.4, "0"}};
+    for (const Case& c : cases) {
+        img.GetQUVAData()->SetAmbientTemp(c.ambient);
+        const std::string text = GetImageInfoText(&img);
+        const std::size_t local = text.find("LOCAL DATA\n");
+        ASSERT_NE(local, std::string::npos);
+        const std::string line =
+            std::string("amb temp. ") + c.shown + "°C, Umidity 40, Distance 3 m\n";
+        EXPECT_NE(text.find(line, local), std::string::npos) << c.ambient << "\n" << text;
+    }
+}
+
 namespace {
 
 TEST_F(InfoText, MosaicListsItsTilesAndTellsWhetherAllAreThere) {

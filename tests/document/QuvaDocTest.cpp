@@ -636,6 +636,55 @@ TEST_F(QuvaDoc, CameraJpegKeepsItsAnalysisBesideItAcrossCloseAndOpen) {
     EXPECT_FALSE(fs::exists(Dir("photo.zyk")));
 }
 
+TEST_F(QuvaDoc, ASavedDocumentAsksNothingMoreOnExit) {
+    CxImage thermal;
+    ASSERT_TRUE(thermal.Create(8, 6, 8, kFormatIr));
+    thermal.SetThermalKind(CxImage::kThermalSIT);
+    thermal.SetThermalRowsFromTop(std::vector<float>(8 * 6, 21.5f));
+    ASSERT_TRUE(thermal.Save(Dir("wall.eir"), kFormatIr)) << thermal.GetLastError();
+    Boxes boxes(IDYES);
+    auto exitAsks = [&] {
+        boxes.texts.clear();
+        const auto open = m_template.GetDocuments();
+        const std::vector<ClosingDocument*> docs(open.begin(), open.end());
+        EXPECT_TRUE(CloseAllDocuments(docs));
+        return boxes.texts.size();
+    };
+
+    // File > Save of a thermal image writes its own analysis file: saved.
+    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("wall.eir"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GetImage()->IsFormatSIT());
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(doc->DoSave(doc->GetPathName(), true));
+    EXPECT_FALSE(doc->IsModified());
+    // A picture made from it is a copy: the thermal image itself is unsaved.
+    doc->SetModifiedFlag(true);
+    m_answers = {Dir("copy.jpg")};
+    ASSERT_TRUE(doc->DoSave({}, true));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(m_template.GetDocuments().size(), 2u);
+    EXPECT_FALSE(m_template.GetDocuments()[1]->IsModified());
+    EXPECT_EQ(exitAsks(), 1u); // the thermal image, once
+    ASSERT_TRUE(m_template.GetDocuments().empty());
+
+    // A new thermal image closed with Yes to its prompt goes out as a
+    // picture: the picture's window that opens is on disk, and the exit
+    // asks nothing about it.
+    doc = m_template.CreateNewDocument();
+    doc->SetImage(std::make_unique<CxImage>(thermal));
+    ASSERT_TRUE(doc->IsModified());
+    m_answers = {Dir("closing.jpg")};
+    ClosingDocument* closing[] = {doc};
+    boxes.texts.clear();
+    ASSERT_TRUE(CloseAllDocuments(closing));
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    ASSERT_EQ(m_template.GetDocuments().size(), 1u);
+    EXPECT_EQ(m_template.GetDocuments()[0]->GetPathName(), Dir("closing.jpg"));
+    EXPECT_TRUE(fs::exists(Dir("closing.jpg")));
+    EXPECT_EQ(exitAsks(), 0u);
+}
+
 TEST_F(QuvaDoc, ThermalOpenAttachesLegacyVisibleAndChecksMosaicComponents) {
     CxImage thermal;
     ASSERT_TRUE(thermal.Create(8, 6, 8, kFormatIr));

@@ -7,7 +7,8 @@ namespace {
 
 AxisDialogModel Segment(POINT a, POINT b) {
     AxisDialogModel m;
-    m.m_ptOrigin = {7, 9};
+    m.m_ptOrigin = {7, 9}; // rows from the bottom
+    m.m_imageHeight = 20;
     m.m_ptSegStart = a;
     m.m_ptSegEnd = b;
     return m;
@@ -59,7 +60,7 @@ TEST(AxisDialog, MetresLogTheScale) {
     EXPECT_EQ(m.m_dSegPixels, 50.0);
     const std::string unit = theApp.LoadResString(616);
     EXPECT_EQ(m.Log(), theApp.LoadResString(622) + "\r\n" + theApp.LoadResString(617) + " [" +
-                           unit + "]\r\n" + theApp.LoadResString(623) + " P0(7,9) pixel\r\n" +
+                           unit + "]\r\n" + theApp.LoadResString(623) + " P0(7,10) pixel\r\n" +
                            theApp.LoadResString(624) + " (20.00) [pixel/" + unit + "]\r\n");
     m.Accept(false);
     EXPECT_EQ(m.m_bMetric, 1);

@@ -209,8 +209,7 @@ TEST_F(SelectionTools, RectangleDragMakesAnUnnormalisedBoxAndSelectsIt) {
     doc.SetSelTool(SEL_RECT);
     Fill(12);
     Down(40, 30);
-    EXPECT_EQ(sel.m_nPoints, 0); // a press starts anew
-    Drag(40, 30);
+    EXPECT_EQ(Points(sel), (PointList{{40, 30}})); // a press starts anew, where it is
     Drag(20, 20);
     EXPECT_EQ(Points(sel), (PointList{{40, 30}, {20, 30}, {20, 20}, {40, 20}, {40, 30}}));
     EXPECT_EQ(sel.m_rcBox.left, 40);
@@ -224,10 +223,39 @@ TEST_F(SelectionTools, RectangleDragMakesAnUnnormalisedBoxAndSelectsIt) {
     EXPECT_NEAR(sel.m_area, 2.0, 1e-9);      // 2 m x 1 m
     EXPECT_NEAR(sel.m_perimeter, 6.0, 1e-9); // closed outline
 
-    // A press without a drag leaves too few points: the selection goes.
+    // A press without a drag leaves too few points: the selection goes, and
+    // no corner is left behind.
     Down(60, 60);
     Up(60, 60);
     EXPECT_FALSE(doc.m_image->SelectionIsValid());
+    EXPECT_EQ(sel.m_nPoints, 0);
+}
+
+TEST_F(SelectionTools, BoxesStartWhereTheButtonWentDown) {
+    struct Case {
+        int tool;
+        long pressX;
+        PointList points; // after a first move at (45, 36) and a drag to (20, 20)
+    };
+    const Case cases[] = {
+        {SEL_RECT, 40, {{40, 30}, {20, 30}, {20, 20}, {40, 20}, {40, 30}}},
+        {SEL_ELLIPSE, 40, {{40, 30}, {20, 30}, {20, 20}, {40, 20}, {40, 30}}},
+        {SEL_TEST_AREA, 40, {{40, 30}, {20, 30}, {20, 20}, {40, 20}, {40, 30}}},
+        // Pressed off the image: the box starts where the mouse enters it.
+        {SEL_RECT, kW + 5, {{45, 36}, {20, 36}, {20, 20}, {45, 20}, {45, 36}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tool << " at " << c.pressX);
+        doc.SetSelTool(c.tool);
+        Down(c.pressX, 30);
+        Drag(45, 36);
+        Drag(20, 20);
+        EXPECT_EQ(Points(sel), c.points);
+        EXPECT_EQ(sel.m_rcBox.left, c.points[0].first);
+        EXPECT_EQ(sel.m_rcBox.top, c.points[0].second);
+        Up(20, 20);
+        EXPECT_TRUE(Selected(30, 25));
+    }
 }
 
 TEST_F(SelectionTools, CircleReportsAreaAndPerimeterOfItsDiameter) {

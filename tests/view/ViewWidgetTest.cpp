@@ -3,6 +3,7 @@
 #include "app/core/CursorTemperature.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
+#include "view/AxisDialogModel.h"
 #include "view/CquvaView.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <thread>
@@ -423,6 +425,63 @@ TEST_F(ViewTest, MouseMovesUpdateTheReadoutWithoutRepaintingTheImage) {
     v.viewport()->removeEventFilter(&counter);
 }
 
+TEST_F(ViewTest, TheOriginTheMetreScaleNamesReadsZeroMetres) {
+    auto image = Gradient(80, 60, 1); // thermal
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            image->SetThermalValue(x, y, 20.0);
+    CquvaView& v = Open(std::move(image), {200, 160});
+    m_doc->SetSelTool(SEL_METER_SCALE);
+    Paint(v); // places the axis cross
+    // OK on the scale dialog with 50 pixels to 1.5 m; its log as the dialog writes it.
+    std::string log;
+    CQuvaDoc::SetAxisDialog([&log](CQuvaDoc::AxisDialogData& d) {
+        AxisDialogModel m;
+        m.m_ptOrigin = d.origin;
+        m.m_ptSegStart = d.end1;
+        m.m_ptSegEnd = d.end2;
+        m.m_imageHeight = d.imageHeight;
+        if (!m.Recompute("1.5", false))
+            return false;
+        log = m.Log();
+        d.scaleFlag = 1;
+        d.metres = m.m_dRefLength;
+        d.pixels = m.m_dSegPixels;
+        d.pixelsPerMetre = m.m_dPixPerMeter;
+        return true;
+    });
+    Mouse(QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+    CQuvaDoc::SetAxisDialog(nullptr);
+    ASSERT_TRUE(m_doc->GetImage()->IsGeorefOn());
+
+    Mouse(QEvent::MouseMove, {70, 5}, Qt::NoButton, Qt::NoButton);
+    int x = -1, y = -1;
+    const std::string& pane = m_hooks.panes[0];
+    const std::size_t at = pane.find(" AXIS P0(");
+    ASSERT_NE(at, std::string::npos) << pane;
+    ASSERT_EQ(std::sscanf(pane.c_str() + at, " AXIS P0(%d,%d)", &x, &y), 2) << pane;
+    const std::string named = "P0(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    EXPECT_NE(log.find(named), std::string::npos) << log;
+
+    struct Case {
+        QPoint at;
+        const char* pos;
+    };
+    const Case cases[] = {
+        {{x, y}, " Pos(m)( 0.00,  0.00)"},
+        {{x, y + 1}, " Pos(m)( 0.00, -0.03)"}, // one row down, 1/33.3 m below
+        {{x + 1, y - 1}, " Pos(m)( 0.03,  0.03)"},
+    };
+    for (const Case& c : cases) {
+        Mouse(QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
+        const std::string& text = m_hooks.panes[0];
+        char head[32];
+        std::snprintf(head, sizeof head, "x:%3d y:%3d ", c.at.x(), c.at.y());
+        EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+        EXPECT_NE(text.find(c.pos), std::string::npos) << text;
+    }
+}
+
 TEST_F(ViewTest, ZoomChangeKeepsTheScrollInProportion) {
     CquvaView& v = Open(Gradient(400, 300), {200, 150});
     const QSize client = v.viewport()->size();
@@ -497,13 +556,14 @@ TEST_F(ViewTest, MouseAndKeysReachTheSelectionTools) {
     m_doc->SetZoom(2.0);
     m_doc->SetSelTool(8); // rectangle
     Mouse(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
-    // The first move of the drag anchors the box, the next ones size it.
-    Mouse(QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    // The press anchors the box wherever the first move arrives; the moves size it.
+    Mouse(QEvent::MouseMove, {27, 31}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
     // Client points are image pixels at the zoom.
     ASSERT_EQ(Sel().m_nPoints, 5);
     EXPECT_EQ(Sel().m_points[0].x, 10);
+    EXPECT_EQ(Sel().m_points[0].y, 10);
     EXPECT_EQ(Sel().m_points[2].x, 30);
     EXPECT_EQ(Sel().m_points[2].y, 25);
     EXPECT_TRUE(m_doc->GetImage()->SelectionIsValid());

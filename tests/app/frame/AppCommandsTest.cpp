@@ -546,6 +546,11 @@ TEST_F(AppCommands, ShotParametersRecalculateAndThePaletteBarShowsTheNewRange) {
     image->GetQUVAData()->SetEmissivity(0.95);
     image->GetQUVAData()->SetAmbientTemp(20.0);
     image->SetComputedWith(0.95, 20.0);
+    // What the camera recorded: the same parameters and a display range of its own.
+    image->GetTSETUPData()->SetEmissivity(0.95);
+    image->GetTSETUPData()->SetAmbientTemp(20);
+    image->GetTSETUPData()->SetDisplayMin(21.0);
+    image->GetTSETUPData()->SetDisplayMax(33.0);
     ASSERT_TRUE(image->MakeTDib(22.0, 30.0, true));
     ASSERT_TRUE(doc->ReplaceImage(std::move(image), kFormatIr));
     ASSERT_EQ(theApp.GetActiveDoc(), doc);
@@ -563,11 +568,26 @@ TEST_F(AppCommands, ShotParametersRecalculateAndThePaletteBarShowsTheNewRange) {
         static_cast<QPushButton*>(d.Control(DlgEmiss::IdOk))->click();
     });
     static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdShot))->click();
-    DlgEmiss::SetPauseMs(500);
     EXPECT_EQ(img->GetEmissivity(), 0.8);
     EXPECT_NEAR(bar->Model().Tmin(), tmin, 1e-6);
     EXPECT_NEAR(bar->Model().Tmax(), tmax, 1e-6);
     EXPECT_NEAR(img->GetQUVAData()->GetRangeMin(), tmin, 1e-6);
+    ASSERT_GT(bar->Model().ImageMax(), 35.5);
+
+    // Restore: the camera's values, and the bar follows the image to the
+    // camera's display range rather than keep the range of 0.80.
+    WhenModal<DlgEmiss>([](DlgEmiss& d) {
+        static_cast<QAbstractButton*>(d.Control(DlgEmiss::IdRestore))->click();
+        static_cast<QPushButton*>(d.Control(DlgEmiss::IdOk))->click();
+    });
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdShot))->click();
+    DlgEmiss::SetPauseMs(500);
+    EXPECT_EQ(img->GetEmissivity(), 0.95);
+    EXPECT_NEAR(bar->Model().ImageMax(), 35.0, 1e-3);
+    EXPECT_NEAR(img->GetQUVAData()->GetRangeMin(), 21.0, 1e-9);
+    EXPECT_NEAR(img->GetQUVAData()->GetRangeMax(), 33.0, 1e-9);
+    EXPECT_NEAR(bar->Model().Tmin(), 21.0, 1e-9);
+    EXPECT_NEAR(bar->Model().Tmax(), 33.0, 1e-9);
 }
 
 TEST_F(AppCommands, ShotParametersRemeasureTheRoisAndTheGridShowsIt) {
