@@ -75,18 +75,33 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
+// The mode the new file gets; false when path is there but no file.
+bool AtomicFileTemp::TakeMode() {
     if (m_path.empty()) {
         m_error = "no file name";
-        return;
+        return false;
     }
     struct stat target {};
     const bool exists = ::stat(m_path.c_str(), &target) == 0;
     if (exists && !S_ISREG(target.st_mode)) {
         m_error = "cannot write " + m_path + ": not a regular file";
-        return;
+        return false;
     }
     m_mode = exists ? (target.st_mode & 07777) : NewFileMode();
+    return true;
+}
+
+AtomicFileTemp::AtomicFileTemp(std::string path, std::string written)
+    : m_path(std::move(path)), m_temp(std::move(written)) {
+    if (m_temp.empty())
+        m_error = "cannot write " + m_path + ": nothing written";
+    else if (!TakeMode())
+        Discard();
+}
+
+AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
+    if (!TakeMode())
+        return;
     std::string temp = m_path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -177,6 +192,15 @@ bool WriteFileAtomicallyVia(
     std::string why;
     if (!write(file.TempPath(), why)) {
         error = why.empty() ? "cannot write " + path : why;
+        return false;
+    }
+    return file.Commit(error);
+}
+
+bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error) {
+    AtomicFileTemp file(path, written);
+    if (!file.Ok()) {
+        error = file.Error();
         return false;
     }
     return file.Commit(error);

@@ -14,6 +14,11 @@
 // the target holds the old file or the whole new one; a failure leaves the old
 // file as it was and no temporary file behind.
 
+// Puts a file already written beside path in its place the same way: the
+// old file's mode, flushed, renamed, folder flushed. On failure written is gone
+// and path as it was.
+bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error);
+
 // One file of a set written together.
 struct AtomicFilePart {
     std::string path;
@@ -26,6 +31,9 @@ struct AtomicFilePart {
 class AtomicFileTemp {
 public:
     explicit AtomicFileTemp(std::string path);
+    // Takes a file already written beside path (by a library that names its
+    // output itself) as the temporary file.
+    AtomicFileTemp(std::string path, std::string written);
     ~AtomicFileTemp();
     AtomicFileTemp(const AtomicFileTemp&) = delete;
     AtomicFileTemp& operator=(const AtomicFileTemp&) = delete;
@@ -46,6 +54,7 @@ public:
 
 private:
     friend bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
+    bool TakeMode();
     bool Seal(std::string& error);
     bool Replace(std::string& error);
 
