@@ -14,11 +14,6 @@
 // the target holds the old file or the whole new one; a failure leaves the old
 // file as it was and no temporary file behind.
 
-// Puts a file already written beside path in its place the same way: the
-// old file's mode, flushed, renamed, folder flushed. On failure written is gone
-// and path as it was.
-bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error);
-
 // One file of a set written together.
 struct AtomicFilePart {
     std::string path;
@@ -85,6 +80,11 @@ bool WriteFileAtomicallyVia(
     const std::string& path,
     const std::function<bool(const std::string& temp, std::string& error)>& write,
     std::string& error);
+
+// Puts a file already written beside path in its place the same way: the
+// old file's mode, flushed, renamed, folder flushed. On failure written is gone
+// and path as it was.
+bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error);
 
 // Writes every file to a temporary name first and renames them only when all
 // were written, so a failure before the renames replaces none of them.

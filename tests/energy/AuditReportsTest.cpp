@@ -304,7 +304,8 @@ TEST_F(AuditExcel, TheImageSheetGivesTheEmissivityTheTemperaturesWereComputedWit
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])['out']
 row = next(r for r in range(1, ws.max_row + 1) if ws.cell(r, 1).value == 'Emiss')
-print(ws.cell(row, 2).value)
+v = ws.cell(row, 2).value
+print(f'{v:.2f}' if isinstance(v, float) else v)
 )";
     EXPECT_EQ(RunPython(emiss, {excel.m_xlsPath}), "0.80\n");
 }

@@ -182,4 +182,21 @@ TEST_F(AtomicFileTest, ASetIsReplacedOnlyWhenEveryFileWasWritten) {
     EXPECT_EQ(Mode((dir / "b.txt").string()) & 0200, mode_t{0200});
 }
 
+// A file a library wrote beside the target under a name of its own.
+TEST_F(AtomicFileTest, AFileWrittenBesideIsMovedIntoPlaceTheSameWay) {
+    const std::string path = Put("archive.mdb", "old", 0600);
+    const std::string copy = Put("archive_back.mdb", "compacted", 0644);
+    std::string error;
+    ASSERT_TRUE(MoveFileIntoPlace(copy, path, error)) << error;
+    EXPECT_EQ(Read(path), "compacted");
+    EXPECT_EQ(Mode(path), mode_t{0600});
+    EXPECT_EQ(Names(), std::set<std::string>{"archive.mdb"});
+
+    fs::create_directory(dir / "taken.mdb");
+    Put("taken_back.mdb", "compacted", 0644);
+    EXPECT_FALSE(
+        MoveFileIntoPlace((dir / "taken_back.mdb").string(), (dir / "taken.mdb").string(), error));
+    EXPECT_EQ(Names(), (std::set<std::string>{"archive.mdb", "taken.mdb"}));
+}
+
 } // namespace
