@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/Utilities.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/RegularFile.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -274,24 +274,11 @@ bool HandOverFolder(const ConverterRun& run, const std::string& settingsFolder,
     }
     if (it == lines.end() || trimmed(*it).starts_with("["))
         lines.insert(std::next(header), value);
-    // Written beside and renamed over: the converter never reads half a file.
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec)
-        fs::remove(temp, ec);
-    return !ec;
+    // Written atomically: the converter never reads half a file.
+    std::string updated;
+    for (const std::string& line : lines)
+        updated += line + '\n';
+    return WriteFileAtomically(path, updated);
 }
 
 void StartConverter(const ConverterRun& run, const std::string& folder) {

@@ -1,6 +1,6 @@
 #include "document/CDxfFile.h"
 
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <charconv>
 #include <cstring>

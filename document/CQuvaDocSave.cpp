@@ -1,6 +1,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
@@ -9,10 +10,7 @@
 #include "document/MosaicRebuild.h"
 #include "platform/thalix/CxImage.h"
 
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 constexpr unsigned kErrorSaving = 107;
@@ -47,12 +45,6 @@ std::string CanonicalOrSame(const std::string& path) {
     return ec ? path : canonical.string();
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const CxFileName name(path);
-    return name.GetRoot() + "." + name.GetFileName() + "." + std::to_string(::getpid()) + "." +
-           std::to_string(counter++) + ".tmp";
-}
 } // namespace
 
 void SetMosaicRebuildBeforeSave(std::function<void()> rebuild) {
@@ -73,18 +65,21 @@ bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
         return image.Save(path, type);
     // The tags go into the temporary file, so the target only ever holds a
     // complete, tagged picture.
-    const std::string temp = TemporaryNameBeside(path);
-    if (!image.Save(temp, type))
-        return false;
-    if (!Tagger()(temp, exifSource)) {
-        std::remove(temp.c_str());
-        return image.Fail("the EXIF tags could not be written");
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return image.Fail("cannot replace " + path);
-    }
-    return true;
+    bool saved = false;
+    std::string error;
+    const bool ok = WriteFileAtomicallyVia(
+        path,
+        [&](const std::string& temp, std::string& why) {
+            saved = image.Save(temp, type);
+            if (saved && !Tagger()(temp, exifSource)) {
+                why = "the EXIF tags could not be written";
+                return false;
+            }
+            return saved;
+        },
+        error);
+    // A failed encoding has said why already.
+    return ok || !saved ? ok : image.Fail(error);
 }
 
 bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {

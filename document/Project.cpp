@@ -8,7 +8,7 @@
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "energy/RtfReader.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
 #include "app/imaging/RegularFile.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <filesystem>
 #include <vector>

@@ -174,7 +174,9 @@ int ExcelExport::WritePixelSheet(int row) {
                 WW::SetCellText(s, C, R + 5 + k, dllVar.unitText);
         }
         WW::SetCellText(s, A, R + 9, Res(434));
-        WW::SetCellText(s, B, R + 9, setup ? FormatC("%4.2f", setup->GetEmissivity()) : "");
+        // The temperatures' own emissivity, as in the Word report.
+        WW::SetCellText(s, B, R + 9,
+                        image->GetQUVAData() ? FormatC("%4.2f", image->GetEmissivity()) : "");
         WW::SetCellText(s, A, R + 10, Res(228));
         WW::SetCellText(s, B, R + 10, setup ? setup->GetMemo() : std::string());
         WW::SetRangeNumberFormat(s, Ref(B, R + 5), Ref(B, R + 7), WW::kFormatImageData);

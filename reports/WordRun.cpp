@@ -208,7 +208,10 @@ void WordRun::ImageTexts(const std::string& name, bool summary) {
         put("[QUVA_TMIN]", stats ? Temperature(min) : std::string());
         put("[QUVA_TMED]", stats ? Temperature(mean) : std::string());
         put("[QUVA_TDEV]", stats ? Deviation(dev) : std::string());
-        put("[QUVA_EMISS]", setup ? FormatC("%4.3f", setup->GetEmissivity()) : std::string());
+        // The emissivity the temperatures beside it were computed with, not the
+        // camera's record: the two differ once the user has set another.
+        put("[QUVA_EMISS]",
+            image->GetQUVAData() ? FormatC("%4.3f", image->GetEmissivity()) : std::string());
         put("[QUVA_MEMO]", setup ? setup->GetMemo() : std::string());
         if (!summary && m_bNoteField)
             put("[QUVA_NOTE]", note);

@@ -3,7 +3,7 @@
 #include "app/core/Cp1252.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "app/core/CUpdater.h"
 
 #include "app/core/UpdateList.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/RegularFile.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sodium.h>
@@ -252,30 +252,39 @@ bool CUpdater::Download(const std::string& name) {
     std::filesystem::create_directories(m_folder, ec);
     m_localPath = m_folder + "/" + name;
     // Fetched under a name of its own; only a verified file takes its real name.
-    QTemporaryFile temp(Q(m_folder + "/.update-XXXXXX"));
-    if (!temp.open()) {
-        m_lastError = "cannot write in " + m_folder;
-        return false;
-    }
-    if (!Fetch(name, temp, kMaxDownload) || !temp.flush())
-        return false;
-    QByteArray signature;
-    QBuffer sigBuffer(&signature);
-    sigBuffer.open(QIODevice::WriteOnly);
-    if (!Fetch(name + ".sig", sigBuffer, kMaxSignature))
-        return false;
-    const std::span<const std::uint8_t> sig(
-        reinterpret_cast<const std::uint8_t*>(signature.constData()),
-        std::size_t(signature.size()));
-    if (!VerifyUpdateSignature(temp.fileName().toStdString(), sig, m_key)) {
-        m_lastError = name + ": the signature does not verify";
-        return false;
-    }
-    QFile::remove(Q(m_localPath));
-    if (!temp.rename(Q(m_localPath))) {
-        m_lastError = "cannot name " + m_localPath;
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    // The helper says why only when the fetch itself did not fail.
+    bool started = false;
+    bool fetched = false;
+    std::string error;
+    const bool ok = WriteFileAtomicallyVia(
+        m_localPath,
+        [&](const std::string& tempPath, std::string&) {
+            started = true;
+            QFile temp(Q(tempPath));
+            if (!temp.open(QIODevice::WriteOnly)) {
+                m_lastError = "cannot write in " + m_folder;
+                return false;
+            }
+            if (!Fetch(name, temp, kMaxDownload) || !temp.flush())
+                return false;
+            temp.close();
+            QByteArray signature;
+            QBuffer sigBuffer(&signature);
+            sigBuffer.open(QIODevice::WriteOnly);
+            if (!Fetch(name + ".sig", sigBuffer, kMaxSignature))
+                return false;
+            const std::span<const std::uint8_t> sig(
+                reinterpret_cast<const std::uint8_t*>(signature.constData()),
+                std::size_t(signature.size()));
+            if (!VerifyUpdateSignature(tempPath, sig, m_key)) {
+                m_lastError = name + ": the signature does not verify";
+                return false;
+            }
+            fetched = true;
+            return true;
+        },
+        error);
+    if (!ok && (!started || fetched))
+        m_lastError = error;
+    return ok;
 }

@@ -4,7 +4,7 @@
 
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <algorithm>
 #include <array>

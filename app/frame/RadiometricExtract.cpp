@@ -2,7 +2,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/imaging/CxFileName.h"
 #include "document/FffIndex.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 

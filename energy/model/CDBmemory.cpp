@@ -1,5 +1,6 @@
 #include "energy/model/CDBmemory.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "platform/db/SqliteStatement.h"
 
@@ -45,10 +46,10 @@ CDBmemory::FileOps CDBmemory::DefaultFileOps() {
         fs::remove(path, ec);
         return !ec && !fs::exists(fs::symlink_status(path, ec));
     };
+    // The compacted copy reaches the disk before it takes the archive's name.
     ops.rename = [](const std::string& from, const std::string& to) {
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        return !ec;
+        std::string error;
+        return MoveFileIntoPlace(from, to, error);
     };
     ops.keep = [](const std::string& from, const std::string& to) {
         std::error_code ec;

@@ -1,5 +1,7 @@
 #include "platform/media/AviWriter.h"
 
+#include "app/imaging/AtomicFile.h"
+
 #include "platform/media/PixelFormat.h"
 
 extern "C" {
@@ -12,6 +14,7 @@ extern "C" {
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -49,7 +52,7 @@ bool CanWriteFourCC(std::uint32_t code) {
 
 struct AviWriter::Impl {
     std::string path;
-    std::string temp;
+    std::optional<AtomicFileTemp> temp;
     std::uint32_t code = 0;
     int fps = 1;
     AVFormatContext* format = nullptr;
@@ -180,7 +183,7 @@ struct AviWriter::Impl {
     // The stream header names the code as its handler; the stream format
     // keeps compression 0 (BI_RGB) for raw rows.
     bool PatchHandler() {
-        std::FILE* f = std::fopen(temp.c_str(), "r+b");
+        std::FILE* f = std::fopen(temp->TempPath().c_str(), "r+b");
         if (f == nullptr)
             return false;
         std::vector<std::uint8_t> head(8192);
@@ -209,17 +212,25 @@ AviWriter::~AviWriter() {
 bool AviWriter::Open(const std::string& path, std::uint32_t code, int fps, std::string* error) {
     Close();
     m->path = path;
-    m->temp = path + ".part";
     m->code = code;
     m->fps = fps > 0 ? fps : 1;
     m->frames = 0;
     if (!CanWriteFourCC(code))
         return m->Fail(error, " A suitable compressor cannot be found.\n");
-    if (avformat_alloc_output_context2(&m->format, nullptr, "avi", m->temp.c_str()) < 0 ||
-        m->format == nullptr)
+    m->temp.emplace(path);
+    if (!m->temp->Ok()) {
+        m->temp.reset();
+        return m->Fail(error, "file cannot be created\n");
+    }
+    const std::string& temp = m->temp->TempPath();
+    if (avformat_alloc_output_context2(&m->format, nullptr, "avi", temp.c_str()) < 0 ||
+        m->format == nullptr) {
+        m->temp.reset();
         return m->Fail(error, "AVI writer not available\n");
-    if (avio_open(&m->format->pb, m->temp.c_str(), AVIO_FLAG_WRITE) < 0) {
+    }
+    if (avio_open(&m->format->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0) {
         m->Free();
+        m->temp.reset();
         return m->Fail(error, "file cannot be created\n");
     }
     return true;
@@ -314,10 +325,10 @@ int AviWriter::Close() {
     m->Free();
     if (ok && dib)
         ok = m->PatchHandler();
-    if (ok)
-        ok = std::rename(m->temp.c_str(), m->path.c_str()) == 0;
-    if (!ok)
-        std::remove(m->temp.c_str());
+    std::string why;
+    if (ok && m->temp)
+        m->temp->Commit(why);
+    m->temp.reset();
     return m->frames;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/office/Workbook.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "platform/office/ZipPackage.h"
 
 #include <algorithm>
 #include <clocale>
@@ -292,15 +292,17 @@ private:
 
 bool Workbook::Save(const std::string& path, std::string& error) const {
     const CNumericLocale cLocale;
-    const std::string tmp = MakeTempBeside(path);
-    if (tmp.empty()) {
-        error = "cannot create a temporary file beside " + path;
-        return false;
-    }
-    lxw_workbook* wb = workbook_new(tmp.c_str());
+    return WriteFileAtomicallyVia(
+        path,
+        [this, &path](const std::string& tmp, std::string& why) { return Write(tmp, path, why); },
+        error);
+}
+
+// The workbook written to file by the library (path names it in messages).
+bool Workbook::Write(const std::string& file, const std::string& path, std::string& why) const {
+    lxw_workbook* wb = workbook_new(file.c_str());
     if (!wb) {
-        std::remove(tmp.c_str());
-        error = "cannot start the workbook " + path;
+        why = "cannot start the workbook " + path;
         return false;
     }
     std::map<CellStyle, lxw_format*> formats;
@@ -323,7 +325,6 @@ bool Workbook::Save(const std::string& path, std::string& error) const {
         return f;
     };
     bool ok = true;
-    std::string why;
     if (m_sheets.empty())
         workbook_add_worksheet(wb, nullptr);
     for (std::size_t i = 0; i < m_sheets.size() && ok; ++i) {
@@ -391,15 +392,5 @@ bool Workbook::Save(const std::string& path, std::string& error) const {
         ok = false;
         why = std::string("cannot write ") + path + ": " + lxw_strerror(closed);
     }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        error = why;
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "cannot replace " + path;
-        return false;
-    }
-    return true;
+    return ok;
 }

@@ -96,13 +96,15 @@ public:
     int ActiveSheet() const { return m_active; }
     void SetActiveSheet(int index);
 
-    // Written to a temporary file beside path and renamed over it.
+    // Written atomically (app/imaging/AtomicFile.h).
     bool Save(const std::string& path, std::string& error) const;
 
     // The name a sheet called name would get beside the others (all but except).
     std::string UniqueName(const std::string& name, int except = -1) const;
 
 private:
+    bool Write(const std::string& file, const std::string& path, std::string& why) const;
+
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     int m_active = -1;
 };

@@ -1,12 +1,10 @@
 #include "platform/office/ZipPackage.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/RegularFile.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -28,16 +26,6 @@ bool IsCompressedPicture(const std::string& name) {
 }
 
 } // namespace
-
-std::string MakeTempBeside(const std::string& path) {
-    std::string name = path + ".~XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return {};
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    return name;
-}
 
 bool ZipPackage::Load(const std::string& path, std::string& error) {
     m_parts.clear();
@@ -115,56 +103,49 @@ bool ZipPackage::Load(const std::string& path, std::string& error) {
 }
 
 bool ZipPackage::Save(const std::string& path, std::string& error) const {
-    const std::string tmp = MakeTempBeside(path);
-    if (tmp.empty()) {
-        error = "cannot create a temporary file beside " + path;
-        return false;
-    }
-    int code = 0;
-    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) {
-        std::remove(tmp.c_str());
-        error = "cannot write " + tmp;
-        return false;
-    }
-    bool ok = true;
-    // The content-types part goes first, as readers of the format expect.
-    auto add = [&](const std::string& name, const std::string& bytes) {
-        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-        const zip_int64_t at =
-            src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-        if (at < 0) {
-            if (src)
-                zip_source_free(src);
-            ok = false;
-        } else if (IsCompressedPicture(name)) {
-            // Deflating a PNG or JPEG again costs time and saves nothing.
-            zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
-        }
-    };
-    if (const std::string* ct = Find("[Content_Types].xml"))
-        add("[Content_Types].xml", *ct);
-    for (const auto& [name, bytes] : m_parts)
-        if (name != "[Content_Types].xml")
-            add(name, bytes);
-    if (!ok) {
-        zip_discard(z);
-        std::remove(tmp.c_str());
-        error = "cannot add parts to " + path;
-        return false;
-    }
-    if (zip_close(z) != 0) {
-        error = std::string("cannot write ") + path + ": " + zip_strerror(z);
-        zip_discard(z);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "cannot replace " + path;
-        return false;
-    }
-    return true;
+    return WriteFileAtomicallyVia(
+        path,
+        [this, &path](const std::string& tmp, std::string& why) {
+            int code = 0;
+            zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+            if (!z) {
+                why = "cannot write " + path;
+                return false;
+            }
+            bool ok = true;
+            // The content-types part goes first, as readers of the format expect.
+            auto add = [&](const std::string& name, const std::string& bytes) {
+                zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+                const zip_int64_t at =
+                    src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                        : -1;
+                if (at < 0) {
+                    if (src)
+                        zip_source_free(src);
+                    ok = false;
+                } else if (IsCompressedPicture(name)) {
+                    // Deflating a PNG or JPEG again costs time and saves nothing.
+                    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
+                }
+            };
+            if (const std::string* ct = Find("[Content_Types].xml"))
+                add("[Content_Types].xml", *ct);
+            for (const auto& [name, bytes] : m_parts)
+                if (name != "[Content_Types].xml")
+                    add(name, bytes);
+            if (!ok) {
+                zip_discard(z);
+                why = "cannot add parts to " + path;
+                return false;
+            }
+            if (zip_close(z) != 0) {
+                why = std::string("cannot write ") + path + ": " + zip_strerror(z);
+                zip_discard(z);
+                return false;
+            }
+            return true;
+        },
+        error);
 }
 
 bool ZipPackage::Has(const std::string& name) const {

@@ -17,7 +17,7 @@ public:
     // Only a regular file is read; the sizes the package declares for its parts
     // are checked against the bounds above first.
     bool Load(const std::string& path, std::string& error);
-    // Written to a temporary file beside path and renamed over it.
+    // Written atomically (app/imaging/AtomicFile.h).
     bool Save(const std::string& path, std::string& error) const;
 
     bool Has(const std::string& name) const;
@@ -28,6 +28,3 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> m_parts;
 };
-
-// Temporary name beside path for an atomic write; empty when none could be made.
-std::string MakeTempBeside(const std::string& path);

@@ -3,7 +3,7 @@
 #include "app/imaging/CxIOFile.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "platform/tsfile/TsFile.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/RegularFile.h"
 
@@ -124,9 +125,10 @@ int TsWriteFile(const char* path, int period, int fps, const std::vector<TsFrame
             frame.values.size() != std::size_t{kTsWidth} * kTsHeight)
             return kTsBadArgument;
 
-    const std::string target = path;
-    const std::string temp = target + ".part";
-    File file(std::fopen(temp.c_str(), "wb"));
+    AtomicFileTemp temp(path);
+    if (!temp.Ok())
+        return kTsCannotWrite;
+    File file(std::fopen(temp.TempPath().c_str(), "wb"));
     if (!file)
         return kTsCannotWrite;
     std::uint8_t head[kTsMinFileHeader]{};
@@ -154,9 +156,6 @@ int TsWriteFile(const char* path, int period, int fps, const std::vector<TsFrame
     }
     ok = std::fflush(file.get()) == 0 && ok;
     ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return kTsCannotWrite;
-    }
-    return kTsOk;
+    std::string error;
+    return ok && temp.Commit(error) ? kTsOk : kTsCannotWrite;
 }

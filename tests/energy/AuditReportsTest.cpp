@@ -11,6 +11,7 @@
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ScaleDraw.h"
+#include "platform/thalix/records/TSETUP_DATA.h"
 #include "support/DialogAnswerer.h"
 #include "support/FakeDesktop.h"
 #include "support/MessageBoxes.h"
@@ -130,6 +131,20 @@ void AddPointAndLine(const fs::path& path) {
     line.m_text.SetText("profile");
     ASSERT_GE(img.AddROI(line), 0);
     ASSERT_TRUE(img.SaveZYK(path.string()));
+}
+
+// The shot as its camera recorded it, at 0.95, after the user set the image's
+// emissivity to 0.80 and saved it.
+void EmissivitySetAfterTheShot(const fs::path& path) {
+    CxImage img;
+    ASSERT_TRUE(img.Load(path.string()));
+    ASSERT_TRUE(img.LoadZYK(path.string(), true));
+    TSETUP_DATA setup = img.GetTSETUPData() ? *img.GetTSETUPData() : TSETUP_DATA{};
+    setup.SetEmissivity(0.95);
+    img.SetTSETUPData(setup);
+    ASSERT_TRUE(img.MakeTempC(0.80, img.GetTBackGround())) << img.GetLastError();
+    ASSERT_TRUE(img.Save(path.string(), kFormatIr)) << img.GetLastError();
+    ASSERT_TRUE(img.SaveZYK(path.string())) << img.GetLastError();
 }
 
 // [E2]'s worked pair on wall 1, processed: "TA1" on both sides, "TA2" outside
@@ -281,6 +296,22 @@ TEST_F(AuditExcel, NothingWrittenKeepsThePreviousWorkbook) {
         EXPECT_EQ(s.find("Export complete"), std::string::npos) << s;
 }
 
+TEST_F(AuditExcel, TheImageSheetGivesTheEmissivityTheTemperaturesWereComputedWith) {
+    Add(OutsideWall("out.eir", {{"A", Rect(0, 0, 30, 15)}}));
+    EmissivitySetAfterTheShot(dir / "out.eir");
+    Check("out.eir");
+    excel.m_bKind[ExcelExport::KindImage] = true;
+    ASSERT_TRUE(excel.Export());
+    const char* emiss = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['out']
+row = next(r for r in range(1, ws.max_row + 1) if ws.cell(r, 1).value == 'Emiss')
+v = ws.cell(row, 2).value
+print(f'{v:.2f}' if isinstance(v, float) else v)
+)";
+    EXPECT_EQ(RunPython(emiss, {excel.m_xlsPath}), "0.80\n");
+}
+
 // --- Word ----------------------------------------------------------------
 
 class AuditWord : public AuditReports {
@@ -372,6 +403,17 @@ TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageKeepsItsText) {
         text.find("|RESULTS " + FormatC("%.2f", theApp.m_Progetto.UgRatio) + " [QUVA_FNAME]\n"),
         std::string::npos)
         << text;
+}
+
+TEST_F(AuditWord, PagesGiveTheEmissivityTheTemperaturesWereComputedWith) {
+    Add(OutsideWall("out.eir", {{"A", Rect(0, 0, 30, 15)}}));
+    EmissivitySetAfterTheShot(dir / "out.eir");
+    Template(AuditWordReport::ATestArea, "ta.dotx", {"TAPAGE [QUVA_FNAME] [QUVA_EMISS]"});
+    Template(AuditWordReport::ASummary, "ind.dotx", {"SUMMARY [QUVA_FNAME] [QUVA_EMISS]"});
+    Check("out.eir");
+    Sections({AuditWordReport::ATestArea, AuditWordReport::ASummary});
+    ASSERT_TRUE(word.ExportPrj());
+    EXPECT_EQ(Read(), "TAPAGE out 0.800|SUMMARY out 0.800\n0\n");
 }
 
 TEST_F(AuditWord, TheSummaryAddsNoPageBeyondItsSlots) {

@@ -12,6 +12,7 @@
 #include "support/ReportPictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -634,6 +635,48 @@ TEST(ReportEmissivity, RoiRowsCarryTheEmissivityTheToolWindowShows) {
                                       ? FormatC("%.2f", cell->number)
                                       : Trimmed(cell->text);
         EXPECT_EQ(shown, tool[std::size_t(i)]) << "ROI " << i + 1;
+    }
+}
+
+// A camera file after the image's emissivity was set to 0.80 in the program:
+// wherever a report prints the image's values, the emissivity beside them is
+// the one they were computed with, not the camera's record.
+TEST(ReportEmissivity, ImageValuesComeWithTheEmissivityTheyWereComputedWith) {
+    for (const char* file : {"IR_2412.jpg", "test_image.jpg"}) {
+        SCOPED_TRACE(file);
+        RunDir dir;
+        CxImage img;
+        ASSERT_TRUE(img.Load(std::string(ORX_TESTDATA_DIR) + "/thermal/flir/" + file));
+        const double camera = img.GetSetupEmissivity();
+        ASSERT_GT(std::fabs(camera - 0.80), 0.01) << "the camera recorded another emissivity";
+        ASSERT_TRUE(img.MakeTempC(0.80, img.GetTBackGround()));
+        ASSERT_NEAR(img.GetSetupEmissivity(), camera, 1e-9) << "the camera's record is kept";
+
+        // The image page's table and the summary's row.
+        RoiWord word;
+        word.image = &img;
+        ASSERT_TRUE(WriteDocx(dir / "img.docx",
+                              Para({"[QUVA_EMISS];[QUVA_EMISS]"}) + Para({"[QUVA_EMISS]"})));
+        std::string error;
+        ASSERT_TRUE(word.m_Doc.Open(dir / "img.docx", error)) << error;
+        word.ReplaceIndexData2Word("summary row");
+        EXPECT_EQ(word.m_Doc.Text(), "0.800;[QUVA_EMISS]\n[QUVA_EMISS]\n");
+        word.ReplaceData2Word("image page");
+        EXPECT_EQ(word.m_Doc.Text(), "0.800;0.800\n0.800\n");
+
+        // The Excel image sheet's "Emiss" row.
+        RoiExcel excel;
+        excel.image = &img;
+        excel.CreateWorkbook("img");
+        excel.WritePixelSheet(0);
+        const Worksheet& sheet = excel.m_Workbook->Sheet(excel.m_Workbook->ActiveSheet());
+        const Worksheet::Cell* label = sheet.FindCell(9, 0);
+        const Worksheet::Cell* value = sheet.FindCell(9, 1);
+        ASSERT_TRUE(label && value);
+        EXPECT_EQ(label->text, "Emiss");
+        EXPECT_EQ(value->kind == Worksheet::Cell::Kind::Number ? FormatC("%.2f", value->number)
+                                                               : Trimmed(value->text),
+                  "0.80");
     }
 }
 

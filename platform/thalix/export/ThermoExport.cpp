@@ -1,6 +1,6 @@
 #include "platform/thalix/export/ThermoExport.h"
 
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 
 #include <charconv>

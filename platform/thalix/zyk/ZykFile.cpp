@@ -2,7 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/RegularFile.h"
-#include "platform/thalix/AtomicFile.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <zlib.h>
 

@@ -399,8 +399,12 @@ TEST_F(CompactionTest, CompactsIntoPlaceAndKeepsThePreviousFileAsOld) {
     std::ofstream(dir / "archive_back.mdb") << "stale";
     std::ofstream(dir / "archive_old.mdb") << "older";
     const auto before = fs::file_size(path);
+    // The compacted archive keeps the mode the user gave the file.
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(path, mode);
     EXPECT_EQ(db.CloseDBFile(1), 1);
     EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode);
     EXPECT_FALSE(fs::exists(dir / "archive_back.mdb"));
     ASSERT_TRUE(fs::exists(dir / "archive_old.mdb"));
     EXPECT_EQ(fs::file_size(dir / "archive_old.mdb"), before);

@@ -1,10 +1,12 @@
 #include "platform/office/WordDocument.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/OfficeFixtures.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -233,13 +235,42 @@ TEST_F(WordDocumentTest, FailedSaveLeavesNoHalfFile) {
     EXPECT_FALSE(doc.Save(Path("taken.docx"), error));
     EXPECT_TRUE(fs::is_directory(m_dir / "taken.docx"));
     EXPECT_FALSE(doc.Save(Path("no/such/folder/out.docx"), error));
+    std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(m_dir))
-        EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"in.docx", "taken.docx"})) << "no temporary file left";
     // A file that is no package is refused, not taken as an empty document.
     WordDocument bad;
     EXPECT_FALSE(bad.Open(WriteFile("bad.docx", "not a zip"), error));
     EXPECT_FALSE(bad.Open(Path("missing.docx"), error));
     EXPECT_FALSE(bad.IsOpen());
+}
+
+TEST_F(WordDocumentTest, SavingOverAFileKeepsItsModeAndAFailedSaveKeepsTheFile) {
+    const std::string in = Path("in.docx");
+    ASSERT_TRUE(WriteDocx(in, Para({"[QUVA_DX]"})));
+    WordDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Open(in, error)) << error;
+    doc.Replace("[QUVA_DX]", "12.5", true);
+    const std::string out = WriteFile("report.docx", "old");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(doc.Save(out, error)) << error;
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(RunPython(kReadDocx, {out}), "12.5\n");
+
+    WriteFile("report.docx", "old");
+    {
+        const FileSizeLimit full(64);
+        EXPECT_FALSE(doc.Save(out, error));
+    }
+    std::ifstream kept(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"in.docx", "report.docx"}));
 }
 
 } // namespace

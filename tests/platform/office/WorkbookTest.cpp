@@ -1,10 +1,12 @@
 #include "platform/office/Workbook.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/OfficeFixtures.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -143,8 +145,36 @@ TEST_F(WorkbookTest, FailedSaveLeavesNoHalfFile) {
     ASSERT_TRUE(wb.Save(path, error)) << error;
     EXPECT_EQ(wb.Sheet(0).FindCell(0, 20000), nullptr);
     EXPECT_FALSE(wb.Save(Path("no/such/folder/b.xlsx"), error));
+    std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(m_dir))
-        EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"book.xlsx", "taken.xlsx"}))
+        << "no temporary file left";
+}
+
+TEST_F(WorkbookTest, SavingOverAFileKeepsItsModeAndAFailedSaveKeepsTheFile) {
+    const std::string path = Path("book.xlsx");
+    std::ofstream(path) << "old";
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path, mode);
+    Workbook wb;
+    wb.Sheet(wb.AddSheet("A")).SetNumber(0, 0, 0.8);
+    std::string error;
+    ASSERT_TRUE(wb.Save(path, error)) << error;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode);
+    EXPECT_GT(fs::file_size(path), 3u);
+
+    std::ofstream(path, std::ios::trunc) << "old";
+    {
+        const FileSizeLimit full(64);
+        EXPECT_FALSE(wb.Save(path, error));
+    }
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"book.xlsx"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 namespace fs = std::filesystem;
@@ -25,7 +26,8 @@ protected:
 TEST_F(TsFileTest, WrittenFramesReadBackWithInfoAndHeader) {
     const std::string path = Path("s.svt");
     ASSERT_EQ(TsWriteFile(path.c_str(), 0, 25, seqfix::SvtFrames(3)), kTsOk);
-    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+        << "no temporary file is left";
 
     int period = -1, fps = -1, count = -1;
     ASSERT_EQ(TsGetFileInfo(path.c_str(), &period, &fps, &count), kTsOk);

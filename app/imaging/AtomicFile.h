@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Every file the programs write reaches the disk the same way: into a
+// temporary file beside the target, which gets the old file's mode (or, for a
+// new file, the one the umask gives), is flushed to the disk, renamed over the
+// target, and the folder flushed too. At every moment, even after a power cut,
+// the target holds the old file or the whole new one; a failure leaves the old
+// file as it was and no temporary file behind.
+
+// One file of a set written together.
+struct AtomicFilePart {
+    std::string path;
+    std::string_view bytes;
+};
+
+// A temporary file beside path, for a writer that writes by name (a library
+// that takes a path, a file open over many calls). Commit puts it in place;
+// without Commit it is removed.
+class AtomicFileTemp {
+public:
+    explicit AtomicFileTemp(std::string path);
+    // Takes a file already written beside path (by a library that names its
+    // output itself) as the temporary file.
+    AtomicFileTemp(std::string path, std::string written);
+    ~AtomicFileTemp();
+    AtomicFileTemp(const AtomicFileTemp&) = delete;
+    AtomicFileTemp& operator=(const AtomicFileTemp&) = delete;
+    AtomicFileTemp(AtomicFileTemp&& other) noexcept;
+    AtomicFileTemp& operator=(AtomicFileTemp&&) = delete;
+
+    // False when no temporary file could be made (Error says why).
+    bool Ok() const { return !m_temp.empty(); }
+    const std::string& TempPath() const { return m_temp; }
+    const std::string& Path() const { return m_path; }
+    const std::string& Error() const { return m_error; }
+
+    // Replaces path with what was written to TempPath(). On failure the old
+    // file stays and the temporary file is gone.
+    bool Commit(std::string& error);
+    // Removes the temporary file now.
+    void Discard();
+
+private:
+    friend bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
+    bool TakeMode();
+    bool Seal(std::string& error);
+    bool Replace(std::string& error);
+
+    std::string m_path;
+    std::string m_temp;
+    std::string m_error;
+    unsigned m_mode = 0;
+};
+
+// The bytes written to path atomically.
+bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                         std::string& error);
+
+inline bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                std::string* error = nullptr) {
+    std::string why;
+    const bool ok = WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        bytes.size(), why);
+    if (!ok && error)
+        *error = why;
+    return ok;
+}
+
+// Path written atomically by a writer that takes a file name: write fills the
+// temporary file it is given and says whether it succeeded (setting error when
+// it knows why).
+bool WriteFileAtomicallyVia(
+    const std::string& path,
+    const std::function<bool(const std::string& temp, std::string& error)>& write,
+    std::string& error);
+
+// Puts a file already written beside path in its place the same way: the
+// old file's mode, flushed, renamed, folder flushed. On failure written is gone
+// and path as it was.
+bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error);
+
+// Writes every file to a temporary name first and renames them only when all
+// were written, so a failure before the renames replaces none of them.
+bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
