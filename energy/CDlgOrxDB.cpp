@@ -552,6 +552,8 @@ void CDlgOrxDB::FillFieldGrid() {
             m_Grid->SetItemReadOnly(row, c, readOnly);
         }
     }
+    // The field names whole.
+    m_Grid->SetColumnWidth(0, std::max(m_Grid->columnWidth(0), m_Grid->sizeHintForColumn(0)));
 }
 
 std::vector<std::string> CDlgOrxDB::GridRowTexts(int row) const {
