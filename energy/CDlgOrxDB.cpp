@@ -553,7 +553,8 @@ void CDlgOrxDB::FillFieldGrid() {
         }
     }
     // The field names whole.
-    m_Grid->SetColumnWidth(0, std::max(m_Grid->columnWidth(0), m_Grid->sizeHintForColumn(0)));
+    const QAbstractItemView& view = *m_Grid;
+    m_Grid->SetColumnWidth(0, std::max(m_Grid->columnWidth(0), view.sizeHintForColumn(0)));
 }
 
 std::vector<std::string> CDlgOrxDB::GridRowTexts(int row) const {
