@@ -45,6 +45,7 @@ constexpr const char* kFitted = "orxTextsFitted";
 constexpr const char* kNeed = "orxTextsNeed";
 
 QSize TextNeed(const QWidget* w);
+QSize ScreenRoom(const QWidget* w);
 
 // Room a title bar takes besides its text: the icon and the buttons.
 constexpr int kTitleBarAllowance = 96;
@@ -226,11 +227,38 @@ void FitTitle(QWidget* w) {
     }
 }
 
+// A window that opens larger than its screen's area takes the area.
+void FitIntoScreen(QWidget* w) {
+    const QSize room = ScreenRoom(w);
+    if (w->width() <= room.width() && w->height() <= room.height())
+        return;
+    w->setMinimumSize(w->minimumSize().boundedTo(room));
+    w->resize(w->size().boundedTo(room));
+    KeepOnScreen(w);
+    // Controls no rule moves come back inside, whole where they fit.
+    if (w->layout())
+        return;
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow())
+            continue;
+        const QRect r = c->geometry();
+        const int dx = r.width() <= w->width() ? std::min(0, w->width() - 1 - r.right()) : 0;
+        const int dy = r.height() <= w->height() ? std::min(0, w->height() - 1 - r.bottom()) : 0;
+        if (dx != 0 || dy != 0)
+            c->move(r.topLeft() + QPoint(dx, dy));
+    }
+}
+
 // Gives w a new size, never past its screen: a window or a free child is
 // resized, a child in a layout gets it as its minimum.
 void Grow(QWidget* w, QSize size) {
     const QSize old = w->size();
-    size = size.boundedTo(ScreenRoom(w)).expandedTo(old);
+    // A window first takes all its controls need: shrunk to its screen
+    // afterwards, its rules move and shrink them (FitIntoScreen).
+    if (!w->isWindow())
+        size = size.boundedTo(ScreenRoom(w));
+    size = size.expandedTo(old);
     if (size == old)
         return;
     const QWidget* parent = w->parentWidget();
@@ -266,6 +294,7 @@ void GrowLaidOutWindow(QWidget* w) {
     if (layout && layout->hasHeightForWidth())
         size.setHeight(std::max(size.height(), layout->totalHeightForWidth(w->width())));
     Grow(w, size);
+    FitIntoScreen(w);
 }
 
 // Fits the direct children of parent; returns true when anything moved.
@@ -317,6 +346,8 @@ bool FitLevel(QWidget* parent) {
     }
     Grow(parent, QSize(nx.back(), ny.back()));
     HoldAnchors(parent, false);
+    if (parent->isWindow())
+        FitIntoScreen(parent);
     return true;
 }
 
@@ -370,9 +401,10 @@ protected:
                     if (w->isWindow())
                         w->setAttribute(Qt::WA_AlwaysShowToolTips);
                     FitToTexts(w);
-                    if (w->isWindow() && !IsQtDialog(w))
+                    if (w->isWindow() && !IsQtDialog(w)) {
+                        FitIntoScreen(w);
                         FitTitle(w);
-                    else
+                    } else
                         FitUpwards(w->parentWidget());
                 }
             } else if (Fitted(w) && w->parentWidget()) {
@@ -386,6 +418,12 @@ protected:
         } else if (!w->layout() && Fitted(w)) {
             // A text changed under a parent that places its children itself.
             FitUpwards(w);
+        } else if (!w->isWindow() && Fitted(w) && w->layout()->hasHeightForWidth()) {
+            // A wrapped text that appeared in a laid-out group: the group
+            // keeps the lines' height, and its window grows with it.
+            const int need = w->layout()->totalHeightForWidth(w->width());
+            if (need > w->minimumHeight())
+                w->setMinimumHeight(need);
         } else if (w->isWindow() && w->property(kFitted).toBool()) {
             GrowLaidOutWindow(w);
         }
@@ -419,6 +457,15 @@ QString ShownText(const QString& text) {
 
 namespace {
 // The room w's text needs; nothing when it shows none of ours.
+// On a small screen tabs scroll rather than push their window past it: a
+// tab strip may take the screen's width less what the window has beside it.
+int TabRoom(const QWidget* w) {
+    const QWidget* window = w->window();
+    if (window == w)
+        return QWIDGETSIZE_MAX;
+    return std::max(w->width(), ScreenRoom(w).width() - (window->width() - w->width()));
+}
+
 QSize TextNeed(const QWidget* w) {
     const QSize own = w->property(kNeed).toSize().expandedTo(QSize(0, 0));
     const QFontMetrics fm = w->fontMetrics();
@@ -456,10 +503,11 @@ QSize TextNeed(const QWidget* w) {
         for (auto corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
             if (const QWidget* c = tabs->cornerWidget(corner); c && c->isVisibleTo(tabs))
                 width += c->sizeHint().width();
+        width = std::min(width, TabRoom(tabs));
         return own.expandedTo(QSize(width, 0)).expandedTo(tabs->minimumSizeHint());
     }
     if (const auto* bar = qobject_cast<const QTabBar*>(w))
-        return own.expandedTo(QSize(bar->sizeHint().width(), 0));
+        return own.expandedTo(QSize(std::min(bar->sizeHint().width(), TabRoom(bar)), 0));
     if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable()) {
         // Closed, it shows one of its entries: the widest whole.
         int widest = 0;

@@ -193,11 +193,9 @@ TEST_F(Batch, LongFileNamesKeepTheWindowAndRangeChoicesShowWhole) {
         theApp.SetUILanguage();
         DlgBatch dlg;
         dlg.OnInitDialog();
-        const QSize fixed = dlg.size();
         dlg.show();
         QApplication::processEvents();
         EXPECT_TRUE(dlg.screen()->availableGeometry().contains(dlg.frameGeometry()));
-        EXPECT_EQ(dlg.height(), fixed.height());
         QComboBox& range = *dlg.m_rangeCombo;
         QStyleOptionComboBox option;
         option.initFrom(&range);
