@@ -552,6 +552,9 @@ void CDlgOrxDB::FillFieldGrid() {
             m_Grid->SetItemReadOnly(row, c, readOnly);
         }
     }
+    // The field names whole.
+    const QAbstractItemView& view = *m_Grid;
+    m_Grid->SetColumnWidth(0, std::max(m_Grid->columnWidth(0), view.sizeHintForColumn(0)));
 }
 
 std::vector<std::string> CDlgOrxDB::GridRowTexts(int row) const {

@@ -1,5 +1,6 @@
 #include "palette/CDlgVideo.h"
 
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/MessageBox.h"
@@ -128,7 +129,7 @@ QAbstractButton* CDlgVideo::Button(int id) const {
 }
 
 QString CDlgVideo::StatusText() const {
-    return m_status->text();
+    return FittedFullText(m_status);
 }
 
 void CDlgVideo::SetDisplayColour(std::uint32_t colour) {
@@ -144,7 +145,7 @@ void CDlgVideo::UpdateControls() {
     const CQuvaDoc* doc = theApp.GetActiveDoc();
     m_model = VideoDlgModel::From(doc);
     const VideoDlgModel& m = m_model;
-    m_status->setText(QString::fromStdString(m.status));
+    SetRunTimeText(m_status, QString::fromStdString(m.status));
     m_index = m.index;
     m_count = m.count;
     for (QToolButton* b : {m_first, m_prev, m_next, m_last})
@@ -205,15 +206,16 @@ void CDlgVideo::OnExport() {
         if (n >= 1)
             std::snprintf(text, sizeof text, "CLOSE %s - %d frame saved",
                           CFileName(doc->GetExportPath()).GetFileName().c_str(), n);
-        m_status->setText(QString::fromUtf8(text));
+        SetRunTimeText(m_status, QString::fromUtf8(text));
     };
     if (!doc->IsAviExportOn()) {
         const bool started = doc->StartAviExport();
         if (doc->IsAviExportOn()) {
             const CAVItool& t = doc->AviTool();
-            m_status->setText(QString::fromStdString(Format("EXP: %s - %s %d fps",
-                                                            CFileName(t.GetPath()).GetFileName(),
-                                                            t.GetCodec(), t.GetFrameRate())));
+            SetRunTimeText(m_status,
+                           QString::fromStdString(Format("EXP: %s - %s %d fps",
+                                                         CFileName(t.GetPath()).GetFileName(),
+                                                         t.GetCodec(), t.GetFrameRate())));
         } else if (started) {
             // Ended at the frame it starts with (the compressor choice cancelled).
             closed(doc->GetExportFrames());

@@ -26,6 +26,8 @@
 namespace {
 constexpr unsigned kNumberOutOfRange = 63256, kCountOutOfRange = 63257;
 
+constexpr unsigned kColourButton = 63472;
+
 QString Text(unsigned id) {
     return QString::fromStdString(theApp.LoadResString(id));
 }
@@ -81,12 +83,14 @@ DlgPalEditor::DlgPalEditor(QWidget* parent) : QDialog(parent), m_model(theApp.m_
     m_newPosEdit = edit(IdNewPos, 210, 83, 50);
     m_newColour = new CColorButton(IdNewColour, this);
     Place(m_newColour, IdNewColour, 266, 80, 58, 28);
+    m_newColour->SetLabel(Text(kColourButton));
 
     m_currentGroup = group(IdCurrentGroup, 128, 120, 205, 56);
     auto* del = button(IdDelete, 136, 142, 70);
     m_curPosEdit = edit(IdCurrentPos, 210, 143, 50);
     m_curColour = new CColorButton(IdCurrentColour, this);
     Place(m_curColour, IdCurrentColour, 266, 140, 58, 28);
+    m_curColour->SetLabel(Text(kColourButton));
 
     group(IdSegmentGroup, 128, 180, 205, 48);
     m_quantizeCheck = new QCheckBox(this);

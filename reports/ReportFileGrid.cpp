@@ -1,5 +1,6 @@
 #include "reports/ReportFileGrid.h"
 
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "reports/ReportFiles.h"
@@ -126,7 +127,7 @@ void ReportFileGrid::ShowSelectionCount(int n) {
         text = Res(135);
     else if (n > 1)
         text = Res(136).replace(QLatin1String("%d"), QString::number(n));
-    m_status.setText(text);
+    SetRunTimeText(&m_status, text);
 }
 
 bool ReportFileGrid::AnyChecked() {
@@ -163,7 +164,7 @@ void SetControlText(QWidget* control, const QString& text) {
 }
 
 void PaintStatus(QLabel& status, const std::string& text) {
-    status.setText(QString::fromStdString(text));
+    SetRunTimeText(&status, QString::fromStdString(text));
     status.repaint();
 }
 

@@ -1,5 +1,6 @@
 #include "view/CDlgVisible.h"
 
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/FormatTable.h"
 #include "document/CQuvaDoc.h"
@@ -50,7 +51,8 @@ QToolButton* CDlgVisible::Button(int id) const {
 }
 
 QString CDlgVisible::PaneText(int pane) const {
-    return pane >= 0 && pane < int(m_panes.size()) ? m_panes[std::size_t(pane)]->text() : QString();
+    return pane >= 0 && pane < int(m_panes.size()) ? FittedFullText(m_panes[std::size_t(pane)])
+                                                   : QString();
 }
 
 void CDlgVisible::LayoutPanes() {
@@ -128,7 +130,7 @@ void CDlgVisible::Refresh() {
     // The panes tell what the preview shows: its source, format and size.
     const std::unique_ptr<CxImage> shown = m_preview->BuildPicture();
     const bool valid = shown && shown->IsValid();
-    m_panes[0]->setText(QString::fromStdString(m_preview->Model().m_path));
+    SetRunTimeText(m_panes[0], QString::fromStdString(m_preview->Model().m_path));
     m_panes[1]->setText(
         valid ? QString::fromStdString(GetFormatDescription(shown->GetType()).substr(0, 3))
               : QString());

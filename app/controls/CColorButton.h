@@ -14,6 +14,8 @@ public:
     int Id() const { return m_id; }
     std::uint32_t GetColor() const { return m_colour; } // 0x00BBGGRR
     void SetColor(std::uint32_t colour);
+    // A text beside the swatch; without one the swatch fills the button.
+    void SetLabel(const QString& text);
     // Runs the colour dialog from the button's colour; true when one was chosen.
     bool ChooseColor();
 
@@ -25,6 +27,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void UpdateSwatch();
+
     int m_id;
     std::uint32_t m_colour = 0;
 };

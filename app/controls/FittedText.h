@@ -14,3 +14,10 @@ void SetFittedText(QAbstractButton* button, const QString& text, const QString& 
 QString FittedFullText(const QWidget* widget);
 // The width a label's text may take: its contents less margin and indent.
 int LabelTextRoom(const QLabel* label);
+
+// A text set while the window runs (a status, a path, a counter): it never
+// widens its window. Longer than the label, it is shortened in the middle
+// and shown whole in the tool tip; FittedFullText gives it whole.
+void SetRunTimeText(QLabel* label, const QString& text);
+// True for a label that shows run-time texts.
+bool ShowsRunTimeText(const QWidget* widget);

@@ -1,6 +1,7 @@
 #include "app/controls/TextRoom.h"
 
 #include "app/controls/CResizeDlg.h"
+#include "app/controls/FittedText.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,14 +17,17 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,6 +45,7 @@ constexpr const char* kFitted = "orxTextsFitted";
 constexpr const char* kNeed = "orxTextsNeed";
 
 QSize TextNeed(const QWidget* w);
+QSize ScreenRoom(const QWidget* w);
 
 // Room a title bar takes besides its text: the icon and the buttons.
 constexpr int kTitleBarAllowance = 96;
@@ -146,17 +151,113 @@ void HoldAnchors(QWidget* w, bool hold) {
         dlg->HoldAnchors(hold);
 }
 
-// Gives w a new size: a window or a free child is resized, a child in a
-// layout gets it as its minimum.
-void Grow(QWidget* w, QSize size) {
-    if (w->isWindow()) {
-        const QString title = w->windowTitle();
-        if (!title.isEmpty() && !(w->windowFlags() & Qt::FramelessWindowHint))
-            size.setWidth(
-                std::max(size.width(), QFontMetrics(QApplication::font()).horizontalAdvance(title) +
-                                           kTitleBarAllowance));
+// The room a window may take: its screen's area less the panels and, once
+// shown, less its frame.
+QSize ScreenRoom(const QWidget* w) {
+    const QWidget* window = w->window();
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QSize frame(0, 0);
+    if (window->isVisible())
+        frame = window->frameGeometry().size() - window->size();
+    return screen->availableGeometry().size() - frame;
+}
+
+// Moves a shown window back inside its screen's area after it grew.
+void KeepOnScreen(QWidget* w) {
+    const QScreen* screen = w->screen();
+    if (!w->isVisible() || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    QPoint shift(std::min(0, area.right() - frame.right()),
+                 std::min(0, area.bottom() - frame.bottom()));
+    shift.setX(std::max(shift.x(), area.left() - frame.left()));
+    shift.setY(std::max(shift.y(), area.top() - frame.top()));
+    if (!shift.isNull())
+        w->move(w->pos() + shift);
+}
+
+int TitleNeed(const QWidget* w) {
+    const QString title = w->windowTitle();
+    if (title.isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint))
+        return 0;
+    if (qobject_cast<const QMdiSubWindow*>(w)) {
+        // The icon and three buttons share the bar with the title.
+        const int bar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) +
+               4 * bar + 16;
     }
+    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarAllowance;
+}
+
+// The width a window's title may widen it to: its screen's, or for an
+// image window the room its frame has on its right.
+int TitleRoom(const QWidget* w) {
+    if (const auto* child = qobject_cast<const QMdiSubWindow*>(w))
+        return child->parentWidget() ? child->parentWidget()->width() - std::max(0, child->x())
+                                     : child->width();
+    return ScreenRoom(w).width();
+}
+
+// A window wide enough for its title as far as the screen allows. A title
+// names files too: the window's minimum stays, and a shorter title gives the
+// room back unless the user resized the window since.
+constexpr const char* kTitleBase = "orxTitleBaseWidth";
+constexpr const char* kTitleGrown = "orxTitleGrownWidth";
+
+void FitTitle(QWidget* w) {
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QVariant grown = w->property(kTitleGrown);
+    const int base = grown.isValid() && grown.toInt() == w->width()
+                         ? w->property(kTitleBase).toInt()
+                         : w->width();
+    const int want = std::clamp(std::max(base, std::min(TitleNeed(w), TitleRoom(w))),
+                                w->minimumWidth(), std::max(w->minimumWidth(), w->maximumWidth()));
+    w->setProperty(kTitleBase, base);
+    w->setProperty(kTitleGrown, want);
+    if (want != w->width()) {
+        w->resize(want, w->height());
+        if (w->isWindow())
+            KeepOnScreen(w);
+    }
+}
+
+// A window that opens larger than its screen's area takes the area.
+void FitIntoScreen(QWidget* w) {
+    const QSize room = ScreenRoom(w);
+    if (w->width() <= room.width() && w->height() <= room.height())
+        return;
+    w->setMinimumSize(w->minimumSize().boundedTo(room));
+    w->resize(w->size().boundedTo(room));
+    KeepOnScreen(w);
+    // Controls no rule moves come back inside, whole where they fit.
+    if (w->layout())
+        return;
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow())
+            continue;
+        const QRect r = c->geometry();
+        const int dx = r.width() <= w->width() ? std::min(0, w->width() - 1 - r.right()) : 0;
+        const int dy = r.height() <= w->height() ? std::min(0, w->height() - 1 - r.bottom()) : 0;
+        if (dx != 0 || dy != 0)
+            c->move(r.topLeft() + QPoint(dx, dy));
+    }
+}
+
+// Gives w a new size, never past its screen: a window or a free child is
+// resized, a child in a layout gets it as its minimum.
+void Grow(QWidget* w, QSize size) {
     const QSize old = w->size();
+    // A window first takes all its controls need: shrunk to its screen
+    // afterwards, its rules move and shrink them (FitIntoScreen).
+    if (!w->isWindow())
+        size = size.boundedTo(ScreenRoom(w));
     size = size.expandedTo(old);
     if (size == old)
         return;
@@ -181,6 +282,19 @@ void Grow(QWidget* w, QSize size) {
     w->setMaximumSize(maximum);
     w->setMinimumSize(minimum);
     w->resize(size);
+    if (w->isWindow())
+        KeepOnScreen(w);
+}
+
+// A window with a layout as tall as its layout needs at its width: a wrapped
+// text that appears later takes more lines.
+void GrowLaidOutWindow(QWidget* w) {
+    QLayout* layout = w->layout();
+    QSize size = w->size();
+    if (layout && layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalHeightForWidth(w->width())));
+    Grow(w, size);
+    FitIntoScreen(w);
 }
 
 // Fits the direct children of parent; returns true when anything moved.
@@ -209,7 +323,7 @@ bool FitLevel(QWidget* parent) {
                 c->setMinimumWidth(need.width());
         }
         if (parent->isWindow())
-            Grow(parent, parent->size());
+            GrowLaidOutWindow(parent);
         return false;
     }
     std::vector<Span> xs, ys;
@@ -222,11 +336,8 @@ bool FitLevel(QWidget* parent) {
     bool wider = false, taller = false;
     const std::vector<int> nx = StretchAxis(xs, parent->width(), wider);
     const std::vector<int> ny = StretchAxis(ys, parent->height(), taller);
-    if (!wider && !taller) {
-        if (parent->isWindow())
-            Grow(parent, parent->size());
+    if (!wider && !taller)
         return false;
-    }
     HoldAnchors(parent, true);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const QRect r(QPoint(nx[2 * i], ny[2 * i]), QPoint(nx[2 * i + 1] - 1, ny[2 * i + 1] - 1));
@@ -235,6 +346,8 @@ bool FitLevel(QWidget* parent) {
     }
     Grow(parent, QSize(nx.back(), ny.back()));
     HoldAnchors(parent, false);
+    if (parent->isWindow())
+        FitIntoScreen(parent);
     return true;
 }
 
@@ -272,26 +385,47 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type type = e->type();
-        if (type != QEvent::Show && type != QEvent::LayoutRequest)
+        if (type != QEvent::Show && type != QEvent::LayoutRequest &&
+            type != QEvent::WindowTitleChange)
             return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w)
             return false;
         if (type == QEvent::Show) {
-            if (w->isWindow() || qobject_cast<QDockWidget*>(w)) {
+            if (qobject_cast<QMdiSubWindow*>(w)) {
+                FitTitle(w);
+            } else if (w->isWindow() || qobject_cast<QDockWidget*>(w)) {
                 if (!w->property(kFitted).toBool()) {
                     w->setProperty(kFitted, true);
+                    // Tool tips show on hover whichever window is active.
+                    if (w->isWindow())
+                        w->setAttribute(Qt::WA_AlwaysShowToolTips);
                     FitToTexts(w);
-                    if (!w->isWindow())
+                    if (w->isWindow() && !IsQtDialog(w)) {
+                        FitIntoScreen(w);
+                        FitTitle(w);
+                    } else
                         FitUpwards(w->parentWidget());
                 }
             } else if (Fitted(w) && w->parentWidget()) {
                 FitTree(w);
                 FitUpwards(w->parentWidget());
             }
+        } else if (type == QEvent::WindowTitleChange) {
+            if ((w->isWindow() && w->property(kFitted).toBool() && !IsQtDialog(w)) ||
+                (qobject_cast<QMdiSubWindow*>(w) && w->isVisible()))
+                FitTitle(w);
         } else if (!w->layout() && Fitted(w)) {
             // A text changed under a parent that places its children itself.
             FitUpwards(w);
+        } else if (!w->isWindow() && Fitted(w) && w->layout()->hasHeightForWidth()) {
+            // A wrapped text that appeared in a laid-out group: the group
+            // keeps the lines' height, and its window grows with it.
+            const int need = w->layout()->totalHeightForWidth(w->width());
+            if (need > w->minimumHeight())
+                w->setMinimumHeight(need);
+        } else if (w->isWindow() && w->property(kFitted).toBool()) {
+            GrowLaidOutWindow(w);
         }
         return false;
     }
@@ -323,11 +457,21 @@ QString ShownText(const QString& text) {
 
 namespace {
 // The room w's text needs; nothing when it shows none of ours.
+// On a small screen tabs scroll rather than push their window past it: a
+// tab strip may take the screen's width less what the window has beside it.
+int TabRoom(const QWidget* w) {
+    const QWidget* window = w->window();
+    if (window == w)
+        return QWIDGETSIZE_MAX;
+    return std::max(w->width(), ScreenRoom(w).width() - (window->width() - w->width()));
+}
+
 QSize TextNeed(const QWidget* w) {
     const QSize own = w->property(kNeed).toSize().expandedTo(QSize(0, 0));
     const QFontMetrics fm = w->fontMetrics();
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+        if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull() ||
+            ShowsRunTimeText(label))
             return own;
         return own.expandedTo(label->sizeHint());
     }
@@ -359,10 +503,26 @@ QSize TextNeed(const QWidget* w) {
         for (auto corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
             if (const QWidget* c = tabs->cornerWidget(corner); c && c->isVisibleTo(tabs))
                 width += c->sizeHint().width();
+        width = std::min(width, TabRoom(tabs));
         return own.expandedTo(QSize(width, 0)).expandedTo(tabs->minimumSizeHint());
     }
     if (const auto* bar = qobject_cast<const QTabBar*>(w))
-        return own.expandedTo(QSize(bar->sizeHint().width(), 0));
+        return own.expandedTo(QSize(std::min(bar->sizeHint().width(), TabRoom(bar)), 0));
+    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable()) {
+        // Closed, it shows one of its entries: the widest whole.
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(
+                widest, fm.horizontalAdvance(combo->itemText(i)) +
+                            (combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4));
+        if (widest == 0)
+            return own;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize size = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                            QSize(widest, fm.height()), combo);
+        return own.expandedTo(QSize(size.width(), 0));
+    }
     if (!IsComposite(w) && w->layout() && !w->isWindow())
         return own.expandedTo(w->minimumSizeHint());
     return own;

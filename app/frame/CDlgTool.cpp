@@ -40,7 +40,7 @@ QRect Dlu(int x, int y, int w, int h) {
     return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
 }
 
-constexpr int kPerspectiveLines = 572;
+constexpr int kPerspectiveLines = 572, kColour = 63470, kColourTip = 63471;
 
 QString Text(int id) {
     return QString::fromStdString(theApp.LoadResString(unsigned(id)));
@@ -162,6 +162,8 @@ void CDlgTool::BuildControls() {
     m_linesCheck->setGeometry(Dlu(344, 44, 49, 10));
     m_colourButton = new CColorButton(1290, this);
     m_colourButton->setGeometry(Dlu(344, 30, 48, 12));
+    m_colourButton->SetLabel(Text(kColour));
+    m_colourButton->setToolTip(Text(kColourTip));
 
     const QRect buttonRects[tool::kButtonCount] = {Dlu(344, 2, 24, 24),  Dlu(370, 2, 24, 24),
                                                    Dlu(344, 27, 24, 24), Dlu(370, 27, 24, 24),

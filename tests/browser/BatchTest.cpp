@@ -1,5 +1,6 @@
 #include "BrowserTestSupport.h"
 #include "app/controls/CGridCtrl.h"
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "browser/BatchRun.h"
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -175,6 +178,37 @@ TEST_F(Batch, ManualRangeIsTypedInTheDisplayUnitAndRendersThePixels) {
     EXPECT_EQ(grey(25), 255);       // 35 C
     EXPECT_EQ(grey(35), 255);       // 45 C
     EXPECT_NEAR(grey(17), 128, 20); // 27 C
+}
+
+// A project file with a long name leaves the window its size on an 800 x 600
+// screen, and each range choice shows whole when chosen.
+TEST_F(Batch, LongFileNamesKeepTheWindowAndRangeChoicesShowWhole) {
+    FitTextsOnShow();
+    const std::string name = std::string(200, 'n') + ".sit";
+    WriteRampThermal(dir / name, 8, 6);
+    Add(name);
+    const auto before = theApp.m_wLangId;
+    for (const auto language : {kLangEnglish, kLangItalian}) {
+        theApp.m_wLangId = language;
+        theApp.SetUILanguage();
+        DlgBatch dlg;
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg.screen()->availableGeometry().contains(dlg.frameGeometry()));
+        QComboBox& range = *dlg.m_rangeCombo;
+        QStyleOptionComboBox option;
+        option.initFrom(&range);
+        const int room =
+            range.style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &range)
+                .width();
+        for (int i = 0; i < range.count(); ++i)
+            EXPECT_LE(range.fontMetrics().horizontalAdvance(range.itemText(i)), room)
+                << range.itemText(i).toStdString();
+    }
+    theApp.m_wLangId = before;
+    theApp.SetUILanguage();
 }
 
 TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {

@@ -1,3 +1,4 @@
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -179,6 +181,32 @@ TEST_F(VideoWindow, StatesDriveControlsColoursAndTexts) {
     EXPECT_EQ(dlg.Button(CDlgVideo::kPlay)->toolTip(), "PAUSE");
     EXPECT_EQ(dlg.Model().colour, 0x3232F0u);
     EXPECT_EQ(dlg.StatusText(), "PLAY");
+}
+
+// A sequence with a long name widens the window for its title only as far
+// as the screen, and a short name gives the room back.
+TEST_F(VideoWindow, ALongFileNameKeepsTheWindowOnTheScreen) {
+    FitTextsOnShow();
+    CDlgVideo dlg;
+    dlg.UpdateControls();
+    dlg.show();
+    QApplication::processEvents();
+    const QSize opened = dlg.size(), minimum = dlg.minimumSize();
+    const std::string longPath =
+        (m_dir.path() + "/").toStdString() + std::string(240, 'w') + ".svx";
+    seqfix::WriteSvx(longPath, 32, 24, 25, 0, 3);
+    m_doc = std::make_unique<CQuvaDoc>();
+    ASSERT_TRUE(m_doc->OnOpenDocument(longPath));
+    m_doc->SetPathName(longPath, false);
+    m_active = m_doc.get();
+    dlg.UpdateControls();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.screen()->availableGeometry().contains(dlg.frameGeometry()));
+    EXPECT_EQ(dlg.minimumSize(), minimum);
+    m_active = nullptr;
+    dlg.UpdateControls();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), opened);
 }
 
 TEST_F(VideoWindow, ButtonsHoldAndSliderReachTheView) {

@@ -3,6 +3,7 @@
 #include "reports/ReportFileGrid.h"
 #include "reports/ReportOpeners.h"
 
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -13,10 +14,12 @@
 #include "support/QtApp.h"
 #include "support/ReportWindows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <filesystem>
@@ -126,6 +129,44 @@ TEST_F(ReportDialogs, AProjectOfVideosOffersNoFile) {
         EXPECT_EQ(grid->item(0, 1), nullptr) << "the empty row has no check box";
         EXPECT_EQ(status->text().toStdString(), "No file selected");
         EXPECT_EQ(boxes.texts, std::vector<std::string>{"Select a file"});
+    }
+}
+
+// A long status at the end of a run (a deep export folder) leaves the window
+// as it was and on an 800 x 600 screen; the status shows whole in its tip.
+TEST_F(ReportDialogs, ALongStatusKeepsTheWindowItsSizeOnTheScreen) {
+    FitTextsOnShow();
+    AddToProject({"a.eir"});
+    const std::string deep =
+        "Workbooks in /home/user/Documents/ORX/Export/" + std::string(250, 'd') + "/2026/";
+    for (bool word : {true, false}) {
+        std::unique_ptr<ReportDialog> d;
+        if (word) {
+            auto* w = new DlgWord;
+            w->m_bProject = 1;
+            d.reset(w);
+        } else {
+            auto* x = new DlgExcel;
+            x->m_bProject = true;
+            d.reset(x);
+        }
+        d->OnInitDialog();
+        d->show();
+        QApplication::processEvents();
+        const QSize opened = d->size(), minimum = d->minimumSize();
+        d->ShowPage(3);
+        d->ShowRunStatus(deep);
+        QApplication::processEvents();
+        const QRect area = d->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(d->frameGeometry())) << word << " " << d->width();
+        EXPECT_EQ(d->size(), opened) << word;
+        EXPECT_EQ(d->minimumSize(), minimum) << word;
+        const auto* status = qobject_cast<QLabel*>(d->Control(1320));
+        EXPECT_EQ(status->toolTip().toStdString(), deep);
+        d->ShowRunStatus("Done");
+        QApplication::processEvents();
+        EXPECT_EQ(d->size(), opened) << word;
+        EXPECT_EQ(status->text(), QStringLiteral("Done"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/controls/TextRoom.h"
 #include "app/controls/CResizeDlg.h"
+#include "app/controls/FittedText.h"
 #include "app/frame/FrameTestSupport.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -141,4 +143,103 @@ TEST(TextRoom, ALaterTextGetsItsRoomOnceTheWindowShowed) {
     EXPECT_GE(label->width(), label->sizeHint().width());
     EXPECT_GT(edit->x(), label->geometry().right());
     EXPECT_GE(window.width(), edit->geometry().right() + 1);
+}
+
+namespace {
+// The window's frame inside its screen's free area.
+void ExpectOnScreen(const QWidget& w) {
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w.frameGeometry()))
+        << w.frameGeometry().width() << " x " << w.frameGeometry().height() << " in "
+        << area.width() << " x " << area.height();
+}
+} // namespace
+
+// A status, a path or a file name set while the window runs neither widens it
+// nor raises its minimum: it is shortened in the middle and whole in the tip.
+TEST(TextRoom, RunTimeTextsAreShortenedAndTitlesStayOnTheScreen) {
+    TestApp();
+    FitTextsOnShow();
+    Form form(QStringLiteral("Nome"));
+    auto* status = new QLabel(&form);
+    status->setGeometry(10, 90, 180, 20);
+    form.show();
+    QApplication::processEvents();
+    const QSize opened = form.size(), minimum = form.minimumSize();
+    const QString path = QStringLiteral("/home/user/Documents/ORX/Export/") +
+                         QString(240, QLatin1Char('d')) + QStringLiteral("/end.xlsx");
+    SetRunTimeText(status, path);
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), opened);
+    EXPECT_EQ(form.minimumSize(), minimum);
+    EXPECT_EQ(status->width(), 180);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("/home")));
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("end.xlsx")));
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), LabelTextRoom(status));
+    EXPECT_EQ(status->toolTip(), path);
+    EXPECT_EQ(FittedFullText(status), path);
+    // A wider window shows more of it; a short text shows whole, with no tip.
+    const qsizetype shown = status->text().size();
+    form.resize(form.width() + 100, form.height());
+    status->resize(280, 20);
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), LabelTextRoom(status));
+    EXPECT_GT(status->text().size(), shown);
+    SetRunTimeText(status, QStringLiteral("Fatto"));
+    EXPECT_EQ(status->text(), QStringLiteral("Fatto"));
+    EXPECT_TRUE(status->toolTip().isEmpty());
+    form.resize(opened);
+
+    // A file name in the title widens the window as far as the screen and
+    // gives the room back with a short title.
+    form.setWindowTitle(QStringLiteral("Visibile (") + QString(60, QLatin1Char('n')) +
+                        QStringLiteral(".jpg)"));
+    QApplication::processEvents();
+    EXPECT_GT(form.width(), opened.width());
+    EXPECT_GE(form.width(),
+              QFontMetrics(QApplication::font()).horizontalAdvance(form.windowTitle()));
+    EXPECT_EQ(form.minimumSize(), minimum);
+    ExpectOnScreen(form);
+    form.setWindowTitle(QString(400, QLatin1Char('n')));
+    QApplication::processEvents();
+    ExpectOnScreen(form);
+    form.setWindowTitle(QStringLiteral("Visibile"));
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), opened);
+    // Every window shows its tool tips, active or not.
+    EXPECT_TRUE(form.testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+// A fixed text too long for the screen takes the window to the screen's edge
+// and no further; a wrapped text that appears in a laid-out window gets the
+// lines it needs.
+TEST(TextRoom, NoFittingPassesTheScreenAndWrappedTextsGetTheirLines) {
+    TestApp();
+    FitTextsOnShow();
+    QWidget wide;
+    wide.resize(200, 60);
+    auto* label = new QLabel(QString(60, QLatin1Char('W')), &wide);
+    label->setGeometry(5, 5, 100, 20);
+    auto* after = new QPushButton(QStringLiteral("OK"), &wide);
+    after->setGeometry(110, 5, 80, 20);
+    wide.show();
+    QApplication::processEvents();
+    ExpectOnScreen(wide);
+    EXPECT_LE(wide.minimumWidth(), wide.screen()->availableGeometry().width());
+    label->setText(QString(200, QLatin1Char('W')));
+    QApplication::processEvents();
+    ExpectOnScreen(wide);
+
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* choice = new QCheckBox(QStringLiteral("Lingua"), &form);
+    auto* warning = new QLabel(&form);
+    warning->setWordWrap(true);
+    layout->addWidget(choice);
+    layout->addWidget(warning);
+    form.show();
+    QApplication::processEvents();
+    warning->setText(QStringLiteral("La lingua scelta sarà usata al prossimo avvio del programma: "
+                                    "chiudere e riaprire per vedere i testi nella nuova lingua."));
+    QApplication::processEvents();
+    EXPECT_GE(warning->height(), warning->heightForWidth(warning->width()));
 }

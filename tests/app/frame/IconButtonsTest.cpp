@@ -128,7 +128,9 @@ TEST(IconButtons, ThePerspectivePageColourButtonIsTheSwatchButton) {
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->Id(), 1290);
     EXPECT_TRUE(swatch->isVisibleTo(&tool));
-    EXPECT_TRUE(swatch->text().isEmpty());
+    EXPECT_FALSE(swatch->text().isEmpty());
+    EXPECT_FALSE(swatch->toolTip().isEmpty());
+    EXPECT_FALSE(swatch->icon().isNull());
     EXPECT_EQ(swatch->GetColor(), 0x0000FFu);
     emit const_cast<CColorButton*>(swatch)->colourPicked(0x00FF00, 1290);
     EXPECT_EQ(theApp.m_crToolColor, 0x00FF00u);

@@ -15,6 +15,7 @@
 #include "palette/DlgPalette.h"
 #include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
+#include "support/WaitFor.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -31,12 +32,17 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -110,11 +116,17 @@ std::vector<Cut> CutTexts(const QWidget& root) {
         const QString own = anyButton  ? ShownText(anyButton->text())
                             : anyLabel ? anyLabel->text()
                                        : QString();
-        if (!own.isEmpty() && UnclippedWidth(w, root) < w->width()) {
+        // Wider than its text, it may lose what it does not use.
+        if (!own.isEmpty() &&
+            UnclippedWidth(w, root) < std::min(w->width(), w->sizeHint().width())) {
             report(w, own, {});
             continue;
         }
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            // A wrapped text cut at its top and bottom.
+            if (label->wordWrap() && !label->text().isEmpty() &&
+                label->heightForWidth(label->width()) > label->height() + 2)
+                report(w, label->text(), label->text());
             if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
                 continue;
             if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())) {
@@ -131,6 +143,8 @@ std::vector<Cut> CutTexts(const QWidget& root) {
                 report(w, label->text(), label->text());
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
             const auto* button = static_cast<const QAbstractButton*>(w);
+            if (button->text().isEmpty() && button->icon().isNull())
+                report(w, QStringLiteral("(no text)"), {});
             const int over = button->sizeHint().width() - button->width();
             if (!button->text().isEmpty() && over > 0) {
                 const QString text = ShownText(button->text());
@@ -138,6 +152,9 @@ std::vector<Cut> CutTexts(const QWidget& root) {
             }
         } else if (const auto* push = qobject_cast<const QPushButton*>(w)) {
             const QString text = ShownText(push->text());
+            // A bare box: nothing tells what it is for.
+            if (text.isEmpty() && push->icon().isNull() && push->toolTip().isEmpty())
+                report(w, QStringLiteral("(no text)"), {});
             if (text.isEmpty())
                 continue;
             int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) +
@@ -159,10 +176,44 @@ std::vector<Cut> CutTexts(const QWidget& root) {
             if (!box->title().isEmpty() && box->minimumSizeHint().width() > box->width())
                 report(w, box->title(), {});
         } else if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
-            // Every tab whole and in view, none behind the scroll buttons.
-            if (bar->count() > 0 && bar->sizeHint().width() > bar->width())
+            // Every tab whole and in view, none behind the scroll buttons
+            // unless the window already has its screen's whole width.
+            const QWidget* window = bar->window();
+            const bool screenWide =
+                window->frameGeometry().width() >= window->screen()->availableGeometry().width();
+            if (bar->count() > 0 && bar->sizeHint().width() > bar->width() && !screenWide)
                 for (int i = 0; i < bar->count(); ++i)
                     report(w, bar->tabText(i), {});
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            if (combo->isEditable() || combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const int room = style
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            if (fm.horizontalAdvance(combo->currentText()) > room)
+                report(w, combo->currentText(), VisiblePart(fm, combo->currentText(), room));
+        } else if (const auto* table = qobject_cast<const QTableView*>(w)) {
+            // The cells' texts in their columns.
+            const QAbstractItemModel* model = table->model();
+            if (!model)
+                continue;
+            const int margin =
+                2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (table->isRowHidden(r))
+                    continue;
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    if (table->isColumnHidden(c) || table->columnSpan(r, c) > 1)
+                        continue;
+                    const QString text = model->index(r, c).data().toString().split('\n')[0];
+                    const int room = table->columnWidth(c) - margin;
+                    if (!text.trimmed().isEmpty() && fm.horizontalAdvance(text) > room)
+                        report(w, text, VisiblePart(fm, text, room));
+                }
+            }
         } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model())
                 continue;
@@ -225,8 +276,17 @@ protected:
         QTimer::singleShot(0, dialog, [this, guard, ours, name] {
             if (!guard)
                 return;
-            if (ours && seen.insert(name).second)
+            if (ours && seen.insert(name).second) {
                 ExpectWhole(*guard, name);
+                // The configuration's warning appears once the other language is chosen.
+                if (auto* language = guard->findChild<QComboBox*>(QStringLiteral("combo1332"))) {
+                    language->setCurrentIndex(1 - language->currentIndex());
+                    // The group's layout first, then the window's.
+                    QApplication::processEvents();
+                    QApplication::processEvents();
+                    ExpectWhole(*guard, name + " after a change of language");
+                }
+            }
             guard->reject();
         });
         return false;
@@ -375,6 +435,61 @@ TEST_P(WholeTexts, DialogsOfTheMenusAndThePaletteBar) {
 
     EXPECT_GE(watcher.seen.size(), 10u);
     SetFileDialogRunner(previous);
+}
+
+// Hovering a button shows its tool tip whole, while another window of the
+// program is the active one.
+void ExpectTipOnHover(QAbstractButton* button, const std::string& where) {
+    const QString tip = button->toolTip();
+    // Only what a user can reach: a button its dock or window shows.
+    QWidget* window = button->window();
+    const QWidget* under = window->childAt(button->mapTo(window, button->rect().center()));
+    if (under != button && !button->isAncestorOf(under)) {
+        return;
+    }
+    QTest::mouseMove(window, QPoint(1, 1));
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 3000))
+        << where << " " << button->objectName().toStdString() << ": \"" << tip.toStdString()
+        << "\"";
+    QToolTip::hideText();
+    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }, 3000));
+}
+
+TEST_P(WholeTexts, ToolTipsShowOnHoverInThePaletteBarAndAuditWindow) {
+    MessageBoxRecorder boxes;
+    CMainFrame& frame = StartOnCameraFile();
+    ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
+    ASSERT_TRUE(frame.Commands().Execute(30929)); // View > Tools
+    ASSERT_TRUE(frame.Commands().Execute(31071)); // View > Calc trasmittance
+    DlgPalette* bar = PaletteBarOf(frame);
+    QWidget* tool = frame.Window(CMainFrame::Wnd::Tool);
+    CDlgOrxDB* audit = OrxDBWindowOf(frame);
+    ASSERT_TRUE(bar && tool && audit);
+    QApplication::processEvents();
+    // The palette bar's icon buttons: apply, editor, with scale, reverse, isotherms.
+    const std::pair<int, unsigned> barTips[] = {{DlgPalette::IdApply, 307},
+                                                {DlgPalette::IdEditor, 304},
+                                                {DlgPalette::IdWithScale, 305},
+                                                {DlgPalette::IdReverse, 306},
+                                                {DlgPalette::IdIsoWindow, 332}};
+    for (const auto& [id, text] : barTips) {
+        auto* b = bar->findChild<QToolButton*>(QStringLiteral("ctl%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->toolTip().toStdString(), theApp.LoadResString(text));
+    }
+    // Each window hovered while another one is active.
+    const std::pair<QWidget*, QWidget*> rounds[] = {{bar, audit}, {audit, tool}};
+    for (const auto& [hovered, active] : rounds) {
+        QWidget* const other = active;
+        other->activateWindow();
+        ASSERT_TRUE(WaitFor([other] { return QApplication::activeWindow() == other; }, 3000));
+        const QList<QAbstractButton*> buttons = hovered->findChildren<QAbstractButton*>();
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+            if (QAbstractButton* b = *it;
+                b->isVisibleTo(hovered) && b->isEnabled() && !b->toolTip().isEmpty())
+                ExpectTipOnHover(b, hovered->metaObject()->className());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WholeTexts, ::testing::Values("English", "Italian"));
