@@ -1,7 +1,7 @@
 #include "document/CAviGraph.h"
 
-#include "platform/media/VideoReader.h"
 #include "app/imaging/AtomicFile.h"
+#include "platform/media/VideoReader.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QImage>

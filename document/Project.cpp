@@ -4,11 +4,11 @@
 #include "app/core/CFileName.h"
 #include "app/core/Cp1252.h"
 #include "app/core/FormatTable.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 #include "energy/AuditLogFiles.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
 #include "energy/RtfReader.h"
-#include "app/imaging/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

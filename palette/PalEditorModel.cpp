@@ -5,8 +5,8 @@
 #include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
-#include "app/imaging/RegularFile.h"
 #include "app/imaging/AtomicFile.h"
+#include "app/imaging/RegularFile.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "view/NoteFile.h"
 
 #include "app/core/Cp1252.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/RegularFile.h"
 #include "app/imaging/Utf8Text.h"
-#include "app/imaging/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

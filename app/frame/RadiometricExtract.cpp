@@ -1,8 +1,8 @@
 #include "app/core/CFileName.h"
 #include "app/frame/CMainFrame.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "document/FffIndex.h"
-#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 

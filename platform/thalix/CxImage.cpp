@@ -1,9 +1,9 @@
 #include "platform/thalix/CxImage.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxIOFile.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
-#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "platform/thalix/zyk/ZykFile.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/RegularFile.h"
-#include "app/imaging/AtomicFile.h"
 
 #include <zlib.h>
 
