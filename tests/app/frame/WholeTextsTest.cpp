@@ -5,6 +5,7 @@
 #include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/OrxDBWiring.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -447,8 +449,13 @@ void ExpectTipOnHover(QAbstractButton* button, const std::string& where) {
     if (under != button && !button->isAncestorOf(under)) {
         return;
     }
-    QTest::mouseMove(window, QPoint(1, 1));
-    QTest::mouseMove(button, button->rect().center());
+    // Moved through the button's own window: the offscreen screen keeps no
+    // stacking, so a move by cursor position lands in whichever window it lists
+    // first, e.g. the main window under a tool window that stays above it.
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseMove(handle, QPoint(1, 1));
+    QTest::mouseMove(handle, handle->mapFromGlobal(button->mapToGlobal(button->rect().center())));
     EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 3000))
         << where << " " << button->objectName().toStdString() << ": \"" << tip.toStdString()
         << "\"";
@@ -456,7 +463,7 @@ void ExpectTipOnHover(QAbstractButton* button, const std::string& where) {
     EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }, 3000));
 }
 
-TEST_P(WholeTexts, ToolTipsShowOnHoverInThePaletteBarAndAuditWindow) {
+TEST_P(WholeTexts, ToolTipsShowOnHoverInThePaletteBarToolAndAuditWindows) {
     MessageBoxRecorder boxes;
     CMainFrame& frame = StartOnCameraFile();
     ASSERT_TRUE(frame.Commands().Execute(30877)); // View > Palette
@@ -479,16 +486,40 @@ TEST_P(WholeTexts, ToolTipsShowOnHoverInThePaletteBarAndAuditWindow) {
         EXPECT_EQ(b->toolTip().toStdString(), theApp.LoadResString(text));
     }
     // Each window hovered while another one is active.
-    const std::pair<QWidget*, QWidget*> rounds[] = {{bar, audit}, {audit, tool}};
-    for (const auto& [hovered, active] : rounds) {
-        QWidget* const other = active;
-        other->activateWindow();
-        ASSERT_TRUE(WaitFor([other] { return QApplication::activeWindow() == other; }, 3000));
+    const auto hoverAll = [](QWidget* hovered, QWidget* active, const std::string& where) {
+        active->activateWindow();
+        ASSERT_TRUE(WaitFor([active] { return QApplication::activeWindow() == active; }, 3000));
         const QList<QAbstractButton*> buttons = hovered->findChildren<QAbstractButton*>();
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
             if (QAbstractButton* b = *it;
                 b->isVisibleTo(hovered) && b->isEnabled() && !b->toolTip().isEmpty())
-                ExpectTipOnHover(b, hovered->metaObject()->className());
+                ExpectTipOnHover(b, where);
+    };
+    hoverAll(bar, audit, "palette bar");
+    // The audit window's buttons show on the tabs that use them.
+    auto* auditTabs = audit->findChild<QTabWidget*>();
+    ASSERT_NE(auditTabs, nullptr);
+    for (int tab = 0; tab < auditTabs->count(); ++tab) {
+        auditTabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        hoverAll(audit, tool, "audit window tab " + std::to_string(tab));
+    }
+    // The tool window on each of its pages, whose buttons change face and tip.
+    auto* toolWindow = qobject_cast<CDlgTool*>(tool);
+    ASSERT_NE(toolWindow, nullptr);
+    auto* tabs = toolWindow->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->count(); ++page) {
+        toolWindow->OnTabClick(page);
+        QApplication::processEvents();
+        if (page == 0) {
+            // The lowest button, under the main window on the offscreen screen.
+            auto* minPoint = toolWindow->findChild<QToolButton*>(QStringLiteral("button1515"));
+            ASSERT_NE(minPoint, nullptr);
+            EXPECT_TRUE(minPoint->isVisibleTo(toolWindow) && minPoint->isEnabled());
+            EXPECT_EQ(minPoint->toolTip().toStdString(), theApp.LoadResString(380));
+        }
+        hoverAll(toolWindow, bar->window(), "tool window page " + std::to_string(page));
     }
 }
 
