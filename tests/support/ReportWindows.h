@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "platform/thalix/CxImage.h"
 #include "reports/ReportControls.h"
@@ -114,7 +115,7 @@ inline void PressExport(ReportDialog& d, const std::vector<std::pair<int, bool>>
     auto* exportButton = qobject_cast<QAbstractButton*>(d.Control(report::kExportButton));
     ASSERT_TRUE(exportButton->isVisible() && exportButton->isEnabled());
     exportButton->click();
-    seen.status = qobject_cast<QLabel*>(d.Control(report::kStatusLine))->text().toStdString();
+    seen.status = FittedFullText(d.Control(report::kStatusLine)).toStdString();
     seen.exportStaysOn = exportButton->isEnabled();
     d.reject();
 }
