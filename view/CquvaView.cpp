@@ -1,5 +1,7 @@
 #include "view/CquvaView.h"
 
+#include "app/controls/TextRoom.h"
+
 #include "app/core/BaseApp.h"
 #include "app/core/CursorTemperature.h"
 #include "document/CQuvaDoc.h"
@@ -222,6 +224,8 @@ void CquvaView::FitFrameToImage(int cx, int cy) {
         {width(), height()});
     m_fitting = true;
     frame->resize(std::max(1, s.cx), std::max(1, s.cy));
+    // A small image's window still names its file whole where the frame has room.
+    FitTitleWidth(frame);
     m_fitting = false;
 }
 

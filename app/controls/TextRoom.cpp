@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -166,8 +167,16 @@ QSize ScreenRoom(const QWidget* w) {
     return screen->availableGeometry().size() - frame;
 }
 
+// The main window keeps the place and size it was given (stored, or
+// centred), partly off the screen or not, whatever its title says.
+bool IsMainWindow(const QWidget* w) {
+    return qobject_cast<const QMainWindow*>(w) != nullptr;
+}
+
 // Moves a shown window back inside its screen's area after it grew.
 void KeepOnScreen(QWidget* w) {
+    if (IsMainWindow(w))
+        return;
     const QScreen* screen = w->screen();
     if (!w->isVisible() || !screen)
         return;
@@ -229,6 +238,8 @@ void FitTitle(QWidget* w) {
 
 // A window that opens larger than its screen's area takes the area.
 void FitIntoScreen(QWidget* w) {
+    if (IsMainWindow(w))
+        return;
     const QSize room = ScreenRoom(w);
     if (w->width() <= room.width() && w->height() <= room.height())
         return;
@@ -401,18 +412,20 @@ protected:
                     if (w->isWindow())
                         w->setAttribute(Qt::WA_AlwaysShowToolTips);
                     FitToTexts(w);
-                    if (w->isWindow() && !IsQtDialog(w)) {
+                    if (!w->isWindow() || IsQtDialog(w)) {
+                        FitUpwards(w->parentWidget());
+                    } else if (!IsMainWindow(w)) {
                         FitIntoScreen(w);
                         FitTitle(w);
-                    } else
-                        FitUpwards(w->parentWidget());
+                    }
                 }
             } else if (Fitted(w) && w->parentWidget()) {
                 FitTree(w);
                 FitUpwards(w->parentWidget());
             }
         } else if (type == QEvent::WindowTitleChange) {
-            if ((w->isWindow() && w->property(kFitted).toBool() && !IsQtDialog(w)) ||
+            if ((w->isWindow() && w->property(kFitted).toBool() && !IsQtDialog(w) &&
+                 !IsMainWindow(w)) ||
                 (qobject_cast<QMdiSubWindow*>(w) && w->isVisible()))
                 FitTitle(w);
         } else if (!w->layout() && Fitted(w)) {
@@ -537,6 +550,11 @@ void FitToTexts(QWidget* root) {
     if (!root)
         return;
     FitTree(root);
+}
+
+void FitTitleWidth(QWidget* w) {
+    if (w)
+        FitTitle(w);
 }
 
 void FitTextsOnShow() {

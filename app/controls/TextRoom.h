@@ -22,6 +22,9 @@ QString ShownText(const QString& text);
 // Fits every control under root, innermost containers first, and grows root.
 // Geometry changes only where a text needs room.
 void FitToTexts(QWidget* root);
+// Widens a window (an image window too) for its title as far as its screen,
+// or its frame's room on the right, allows.
+void FitTitleWidth(QWidget* w);
 
 // From now on every window and dock fits its controls the first time it
 // shows, and again when a control's text or visibility changes.

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -179,6 +180,21 @@ TEST_F(ActiveView, AnOpenBuildsThePictureOnce) {
         Settle();
         EXPECT_EQ(view->PictureBuilds(), 1);
     }
+}
+
+// An image window fits its image, and is as wide as its title where the frame
+// has room: a small image does not cut its file's name.
+TEST_F(ActiveView, ASmallImageWindowShowsItsFileNameWhole) {
+    Open("thermal/flir/ax8.jpg", "ax8_north_wall_first_floor.jpg");
+    Settle();
+    auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_NE(child, nullptr);
+    const QString title = child->windowTitle();
+    ASSERT_TRUE(title.contains("ax8_north_wall_first_floor.jpg")) << title.toStdString();
+    const int text =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+    EXPECT_GT(child->width(), text) << "an 80 x 60 image's window cuts its title";
+    EXPECT_LE(child->geometry().right(), Frame().MdiArea()->viewport()->width());
 }
 
 TEST_F(ActiveView, TheBackgroundBoxRepaintsTheViewWithoutAnInputEvent) {
