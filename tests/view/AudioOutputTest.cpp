@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -81,3 +82,28 @@ TEST(AudioOutput, AHalfSecondTrackPlaysOutAndFreesItsChannel) {
 }
 
 } // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORX_AUDIO_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORX_AUDIO_TEST_ASAN 1
+#endif
+#ifdef ORX_AUDIO_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// The sound server's client library can abort while Qt's sound backend is torn
+// down at exit, after every test has given its result: the result is returned
+// before that teardown, with leaks still checked.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+#ifdef ORX_AUDIO_TEST_ASAN
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(result);
+}
