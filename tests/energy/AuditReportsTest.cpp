@@ -558,7 +558,7 @@ widths = pdf_picture_widths(doc.rsplit('.', 1)[0] + '.pdf', d)
 print(len(widths), max(widths) <= room + 0.02)
 )";
     EXPECT_EQ(RunPython(OfficeTimeoutPython() + kPdfPictureWidths + print,
-                        {dir.string(), word.m_strDocFile}, kOfficeConversionSeconds + 300),
+                        {dir.string(), word.m_strDocFile}),
               "[]\nFalse\n[]\n4 True\n");
 
     // The test-area pages show their test areas over the picture with scale.

@@ -562,8 +562,7 @@ widths = pdf_picture_widths(d + '/report.pdf', d)
 print(len(widths), max(widths) <= room + 0.02, max(widths) > room - 0.05)
 )";
     // Two conversions and the reading around them.
-    EXPECT_EQ(RunPython(OfficeTimeoutPython() + kPdfPictureWidths + print, {dir.path.string()},
-                        2 * kOfficeConversionSeconds + 300),
+    EXPECT_EQ(RunPython(OfficeTimeoutPython() + kPdfPictureWidths + print, {dir.path.string()}),
               "report.docx True False\nwall.xlsx True False\n5 True True\n");
 }
 

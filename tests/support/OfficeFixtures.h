@@ -10,15 +10,14 @@
 
 // Runs the system Python (which has python-docx and openpyxl) on a script with
 // arguments; gives its standard output, or on failure how it ended ("<exit N>",
-// "<timed out after N s>", ...) before its output and errors.
-inline std::string RunPython(const std::string& script, const std::vector<std::string>& args = {},
-                             int timeoutSeconds = kProgramTimeoutSeconds) {
+// "<killed by signal N: ...>", ...) before its output and errors.
+inline std::string RunPython(const std::string& script, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
-    const ProgramRun run = RunProgram(argv, timeoutSeconds);
+    const ProgramRun run = RunProgram(argv);
     if (run.Ok())
         return run.out;
-    if (run.started && !run.timedOut && run.signal == 0)
+    if (run.started && run.signal == 0)
         return "<exit " + std::to_string(run.exitCode) + ">" + run.out + run.err;
     return "<" + run.Failure() + ">" + run.out + run.err;
 }

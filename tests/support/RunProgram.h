@@ -3,10 +3,7 @@
 // Runs an outside program (a peer tool the tests compare with) and tells how
 // it ended. No shell: the arguments go to the program as they are.
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,25 +15,17 @@
 
 extern char** environ;
 
-// Far above what any peer needs on a machine at load 30; a program that
-// takes longer hangs, and the report says so instead of a wrong output.
-inline constexpr int kProgramTimeoutSeconds = 240;
-
 struct ProgramRun {
     bool started = false;
-    bool timedOut = false;
-    int timeoutSeconds = 0;
     int exitCode = -1; // when it exited
     int signal = 0;    // when a signal ended it
     std::string out, err;
 
-    bool Ok() const { return started && !timedOut && signal == 0 && exitCode == 0; }
+    bool Ok() const { return started && signal == 0 && exitCode == 0; }
     // Empty when it ended well; otherwise how it ended and what it said.
     std::string Failure() const {
         if (!started)
             return "could not start: " + err;
-        if (timedOut)
-            return "timed out after " + std::to_string(timeoutSeconds) + " s";
         if (signal != 0)
             return "killed by signal " + std::to_string(signal) + ": " + err;
         if (exitCode != 0)
@@ -46,11 +35,11 @@ struct ProgramRun {
 };
 
 // argv[0] is looked up in PATH. The program reads nothing; its standard
-// output and error are kept apart. Past the time-out it is killed.
-inline ProgramRun RunProgram(const std::vector<std::string>& argv,
-                             int timeoutSeconds = kProgramTimeoutSeconds) {
+// output and error are kept apart. The wait is for the program's own end: a
+// hanging peer is stopped, and reported as a time-out, by the test's CTest
+// time-out, whatever the machine's load.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv) {
     ProgramRun run;
-    run.timeoutSeconds = timeoutSeconds;
     if (argv.empty())
         return run;
     int outPipe[2], errPipe[2];
@@ -84,21 +73,15 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv,
     }
     run.started = true;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            ::kill(pid, SIGKILL);
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             break;
         }
-        const int ready = ::poll(fds, 2, int(std::min<long long>(left.count(), 60000)));
-        if (ready < 0 && errno != EINTR)
-            break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
@@ -119,8 +102,6 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv,
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (run.timedOut)
-        return run;
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
