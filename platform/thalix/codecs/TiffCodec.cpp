@@ -2,6 +2,7 @@
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -129,7 +130,8 @@ std::string Why(const MemStream& s, const char* fallback) {
 std::uint64_t MaxExpansion(std::uint16_t compression, std::uint32_t width) {
     switch (compression) {
     case COMPRESSION_NONE:
-        return 1;
+        // A truncated file still shows the rows it holds.
+        return 4;
     case COMPRESSION_PACKBITS:
         return 64;
     case COMPRESSION_DEFLATE:
@@ -184,118 +186,531 @@ bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t 
     return true;
 }
 
-// 1, 4 or 8-bit grey or palette strips keep their indexes; the rest goes
-// through libtiff's RGBA reader.
-bool ReadIndexed(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-                 std::uint16_t bits, std::uint16_t photometric) {
-    if (!image.Create(width, height, bits, kFormatTif)) {
-        return false;
+// A file cut short keeps its strips and tiles as far as it goes: libtiff
+// refuses a strip whose bytes run past the end of the file, even where its
+// first rows are there.
+void CutToFile(TIFF* tif, std::size_t fileSize) {
+    std::uint64_t* counts = nullptr;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    if (TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 0 ||
+        counts == nullptr) {
+        return;
     }
-    if (photometric == PHOTOMETRIC_PALETTE) {
-        std::uint16_t* r = nullptr;
-        std::uint16_t* g = nullptr;
-        std::uint16_t* b = nullptr;
-        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) == 0) {
-            return image.Fail("TIFF: palette image without a colour map");
+    const std::uint32_t striles = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < striles; ++i) {
+        int error = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        if (error != 0) {
+            break; // past the entries the file has
         }
-        for (std::uint32_t i = 0; i < (1u << bits); ++i) {
-            image.SetPaletteColor(static_cast<std::uint8_t>(i),
-                                  RGBQUAD{static_cast<std::uint8_t>(b[i] >> 8),
-                                          static_cast<std::uint8_t>(g[i] >> 8),
-                                          static_cast<std::uint8_t>(r[i] >> 8), 0});
-        }
-    } else if (photometric == PHOTOMETRIC_MINISWHITE) {
-        const std::uint32_t n = 1u << bits;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const auto v = static_cast<std::uint8_t>(255 - i * 255 / (n - 1));
-            image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{v, v, v, 0});
-        }
+        const std::uint64_t room = offset < fileSize ? fileSize - offset : 0;
+        counts[i] = std::min(counts[i], room);
     }
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    if (lineSize <= 0 || static_cast<std::uint64_t>(lineSize) > image.GetEffWidth()) {
-        return image.Fail("TIFF: unexpected line size");
-    }
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, image.GetBits(image.GetYFlip(y)), y, 0) < 0) {
-            return image.Fail(Why(s, "cannot read the pixels"));
-        }
-        if ((y & 63) == 0 && !image.Step(y, height)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-// Where libtiff puts a page's first stored row, and whether it stores rows
-// right to left; the transposed orientations are read as libtiff reads them.
-bool TopFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
-           orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTTOP;
-}
-bool RightFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
-           orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+std::string TooMuch(const std::string& what, std::uint64_t bytes) {
+    return "TIFF: " + what + " needs " + Megabytes(bytes) + ", more than the " +
+           Megabytes(TiffWorkBytes()) + " a picture may take besides its pixels";
 }
 
-// The image row that stored row y goes to: ours run from the bottom.
-std::uint32_t ImageRow(std::uint32_t y, std::uint32_t height, std::uint16_t orientation) {
-    return TopFirst(orientation) ? height - 1 - y : y;
-}
+// How a page's stored samples become the picture: their layout, which one is
+// alpha, and the colour of each grey level or palette index.
+struct PageFormat {
+    std::uint32_t width = 0; // as stored
+    std::uint32_t height = 0;
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t colours = 1; // 1 grey or palette, 3 RGB
+    int alpha = -1;            // the alpha sample
+    bool associated = false;   // colours premultiplied by alpha
+    // Signed samples have their sign bit flipped: -max..max becomes 0..2max,
+    // in order.
+    std::uint32_t signFlip = 0;
+    bool indexed = false; // the picture keeps 1, 4 or 8-bit indexes
+    // Colour of each grey level or index; 16-bit grey goes by its high byte.
+    std::array<RGBQUAD, 256> levels{};
 
-// Plain 8-bit RGB strips, with or without an alpha sample libtiff keeps as
-// stored, are decoded row by row into the image: a page stored as one huge
-// strip needs no more than a row besides the image.
-bool ReadRows(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-              std::uint16_t samples, bool alpha, std::uint16_t orientation) {
-    const std::uint64_t lineSize = TIFFScanlineSize64(tif);
-    if (lineSize != std::uint64_t{width} * samples) {
-        return image.Fail("TIFF: unexpected line size");
-    }
-    if (lineSize > TiffWorkBytes()) {
-        return image.Fail("TIFF: a row of " + std::to_string(width) + " pixels needs " +
-                          Megabytes(lineSize) + ", more than the " + Megabytes(TiffWorkBytes()) +
-                          " a picture may take besides its pixels");
-    }
-    if (!image.Create(width, height, alpha ? 32 : 24, kFormatTif)) {
-        return false;
-    }
-    std::uint32_t rowsPerStrip = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
-    const std::uint32_t step = alpha ? 4 : 3;
-    const bool mirror = RightFirst(orientation);
-    bool anyRow = false;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
-            // As libtiff's RGBA reader does, a damaged strip leaves the rest
-            // of its rows empty and the next strip is read; each strip is
-            // decoded once, however far its damage lies.
-            y = std::min(height, (y / rowsPerStrip + 1) * rowsPerStrip) - 1;
-            continue;
+    bool Transposed() const { return orientation >= ORIENTATION_LEFTTOP; }
+    std::uint32_t ShownWidth() const { return Transposed() ? height : width; }
+    std::uint32_t ShownHeight() const { return Transposed() ? width : height; }
+    std::uint32_t Bpp() const { return indexed ? bits : alpha >= 0 ? 32u : 24u; }
+    bool Separate() const { return planar == PLANARCONFIG_SEPARATE && samples > 1; }
+};
+
+// Takes decoded pixels by their stored place: n pixels of stored row y from
+// column x0, each count bytes that go to the picture pixel's bytes first,
+// first + 1, ... (blue, green, red, alpha; an index alone).
+class PixelSink {
+public:
+    virtual ~PixelSink() = default;
+    virtual void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
+                     unsigned first, unsigned count) = 0;
+};
+
+// Puts each stored pixel where the page's orientation shows it.
+class OrientedImage final : public PixelSink {
+public:
+    OrientedImage(CxImage& image, const PageFormat& f)
+        : m_image(image), m_width(f.width), m_height(f.height), m_orientation(f.orientation),
+          m_bpp(image.GetBpp()), m_pixel(static_cast<std::ptrdiff_t>(image.GetBpp() / 8)),
+          m_eff(static_cast<std::ptrdiff_t>(image.GetEffWidth())), m_bits(image.GetBits()) {}
+
+    void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
+             unsigned first, unsigned count) override {
+        // The shown place of stored (x0, y), top-based, and its move for the
+        // next stored column.
+        const std::int64_t w = m_width;
+        const std::int64_t h = m_height;
+        std::int64_t sx = 0;
+        std::int64_t sy = 0;
+        std::int64_t dx = 0;
+        std::int64_t dy = 0;
+        switch (m_orientation) {
+        case ORIENTATION_TOPRIGHT:
+            sx = w - 1 - x0, sy = y, dx = -1;
+            break;
+        case ORIENTATION_BOTRIGHT:
+            sx = w - 1 - x0, sy = h - 1 - y, dx = -1;
+            break;
+        case ORIENTATION_BOTLEFT:
+            sx = x0, sy = h - 1 - y, dx = 1;
+            break;
+        case ORIENTATION_LEFTTOP:
+            sx = y, sy = x0, dy = 1;
+            break;
+        case ORIENTATION_RIGHTTOP:
+            sx = h - 1 - y, sy = x0, dy = 1;
+            break;
+        case ORIENTATION_RIGHTBOT:
+            sx = h - 1 - y, sy = w - 1 - x0, dy = -1;
+            break;
+        case ORIENTATION_LEFTBOT:
+            sx = y, sy = w - 1 - x0, dy = -1;
+            break;
+        default:
+            sx = x0, sy = y, dx = 1;
+            break;
         }
-        anyRow = true;
-        std::uint8_t* dst = image.GetBits(ImageRow(y, height, orientation));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint8_t* src =
-                line.data() + std::size_t{mirror ? width - 1 - x : x} * samples;
-            std::uint8_t* px = dst + std::size_t{x} * step;
-            px[0] = src[2];
-            px[1] = src[1];
-            px[2] = src[0];
-            if (alpha) {
-                px[3] = src[3];
+        // Picture rows count from the bottom.
+        std::int64_t row = static_cast<std::int64_t>(m_image.GetHeight()) - 1 - sy;
+        if (m_bpp < 8) {
+            for (std::uint32_t i = 0; i < n; ++i, sx += dx, row -= dy) {
+                SetIndex(sx, row, src[i]);
+            }
+            return;
+        }
+        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * m_eff +
+                            static_cast<std::ptrdiff_t>(sx) * m_pixel + first;
+        const std::ptrdiff_t step =
+            static_cast<std::ptrdiff_t>(dx) * m_pixel - static_cast<std::ptrdiff_t>(dy) * m_eff;
+        if (step == m_pixel && count == static_cast<unsigned>(m_pixel)) {
+            std::memcpy(m_bits + at, src, std::size_t{n} * count);
+            return;
+        }
+        switch (count) {
+        case 1:
+            for (std::uint32_t i = 0; i < n; ++i, at += step) {
+                m_bits[at] = src[i];
+            }
+            break;
+        case 3:
+            for (std::uint32_t i = 0; i < n; ++i, at += step, src += 3) {
+                std::memcpy(m_bits + at, src, 3);
+            }
+            break;
+        default:
+            for (std::uint32_t i = 0; i < n; ++i, at += step, src += count) {
+                std::memcpy(m_bits + at, src, count);
+            }
+            break;
+        }
+    }
+
+private:
+    void SetIndex(std::int64_t x, std::int64_t row, std::uint8_t v) {
+        std::uint8_t* p = m_bits + row * m_eff + x * m_bpp / 8;
+        const unsigned shift = static_cast<unsigned>(8 - m_bpp - (x * m_bpp) % 8);
+        const unsigned mask = ((1u << m_bpp) - 1) << shift;
+        *p = static_cast<std::uint8_t>((*p & ~mask) | ((unsigned{v} << shift) & mask));
+    }
+
+    CxImage& m_image;
+    std::uint32_t m_width;
+    std::uint32_t m_height;
+    std::uint16_t m_orientation;
+    std::uint32_t m_bpp;
+    std::ptrdiff_t m_pixel;
+    std::ptrdiff_t m_eff;
+    std::uint8_t* m_bits;
+};
+
+// Premultiplied colour back to straight, as the program keeps it.
+inline void Unpremultiply(std::uint8_t* px) {
+    const unsigned a = px[3];
+    if (a == 0 || a == 255) {
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        px[k] = static_cast<std::uint8_t>(std::min(255u, (px[k] * 255u + a / 2) / a));
+    }
+}
+
+// Turns stored rows (or a tile's row) into the picture's bytes.
+class RowConverter {
+public:
+    RowConverter(const PageFormat& f, std::uint32_t maxPixels)
+        : m_f(f), m_levels(std::size_t{maxPixels} * (f.Separate() ? 1 : f.samples)),
+          m_pixels(std::size_t{maxPixels} * 4) {}
+
+    // n stored pixels of one plane (or all samples) at src, stored row y
+    // from column x0.
+    void Convert(const std::uint8_t* src, std::uint32_t n, int plane, std::uint32_t y,
+                 std::uint32_t x0, PixelSink& sink) {
+        const PageFormat& f = m_f;
+        const unsigned spp = f.Separate() ? 1 : f.samples;
+        const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
+        if (f.indexed) {
+            sink.Put(y, x0, n, lv, 0, 1);
+            return;
+        }
+        std::uint8_t* out = m_pixels.data();
+        if (f.Separate() && (plane != 0 || f.colours == 3)) {
+            // One colour or the alpha of each pixel.
+            sink.Put(y, x0, n, lv, plane == f.alpha ? 3 : 2 - static_cast<unsigned>(plane), 1);
+            return;
+        }
+        const bool alpha = f.alpha >= 0 && !f.Separate();
+        const unsigned step = alpha ? 4 : 3;
+        if (f.colours == 1) {
+            for (std::uint32_t i = 0; i < n; ++i, lv += spp, out += step) {
+                const RGBQUAD c = f.levels[lv[0]];
+                out[0] = c.rgbBlue;
+                out[1] = c.rgbGreen;
+                out[2] = c.rgbRed;
+                if (alpha) {
+                    out[3] = lv[f.alpha];
+                }
+            }
+        } else if (!alpha && spp == 3) {
+            for (std::uint32_t i = 0; i < n; ++i, lv += 3, out += 3) {
+                out[0] = lv[2];
+                out[1] = lv[1];
+                out[2] = lv[0];
+            }
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i, lv += spp, out += step) {
+                out[0] = lv[2];
+                out[1] = lv[1];
+                out[2] = lv[0];
+                if (alpha) {
+                    out[3] = lv[f.alpha];
+                }
             }
         }
-        if ((y & 63) == 0 && !image.Step(y, height)) {
-            return false;
+        if (alpha && f.associated) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                Unpremultiply(m_pixels.data() + std::size_t{i} * 4);
+            }
+        }
+        // Separate planes: grey (or the palette's colours) into all three.
+        sink.Put(y, x0, n, m_pixels.data(), 0, f.Separate() ? 3 : step);
+    }
+
+private:
+    // The first count samples at src as 8-bit levels: up to 8 bits as they
+    // are (grey levels and indexes go through the level table), 16-bit
+    // colour and alpha rounded, 16-bit grey by its high byte as libtiff's
+    // own reader takes it.
+    const std::uint8_t* Levels(const std::uint8_t* src, std::size_t count) {
+        const PageFormat& f = m_f;
+        std::uint8_t* out = m_levels.data();
+        if (f.bits == 8) {
+            if (f.signFlip == 0) {
+                return src;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                out[i] = static_cast<std::uint8_t>(src[i] ^ 0x80);
+            }
+        } else if (f.bits == 16) {
+            const auto flip = static_cast<std::uint16_t>(f.signFlip);
+            if (f.colours == 1) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::uint16_t v;
+                    std::memcpy(&v, src + 2 * i, 2);
+                    out[i] = static_cast<std::uint8_t>((v ^ flip) >> 8);
+                }
+            } else {
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::uint16_t v;
+                    std::memcpy(&v, src + 2 * i, 2);
+                    out[i] = static_cast<std::uint8_t>(((v ^ flip) + 128u) / 257u);
+                }
+            }
+        } else {
+            const unsigned bits = f.bits;
+            const unsigned mask = (1u << bits) - 1;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t bit = i * bits;
+                const unsigned v = (src[bit / 8] >> (8 - bits - bit % 8)) & mask;
+                out[i] = static_cast<std::uint8_t>(v ^ f.signFlip);
+            }
+        }
+        return out;
+    }
+
+    const PageFormat& m_f;
+    std::vector<std::uint8_t> m_levels;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+// The planes a picture needs: its colours and alpha.
+std::vector<int> PlanesRead(const PageFormat& f) {
+    std::vector<int> planes;
+    if (!f.Separate()) {
+        planes.push_back(0);
+        return planes;
+    }
+    for (int p = 0; p < f.colours; ++p) {
+        planes.push_back(p);
+    }
+    if (f.alpha >= 0) {
+        planes.push_back(f.alpha);
+    }
+    return planes;
+}
+
+// Strips are decoded a row at a time straight into the picture, however
+// large they are. A damaged strip leaves the rest of its rows empty, as
+// libtiff's own reader does, and the next strip is read; each strip is
+// decoded once, however far its damage lies.
+bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
+                std::vector<std::uint8_t>& line, RowConverter& conv) {
+    std::uint32_t rowsPerStrip = f.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, f.height);
+    const std::vector<int> planes = PlanesRead(f);
+    const std::uint64_t total = std::uint64_t{f.height} * planes.size();
+    std::uint64_t done = 0;
+    bool anyRow = false;
+    for (const int plane : planes) {
+        for (std::uint32_t y = 0; y < f.height; ++y, ++done) {
+            if (TIFFReadScanline(tif, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
+                const std::uint32_t last =
+                    std::min(f.height, (y / rowsPerStrip + 1) * rowsPerStrip);
+                done += last - 1 - y;
+                y = last - 1;
+                continue;
+            }
+            anyRow = true;
+            conv.Convert(line.data(), f.width, plane, y, 0, sink);
+            if ((done & 63) == 0 && !image.Step(done, total)) {
+                return false;
+            }
         }
     }
     return anyRow || image.Fail(Why(s, "cannot read the pixels"));
+}
+
+// Tiles are decoded one at a time; a damaged tile stays empty.
+bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
+               std::vector<std::uint8_t>& tile, RowConverter& conv, std::uint32_t tileWidth,
+               std::uint32_t tileLength) {
+    const std::uint64_t rowBytes = TIFFTileRowSize64(tif);
+    const std::vector<int> planes = PlanesRead(f);
+    const std::uint64_t across = (std::uint64_t{f.width} + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (std::uint64_t{f.height} + tileLength - 1) / tileLength;
+    const std::uint64_t total = across * down * planes.size();
+    std::uint64_t done = 0;
+    bool anyTile = false;
+    for (const int plane : planes) {
+        for (std::uint32_t ty = 0; ty < f.height; ty += tileLength) {
+            for (std::uint32_t tx = 0; tx < f.width; tx += tileWidth, ++done) {
+                if (!image.Step(done, total)) {
+                    return false;
+                }
+                if (TIFFReadTile(tif, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
+                    0) {
+                    continue;
+                }
+                anyTile = true;
+                const std::uint32_t n = std::min(tileWidth, f.width - tx);
+                const std::uint32_t rows = std::min(tileLength, f.height - ty);
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    conv.Convert(tile.data() + r * rowBytes, n, plane, ty + r, tx, sink);
+                }
+            }
+        }
+    }
+    return anyTile || image.Fail(Why(s, "cannot read the pixels"));
+}
+
+// Grey, palette, RGB and JPEG-compressed YCbCr pages of 1 to 16-bit integer
+// samples are read here, strip rows or tiles straight into the picture;
+// false (with f untouched) for the layouts left to libtiff's RGBA reader.
+bool DescribePage(TIFF* tif, PageFormat& f) {
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat > SAMPLEFORMAT_VOID) {
+        return false;
+    }
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    PageFormat g = f;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &g.photometric) == 0) {
+        // As libtiff's own reader guesses.
+        const bool fax =
+            compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+            compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+        g.photometric = g.samples - extraCount == 3 ? PHOTOMETRIC_RGB
+                        : fax                       ? PHOTOMETRIC_MINISWHITE
+                                                    : PHOTOMETRIC_MINISBLACK;
+    }
+    switch (g.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16) {
+            return false;
+        }
+        g.colours = 1;
+        break;
+    case PHOTOMETRIC_PALETTE:
+        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8) {
+            return false;
+        }
+        g.colours = 1;
+        break;
+    case PHOTOMETRIC_YCBCR:
+        // libjpeg turns it into full-size RGB, row by row.
+        if (compression != COMPRESSION_JPEG || g.Separate() || g.bits != 8 || g.samples != 3) {
+            return false;
+        }
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        g.colours = 3;
+        break;
+    case PHOTOMETRIC_RGB:
+        if ((g.bits != 8 && g.bits != 16) || g.samples < 3) {
+            return false;
+        }
+        g.colours = 3;
+        break;
+    default:
+        return false;
+    }
+    if (g.samples < g.colours) {
+        return false;
+    }
+    // Straight alpha is kept as stored and premultiplied colour is brought
+    // back to straight; an alpha of unspecified kind beside RGB is kept as
+    // stored.
+    if (extraCount >= 1 && g.samples > g.colours) {
+        const std::uint16_t kind = extra[0];
+        if (kind == EXTRASAMPLE_ASSOCALPHA || kind == EXTRASAMPLE_UNASSALPHA ||
+            (kind == EXTRASAMPLE_UNSPECIFIED && g.samples > 3)) {
+            g.alpha = g.colours;
+            g.associated = kind == EXTRASAMPLE_ASSOCALPHA;
+        }
+    }
+    if (sampleFormat == SAMPLEFORMAT_INT && g.photometric != PHOTOMETRIC_PALETTE) {
+        g.signFlip = 1u << (g.bits - 1);
+    }
+    g.indexed = g.samples == 1 && (g.bits == 1 || g.bits == 4 || g.bits == 8) &&
+                g.photometric != PHOTOMETRIC_YCBCR;
+    if (g.photometric == PHOTOMETRIC_PALETTE) {
+        std::uint16_t* r = nullptr;
+        std::uint16_t* gr = nullptr;
+        std::uint16_t* b = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &gr, &b) == 0) {
+            return false; // libtiff's reader gives the reason
+        }
+        const std::uint32_t n = 1u << g.bits;
+        // Some writers store 8-bit entries: a map with none above 255 is
+        // taken as one, as libtiff's own reader takes it.
+        bool wide = false;
+        for (std::uint32_t i = 0; i < n && !wide; ++i) {
+            wide = r[i] >= 256 || gr[i] >= 256 || b[i] >= 256;
+        }
+        const unsigned shift = wide ? 8 : 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            g.levels[i] = RGBQUAD{static_cast<std::uint8_t>(b[i] >> shift),
+                                  static_cast<std::uint8_t>(gr[i] >> shift),
+                                  static_cast<std::uint8_t>(r[i] >> shift), 0};
+        }
+    } else if (g.colours == 1) {
+        const std::uint32_t range = g.bits == 16 ? 255 : (1u << g.bits) - 1;
+        for (std::uint32_t i = 0; i <= range; ++i) {
+            const std::uint32_t v = g.photometric == PHOTOMETRIC_MINISWHITE ? range - i : i;
+            const auto level = static_cast<std::uint8_t>(v * 255 / range);
+            g.levels[i] = RGBQUAD{level, level, level, 0};
+        }
+    }
+    f = g;
+    return true;
+}
+
+// Reads a page DescribePage took: its work buffers are sized, and a page
+// that cannot be read within the limit refused, before the picture is made.
+bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f) {
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    std::uint32_t tileWidth = f.width;
+    std::uint32_t tileLength = 1;
+    std::uint64_t buffer = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+        buffer = TIFFTileSize64(tif);
+    } else {
+        buffer = TIFFScanlineSize64(tif);
+    }
+    if (buffer == 0 || tileWidth == 0 || tileLength == 0) {
+        return image.Fail(Why(s, "cannot read the page layout"));
+    }
+    const std::uint64_t spp = f.Separate() ? 1 : f.samples;
+    const std::uint64_t work = buffer + std::uint64_t{tileWidth} * (spp + 4);
+    if (work > TiffWorkBytes()) {
+        return image.Fail(TooMuch(
+            tiled ? "reading a " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+                        " picture stored in tiles of " + std::to_string(tileWidth) + " x " +
+                        std::to_string(tileLength) + " pixels"
+                  : "a row of " + std::to_string(f.width) + " pixels",
+            work));
+    }
+    if (!image.Create(f.ShownWidth(), f.ShownHeight(), f.Bpp(), kFormatTif)) {
+        return false;
+    }
+    if (f.indexed) {
+        for (std::uint32_t i = 0; i < (1u << f.bits); ++i) {
+            image.SetPaletteColor(static_cast<std::uint8_t>(i), f.levels[i]);
+        }
+    }
+    std::vector<std::uint8_t> buf;
+    try {
+        buf.resize(static_cast<std::size_t>(buffer));
+    } catch (const std::bad_alloc&) {
+        return image.Fail("TIFF: not enough memory");
+    }
+    OrientedImage sink(image, f);
+    RowConverter conv(f, tileWidth);
+    const bool ok = tiled ? ReadTiles(image, tif, s, f, sink, buf, conv, tileWidth, tileLength)
+                          : ReadStrips(image, tif, s, f, sink, buf, conv);
+    if (ok && f.Separate() && f.associated) {
+        for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
+            std::uint8_t* row = image.GetBits(y);
+            for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
+                Unpremultiply(row + std::size_t{x} * 4);
+            }
+        }
+    }
+    return ok;
 }
 
 struct RgbaImage {
@@ -308,11 +723,11 @@ struct RgbaImage {
     }
 };
 
-// Every other layout goes through libtiff's RGBA reader a band of rows at a
-// time. Its strip or tile buffer and the band are sized before the image is
-// made: a page that cannot be read within the work limit is refused at once.
-bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-               bool alpha, std::uint16_t orientation) {
+// The other layouts (CMYK, CIE Lab, uncompressed YCbCr, ...) go through
+// libtiff's RGBA reader a band of rows at a time. Its strip or tile buffer
+// and the band are sized before the image is made: a page that cannot be
+// read within the work limit is refused at once.
+bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, bool alpha) {
     char message[1024] = "";
     if (TIFFRGBAImageOK(tif, message) == 0) {
         return image.Fail(std::string("TIFF: ") + message);
@@ -322,11 +737,15 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std
         return image.Fail(std::string("TIFF: ") + message);
     }
     rgba.begun = true;
-    // The rows come in stored order, turned left to right where needed.
-    rgba.img.req_orientation = TopFirst(orientation) ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT;
+    // The rows come in stored order; they are put in place as shown below.
+    rgba.img.req_orientation = rgba.img.orientation;
+    // It premultiplies straight alpha as well.
+    const bool premultiplied =
+        rgba.img.alpha == EXTRASAMPLE_ASSOCALPHA || rgba.img.alpha == EXTRASAMPLE_UNASSALPHA;
+    const std::uint32_t width = f.width;
+    const std::uint32_t height = f.height;
 
-    // Sizes as libtiff sees them once the reader is set up (JPEG pages may
-    // now decode to full-size colour).
+    // Sizes as libtiff sees them once the reader is set up.
     const bool tiled = TIFFIsTiled(tif) != 0;
     std::uint32_t unit = 0;
     std::uint64_t buffer = 0;
@@ -337,9 +756,7 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
         buffer = TIFFStripSize64(tif);
     }
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (planar == PLANARCONFIG_SEPARATE) {
+    if (f.planar == PLANARCONFIG_SEPARATE) {
         buffer *= 4; // one buffer for each of up to four planes
     }
     unit = std::clamp<std::uint32_t>(unit, 1, height);
@@ -357,22 +774,24 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std
         if (band == 0 || (unit + band - 1) / band > kMaxPasses) {
             const std::uint32_t least =
                 std::min(unit, ((unit + kMaxPasses - 1) / kMaxPasses + 3) & ~3u);
-            return image.Fail(
-                "TIFF: reading a " + std::to_string(width) + " x " + std::to_string(height) +
-                " picture stored in " + layout + " needs " + Megabytes(buffer + rowBytes * least) +
-                " besides its pixels, more than the " + Megabytes(limit) + " allowed");
+            return image.Fail(TooMuch("reading a " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " picture stored in " + layout,
+                                      buffer + rowBytes * least));
         }
     }
-    if (!image.Create(width, height, alpha ? 32 : 24, kFormatTif)) {
+    if (!image.Create(f.ShownWidth(), f.ShownHeight(), alpha ? 32 : 24, kFormatTif)) {
         return false;
     }
     std::vector<std::uint32_t> raster;
+    std::vector<std::uint8_t> pixels;
     try {
         raster.resize(static_cast<std::size_t>(width) * band);
+        pixels.resize(static_cast<std::size_t>(width) * 4);
     } catch (const std::bad_alloc&) {
         return image.Fail("TIFF: not enough memory");
     }
-    const std::uint32_t step = alpha ? 4 : 3;
+    OrientedImage sink(image, f);
+    const unsigned step = alpha ? 4 : 3;
     for (std::uint32_t top = 0; top < height;) {
         // A band never crosses into the next strip or tile row.
         const std::uint32_t left = unit - top % unit;
@@ -383,16 +802,20 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std
             return image.Fail(Why(s, "cannot read the pixels"));
         }
         for (std::uint32_t r = 0; r < rows; ++r) {
-            std::uint8_t* dst = image.GetBits(ImageRow(top + r, height, orientation));
             const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                dst[x * step] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
-                dst[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
-                dst[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
+            std::uint8_t* px = pixels.data();
+            for (std::uint32_t x = 0; x < width; ++x, px += step) {
+                px[0] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
+                px[1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
+                px[2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
                 if (alpha) {
-                    dst[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+                    px[3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+                    if (premultiplied) {
+                        Unpremultiply(px);
+                    }
                 }
             }
+            sink.Put(top + r, 0, width, pixels.data(), 0, step);
         }
         top += rows;
         if (!image.Step(top, height)) {
@@ -528,45 +951,29 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
     if (TIFFSetDirectory(tif, static_cast<tdir_t>(frame)) == 0) {
         return image.Fail(Why(s, "cannot read the page"));
     }
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint16_t bits = 1;
-    std::uint16_t samples = 1;
-    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (!image.CheckSize(width, height, "TIFF") || !DataCanFill(image, tif, size, width, height)) {
+    PageFormat f;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
+    if (f.orientation < ORIENTATION_TOPLEFT || f.orientation > ORIENTATION_LEFTBOT) {
+        f.orientation = ORIENTATION_TOPLEFT;
+    }
+    if (!image.CheckSize(f.width, f.height, "TIFF") ||
+        !DataCanFill(image, tif, size, f.width, f.height)) {
         return false;
     }
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    CutToFile(tif, size);
     bool ok = false;
-    if (samples == 1 && (bits == 1 || bits == 4 || bits == 8) && !TIFFIsTiled(tif) &&
-        orientation == ORIENTATION_TOPLEFT &&
-        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-         photometric == PHOTOMETRIC_PALETTE)) {
-        ok = ReadIndexed(image, tif, s, width, height, bits, photometric);
+    if (DescribePage(tif, f)) {
+        ok = ReadPixels(image, tif, s, f);
     } else {
         std::uint16_t extraCount = 0;
         std::uint16_t* extra = nullptr;
         TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-        // libtiff's RGBA reader takes an unspecified extra sample as
-        // premultiplied alpha, and premultiplies a straight one: only the
-        // layouts it passes through unchanged are read row by row here.
-        const bool plainAlpha =
-            extraCount == 1 && samples == 4 &&
-            (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNSPECIFIED);
-        if (!TIFFIsTiled(tif) && bits == 8 && photometric == PHOTOMETRIC_RGB &&
-            planar == PLANARCONFIG_CONTIG && ((samples == 3 && extraCount == 0) || plainAlpha)) {
-            ok = ReadRows(image, tif, s, width, height, samples, plainAlpha, orientation);
-        } else {
-            ok = ReadBands(image, tif, s, width, height, extraCount > 0, orientation);
-        }
+        ok = ReadBands(image, tif, s, f, extraCount > 0);
     }
     if (!ok) {
         return false;
@@ -578,9 +985,14 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
     if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xRes) != 0 &&
         TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yRes) != 0 && std::isfinite(xRes) &&
         std::isfinite(yRes) && xRes > 0 && yRes > 0 && xRes < 1e6 && yRes < 1e6) {
-        const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-        image.SetXDPI(std::lround(xRes * f));
-        image.SetYDPI(std::lround(yRes * f));
+        const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+        long x = std::lround(xRes * factor);
+        long y = std::lround(yRes * factor);
+        if (f.Transposed()) {
+            std::swap(x, y);
+        }
+        image.SetXDPI(x);
+        image.SetYDPI(y);
     }
     image.SetNumFrames(static_cast<long>(count));
     image.SetFrame(frame);

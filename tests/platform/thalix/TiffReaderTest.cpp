@@ -2,8 +2,12 @@
 
 #include "platform/thalix/codecs/Codecs.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <tiffio.h>
+#include <tuple>
+#include <utility>
 #include <zlib.h>
 
 using namespace testimg;
@@ -25,16 +29,20 @@ private:
 };
 
 constexpr std::uint16_t kNoExtra = 0xFFFF;
+constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB, kGrey = PHOTOMETRIC_MINISBLACK,
+                        kPal = PHOTOMETRIC_PALETTE;
 
 struct Layout {
     const char* name;
-    std::uint32_t width, height;
-    std::uint16_t bits, samples, photometric;
+    std::uint32_t width = 37, height = 21;
+    std::uint16_t bits = 8, samples = 3, photometric = kRgb;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
     std::uint16_t compression = COMPRESSION_NONE;
     std::uint32_t rowsPerStrip = 7; // 0: tiles of 16 x 16
     std::uint16_t extra = kNoExtra;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    bool byteMap = false; // colour map entries of 8 bits, as old writers stored them
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
 void PrintTo(const Layout& l, std::ostream* os) {
@@ -42,13 +50,15 @@ void PrintTo(const Layout& l, std::ostream* os) {
 }
 
 // Sample s of stored pixel (x, y): a different value in every channel, row
-// and column, spread over the sample's whole range.
+// and column, spread over the sample's whole range. Premultiplied colour
+// never exceeds its alpha.
 std::uint32_t Sample(const Layout& l, std::uint32_t x, std::uint32_t y, std::uint32_t s) {
     const std::uint32_t v = (x * 37 + y * 11 + s * 71) & 0xFF;
-    if (l.bits == 16) {
-        return v * 257 ^ (x & 0xFF);
+    std::uint32_t out = l.bits == 16 ? (v * 257 ^ (x & 0xFF)) : v >> (8 - l.bits);
+    if (l.extra == EXTRASAMPLE_ASSOCALPHA && s + 1u < l.samples) {
+        out = out * Sample(l, x, y, l.samples - 1u) / ((1u << l.bits) - 1);
     }
-    return v >> (8 - l.bits);
+    return out;
 }
 
 // Packs the samples of stored rows [y0, y0 + rows) and columns [x0, x0 + w)
@@ -93,6 +103,7 @@ void WriteTiff(const fs::path& path, const Layout& l) {
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, l.planar);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, l.orientation);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, l.compression);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, l.sampleFormat);
     if (l.extra != kNoExtra) {
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &l.extra);
     }
@@ -100,7 +111,8 @@ void WriteTiff(const fs::path& path, const Layout& l) {
     if (l.photometric == PHOTOMETRIC_PALETTE) {
         for (int c = 0; c < 3; ++c) {
             for (std::uint32_t i = 0; i < (1u << l.bits); ++i) {
-                map[c].push_back(static_cast<std::uint16_t>(((i * (c + 3) * 29) & 0xFF) * 257));
+                const std::uint32_t v = (i * (c + 3) * 29) & 0xFF;
+                map[c].push_back(static_cast<std::uint16_t>(l.byteMap ? v : v * 257));
             }
         }
         TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
@@ -140,123 +152,417 @@ void WriteTiff(const fs::path& path, const Layout& l) {
     TIFFClose(tif);
 }
 
-// The picture as libtiff's own whole-picture RGBA reader gives it, bottom
-// row first, as the program read every colour TIFF until now.
-std::vector<std::uint32_t> Reference(const fs::path& path, std::uint32_t w, std::uint32_t h) {
-    std::vector<std::uint32_t> raster(std::size_t{w} * h);
+// The stored picture as libtiff's own whole-picture RGBA reader gives it,
+// asked for in the page's own orientation: stored rows from the first,
+// stored columns from the first, nothing turned.
+std::vector<std::uint32_t> StoredByLibtiff(const fs::path& path, const Layout& l) {
+    std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     EXPECT_NE(tif, nullptr);
     if (tif != nullptr) {
-        EXPECT_EQ(TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0), 1);
+        EXPECT_EQ(
+            TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), l.orientation, 0), 1);
         TIFFClose(tif);
     }
     return raster;
 }
 
-// Every pixel of the image against the reference; alpha where it kept one.
-void ExpectSamePixels(const CxImage& img, const std::vector<std::uint32_t>& ref) {
+std::uint32_t Pack4(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+// The stored pixel as written, in 8 bits: signed samples moved up by half
+// their range, 16-bit colour rounded, 16-bit grey by its high byte, alpha
+// kept straight.
+std::uint32_t Written(const Layout& l, std::uint32_t x, std::uint32_t y) {
+    const auto level = [&](std::uint32_t s, bool grey) {
+        std::int64_t v = Sample(l, x, y, s);
+        if (l.sampleFormat == SAMPLEFORMAT_INT) {
+            const std::int64_t half = std::int64_t{1} << (l.bits - 1);
+            v = (v >= half ? v - 2 * half : v) + half;
+        }
+        if (l.bits == 16) {
+            return static_cast<std::uint32_t>(grey ? v / 256 : std::lround(v * 255.0 / 65535.0));
+        }
+        return static_cast<std::uint32_t>(v);
+    };
+    const bool grey = l.photometric == kGrey;
+    const std::uint32_t colours = grey ? 1 : 3;
+    const std::uint32_t a = l.samples > colours ? level(colours, false) : 255;
+    if (grey) {
+        const std::uint32_t v = level(0, true);
+        return Pack4(v, v, v, a);
+    }
+    return Pack4(level(0, false), level(1, false), level(2, false), a);
+}
+
+// Where shown pixel (sx, sy), counted from the top left, is stored. The tag
+// names the sides of the shown picture that stored row 0 and stored column 0
+// lie along: 6, the usual turned camera, has row 0 down the right side and
+// column 0 along the top.
+std::pair<std::uint32_t, std::uint32_t> StoredPlace(std::uint16_t orientation, std::uint32_t w,
+                                                    std::uint32_t h, std::uint32_t sx,
+                                                    std::uint32_t sy) {
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        return {w - 1 - sx, sy};
+    case ORIENTATION_BOTRIGHT:
+        return {w - 1 - sx, h - 1 - sy};
+    case ORIENTATION_BOTLEFT:
+        return {sx, h - 1 - sy};
+    case ORIENTATION_LEFTTOP:
+        return {sy, sx};
+    case ORIENTATION_RIGHTTOP:
+        return {sy, h - 1 - sx};
+    case ORIENTATION_RIGHTBOT:
+        return {w - 1 - sy, h - 1 - sx};
+    case ORIENTATION_LEFTBOT:
+        return {w - 1 - sy, sx};
+    default:
+        return {sx, sy};
+    }
+}
+
+bool Transposed(std::uint16_t orientation) {
+    return orientation >= ORIENTATION_LEFTTOP;
+}
+
+// How a shown pixel is checked against the independent value.
+enum class Check {
+    Exact,         // colour and (for a 32-bit picture) alpha
+    Premultiplied, // alpha exact, colour premultiplied back within 1
+};
+
+// The picture as shown, rows from the bottom like the image's.
+struct Expected {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    Check check = Check::Exact;
+    std::uint32_t At(std::uint32_t x, std::uint32_t y) const {
+        return pixels[std::size_t{y} * width + x];
+    }
+};
+
+// Libtiff's pixels, or the written ones where libtiff's reader differs from
+// the program's convention: it premultiplies straight alpha, and reads
+// signed samples as unsigned.
+Expected ExpectedPicture(const fs::path& path, const Layout& l) {
+    const std::vector<std::uint32_t> stored = StoredByLibtiff(path, l);
+    const bool written = l.extra == EXTRASAMPLE_UNASSALPHA || l.sampleFormat == SAMPLEFORMAT_INT;
+    Expected e;
+    e.width = Transposed(l.orientation) ? l.height : l.width;
+    e.height = Transposed(l.orientation) ? l.width : l.height;
+    e.check = l.extra == EXTRASAMPLE_ASSOCALPHA ? Check::Premultiplied : Check::Exact;
+    e.pixels.resize(std::size_t{e.width} * e.height);
+    for (std::uint32_t sy = 0; sy < e.height; ++sy) {
+        for (std::uint32_t sx = 0; sx < e.width; ++sx) {
+            const auto [x, y] = StoredPlace(l.orientation, l.width, l.height, sx, sy);
+            e.pixels[std::size_t{e.height - 1 - sy} * e.width + sx] =
+                written ? Written(l, x, y) : stored[std::size_t{y} * l.width + x];
+        }
+    }
+    return e;
+}
+
+// Every pixel of the image against the expected one; alpha where it kept one.
+void ExpectSamePixels(const CxImage& img, const Expected& e) {
+    ASSERT_EQ(img.GetWidth(), e.width);
+    ASSERT_EQ(img.GetHeight(), e.height);
     int wrong = 0;
     for (std::uint32_t y = 0; y < img.GetHeight() && wrong < 5; ++y) {
         for (std::uint32_t x = 0; x < img.GetWidth() && wrong < 5; ++x) {
-            const std::uint32_t r = ref[std::size_t{y} * img.GetWidth() + x];
+            const std::uint32_t r = e.At(x, y);
             const RGBQUAD p = img.GetPixelColor(x, y);
             const int a = img.GetBpp() == 32 ? img.GetBits(y)[x * 4 + 3] : int(TIFFGetA(r));
-            if (p.rgbRed != TIFFGetR(r) || p.rgbGreen != TIFFGetG(r) || p.rgbBlue != TIFFGetB(r) ||
-                a != int(TIFFGetA(r))) {
-                ADD_FAILURE() << "pixel " << x << "," << y
-                              << " (from the bottom): " << int(p.rgbRed) << " " << int(p.rgbGreen)
-                              << " " << int(p.rgbBlue) << " " << a << ", libtiff " << TIFFGetR(r)
-                              << " " << TIFFGetG(r) << " " << TIFFGetB(r) << " " << TIFFGetA(r);
+            int c[3] = {p.rgbRed, p.rgbGreen, p.rgbBlue};
+            const int want[3] = {int(TIFFGetR(r)), int(TIFFGetG(r)), int(TIFFGetB(r))};
+            bool same = a == int(TIFFGetA(r));
+            for (int k = 0; k < 3; ++k) {
+                if (e.check == Check::Premultiplied) {
+                    c[k] = static_cast<int>(std::lround(c[k] * a / 255.0));
+                    same = same && std::abs(c[k] - want[k]) <= 1;
+                } else {
+                    same = same && c[k] == want[k];
+                }
+            }
+            if (!same) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " (from the bottom): " << c[0] << " "
+                              << c[1] << " " << c[2] << " " << a << ", expected " << want[0] << " "
+                              << want[1] << " " << want[2] << " " << TIFFGetA(r);
                 ++wrong;
             }
         }
     }
 }
 
-class TiffLayouts : public ::testing::TestWithParam<Layout> {};
+class TiffLayouts : public ::testing::TestWithParam<std::tuple<Layout, std::uint16_t>> {};
 
-TEST_P(TiffLayouts, ReadLikeLibtiffsWholePictureReader) {
-    const Layout& l = GetParam();
+// Each layout in each of the eight orientations, against libtiff's own
+// reader turned as the tag says (or the written pixels, see above).
+TEST_P(TiffLayouts, ShowThePictureAsTheTagSays) {
+    Layout l = std::get<0>(GetParam());
+    l.orientation = std::get<1>(GetParam());
     TempDir dir;
     const fs::path path = dir / "a.tif";
     WriteTiff(path, l);
     CxImage img;
     ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
-    ASSERT_EQ(img.GetWidth(), l.width);
-    ASSERT_EQ(img.GetHeight(), l.height);
-    ExpectSamePixels(img, Reference(path, l.width, l.height));
+    ExpectSamePixels(img, ExpectedPicture(path, l));
+    // Indexed pages keep their indexes.
+    const bool indexed =
+        l.samples == 1 && l.photometric != kRgb && (l.bits == 1 || l.bits == 4 || l.bits == 8);
+    EXPECT_EQ(img.GetBpp(), indexed ? l.bits : l.extra != kNoExtra ? 32u : 24u);
 }
-
-constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB, kGrey = PHOTOMETRIC_MINISBLACK,
-                        kPal = PHOTOMETRIC_PALETTE;
 
 INSTANTIATE_TEST_SUITE_P(
     Tiff, TiffLayouts,
-    ::testing::Values(
-        Layout{"rgb8_strips", 37, 21, 8, 3, kRgb},
-        Layout{"rgb8_one_deflate_strip_bottom_up", 37, 21, 8, 3, kRgb, PLANARCONFIG_CONTIG,
-               ORIENTATION_BOTLEFT, COMPRESSION_ADOBE_DEFLATE, 21},
-        Layout{"rgb8_right_to_left", 37, 21, 8, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPRIGHT},
-        Layout{"rgb8_transposed_bottom_right", 37, 21, 8, 3, kRgb, PLANARCONFIG_CONTIG,
-               ORIENTATION_RIGHTBOT, COMPRESSION_LZW},
-        Layout{"rgba8_premultiplied_lzw", 37, 21, 8, 4, kRgb, PLANARCONFIG_CONTIG,
-               ORIENTATION_TOPLEFT, COMPRESSION_LZW, 7, EXTRASAMPLE_ASSOCALPHA},
-        Layout{"rgba8_straight", 37, 21, 8, 4, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_NONE, 7, EXTRASAMPLE_UNASSALPHA},
-        Layout{"rgba8_unspecified", 37, 21, 8, 4, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_NONE, 7, EXTRASAMPLE_UNSPECIFIED},
-        Layout{"rgb16_deflate", 37, 21, 16, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_ADOBE_DEFLATE},
-        Layout{"rgb8_tiles", 37, 21, 8, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_NONE, 0},
-        Layout{"rgb8_tiles_left_bottom", 37, 21, 8, 3, kRgb, PLANARCONFIG_CONTIG,
-               ORIENTATION_LEFTBOT, COMPRESSION_PACKBITS, 0},
-        Layout{"rgb8_planes", 37, 21, 8, 3, kRgb, PLANARCONFIG_SEPARATE},
-        Layout{"rgb16_planes_tiles", 37, 21, 16, 3, kRgb, PLANARCONFIG_SEPARATE,
-               ORIENTATION_BOTLEFT, COMPRESSION_NONE, 0},
-        Layout{"jpeg_ycbcr", 48, 32, 8, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_JPEG, 16},
-        Layout{"grey8", 37, 21, 8, 1, kGrey},
-        Layout{"grey8_bottom_up", 37, 21, 8, 1, kGrey, PLANARCONFIG_CONTIG, ORIENTATION_BOTLEFT},
-        Layout{"grey4", 37, 21, 4, 1, kGrey}, Layout{"grey16", 37, 21, 16, 1, kGrey},
-        Layout{"palette8", 37, 21, 8, 1, kPal, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_LZW},
-        Layout{"palette8_tiles", 37, 21, 8, 1, kPal, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-               COMPRESSION_NONE, 0},
-        Layout{"palette4", 37, 21, 4, 1, kPal}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            Layout{"rgb8_strips"},
+            Layout{.name = "rgb8_one_deflate_strip",
+                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                   .rowsPerStrip = 21},
+            Layout{.name = "rgb16_one_deflate_strip",
+                   .bits = 16,
+                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                   .rowsPerStrip = 21},
+            Layout{.name = "rgb8_tiles", .compression = COMPRESSION_PACKBITS, .rowsPerStrip = 0},
+            Layout{.name = "rgb8_planes", .planar = PLANARCONFIG_SEPARATE},
+            Layout{.name = "rgb16_planes_tiles",
+                   .bits = 16,
+                   .planar = PLANARCONFIG_SEPARATE,
+                   .rowsPerStrip = 0},
+            Layout{.name = "rgb16_signed_planes",
+                   .bits = 16,
+                   .planar = PLANARCONFIG_SEPARATE,
+                   .sampleFormat = SAMPLEFORMAT_INT},
+            Layout{.name = "rgba8_premultiplied_lzw",
+                   .samples = 4,
+                   .compression = COMPRESSION_LZW,
+                   .extra = EXTRASAMPLE_ASSOCALPHA},
+            Layout{.name = "rgba8_premultiplied_planes_tiles",
+                   .samples = 4,
+                   .planar = PLANARCONFIG_SEPARATE,
+                   .rowsPerStrip = 0,
+                   .extra = EXTRASAMPLE_ASSOCALPHA},
+            Layout{.name = "rgba16_premultiplied",
+                   .bits = 16,
+                   .samples = 4,
+                   .extra = EXTRASAMPLE_ASSOCALPHA},
+            Layout{.name = "rgba8_straight", .samples = 4, .extra = EXTRASAMPLE_UNASSALPHA},
+            Layout{.name = "rgba16_straight_planes",
+                   .bits = 16,
+                   .samples = 4,
+                   .planar = PLANARCONFIG_SEPARATE,
+                   .extra = EXTRASAMPLE_UNASSALPHA},
+            Layout{.name = "rgba8_unspecified", .samples = 4, .extra = EXTRASAMPLE_UNSPECIFIED},
+            Layout{.name = "jpeg_ycbcr",
+                   .width = 48,
+                   .height = 32,
+                   .compression = COMPRESSION_JPEG,
+                   .rowsPerStrip = 16},
+            Layout{.name = "jpeg_ycbcr_tiles",
+                   .width = 48,
+                   .height = 32,
+                   .compression = COMPRESSION_JPEG,
+                   .rowsPerStrip = 0},
+            Layout{.name = "grey8", .samples = 1, .photometric = kGrey},
+            Layout{.name = "grey8_tiles_lzw",
+                   .samples = 1,
+                   .photometric = kGrey,
+                   .compression = COMPRESSION_LZW,
+                   .rowsPerStrip = 0},
+            Layout{.name = "grey8_signed",
+                   .samples = 1,
+                   .photometric = kGrey,
+                   .sampleFormat = SAMPLEFORMAT_INT},
+            Layout{.name = "grey4", .bits = 4, .samples = 1, .photometric = kGrey},
+            Layout{.name = "grey2", .bits = 2, .samples = 1, .photometric = kGrey},
+            Layout{.name = "bilevel_white",
+                   .bits = 1,
+                   .samples = 1,
+                   .photometric = PHOTOMETRIC_MINISWHITE},
+            Layout{.name = "grey16", .bits = 16, .samples = 1, .photometric = kGrey},
+            Layout{.name = "grey16_signed_tiles",
+                   .bits = 16,
+                   .samples = 1,
+                   .photometric = kGrey,
+                   .rowsPerStrip = 0,
+                   .sampleFormat = SAMPLEFORMAT_INT},
+            Layout{.name = "grey_alpha8_straight",
+                   .samples = 2,
+                   .photometric = kGrey,
+                   .extra = EXTRASAMPLE_UNASSALPHA},
+            Layout{.name = "palette8_lzw",
+                   .samples = 1,
+                   .photometric = kPal,
+                   .compression = COMPRESSION_LZW},
+            Layout{.name = "palette8_byte_map", .samples = 1, .photometric = kPal, .byteMap = true},
+            Layout{.name = "palette8_byte_map_tiles",
+                   .samples = 1,
+                   .photometric = kPal,
+                   .rowsPerStrip = 0,
+                   .byteMap = true},
+            Layout{.name = "palette4", .bits = 4, .samples = 1, .photometric = kPal},
+            Layout{.name = "palette1_byte_map",
+                   .bits = 1,
+                   .samples = 1,
+                   .photometric = kPal,
+                   .byteMap = true},
+            Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}),
+        ::testing::Range<std::uint16_t>(ORIENTATION_TOPLEFT, ORIENTATION_LEFTBOT + 1)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_o" +
+               std::to_string(std::get<1>(info.param));
+    });
 
-// Under a tight limit the rows come a few at a time, each strip or tile read
-// again for each band, with the same result; tighter still, the page is
-// refused before its picture is made, saying why.
-TEST(TiffReader, BandsWithinTheWorkLimit) {
+// The turn itself on a picture small enough to draw: stored rows ABC over
+// DEF.
+TEST(TiffReader, CameraTurnsShowUpright) {
     struct Case {
-        Layout layout;
-        std::uint64_t buffer; // libtiff's strip or tile buffer
+        std::uint16_t orientation;
+        const char* shown; // rows from the top
     };
     const Case cases[] = {
-        {Layout{"one_strip_rgb16", 200, 160, 16, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_BOTLEFT,
-                COMPRESSION_ADOBE_DEFLATE, 160},
-         200 * 160 * 6},
-        {Layout{"tiles_rgb8", 200, 160, 8, 3, kRgb, PLANARCONFIG_CONTIG, ORIENTATION_TOPLEFT,
-                COMPRESSION_PACKBITS, 0},
-         16 * 16 * 3},
+        {ORIENTATION_TOPLEFT, "ABC/DEF"},   {ORIENTATION_BOTRIGHT, "FED/CBA"},
+        {ORIENTATION_RIGHTTOP, "DA/EB/FC"}, // turned clockwise
+        {ORIENTATION_LEFTBOT, "CF/BE/AD"},  // turned anticlockwise
+        {ORIENTATION_LEFTTOP, "AD/BE/CF"},  // mirrored along the diagonal
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TempDir dir;
+        const fs::path path = dir / "a.tif";
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation);
+        std::uint8_t rows[2][3] = {{'A', 'B', 'C'}, {'D', 'E', 'F'}};
+        ASSERT_EQ(TIFFWriteScanline(tif, rows[0], 0, 0), 1);
+        ASSERT_EQ(TIFFWriteScanline(tif, rows[1], 1, 0), 1);
+        TIFFClose(tif);
+        CxImage img;
+        ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
+        std::string shown;
+        for (std::uint32_t top = 0; top < img.GetHeight(); ++top) {
+            shown += top > 0 ? "/" : "";
+            for (std::uint32_t x = 0; x < img.GetWidth(); ++x) {
+                shown += static_cast<char>(img.GetPixelIndex(x, img.GetYFlip(top)));
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// Signed samples keep their order: -32768 is black, 32767 white; a 32-bit
+// float page is refused with the reason.
+TEST(TiffReader, SignedSamplesInOrderFloatRefused) {
+    TempDir dir;
+    const fs::path path = dir / "a.tif";
+    const std::int16_t values[] = {-32768, -2149, 0, 1071, 32767};
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 5);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+    ASSERT_EQ(TIFFWriteScanline(tif, const_cast<std::int16_t*>(values), 0, 0), 1);
+    TIFFClose(tif);
+    CxImage img;
+    ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
+    const int shown[] = {0, 119, 128, 132, 255};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(img.GetPixelColor(x, 0).rgbGreen, shown[x]) << values[x];
+    }
+
+    tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    float temps[2] = {21.5f, 30.0f};
+    ASSERT_EQ(TIFFWriteScanline(tif, temps, 0, 0), 1);
+    TIFFClose(tif);
+    EXPECT_FALSE(img.Load(path.string(), kFormatTif));
+    EXPECT_NE(std::string(img.GetLastError()).find("32-bit"), std::string::npos)
+        << img.GetLastError();
+}
+
+// Pages stored in one strip, however large, are read a row at a time within
+// a work limit that holds a few rows; planes one after the other, JPEG
+// through libjpeg's own colour conversion. A tile larger than the limit, or
+// a layout left to libtiff's RGBA reader that would need too many passes, is
+// refused before the picture is made, saying why.
+TEST(TiffReader, LargeStripsWithinTheWorkLimit) {
+    struct Case {
+        Layout layout;
+        std::uint64_t limit; // a few rows, far below the strip
+        bool reads;
+    };
+    const Case cases[] = {
+        {Layout{.name = "one_strip_rgb16",
+                .width = 600,
+                .height = 400,
+                .bits = 16,
+                .compression = COMPRESSION_ADOBE_DEFLATE,
+                .rowsPerStrip = 400},
+         128 * 1024, true},
+        {Layout{.name = "one_strip_planes",
+                .width = 600,
+                .height = 400,
+                .planar = PLANARCONFIG_SEPARATE,
+                .compression = COMPRESSION_LZW,
+                .rowsPerStrip = 400},
+         128 * 1024, true},
+        {Layout{.name = "one_strip_jpeg",
+                .width = 600,
+                .height = 400,
+                .compression = COMPRESSION_JPEG,
+                .rowsPerStrip = 400},
+         128 * 1024, true},
+        {Layout{.name = "one_strip_grey8",
+                .width = 600,
+                .height = 400,
+                .samples = 1,
+                .photometric = kGrey,
+                .compression = COMPRESSION_ADOBE_DEFLATE,
+                .rowsPerStrip = 400},
+         128 * 1024, true},
+        {Layout{.name = "tiles_rgb16",
+                .width = 200,
+                .height = 160,
+                .bits = 16,
+                .compression = COMPRESSION_PACKBITS,
+                .rowsPerStrip = 0},
+         1600, false}, // a tile of 16 x 16 and its conversion need 1648 bytes
+        {Layout{.name = "one_strip_cmyk",
+                .width = 200,
+                .height = 160,
+                .samples = 4,
+                .photometric = PHOTOMETRIC_SEPARATED,
+                .rowsPerStrip = 160},
+         1600, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout.name);
         TempDir dir;
         const fs::path path = dir / "a.tif";
         WriteTiff(path, c.layout);
-        const std::uint64_t row = 200 * 4;
-        {
-            WorkLimit limit(c.buffer + 12 * row); // bands of 12 rows
-            CxImage img;
+        WorkLimit limit(c.limit);
+        CxImage img;
+        if (c.reads) {
             ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
-            ExpectSamePixels(img, Reference(path, 200, 160));
-        }
-        if (c.layout.rowsPerStrip != 0) {
-            WorkLimit limit(c.buffer + 8 * row); // 20 passes over the strip
-            CxImage img;
+            ExpectSamePixels(img, ExpectedPicture(path, c.layout));
+        } else {
             EXPECT_FALSE(img.Load(path.string(), kFormatTif));
             EXPECT_NE(std::string(img.GetLastError()).find("besides its pixels"), std::string::npos)
                 << img.GetLastError();
@@ -265,55 +571,148 @@ TEST(TiffReader, BandsWithinTheWorkLimit) {
     }
 }
 
-// A strip that cannot be decoded leaves its rows empty, as libtiff's own
-// reader leaves them, and the strips after it are read; a page none of whose
-// strips can be decoded is refused.
-TEST(TiffReader, DamagedStripsAreSkipped) {
-    const Layout l{"three_strips",
-                   37,
-                   21,
-                   8,
-                   3,
-                   kRgb,
-                   PLANARCONFIG_CONTIG,
-                   ORIENTATION_TOPLEFT,
-                   COMPRESSION_ADOBE_DEFLATE,
-                   7};
+// A layout left to libtiff's RGBA reader comes a band of rows at a time,
+// each strip read again for each band, with the same result.
+TEST(TiffReader, OtherLayoutsComeInBands) {
+    const Layout l{.name = "one_strip_cmyk",
+                   .width = 200,
+                   .height = 160,
+                   .samples = 4,
+                   .photometric = PHOTOMETRIC_SEPARATED,
+                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                   .rowsPerStrip = 160};
     TempDir dir;
     const fs::path path = dir / "a.tif";
     WriteTiff(path, l);
-    const auto ref = Reference(path, l.width, l.height);
-    std::vector<std::uint64_t> offsets;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        offsets.push_back(TIFFGetStrileOffset(tif, i));
-    }
-    TIFFClose(tif);
-    auto bytes = ReadFile(path);
-    const auto breakStrip = [&](std::uint32_t i) {
-        std::memset(bytes.data() + offsets[i], 0xFF, 8); // no zlib header
-    };
-    breakStrip(1);
-    WriteFile(path, bytes);
+    WorkLimit limit(200 * 160 * 4 + 12 * 200 * 4); // the strip and bands of 12 rows
     CxImage img;
     ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
-    for (std::uint32_t top = 0; top < l.height; ++top) {
-        const std::uint32_t y = img.GetYFlip(top);
-        for (std::uint32_t x = 0; x < l.width; ++x) {
-            const RGBQUAD p = img.GetPixelColor(x, y);
-            if (top / 7 == 1) {
-                EXPECT_EQ(p.rgbRed + p.rgbGreen + p.rgbBlue, 0) << x << "," << top;
-            } else {
-                EXPECT_EQ(p.rgbRed, TIFFGetR(ref[std::size_t{y} * l.width + x])) << x << "," << top;
+    ExpectSamePixels(img, ExpectedPicture(path, l));
+}
+
+// A strip that cannot be decoded leaves its rows empty, as libtiff's own
+// reader leaves them, and the strips after it are read, on every kind of
+// page; a page none of whose strips can be decoded is refused.
+TEST(TiffReader, DamagedStripsAreSkipped) {
+    for (const Layout& l : {Layout{.name = "rgb", .compression = COMPRESSION_ADOBE_DEFLATE},
+                            Layout{.name = "grey",
+                            .samples = 1,
+                            .photometric = kGrey,
+                            .compression = COMPRESSION_ADOBE_DEFLATE},
+                            Layout{.name = "palette",
+                            .samples = 1,
+                            .photometric = kPal,
+                            .compression = COMPRESSION_ADOBE_DEFLATE},
+                            Layout{.name = "planes",
+                            .planar = PLANARCONFIG_SEPARATE,
+                            .compression = COMPRESSION_ADOBE_DEFLATE}}) {
+        SCOPED_TRACE(l.name);
+        TempDir dir;
+        const fs::path path = dir / "a.tif";
+        WriteTiff(path, l);
+        const Expected intact = ExpectedPicture(path, l);
+        std::vector<std::uint64_t> offsets;
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        for (std::uint32_t i = 0; i < TIFFNumberOfStrips(tif); ++i) {
+            offsets.push_back(TIFFGetStrileOffset(tif, i));
+        }
+        TIFFClose(tif);
+        auto bytes = ReadFile(path);
+        const auto breakStrip = [&](std::uint32_t i) {
+            std::memset(bytes.data() + offsets[i], 0xFF, 8); // no zlib header
+        };
+        // The middle strip; of a planar page, its red plane.
+        breakStrip(1);
+        WriteFile(path, bytes);
+        CxImage img;
+        ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
+        const bool indexed = img.GetBpp() <= 8;
+        for (std::uint32_t top = 0; top < l.height; ++top) {
+            const std::uint32_t y = img.GetYFlip(top);
+            for (std::uint32_t x = 0; x < l.width; ++x) {
+                const RGBQUAD p = img.GetPixelColor(x, y);
+                const std::uint32_t want = intact.At(x, y);
+                if (top / 7 != 1) {
+                    EXPECT_EQ(p.rgbRed, TIFFGetR(want)) << x << "," << top;
+                    EXPECT_EQ(p.rgbBlue, TIFFGetB(want)) << x << "," << top;
+                } else if (indexed) {
+                    EXPECT_EQ(img.GetPixelIndex(x, y), 0) << x << "," << top;
+                } else if (l.planar == PLANARCONFIG_SEPARATE) {
+                    EXPECT_EQ(p.rgbRed, 0) << x << "," << top;
+                    EXPECT_EQ(p.rgbBlue, TIFFGetB(want)) << x << "," << top;
+                } else {
+                    EXPECT_EQ(p.rgbRed + p.rgbGreen + p.rgbBlue, 0) << x << "," << top;
+                }
+            }
+        }
+        for (std::uint32_t i = 0; i < offsets.size(); ++i) {
+            breakStrip(i);
+        }
+        WriteFile(path, bytes);
+        EXPECT_FALSE(img.Load(path.string(), kFormatTif));
+        EXPECT_STRNE(img.GetLastError(), "");
+    }
+}
+
+// A 4-bit page whose file ends 3 rows early, its directory first as many
+// writers put it: the rows the file holds are shown, the rest empty.
+TEST(TiffReader, FileCutShortShowsTheRowsItHolds) {
+    const Layout l{.name = "grey4", .bits = 4, .samples = 1, .photometric = kGrey};
+    for (const std::uint32_t rowsPerStrip : {7u, 21u}) {
+        SCOPED_TRACE(rowsPerStrip);
+        const std::uint32_t rowBytes = (l.width * 4 + 7) / 8;
+        // Header, then a directory of 9 entries, then the strips.
+        std::vector<std::uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        const auto put16 = [&](std::uint32_t v) {
+            file.push_back(static_cast<std::uint8_t>(v));
+            file.push_back(static_cast<std::uint8_t>(v >> 8));
+        };
+        const auto put32 = [&](std::uint32_t v) {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        };
+        const std::uint32_t strips = (l.height + rowsPerStrip - 1) / rowsPerStrip;
+        const std::uint32_t arrays = 8 + 2 + 9 * 12 + 4;
+        const std::uint32_t data = arrays + 8 * strips;
+        const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                               std::uint32_t value) {
+            put16(tag);
+            put16(type);
+            put32(count);
+            put32(value);
+        };
+        put16(9);
+        entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, l.width);
+        entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, l.height);
+        entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 4);
+        entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
+        entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
+        entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, strips, strips == 1 ? data : arrays);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1);
+        entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, rowsPerStrip);
+        entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, strips,
+              strips == 1 ? rowBytes * l.height : arrays + 4 * strips);
+        put32(0);
+        for (std::uint32_t i = 0; i < strips && strips > 1; ++i) {
+            put32(data + i * rowsPerStrip * rowBytes);
+        }
+        for (std::uint32_t i = 0; i < strips && strips > 1; ++i) {
+            put32(std::min(rowsPerStrip, l.height - i * rowsPerStrip) * rowBytes);
+        }
+        file.resize(data);
+        const auto pixels = Pack(l, 0, 0, l.width, l.height, -1);
+        file.insert(file.end(), pixels.begin(), pixels.end() - 3 * rowBytes);
+        CxImage img;
+        ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatTif)) << img.GetLastError();
+        ASSERT_EQ(img.GetHeight(), l.height);
+        for (std::uint32_t top = 0; top < l.height; ++top) {
+            for (std::uint32_t x = 0; x < l.width; ++x) {
+                const std::uint32_t want = top < l.height - 3 ? Sample(l, x, top, 0) : 0;
+                EXPECT_EQ(img.GetPixelIndex(x, img.GetYFlip(top)), want) << x << "," << top;
             }
         }
     }
-    breakStrip(0);
-    breakStrip(2);
-    WriteFile(path, bytes);
-    EXPECT_FALSE(img.Load(path.string(), kFormatTif));
-    EXPECT_STRNE(img.GetLastError(), "");
 }
 
 // 16384 x 16384 RGB, the program's pixel limit, in one deflated strip of
@@ -380,7 +779,8 @@ TEST(TiffReader, HugeSinglePageIsReadRowByRowOrRefusedAtOnce) {
         CxImage img;
         EXPECT_FALSE(img.Load((dir / "tile.tif").string(), kFormatTif));
         EXPECT_NE(std::string(img.GetLastError())
-                      .find("reading a 16384 x 16384 picture stored in tiles of 16384 rows needs"),
+                      .find("reading a 16384 x 16384 picture stored in tiles of 16384 x 16384 "
+                            "pixels needs"),
                   std::string::npos)
             << img.GetLastError();
     }
