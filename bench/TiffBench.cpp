@@ -34,25 +34,30 @@ PageSpec Spec(Page page) {
     switch (page) {
     case Page::Rgb16OneStrip:
         return {"rgb16_one_deflate_strip_4000x3000", 4000, 3000, 16, PLANARCONFIG_CONTIG,
-                COMPRESSION_ADOBE_DEFLATE, 0};
+                COMPRESSION_ADOBE_DEFLATE,           0};
     case Page::PlanarOneStrip:
         return {"rgb8_planes_one_strip_6000x4000", 6000, 4000, 8, PLANARCONFIG_SEPARATE,
-                COMPRESSION_ADOBE_DEFLATE, 0};
+                COMPRESSION_ADOBE_DEFLATE,         0};
     case Page::Tiled:
         return {"rgb8_tiles_256_6000x4000", 6000, 4000, 8, PLANARCONFIG_CONTIG,
-                COMPRESSION_ADOBE_DEFLATE, 256};
+                COMPRESSION_ADOBE_DEFLATE,  256};
     case Page::JpegOneStrip:
-        return {"ycbcr_jpeg_one_strip_6000x4000", 6000, 4000, 8, PLANARCONFIG_CONTIG,
-                COMPRESSION_JPEG, 0};
+        return {"ycbcr_jpeg_one_strip_6000x4000",
+                6000,
+                4000,
+                8,
+                PLANARCONFIG_CONTIG,
+                COMPRESSION_JPEG,
+                0};
     }
     throw std::logic_error("page");
 }
 
-// A photograph-like sample: smooth shading with a little texture.
+// Smooth shading, as a scan or a rendering has it: the files compress far,
+// so decoding is cheap and the cost of turning samples into pixels shows.
 std::uint32_t Level(std::uint32_t x, std::uint32_t y, std::uint32_t c, std::uint16_t bits) {
-    const std::uint32_t texture = ((x * 7 + y * 13) ^ (x * y)) & 7;
-    const std::uint32_t v = (x * (c + 2) / 31 + y * (3 - c) / 23 + texture * 3) & 0xFF;
-    return bits == 16 ? v * 257 + ((x + y) & 31) : v;
+    const std::uint32_t v = (x * (c + 2) / 31 + y * (3 - c) / 23) & 0xFF;
+    return bits == 16 ? v * 257 : v;
 }
 
 struct MemFile {
@@ -65,8 +70,8 @@ tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<MemFile*>(h);
     const std::uint64_t size = m->out != nullptr ? m->out->size() : m->bytes->size();
     const std::uint8_t* data = m->out != nullptr ? m->out->data() : m->bytes->data();
-    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n),
-                                                        m->pos < size ? size - m->pos : 0);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(n), m->pos < size ? size - m->pos : 0);
     std::memcpy(buf, data + m->pos, count);
     m->pos += count;
     return static_cast<tmsize_t>(count);
@@ -216,8 +221,8 @@ void TiffRead(benchmark::State& state, Page page) {
         MemFile m{&bytes, nullptr};
         TIFF* tif = OpenMem(m, "r");
         std::vector<std::uint32_t> raster(std::size_t{spec.width} * spec.height);
-        const int ok = tif != nullptr && TIFFReadRGBAImage(tif, spec.width, spec.height,
-                                                           raster.data(), 0) == 1;
+        const int ok = tif != nullptr &&
+                       TIFFReadRGBAImage(tif, spec.width, spec.height, raster.data(), 0) == 1;
         if (tif != nullptr) {
             TIFFClose(tif);
         }
