@@ -18,9 +18,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,30 @@ TEST_F(ReportDialogs, TheGridChecksRowsAndCounts) {
     EXPECT_EQ(status->text().toStdString(), "Select a file");
 }
 
+// A long-named picture and its 3-D snapshot: their shortened names show whole in their tool tips.
+TEST_F(ReportDialogs, ShortenedNamesShowWholeInTheirToolTips) {
+    const std::string stem(150, 'n');
+    const std::string names[] = {stem + ".png", stem + "_3D.png", "s.png"};
+    for (const std::string& n : names)
+        AddToProject({n.c_str()});
+    DlgWord d;
+    d.m_bProject = 1;
+    d.OnInitDialog();
+    d.show();
+    QApplication::processEvents();
+    auto* grid = qobject_cast<QTableWidget*>(d.Control(1120));
+    ASSERT_EQ(grid->rowCount(), 3);
+    auto tip = [&](int row) {
+        const QRect cell = grid->visualItemRect(grid->item(row, 2));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &e);
+        return e.isAccepted() ? QToolTip::text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(tip(0), names[0]);
+    EXPECT_EQ(tip(1), names[1]);
+    EXPECT_EQ(tip(2), "(none)") << "a name shown whole needs no tip";
+}
+
 TEST_F(ReportDialogs, ABinaryTemplateIsRefusedBeforeAnythingIsWritten) {
     AddToProject({"a.eir"});
     std::ofstream(m_dir / "cope_old.dot", std::ios::binary)
@@ -314,7 +340,7 @@ TEST_F(CameraFileReports, WordWindowWritesTheReport) {
     EXPECT_FALSE(seen.exportStaysOn);
     // Every placeholder filled, every file in it.
     const std::string doc = (folders->Data() / "quva.docx").string();
-    EXPECT_EQ(RunPython(kReadDocument, {doc, "roof", "field", "e40"}),
+    EXPECT_EQ(RunPythonOnReport(kReadDocument, {doc, "roof", "field", "e40"}),
               "9 []\nroof 6\nfield 5\ne40 1\n");
     // Nothing can show it here: the user is told where it is.
     EXPECT_EQ(boxes.texts,
