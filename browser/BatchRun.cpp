@@ -39,7 +39,7 @@ std::string WithName(const std::string& format, const std::string& name) {
 std::string RunBatchFile(const std::string& path, const std::string& name, const BatchChoices& c,
                          const BatchTexts& t) {
     const CxFileName file(path);
-    const bool thermal = file.IsThermalExt();
+    const bool thermal = file.IsThermalFile();
     const std::string base = file.GetPathName_WOExt();
     const std::string title = file.GetFileTitle();
     std::string log;

@@ -40,6 +40,7 @@ constexpr std::uint32_t kGridBackground = 0xE0FFFF; // RGB(255, 255, 224)
 constexpr std::uint32_t kCheckedRow = 0xFF8080;     // RGB(128, 128, 255)
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kManualRange = 4;
+constexpr unsigned kNoFileToProcess = 63397;
 
 DlgBatch::ModalRunner& Runner() {
     static DlgBatch::ModalRunner runner;
@@ -202,7 +203,7 @@ void DlgBatch::LoadProjectFiles() {
     std::string path, name;
     Project& prj = *theApp.m_project;
     for (bool more = prj.GetFirstFile(path, name); more; more = prj.GetNextFile(path, name)) {
-        if (!CxFileName(path).IsThermalExt())
+        if (!CxFileName(path).IsThermalFile())
             continue;
         m_paths.push_back(path);
         m_names.push_back(name);
@@ -226,6 +227,11 @@ void DlgBatch::FillFileRows() {
         m_grid->SetItemText(r, 2, QString::fromStdString(m_names[i]));
         ColourRow(r, false);
     }
+    if (m_paths.empty()) {
+        // Said in place of a row whose check box would belong to no file.
+        m_grid->SetCellType(1, 1, CGridCtrl::CellType::Text);
+        m_grid->SetItemText(1, 2, Text(kNoFileToProcess));
+    }
 }
 
 void DlgBatch::ColourRow(int row, bool checked) {
@@ -242,7 +248,9 @@ void DlgBatch::OnUncheckAll() {
 }
 
 void DlgBatch::SetAllChecks(bool check) {
-    for (int r = 1; r < m_grid->GetRowCount(); ++r) {
+    // Only a file's row has a check box.
+    const int rows = static_cast<int>(m_paths.size());
+    for (int r = 1; r <= rows; ++r) {
         m_grid->SetCheck(r, 1, check);
         ColourRow(r, check);
     }
@@ -250,7 +258,7 @@ void DlgBatch::SetAllChecks(bool check) {
 }
 
 void DlgBatch::OnGridClick(int row, int col) {
-    if (col != 1 || row < 1)
+    if (col != 1 || row < 1 || row > static_cast<int>(m_paths.size()))
         return;
     ColourRow(row, m_grid->GetCheck(row, 1));
     m_grid->viewport()->update();
@@ -258,7 +266,7 @@ void DlgBatch::OnGridClick(int row, int col) {
 
 void DlgBatch::OnCheckHeaderClick() {
     bool anyUnchecked = false;
-    for (int r = 1; r < m_grid->GetRowCount(); ++r)
+    for (int r = 1; r <= static_cast<int>(m_paths.size()); ++r)
         anyUnchecked = anyUnchecked || !m_grid->GetCheck(r, 1);
     SetAllChecks(anyUnchecked);
 }
@@ -345,6 +353,10 @@ void DlgBatch::closeEvent(QCloseEvent* e) {
 void DlgBatch::OnRun() {
     if (m_running)
         return;
+    if (m_paths.empty()) {
+        ShowMessageBox(theApp.LoadResString(kNoFileToProcess), MB_OK);
+        return;
+    }
     BatchChoices choices;
     choices.visible = m_tasks[0]->isChecked();
     choices.palette = m_tasks[1]->isChecked();

@@ -78,6 +78,10 @@ void AuditExcelExport::ExportFileData(std::string path) {
         CreateSheetFile(m_baseName + "_ORX");
 }
 
+bool AuditExcelExport::TakesAsThermal(const std::string& path) const {
+    return CxFileName(path).IsThermalExt();
+}
+
 void AuditExcelExport::ExportDataSheet(const std::string& path) {
     SetStatus(Prefix(m_baseName) + Text(210));
     if (SelectSheet(m_baseName + "_ORX"))

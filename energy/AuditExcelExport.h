@@ -37,6 +37,8 @@ public:
 
 protected:
     void ExportDataSheet(const std::string& path) override;
+    // The audit takes only the program's own thermal files.
+    bool TakesAsThermal(const std::string& path) const override;
     // Shows the written workbook; false with a reason when it cannot.
     virtual bool ShowWorkbook(const std::string& path, std::string& error);
     bool ShowReport(const std::string& path, std::string& error) override;

@@ -117,8 +117,14 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
         WriteLog("DlgOrxWord::InsertImg() Error creating bmp image from [" + path + "]");
 }
 
+bool AuditWordReport::TakesAsThermal(const std::string& path) const {
+    return CxFileName(path).IsThermalExt();
+}
+
 int AuditWordReport::AttachmentSection() const {
-    return m_bResults ? AResults : -1;
+    // The results page is the project's, filled from its records: no other
+    // file's page is made from it, so such a file has no page here.
+    return -1;
 }
 
 void AuditWordReport::ThermalPages(const std::string& path, const std::string& title) {

@@ -52,6 +52,8 @@ protected:
     void StartSummary(const std::string& opening) override;
     std::string FailureText(const std::string& why) const override;
     bool RoiNumbers() const override { return false; }
+    // The audit takes only the program's own thermal files.
+    bool TakesAsThermal(const std::string& path) const override;
     void RememberTemplate(int section, const std::string& name) override;
 
 private:

@@ -64,7 +64,7 @@ int ExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int index,
     if (type == 0)
         return row;
     CxImage picture;
-    const bool thermal = file.IsThermalExt();
+    const bool thermal = TakesAsThermal(path);
     if (thermal) {
         CxImage* source = ActiveImage();
         if (!source)

@@ -158,7 +158,7 @@ std::vector<std::string> ExcelExport::ImageSheetNames(const std::string& path) {
     const std::string& base = m_baseName;
     if (m_bKind[KindImage])
         names.push_back(base);
-    if (!CxFileName(path).IsThermalExt())
+    if (!TakesAsThermal(path))
         return names;
     if (m_bKind[KindScale])
         names.push_back(base + "_S");
@@ -177,7 +177,7 @@ std::vector<std::string> ExcelExport::ImageSheetNames(const std::string& path) {
 
 void ExcelExport::ExportFile(std::string path, std::string) {
     const std::string& base = m_baseName;
-    const bool thermal = CxFileName(path).IsThermalExt();
+    const bool thermal = TakesAsThermal(path);
     const bool numbered = theApp.ROI_NOTE != 0;
     auto start = [&](int kind, const std::string& sheet) {
         SetStatus(Prefix(base) + Text(kKindText[kind]));

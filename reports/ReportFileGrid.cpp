@@ -1,5 +1,6 @@
 #include "reports/ReportFileGrid.h"
 
+#include "app/controls/CutTextTips.h"
 #include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
@@ -41,6 +42,7 @@ void ReportFileGrid::InitGrid() {
     m_grid.setShowGrid(true);
     m_grid.setSortingEnabled(false);
     m_grid.setWordWrap(false);
+    m_grid.setItemDelegate(new CutTextTipDelegate(&m_grid));
     m_grid.verticalHeader()->hide();
     m_grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -53,6 +53,10 @@ void ReportFiles::WriteLog(const std::string& text) {
     theApp.WriteLog(text);
 }
 
+bool ReportFiles::TakesAsThermal(const std::string& path) const {
+    return CxFileName(path).IsThermalFile();
+}
+
 bool ReportFiles::OpenRunFile(const std::string& path) {
     m_runImage = nullptr;
     m_ownImage.reset();
@@ -72,7 +76,7 @@ bool ReportFiles::OpenRunFile(const std::string& path) {
     if (!image->Load(path) || !image->IsValid())
         return false;
     const std::string base = CxFileName(path).GetPathName_WOExt();
-    if (CxFileName(path).IsThermalExt())
+    if (TakesAsThermal(path))
         image->LoadZYK(path, true);
     m_ownImage = std::move(image);
     m_runImage = m_ownImage.get();

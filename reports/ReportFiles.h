@@ -50,6 +50,8 @@ protected:
     virtual std::string Text(unsigned id) const;
     virtual void WriteLog(const std::string& text);
     virtual bool OpenReportFile(const std::string& path) { return OpenRunFile(path); }
+    // Whether the report takes a file as a thermal image: by its content.
+    virtual bool TakesAsThermal(const std::string& path) const;
     // Opens a file of a run as a document of the program (or, without a
     // program window, reads it here); its image becomes the run's image.
     bool OpenRunFile(const std::string& path);

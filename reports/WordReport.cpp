@@ -132,9 +132,9 @@ void WordReport::ThermalPages(const std::string& path, const std::string& title)
 }
 
 void WordReport::SummaryPageFull() {
-    // The records beyond the page's slots go on a continuation page.
-    if (!TemplatePath(Attach).empty()) {
-        CopyDot2Doc(TemplatePath(Attach));
+    // The records beyond the page's slots go on a continuation page laid out like the first.
+    if (!TemplatePath(Summary).empty()) {
+        CopyDot2Doc(TemplatePath(Summary));
         ScanDocImage();
     }
 }

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -26,6 +28,23 @@ namespace {
 using report::Deviation;
 using report::Int4;
 using report::Temperature;
+
+// Left out of a report: not a thermal image, with no page for other files;
+// a thermal image for which none of the report's pages is.
+constexpr unsigned kLeftOutNotThermal = 63395;
+constexpr unsigned kLeftOutNoPage = 63396;
+
+// A file of a picture format: a video or a sequence is none.
+bool IsPictureFile(const std::string& path) {
+    const int type = CxFileName(path).GetTypeFromExt();
+    return type >= 1 && type <= 16;
+}
+
+// What a summary slot holds: the image's picture and its values.
+constexpr const char* kSummarySlot[] = {
+    "[QUVA_IMAGE]", "[QUVA_IMGSCL]", "[QUVA_IMGVIS]", "[QUVA_IMGROI]", "[QUVA_FNAME]",
+    "[QUVA_DATE]",  "[QUVA_TIME]",   "[QUVA_TMAX]",   "[QUVA_TMIN]",   "[QUVA_TMED]",
+    "[QUVA_TDEV]",  "[QUVA_EMISS]",  "[QUVA_MEMO]"};
 
 // What a ROI without an emissivity of its own is measured with, and what the
 // tool window shows for it: the image's emissivity, not the camera's record.
@@ -146,7 +165,7 @@ bool WordRun::PutPicture(CxImage& picture, long dpi, const char* placeholder) {
 void WordRun::InsertImg(std::string path, std::int16_t kind, int index) {
     const CxFileName file(path);
     const char* placeholder = PicturePlaceholder(kind);
-    if (file.IsThermalExt()) {
+    if (TakesAsThermal(path)) {
         CxImage* source = ActiveImage();
         CxImage picture;
         if (source && placeholder)
@@ -401,6 +420,32 @@ void WordRun::PlaceTemplate(const std::string& path) {
     if (!m_bFirstDot)
         AppendPage(path);
     m_bFirstDot = 0;
+    ++m_nPagesPlaced;
+}
+
+void WordRun::SayLeftOut(const std::string& path, unsigned why) {
+    const std::string text = report::FormatText(Text(why), path);
+    WriteLog(m_logName + "::Export() " + text);
+    SetStatus(text);
+}
+
+void WordRun::EmptySpareSummarySlots() {
+    for (const char* find : kSummarySlot)
+        m_Doc.EmptyParagraphsWith(find);
+}
+
+void WordRun::ClearLeftPlaceholders() {
+    m_Doc.ClearSearchStart();
+    static const std::regex kPlaceholder(R"(\[(QUVA|R|E|F|EU|EC|ET|UG|CC)_[A-Z0-9]+\])",
+                                         std::regex::icase);
+    const std::string text = m_Doc.Text();
+    std::set<std::string> left;
+    for (std::sregex_iterator it(text.begin(), text.end(), kPlaceholder), end; it != end; ++it)
+        left.insert(it->str());
+    for (const std::string& find : left) {
+        WriteLog(m_logName + "::ExportPrj() placeholder left unfilled, cleared: " + find);
+        ReplaceAll(find, "");
+    }
 }
 
 void WordRun::OpenDocWord(std::string path) {
@@ -432,10 +477,10 @@ void WordRun::Export2Word(std::string path) {
     const std::string title = file.GetFileTitle();
     WriteLog(m_logName + "::Export2Word(" + path + " , " + file.GetFileName() + " )");
     WriteLog(m_logName + "::ImageName(" + title + " )");
-    if (file.IsThermalExt()) {
+    if (TakesAsThermal(path)) {
         SetStatus(Prefix() + Text(253));
         ThermalPages(path, title);
-    } else if (AttachmentSection() >= 0) {
+    } else if (AttachmentSection() >= 0 && IsPictureFile(path)) {
         AttachmentPage(AttachmentSection(), path);
     }
 }
@@ -444,7 +489,9 @@ void WordRun::ExportIndex2Word(std::string path) {
     const std::string title = CxFileName(path).GetFileTitle();
     SetStatus(Prefix() + Text(257));
     ScanDocImage();
-    if (!(m_bImgFound[0][0] || m_bImgFound[1][0] || m_bImgFound[2][0] || m_bImgFound[3][0]))
+    // A page is full when no slot is left: no picture and no name to fill.
+    if (!(m_bImgFound[0][0] || m_bImgFound[1][0] || m_bImgFound[2][0] || m_bImgFound[3][0]) &&
+        !m_Doc.Contains("[QUVA_FNAME]"))
         SummaryPageFull();
     PagePictures(path, 0);
     ReplaceIndexData2Word(title);
@@ -492,35 +539,68 @@ bool WordRun::ExportPrj() {
         ReplaceWrkData2Word();
         m_bFirstDot = 0;
     }
+    int skipped = 0;
+    // A file that is not a thermal image has a page only where the report has
+    // one for other files; without, it is not even opened.
     auto number = [&](std::size_t at) {
         ++m_nCurFile;
-        WriteLog(m_logName + "::Export : " + m_aFilePath[at]);
+        const std::string& path = m_aFilePath[at];
+        if (!TakesAsThermal(path) && (AttachmentSection() < 0 || !IsPictureFile(path))) {
+            SayLeftOut(path, kLeftOutNotThermal);
+            ++skipped;
+            return false;
+        }
+        WriteLog(m_logName + "::Export : " + path);
         return true;
     };
-    int skipped = 0;
     std::vector<bool> opened(static_cast<std::size_t>(m_nFiles), true);
+    m_nPagesPlaced = 0;
     if (FilePagesOn())
         skipped += EachCheckedFile(
-            number, [&](std::size_t at) { Export2Word(m_aFilePath[at]); }, &opened);
+            number,
+            [&](std::size_t at) {
+                const int before = m_nPagesPlaced;
+                Export2Word(m_aFilePath[at]);
+                // The summary still takes a thermal image without pages of its own.
+                if (m_nPagesPlaced == before && !m_bSummary) {
+                    SayLeftOut(m_aFilePath[at], kLeftOutNoPage);
+                    ++skipped;
+                }
+            },
+            &opened);
     AfterFilePages(opening);
     if (m_bSummary) {
+        // The summary's pages are searched alone: its spare slots are found there.
+        if (!m_bFirstDot)
+            m_Doc.MarkSearchStart();
         StartSummary(opening);
         m_bFirstDot = 0;
         m_nCurFile = 0;
         // A summary entry for each thermal image that gave its pages.
         auto entry = [&](std::size_t at) {
             ++m_nCurFile;
-            if (!CxFileName(m_aFilePath[at]).IsThermalExt() || !opened[at])
+            const std::string& path = m_aFilePath[at];
+            if (!TakesAsThermal(path)) {
+                // Told once: by the file pages when they were made.
+                if (!FilePagesOn()) {
+                    SayLeftOut(path, kLeftOutNotThermal);
+                    ++skipped;
+                }
                 return false;
-            WriteLog(m_logName + "::Export : " + m_aFilePath[at]);
+            }
+            if (!opened[at])
+                return false;
+            WriteLog(m_logName + "::Export : " + path);
             return true;
         };
         skipped +=
             EachCheckedFile(entry, [&](std::size_t at) { ExportIndex2Word(m_aFilePath[at]); });
+        EmptySpareSummarySlots();
         // The image placeholders left anywhere are cleared, as at the end of any report.
         m_Doc.ClearSearchStart();
         ClearPlaceholders();
     }
+    ClearLeftPlaceholders();
     EndRunFiles();
     if (!SaveCloseDocWord())
         return Fail(250, FailureText(m_lastError), m_lastError);

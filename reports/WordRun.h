@@ -72,6 +72,7 @@ public:
 
     std::uint8_t m_bCover = 1, m_bSummary = 0;
     std::uint8_t m_bFirstDot = 0;
+    int m_nPagesPlaced = 0; // pages made from a section's template in this run
     std::string m_strDotFolder;
     std::string m_strDotName[kMaxSections]; // the chosen template of each section
     int m_nSelFiles = 0, m_nCurFile = 0;
@@ -111,6 +112,8 @@ protected:
     void AppendPage(const std::string& path);
     // A section's template appended, unless the opening template is still unused.
     void PlaceTemplate(const std::string& path);
+    // A checked file that gets no page: log and status say which and why (a string id).
+    void SayLeftOut(const std::string& path, unsigned why);
 
     // What a report supplies to the run. The steps each file takes; the
     // templates scanned for their picture placeholders; whether the per-file
@@ -137,6 +140,11 @@ protected:
     virtual std::string ActiveTextNoteFile() const;
 
 private:
+    // The slots of the summary's pages that no image took are emptied, labels too.
+    void EmptySpareSummarySlots();
+    // Any placeholder of the templates still in the document is cleared and
+    // logged: a page never shows one, whatever its template held.
+    void ClearLeftPlaceholders();
     void FillRoiRow(const CxImage& image, const ROI_ELEM& roi, int number);
     void ImageTexts(const std::string& name, bool summary);
 };

@@ -1,6 +1,7 @@
 #include "app/controls/CGridCtrl.h"
 
 #include "app/controls/CMyColorDialog.h"
+#include "app/controls/CutTextTips.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -19,9 +20,9 @@ QColor ToQColor(std::uint32_t c) {
     return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
 }
 
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public CutTextTipDelegate {
 public:
-    explicit GridDelegate(CGridCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit GridDelegate(CGridCtrl* grid) : CutTextTipDelegate(grid), m_grid(grid) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(p, option, index);

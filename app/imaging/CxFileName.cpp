@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -100,6 +102,55 @@ int CxFileName::IsWithIR_Exif() const {
         return irexif::kPlain;
     }
     return irexif::Detect(head);
+}
+
+namespace {
+
+// What is known of a file's content, valid while its size and time stay.
+struct ThermalAnswer {
+    long long size = -1;
+    long long mtimeNs = -1;
+    bool thermal = false;
+};
+
+std::mutex& ThermalCacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, ThermalAnswer>& ThermalCache() {
+    static std::map<std::string, ThermalAnswer> cache;
+    return cache;
+}
+
+} // namespace
+
+bool CxFileName::IsThermalFile() const {
+    if (IsThermalExt()) {
+        return true;
+    }
+    if (GetTypeFromExt() != 6) {
+        return false;
+    }
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    const long long size = static_cast<long long>(st.st_size);
+    const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
+                              static_cast<long long>(st.st_mtim.tv_nsec);
+    {
+        std::lock_guard lock(ThermalCacheMutex());
+        const auto it = ThermalCache().find(m_path);
+        if (it != ThermalCache().end() && it->second.size == size &&
+            it->second.mtimeNs == mtimeNs) {
+            return it->second.thermal;
+        }
+    }
+    const bool thermal = IsWithIR_Exif() == irexif::kFff;
+    std::lock_guard lock(ThermalCacheMutex());
+    ThermalCache()[m_path] = ThermalAnswer{size, mtimeNs, thermal};
+    return thermal;
 }
 
 namespace {

@@ -30,6 +30,12 @@ public:
     bool IsFlirExt() const;       // .flr .fff
     // The file is a JPEG carrying radiometric data: 0 none, 1 FFF kind, 2 NEC kind.
     int IsWithIR_Exif() const;
+    // The file holds a thermal image, by what it is rather than what it is
+    // called: one of the thermal formats above, or a JPEG that carries a
+    // camera's radiometric stream (the FFF kind, which opens with its
+    // temperatures). The answer is kept per file, size and modification time,
+    // so a folder's files are read once.
+    bool IsThermalFile() const;
 
     // Names of the visible photograph that belongs to a thermal file.
     // FLIR cameras that name the thermal shot "IR_nnnn" name its photograph

@@ -474,6 +474,26 @@ int WordDocument::Replace(const std::string& find, const std::string& value, boo
     return count;
 }
 
+int WordDocument::EmptyParagraphsWith(const std::string& find) {
+    if (!m_open || !Findable(find))
+        return 0;
+    const std::string needle = Lower(find);
+    int count = 0;
+    for (std::size_t i = FirstAt(m_searchFrom); i < m_paragraphs.size(); ++i) {
+        if (LowerText(i).find(needle) == std::string::npos)
+            continue;
+        for (pugi::xml_node t : Paragraph(m_paragraphs[i].paragraph).runs) {
+            if (std::string_view(t.name()) == "w:t")
+                SetText(t, "");
+            else if (std::string_view(t.attribute("w:type").as_string()) != "page")
+                t.parent().remove_child(t);
+        }
+        Touched(i);
+        ++count;
+    }
+    return count;
+}
+
 std::string WordDocument::NewRelId() {
     pugi::xml_node rels = m_rels->child("Relationships");
     // Numbers already given are not tried again.

@@ -33,6 +33,9 @@ public:
     bool Contains(const std::string& find) const;
     // Replaces the first or every occurrence by value, taken literally; gives the count.
     int Replace(const std::string& find, const std::string& value, bool all);
+    // Every paragraph holding find loses its whole text (labels beside the
+    // placeholder too); gives how many did.
+    int EmptyParagraphsWith(const std::string& find);
     // The first occurrence of find becomes the picture of file, shown at its own
     // resolution (96 dpi when it gives none), shrunk to the text width of its
     // page when wider. False, and nothing changed, when find is absent or the

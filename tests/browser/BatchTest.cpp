@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,8 +23,11 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace browsertest;
 
@@ -154,6 +158,53 @@ TEST_F(Batch, WritesThePicturesWithTheSameLogFromOneWorkerOrAll) {
     EXPECT_EQ(theApp.BatchImg, 4);
 }
 
+// A camera's radiometric JPEG is a thermal file whatever its name says: it is
+// listed and its palette picture made; a plain photograph is not listed.
+TEST_F(Batch, CameraJpegReportTakesACameraJpegAsThermal) {
+    fs::copy_file(fs::path(ORX_TESTDATA_DIR) / "thermal/flir/test_image.jpg", dir / "cam.jpg");
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(100, 120, 24));
+    ASSERT_TRUE(photo.Save(dir / "photo.jpg", kFormatJpg));
+    Add("photo.jpg");
+    Add("cam.jpg");
+    const std::string log = Run([](DlgBatch& dlg) {
+        ASSERT_EQ(dlg.m_paths.size(), 1u);
+        EXPECT_EQ(dlg.m_grid->GetItemText(1, 2).toStdString(), "cam.jpg");
+        dlg.m_tasks[0]->setChecked(false);
+        dlg.m_tasks[1]->setChecked(true);
+        dlg.m_formatCombo->setCurrentIndex(1);
+        dlg.OnSelchangeFormat();
+    });
+    EXPECT_EQ(log, "1/1 Apply palette from: cam.jpg >> [cam_Ir.bmp] OK\r\n");
+    CxImage back;
+    ASSERT_TRUE(back.Load(dir / "cam_Ir.bmp"));
+    EXPECT_EQ(back.GetWidth(), 160u);
+    EXPECT_EQ(back.GetHeight(), 120u);
+}
+
+// Two long names alike but for their end: each shortened name shows whole in its tool tip.
+TEST_F(Batch, ShortenedNamesShowWholeInTheirToolTips) {
+    const std::string stem(150, 'n');
+    for (const std::string& name : {stem + ".sit", stem + "_3D.sit", std::string("s.sit")}) {
+        WriteRampThermal(dir / name, 8, 6);
+        Add(name);
+    }
+    DlgBatch dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    CGridCtrl& grid = *dlg.m_grid;
+    auto tip = [&](int row) {
+        const QRect cell = grid.visualItemRect(grid.item(row - 1, 2));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid.viewport(), &e);
+        return e.isAccepted() ? QToolTip::text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(tip(1), stem + ".sit");
+    EXPECT_EQ(tip(2), stem + "_3D.sit");
+    EXPECT_EQ(tip(3), "(none)") << "a name shown whole needs no tip";
+}
+
 TEST_F(Batch, ManualRangeIsTypedInTheDisplayUnitAndRendersThePixels) {
     WriteRampThermal(dir / "m.sit");
     Add("m.sit");
@@ -212,12 +263,19 @@ TEST_F(Batch, LongFileNamesKeepTheWindowAndRangeChoicesShowWhole) {
 }
 
 TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {
-    Run([](DlgBatch& dlg) {
-        // Without thermal files one empty row, checked, belonging to no file.
+    // A project without a thermal file: the list says so, with no check box
+    // belonging to no file, and so does Start.
+    std::ofstream(dir / "movie.avi") << "RIFF";
+    Add("movie.avi");
+    const std::string none = "The project holds no thermal file to process.";
+    Run([&](DlgBatch& dlg) {
         EXPECT_EQ(dlg.m_grid->GetRowCount(), 2);
-        EXPECT_TRUE(dlg.m_grid->GetCheck(1, 1));
+        EXPECT_EQ(dlg.m_grid->GetCellType(1, 1), CGridCtrl::CellType::Text);
+        EXPECT_EQ(dlg.m_grid->GetItemText(1, 2).toStdString(), none);
+        dlg.OnCheckHeaderClick();
+        EXPECT_EQ(dlg.m_grid->GetCellType(1, 1), CGridCtrl::CellType::Text);
     });
-    EXPECT_EQ(boxes, std::vector<std::string>{"Select a file"});
+    EXPECT_EQ(boxes, std::vector<std::string>{none});
 
     for (const char* name : {"p.sit", "q.sit", "r.sit"}) {
         WriteRampThermal(dir / name, 8, 6);

@@ -347,7 +347,7 @@ protected:
             word.AuditFlag(s) = std::find(on.begin(), on.end(), s) != on.end();
     }
     void Check(const std::string& name) { word.AddFile(Path(name), name, true); }
-    std::string Read() { return RunPython(kReadDoc, {word.m_strDocFile}); }
+    std::string Read() { return RunPythonOnReport(kReadDoc, {word.m_strDocFile}); }
 
     fs::path dots;
     QuietWord word;
@@ -370,25 +370,66 @@ TEST_F(AuditWord, TestAreaPagesTakeTheirSidesResults) {
     const std::string ta2 = theApp.GetProcessStatusText(theApp.m_orxGrids[1].m_data.Status);
     // The outside page numbers its point and line ROIs too; on the inside "ta1"
     // finds no record and takes only a number, so "TA1" fills the first row.
-    // "[CC_TRA]" is not a test-area placeholder and stays as typed; the audit
-    // report has no note field.
+    // "[CC_TRA]" is not a test-area placeholder and the audit report has no
+    // note field: neither takes a value, and neither shows.
     EXPECT_EQ(Read(), "TAPAGE out Parete esterna " + std::string(area[0]) +
-                          " [CC_TRA] [QUVA_NOTE] |"
+                          "   |"
                           "ROW    1 TA1 Valid process|ROW    2 TA2 " +
                           ta2 +
                           "|ROW    3  |ROW    4  |"
                           "TAPAGE in Parete interna " +
                           std::string(area[1]) +
-                          " [CC_TRA] [QUVA_NOTE] |"
+                          "   |"
                           "ROW    1 TA1 Valid process|ROW    2  |ROW    3  |ROW   \n2\n");
     EXPECT_EQ(
         std::count(word.status.begin(), word.status.end(), "File 2/4 - plain -  Export Test Area"),
         1);
-    EXPECT_EQ(word.status.back(), "Export complete 3/4");
+    // The image that gave no page is said to be left out, and why.
+    EXPECT_EQ(std::count(word.status.begin(), word.status.end(),
+                         Path("plain.eir") + " is left out of the report: none of the chosen "
+                                             "pages is made for this image."),
+              1);
+    EXPECT_EQ(word.status.back(), "Export complete 2/4");
     EXPECT_EQ(word.progress.back(), 100);
 }
 
-TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageKeepsItsText) {
+// With the program's own templates: a video and a picture have no page in
+// the audit (the results page is the project's), are left out with their
+// reason, and no page shows a placeholder.
+TEST_F(AuditWord, NoPlaceholderPageForFilesTheAuditHasNoPageFor) {
+    Processed();
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(64, 48, 24));
+    ASSERT_TRUE(photo.Save(Path("photo.png"), kFormatPng));
+    std::ofstream(dir / "movie.AVI") << "RIFF";
+    word.m_strDotFolder = (fs::path(ORX_SOURCE_DIR) / "resources/templates").string();
+    const char* names[] = {"orx_cope.dotx", "orx_ta.dotx", "orx_rel.dotx", "orx_att.dotx",
+                           "orx_ind.dotx"};
+    for (int s = 0; s < AuditWordReport::kAuditSections; ++s)
+        word.m_strDotName[s] = names[s];
+    for (const char* f : {"out.eir", "movie.AVI", "photo.png", "in.eir"})
+        Check(f);
+    Sections({AuditWordReport::ACover, AuditWordReport::ATestArea, AuditWordReport::AResults,
+              AuditWordReport::ACertificate, AuditWordReport::ASummary});
+    ASSERT_TRUE(word.ExportPrj());
+    const std::string text = Read();
+    EXPECT_EQ(Count(text, "Risultati"), 1) << text;
+    EXPECT_EQ(Count(text, "Attestato"), 1) << text;
+    EXPECT_EQ(word.status.back(), "Export complete 2/4");
+    for (const char* f : {"movie.AVI", "photo.png"}) {
+        const std::string said = Path(f) +
+                                 " is left out of the report: it is not a thermal image, and the "
+                                 "report has no page for other files.";
+        EXPECT_EQ(std::count(word.status.begin(), word.status.end(), said), 1) << f;
+        EXPECT_EQ(
+            std::count_if(word.log.begin(), word.log.end(),
+                          [&](const std::string& l) { return l.find(said) != std::string::npos; }),
+            1)
+            << f;
+    }
+}
+
+TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageTakesNoLaterPagesValue) {
     Processed();
     Template(AuditWordReport::AResults, "rel.dotx", {"RESULTS [CC_TRA] [QUVA_FNAME]"});
     Check("out.eir");
@@ -396,12 +437,10 @@ TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageKeepsItsText) {
     ASSERT_TRUE(word.ExportPrj());
     const std::string text = Read();
     // The results page takes the building's ratio; the test-area page before it
-    // keeps what was typed there.
-    EXPECT_EQ(text.substr(0, text.find('|')),
-              "TAPAGE out Parete esterna  0.08 [CC_TRA] [QUVA_NOTE] ");
-    EXPECT_NE(
-        text.find("|RESULTS " + FormatC("%.2f", theApp.m_Progetto.UgRatio) + " [QUVA_FNAME]\n"),
-        std::string::npos)
+    // does not, and shows no placeholder either.
+    EXPECT_EQ(text.substr(0, text.find('|')), "TAPAGE out Parete esterna  0.08   ");
+    EXPECT_NE(text.find("|RESULTS " + FormatC("%.2f", theApp.m_Progetto.UgRatio) + " \n"),
+              std::string::npos)
         << text;
 }
 
@@ -750,7 +789,7 @@ TEST_F(AuditReportWindows, AuditWordWindowWritesTheReport) {
     EXPECT_FALSE(seen.exportStaysOn);
     // A test-area page with its picture for each shot, the results filled.
     const std::string doc = (folders->Data() / "orx.docx").string();
-    EXPECT_EQ(RunPython(kReadDocument, {doc, "north_out", "north_in", "Valid process"}),
+    EXPECT_EQ(RunPythonOnReport(kReadDocument, {doc, "north_out", "north_in", "Valid process"}),
               "2 []\nnorth_out 1\nnorth_in 1\nValid process 2\n");
     EXPECT_EQ(boxes.texts, SavedAs("orx.docx"));
 }

@@ -18,9 +18,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,30 @@ TEST_F(ReportDialogs, TheGridChecksRowsAndCounts) {
     EXPECT_EQ(status->text().toStdString(), "Select a file");
 }
 
+// A long-named picture and its 3-D snapshot: their shortened names show whole in their tool tips.
+TEST_F(ReportDialogs, ShortenedNamesShowWholeInTheirToolTips) {
+    const std::string stem(150, 'n');
+    const std::string names[] = {stem + ".png", stem + "_3D.png", "s.png"};
+    for (const std::string& n : names)
+        AddToProject({n.c_str()});
+    DlgWord d;
+    d.m_bProject = 1;
+    d.OnInitDialog();
+    d.show();
+    QApplication::processEvents();
+    auto* grid = qobject_cast<QTableWidget*>(d.Control(1120));
+    ASSERT_EQ(grid->rowCount(), 3);
+    auto tip = [&](int row) {
+        const QRect cell = grid->visualItemRect(grid->item(row, 2));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &e);
+        return e.isAccepted() ? QToolTip::text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(tip(0), names[0]);
+    EXPECT_EQ(tip(1), names[1]);
+    EXPECT_EQ(tip(2), "(none)") << "a name shown whole needs no tip";
+}
+
 TEST_F(ReportDialogs, ABinaryTemplateIsRefusedBeforeAnythingIsWritten) {
     AddToProject({"a.eir"});
     std::ofstream(m_dir / "cope_old.dot", std::ios::binary)
@@ -255,7 +281,9 @@ protected:
         CopyCameraFile("fff/frame_000000.fff", m_dir / "field.fff", [](CxImage& img) {
             ASSERT_GE(img.AddROI(RECT{100, 100, 300, 200}, true, -1.0), 0);
         });
-        CopyCameraFile("flir/FLIR_E40.jpg", m_dir / "e40.jpg");
+        CopyCameraFile("flir/FLIR_E40.jpg", m_dir / "e40.jpg", [](CxImage& img) {
+            ASSERT_GE(img.AddROI(RECT{5, 5, 60, 40}, false, -1.0), 0);
+        });
         for (const char* name : {"roof.fff", "field.fff", "e40.jpg"})
             ASSERT_TRUE(theApp.m_project->AddFile((m_dir / name).string()));
     }
@@ -282,8 +310,7 @@ TEST_F(CameraFileReports, ExcelWindowWritesAWorkbookPerFile) {
     EXPECT_EQ(ReportFolders::Files(folders->Export(), ".xlsx"),
               (std::vector<std::string>{"e40.xlsx", "field.xlsx", "roof.xlsx"}));
     // Sheets last made first; the data sheet (a row per column of pixels, a
-    // column per row) last. The radiometric JPEG has no sheets of a thermal
-    // file but its temperatures.
+    // column per row) last. The radiometric JPEG is a thermal file like the others.
     auto book = [&](const char* name) {
         return RunPython(kReadWorkbook, {(folders->Export() / name).string()});
     };
@@ -300,7 +327,10 @@ TEST_F(CameraFileReports, ExcelWindowWritesAWorkbookPerFile) {
                                   "field Export by ORX 1\n"
                                   "field_Dati x\\y 0\n"
                                   "  cells 641 513\n");
-    EXPECT_EQ(book("e40.xlsx"), "e40 Export by ORX 1\n"
+    EXPECT_EQ(book("e40.xlsx"), "e40_ROI Export by ORX 1\n"
+                                "  ROIs 1\n"
+                                "e40_S Export by ORX 1\n"
+                                "e40 Export by ORX 1\n"
                                 "e40_Dati x\\y 0\n"
                                 "  cells 161 121\n");
     EXPECT_EQ(boxes.texts, std::vector<std::string>{});
@@ -312,10 +342,11 @@ TEST_F(CameraFileReports, WordWindowWritesTheReport) {
     report::OpenWordReport(true, false);
     EXPECT_EQ(seen.status, "Export complete 3/3");
     EXPECT_FALSE(seen.exportStaysOn);
-    // Every placeholder filled, every file in it.
+    // Every placeholder filled, every file in it with all its pages: the
+    // radiometric JPEG's image, ROI and summary pictures too.
     const std::string doc = (folders->Data() / "quva.docx").string();
-    EXPECT_EQ(RunPython(kReadDocument, {doc, "roof", "field", "e40"}),
-              "9 []\nroof 6\nfield 5\ne40 1\n");
+    EXPECT_EQ(RunPythonOnReport(kReadDocument, {doc, "roof", "field", "e40"}),
+              "11 []\nroof 6\nfield 5\ne40 5\n");
     // Nothing can show it here: the user is told where it is.
     EXPECT_EQ(boxes.texts,
               std::vector<std::string>{"No program on this computer is registered to open the "

@@ -7,6 +7,7 @@
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "reports/ReportFormat.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/ReportPictures.h"
@@ -48,6 +49,38 @@ void AddRoi(CxImage& img, int kind) {
     roi.m_kind = static_cast<std::int16_t>(kind);
     roi.m_points = {POINT{1, 1}, POINT{4, 4}};
     ASSERT_GE(img.AddROI(roi), 0);
+}
+
+// A thermal file whose temperatures run from base to base + 19.5 left to right.
+void WriteRamp(const std::string& path, double base) {
+    CxImage img;
+    ASSERT_TRUE(img.Create(40, 30, 8, kFormatIr));
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 40; ++x)
+            img.SetThermalValue(x, y, base + x * 0.5);
+    ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
+}
+
+// A camera's radiometric JPEG in folder and, beside it, the radiometric
+// stream it carries as the thermal file the program extracts from it: the
+// same image under two names. Their shared analysis file holds a ROI and the
+// emissivity 0.80 set in the program.
+void CameraPair(const fs::path& folder, const std::string& file) {
+    const std::string title = fs::path(file).stem().string();
+    const std::string jpg = (folder / (title + ".jpg")).string();
+    fs::copy_file(fs::path(ORX_TESTDATA_DIR) / "thermal/flir" / file, jpg);
+    CxImage img;
+    ASSERT_TRUE(img.Load(jpg, kFormatJpg)) << img.GetLastError();
+    const FFFfile* fff = img.GetFFFData();
+    ASSERT_TRUE(fff && !fff->bytes.empty());
+    std::ofstream(folder / (title + ".flr"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(fff->bytes.data()),
+               static_cast<std::streamsize>(fff->bytes.size()));
+    const RECT box{2, 2, static_cast<long>(img.GetWidth() / 2),
+                   static_cast<long>(img.GetHeight() / 2)};
+    ASSERT_EQ(img.AddROI(box, false, -1.0), 0);
+    ASSERT_TRUE(img.MakeTempC(0.80, img.GetTBackGround())) << img.GetLastError();
+    ASSERT_TRUE(img.SaveZYK(jpg)) << img.GetLastError();
 }
 
 void WritePicture(const std::string& path) {
@@ -152,7 +185,7 @@ protected:
         for (int s = 0; s < WordReport::kSections; ++s)
             m_word.SectionFlag(s) = std::find(on.begin(), on.end(), s) != on.end();
     }
-    std::string Read() { return RunPython(kReadDoc, {m_word.m_strDocFile}); }
+    std::string Read() { return RunPythonOnReport(kReadDoc, {m_word.m_strDocFile}); }
 
     RunDir m_dir;
     RunWord m_word;
@@ -204,7 +237,7 @@ TEST_F(WordRunTest, SectionsPerFileAndTheSummaryOverflow) {
     // photograph's page, and a continuation page for the second summary record.
     EXPECT_EQ(Pages(text),
               "COVER|IMGPAGE lines|ROIPAGE lines|PROFPAGE lines|PROFPAGE lines|"
-              "PROFPAGE lines|IMGPAGE plain|ATTPAGE photo|SUMMARY lines|ATTPAGE plain");
+              "PROFPAGE lines|IMGPAGE plain|ATTPAGE photo|SUMMARY lines|SUMMARY plain");
     EXPECT_EQ(Count(text, "PROFPAGE lines     1"), 3) << text;
     EXPECT_EQ(Count(text, "broken"), 0) << "an unopenable file is left out: " << text;
     EXPECT_EQ(Count(text, "[QUVA_") + Count(text, "[R_"), 0) << text;
@@ -239,6 +272,142 @@ TEST_F(WordRunTest, OpeningPageAttachAndCover) {
         ASSERT_TRUE(m_word.ExportPrj());
         EXPECT_EQ(Pages(Read()), c.expected);
     }
+}
+
+// A camera's radiometric JPEG opened under its own name is the thermal image
+// its extracted stream is: the same pages with the same numbers.
+TEST_F(WordRunTest, CameraJpegReportHoldsThePagesAndNumbersOfItsFlr) {
+    ASSERT_TRUE(WriteDocx(m_dir / "dots/img.dotx",
+                          Para({"IMGPAGE [QUVA_FNAME] [QUVA_IMGSCL] [QUVA_DX] [QUVA_TMAX] "
+                                "[QUVA_TMIN] [QUVA_TMED] [QUVA_EMISS]"}),
+                          true));
+    ASSERT_TRUE(WriteDocx(m_dir / "dots/roi.dotx",
+                          Para({"ROIPAGE [QUVA_FNAME] [QUVA_IMGROI] [R_N] [R_EM] [R_TMAX]"}),
+                          true));
+    ASSERT_TRUE(WriteDocx(m_dir / "dots/ind.dotx",
+                          Para({"SUMMARY [QUVA_IMAGE] [QUVA_FNAME] [QUVA_TMAX] [QUVA_EMISS]"}),
+                          true));
+    Sections({WordReport::Cover, WordReport::Image, WordReport::Roi, WordReport::Attach,
+              WordReport::Summary});
+    for (const char* file : {"test_image.jpg", "FLIR_E40.jpg", "ax8.jpg"}) {
+        SCOPED_TRACE(file);
+        const std::string title = fs::path(file).stem().string();
+        CameraPair(m_dir.path, file);
+        std::string texts[2];
+        for (int k = 0; k < 2; ++k) {
+            m_word.ClearFiles();
+            Check(m_dir / (title + (k == 0 ? ".jpg" : ".flr")));
+            ASSERT_TRUE(m_word.ExportPrj());
+            EXPECT_EQ(m_word.status.back(), "Export complete 1/1");
+            texts[k] = Read();
+        }
+        EXPECT_EQ(texts[0], texts[1]);
+        EXPECT_EQ(Pages(texts[0]),
+                  "COVER|IMGPAGE " + title + "|ROIPAGE " + title + "|SUMMARY " + title);
+        // The emissivity set in the program, on the image page and the summary.
+        EXPECT_EQ(Count(texts[0], " 0.800"), 2) << texts[0];
+        EXPECT_EQ(Count(texts[0], " 0.80 "), 1) << "the ROI row: " << texts[0];
+        // Image with scale, ROIs, summary picture.
+        EXPECT_EQ(texts[0].substr(texts[0].find('\n') + 1), "3\n");
+    }
+}
+
+// Every image of the summary has its values, on as many pages laid out like
+// the first as it needs; a slot no image took shows nothing, not even its labels.
+TEST_F(WordRunTest, TheSummaryKeepsEveryImagesNumbers) {
+    fs::copy_file(fs::path(ORX_SOURCE_DIR) / "resources/templates/ind_orx.dotx",
+                  m_dir / "dots/ind.dotx", fs::copy_options::overwrite_existing);
+    Sections({WordReport::Cover, WordReport::Summary});
+    const std::string unit = dllVar.unitText;
+    for (const int n : {1, 3, 7}) {
+        SCOPED_TRACE(n);
+        m_word.ClearFiles();
+        std::vector<std::string> rows;
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "s" + std::to_string(i) + ".eir";
+            const double base = 10.0 * i;
+            WriteRamp(m_dir / name, base);
+            Check(m_dir / name);
+            rows.push_back("T.max " + report::Temperature(base + 19.5) + " " + unit + "  T.min " +
+                           report::Temperature(base) + " " + unit + "  T.med " +
+                           report::Temperature(base + 9.75) + " " + unit + "  Emiss ");
+        }
+        ASSERT_TRUE(m_word.ExportPrj());
+        const std::string text = Read();
+        // The values' rows in image order, each with its emissivity.
+        std::vector<std::string> found;
+        std::istringstream paragraphs(text.substr(0, text.find('\n')));
+        for (std::string p; std::getline(paragraphs, p, '|');)
+            if (p.rfind("T.max", 0) == 0)
+                found.push_back(p);
+        ASSERT_EQ(found.size(), rows.size()) << text;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(found[i].substr(0, rows[i].size()), rows[i]);
+            EXPECT_EQ(found[i].size(), rows[i].size() + 5) << found[i]; // "0.950" or the like
+        }
+        EXPECT_EQ(Count(text, "Summary"), (n + 1) / 2) << text;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(Count(text, "|s" + std::to_string(i) + " "), 1) << text;
+        EXPECT_EQ(text.substr(text.find('\n') + 1), std::to_string(n) + "\n");
+    }
+}
+
+// A video never has a page; a picture has one only with the attachment page
+// on. A file without a page is left out with its reason, and no page shows
+// a placeholder, with the program's own templates too.
+TEST_F(WordRunTest, NoPlaceholderPageForFilesWithoutOne) {
+    WriteThermal(m_dir / "a.eir", 1, 1);
+    WritePicture(m_dir / "photo.png");
+    std::ofstream(m_dir / "movie.AVI") << "RIFF";
+    for (const char* f : {"movie.AVI", "photo.png", "a.eir"})
+        Check(m_dir / f);
+    const std::string said = " is left out of the report: it is not a thermal image, and the "
+                             "report has no page for other files.";
+    auto saidOf = [&](const std::string& f) {
+        const std::string text = m_dir / f + said;
+        return std::count(m_word.status.begin(), m_word.status.end(), text) +
+               std::count_if(m_word.log.begin(), m_word.log.end(), [&](const std::string& l) {
+                   return l.find(text) != std::string::npos;
+               });
+    };
+    struct Case {
+        std::initializer_list<int> on;
+        const char* pages;
+        const char* complete;
+        long pictureSaid; // times the picture is said left out, in status and log
+    } cases[] = {
+        {{WordReport::Cover, WordReport::Image, WordReport::Summary},
+         "COVER|IMGPAGE a|SUMMARY a",
+         "Export complete 1/3",
+         2},
+        {{WordReport::Cover, WordReport::Image, WordReport::Attach, WordReport::Summary},
+         "COVER|ATTPAGE photo|IMGPAGE a|SUMMARY a",
+         "Export complete 2/3",
+         0},
+        {{WordReport::Cover, WordReport::Summary}, "COVER|SUMMARY a", "Export complete 1/3", 2},
+    };
+    for (const Case& c : cases) {
+        m_word.status.clear();
+        m_word.log.clear();
+        Sections(c.on);
+        ASSERT_TRUE(m_word.ExportPrj());
+        EXPECT_EQ(Pages(Read()), c.pages);
+        EXPECT_EQ(m_word.status.back(), c.complete);
+        EXPECT_EQ(saidOf("movie.AVI"), 2);
+        EXPECT_EQ(saidOf("photo.png"), c.pictureSaid);
+    }
+
+    // The program's own templates, every section on.
+    m_word.m_strDotFolder = fs::path(ORX_SOURCE_DIR) / "resources/templates";
+    const char* names[] = {"cope_orx.dotx", "img_orx.dotx", "roi_orx.dotx",
+                           "prof_orx.dotx", "all_orx.dotx", "ind_orx.dotx"};
+    for (int s = 0; s < WordReport::kSections; ++s) {
+        m_word.m_strDotName[s] = names[s];
+        m_word.SectionFlag(s) = 1;
+    }
+    ASSERT_TRUE(m_word.ExportPrj());
+    const std::string text = Read();
+    EXPECT_EQ(Count(text, "[QUVA_") + Count(text, "[R_"), 0) << text;
 }
 
 TEST_F(WordRunTest, AnEmptyOpeningTemplateStopsBeforeAnythingIsWritten) {
@@ -391,6 +560,42 @@ TEST_F(ExcelRunTest, EveryKindGivesItsSheetsInOrder) {
     EXPECT_EQ(m_excel.status.back(), "Export complete 1/1 - Workbooks in " + m_dir / "out");
     for (int p : m_excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+}
+
+// A camera's radiometric JPEG under its own name gives the workbook its
+// extracted stream gives: the same sheets, cells and pictures.
+TEST_F(ExcelRunTest, CameraJpegReportHoldsTheSheetsAndNumbersOfItsFlr) {
+    const char* dump = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    print(ws.title, len(ws._images))
+    for row in ws.iter_rows(values_only=True):
+        print(row)
+)";
+    Kinds(true);
+    for (const char* file : {"test_image.jpg", "FLIR_E40.jpg", "ax8.jpg"}) {
+        SCOPED_TRACE(file);
+        const std::string title = fs::path(file).stem().string();
+        CameraPair(m_dir.path, file);
+        std::string books[2];
+        for (int k = 0; k < 2; ++k) {
+            m_excel.ClearFiles();
+            const std::string out = m_dir / (title + (k == 0 ? "_jpg" : "_flr"));
+            fs::create_directories(out);
+            m_excel.m_expFolder = out;
+            Check(m_dir / (title + (k == 0 ? ".jpg" : ".flr")));
+            ASSERT_TRUE(m_excel.Export());
+            books[k] = RunPython(dump, {out + "/" + title + ".xlsx"});
+        }
+        EXPECT_EQ(books[0], books[1]);
+        const std::string sheets =
+            RunPython(kReadBook, {m_dir / (title + "_jpg/" + title + ".xlsx")});
+        EXPECT_EQ(sheets, title + "_ROI " + title + "_V " + title + "_S " + title + " " + title +
+                              "_Dati / " + title + "_Dati\n");
+        // The emissivity set in the program, for the image and its ROI.
+        EXPECT_NE(books[0].find("('Emiss', 0.8"), std::string::npos) << books[0];
+    }
 }
 
 TEST_F(ExcelRunTest, MissingSameNamedAndOddFiles) {

@@ -5,6 +5,9 @@
 #include "support/RunProgram.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,69 @@ inline bool WriteDocx(const std::string& path, const std::string& bodyXml, bool 
         pkg.Put(name, bytes);
     std::string error;
     return pkg.Save(path, error);
+}
+
+// The text of a Word package's main part, its markup taken out.
+inline std::string DocxBodyText(const ZipPackage& pkg) {
+    const std::string* xml = pkg.Find("word/document.xml");
+    std::string text;
+    bool inTag = false;
+    for (const char c : xml ? *xml : std::string()) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    return text;
+}
+
+// The placeholders the program's report templates hold ("[QUVA_FNAME]", "[E_N]", ...).
+inline const std::set<std::string>& TemplatePlaceholders() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> found;
+        const std::regex name(R"(\[[A-Z][A-Z0-9]*_[A-Z0-9_]+\])");
+        const auto folder = std::filesystem::path(ORX_SOURCE_DIR) / "resources/templates";
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            ZipPackage pkg;
+            std::string error;
+            if (!pkg.Load(entry.path().string(), error))
+                continue;
+            const std::string text = DocxBodyText(pkg);
+            for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it)
+                found.insert(it->str());
+        }
+        return found;
+    }();
+    return names;
+}
+
+// The template placeholders left in a written Word document, each once,
+// blank-separated; empty when every one was filled. What the report's reader
+// sees: no page may show a placeholder.
+inline std::string LeftPlaceholders(const std::string& docx) {
+    ZipPackage pkg;
+    std::string error;
+    if (!pkg.Load(docx, error))
+        return "<" + error + ">";
+    const std::string text = DocxBodyText(pkg);
+    std::string left;
+    for (const std::string& name : TemplatePlaceholders())
+        if (text.find(name) != std::string::npos)
+            left += (left.empty() ? "" : " ") + name;
+    return left;
+}
+
+// RunPython on a Word report the program wrote, named by the first argument:
+// the output is followed by the template placeholders left in it, so that a
+// test comparing the output also proves that no page shows one.
+inline std::string RunPythonOnReport(const std::string& script,
+                                     const std::vector<std::string>& args) {
+    std::string out = RunPython(script, args);
+    if (const std::string left = LeftPlaceholders(args.at(0)); !left.empty())
+        out += "<placeholders left: " + left + ">";
+    return out;
 }
 
 // A paragraph of runs, one run per piece.

@@ -24,7 +24,7 @@ print(all(p.width <= room for p in d.inline_shapes))
 for p in d.inline_shapes:
     print(d.part.related_parts[p._inline.graphic.graphicData.pic.blipFill.blip.embed].partname[1:])
 )";
-    std::istringstream lines(RunPython(list, {docx}));
+    std::istringstream lines(RunPythonOnReport(list, {docx}));
     std::string line;
     std::getline(lines, line);
     fitting = line == "True";

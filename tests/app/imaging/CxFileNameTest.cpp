@@ -1,6 +1,12 @@
 #include "app/imaging/CxFileName.h"
+#include "app/imaging/IrExif.h"
+#include "support/CameraFiles.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -85,3 +91,49 @@ TEST(CxFileName, SplitsAndCopiesWhole) {
 }
 
 } // namespace
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+// A file is thermal by what it holds: a camera's radiometric JPEG is, a
+// photograph or a JPEG whose radiometric block the program cannot read as
+// temperatures is not; the answer follows the file when it is rewritten.
+TEST(CxFileName, ThermalFileByItsContent) {
+    TempDir dir;
+    const std::vector<std::uint8_t> camera =
+        ReadAll(std::filesystem::path(ORX_TESTDATA_DIR) / "thermal/flir/test_image.jpg");
+    ASSERT_FALSE(camera.empty());
+    const std::vector<std::uint8_t> plain{0xFF, 0xD8, 0xFF, 0xD9};
+    std::vector<std::uint8_t> nec;
+    const std::vector<std::uint8_t> block{1, 2, 3, 4};
+    ASSERT_TRUE(irexif::InsertNec(plain, block, nec));
+
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        bool thermal;
+    } cases[] = {{"camera.jpg", &camera, true},  {"camera.JPEG", &camera, true},
+                 {"camera.png", &camera, false}, {"photo.jpg", &plain, false},
+                 {"nec.jpg", &nec, false},       {"any.flr", &plain, true},
+                 {"gone.jpg", nullptr, false}};
+    for (const Case& c : cases) {
+        if (c.bytes)
+            Write(dir / c.name, *c.bytes);
+        EXPECT_EQ(CxFileName((dir / c.name).string()).IsThermalFile(), c.thermal) << c.name;
+    }
+    // Rewritten, the same name gives the new content's answer, both ways.
+    const std::string path = (dir / "shot.jpg").string();
+    Write(path, camera);
+    EXPECT_TRUE(CxFileName(path).IsThermalFile());
+    Write(path, plain);
+    EXPECT_FALSE(CxFileName(path).IsThermalFile());
+    Write(path, camera);
+    EXPECT_TRUE(CxFileName(path).IsThermalFile());
+}
