@@ -25,7 +25,8 @@ enum class Until {
 // decoder, which reports it as cut short, and so are bytes that are no PNG.
 inline std::string Overrun(std::span<const std::uint8_t> png, Until until = Until::End) {
     constexpr std::size_t kSignature = 8, kHeader = 8, kCrc = 4;
-    static constexpr std::uint8_t kMagic[kSignature] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::uint8_t kMagic[kSignature] = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
     if (png.size() < kSignature || std::memcmp(png.data(), kMagic, kSignature) != 0) {
         return {};
     }

@@ -90,9 +90,9 @@ testing::AssertionResult SamePixels(const Picture& want, const Picture& got, int
     for (int y = 0; y < want.height; ++y) {
         for (int x = 0; x < want.width; ++x) {
             const Rgba w = want.At(x, y), g = got.At(x, y);
-            const bool colour = w.a == 0 || (std::abs(w.r - g.r) <= tolerance &&
-                                             std::abs(w.g - g.g) <= tolerance &&
-                                             std::abs(w.b - g.b) <= tolerance);
+            const bool colour =
+                w.a == 0 || (std::abs(w.r - g.r) <= tolerance && std::abs(w.g - g.g) <= tolerance &&
+                             std::abs(w.b - g.b) <= tolerance);
             if (colour && std::abs(w.a - g.a) <= tolerance)
                 continue;
             if (wrong++ == 0)
@@ -103,8 +103,8 @@ testing::AssertionResult SamePixels(const Picture& want, const Picture& got, int
     }
     if (wrong == 0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << wrong << " of " << want.width * want.height
-                                       << " pixels differ;" << first.str();
+    return testing::AssertionFailure()
+           << wrong << " of " << want.width * want.height << " pixels differ;" << first.str();
 }
 
 void Put16(Bytes& b, std::uint16_t v) {
@@ -183,7 +183,8 @@ Bytes Tga(TgaKind kind, Runs runs, bool fromTop, bool fromRight) {
     Put16(b, kW);
     Put16(b, kH);
     b.push_back(static_cast<std::uint8_t>(depth));
-    b.push_back(static_cast<std::uint8_t>(alphaBits | (fromRight ? 0x10 : 0) | (fromTop ? 0x20 : 0)));
+    b.push_back(
+        static_cast<std::uint8_t>(alphaBits | (fromRight ? 0x10 : 0) | (fromTop ? 0x20 : 0)));
     b.insert(b.end(), {'t', 'e', 's', 't'}); // the image id
     Bytes pixels;
     for (int row = 0; row < kH; ++row) {
@@ -194,9 +195,9 @@ Bytes Tga(TgaKind kind, Runs runs, bool fromTop, bool fromRight) {
             if (grey)
                 pixels.insert(pixels.end(), {GreyAlpha(x, y)[0], GreyAlpha(x, y)[1]});
             else
-                pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c.b),
-                                             static_cast<std::uint8_t>(c.g),
-                                             static_cast<std::uint8_t>(c.r)});
+                pixels.insert(pixels.end(),
+                              {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.r)});
             if (kind == TgaKind::Colour32)
                 pixels.push_back(static_cast<std::uint8_t>(c.a));
         }
@@ -300,18 +301,20 @@ Bytes Bmp(const BmpLayout& l) {
         for (int x = 0; x < kW; ++x) {
             const Rgba c = Colour(x, y);
             if (l.bpp == 8) {
-                line.push_back(static_cast<std::uint8_t>((x + 3 * y) % static_cast<int>(l.colours)));
+                line.push_back(
+                    static_cast<std::uint8_t>((x + 3 * y) % static_cast<int>(l.colours)));
             } else if (l.bpp == 24) {
-                line.insert(line.end(), {static_cast<std::uint8_t>(c.b),
-                                         static_cast<std::uint8_t>(c.g),
-                                         static_cast<std::uint8_t>(c.r)});
+                line.insert(line.end(),
+                            {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                             static_cast<std::uint8_t>(c.r)});
             } else {
                 const std::uint32_t v = Pack(masks[0], c.r) | Pack(masks[1], c.g) |
                                         Pack(masks[2], c.b) | Pack(masks[3], c.a);
                 if (l.bpp == 16) {
                     Put16(line, static_cast<std::uint16_t>(v));
                 } else {
-                    const bool unused = masks[3] == 0 && (masks[0] | masks[1] | masks[2]) < 1u << 24;
+                    const bool unused =
+                        masks[3] == 0 && (masks[0] | masks[1] | masks[2]) < 1u << 24;
                     Put32(line, unused ? v | std::uint32_t{l.filler} << 24 : v);
                 }
             }
@@ -393,8 +396,8 @@ void Chunk(Bytes& png, const char* type, const Bytes& body) {
     StoreBE<std::uint32_t>(png.data() + at, static_cast<std::uint32_t>(body.size()));
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), body.begin(), body.end());
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32(0, png.data() + at + 4, static_cast<uInt>(body.size() + 4)));
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, png.data() + at + 4, static_cast<uInt>(body.size() + 4)));
     png.resize(png.size() + 4);
     StoreBE<std::uint32_t>(png.data() + png.size() - 4, crc);
 }
@@ -563,26 +566,38 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase("Bmp16Fields555", Fields(40, 16, {0x7C00, 0x03E0, 0x001F, 0}), 1),
         BmpCase("Bmp32FieldsNoAlpha", Fields(40, 32, {0xFF0000, 0xFF00, 0xFF, 0})),
         BmpCase("Bmp32Version4Alpha", Fields(108, 32, kArgb)),
-        BmpCase("Bmp32Version5AlphaRgbaOrder", Fields(124, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
+        BmpCase("Bmp32Version5AlphaRgbaOrder",
+                Fields(124, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
         BmpCase("Bmp32Version5AlphaMaskUnset", Fields(124, 32, {0xFF0000, 0xFF00, 0xFF, 0})),
         ReaderCase{"Bmp16Version5OneBitAlpha", kFormatBmp,
-                   [] { return Bmp(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000})); }, nullptr,
-                   [] { return KnownBitfields(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000})); },
-                   1},
-        ReaderCase{"Bmp32Version4TenBitFields", kFormatBmp,
-                   [] { return Bmp(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000})); },
+                   [] {
+                       return Bmp(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
+                   },
                    nullptr,
-                   [] { return KnownBitfields(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000})); },
+                   [] {
+                       return KnownBitfields(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
+                   },
                    1},
+        ReaderCase{
+            "Bmp32Version4TenBitFields", kFormatBmp,
+            [] {
+                return Bmp(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
+            },
+            nullptr,
+            [] {
+                return KnownBitfields(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
+            },
+            1},
         BmpCase("Bmp8OffsetAtTheTable", Indexed(14 + 40)),
         BmpBadOffset("Bmp8OffsetInsideTheHeader", Indexed(30)),
         BmpBadOffset("Bmp8OffsetInsideTheTable", Indexed(14 + 40 + 20)),
         BmpBadOffset("Bmp8OffsetZero", Indexed(0)),
-        BmpBadOffset("Bmp24OffsetInsideTheHeader", [] {
-            BmpLayout l = Plain(24);
-            l.offBits = 20;
-            return l;
-        }()),
+        BmpBadOffset("Bmp24OffsetInsideTheHeader",
+                     [] {
+                         BmpLayout l = Plain(24);
+                         l.offBits = 20;
+                         return l;
+                     }()),
         ReaderCase{"GifFirstFrameSmallerThanTheScreen", kFormatGif,
                    [] { return Gif(75, 50, 0, 10, 0, 50, 50); }},
         ReaderCase{"GifFrameInsideTheScreenTransparentAround", kFormatGif,
@@ -606,7 +621,7 @@ TEST(GifCanvas, AroundTheFrameIsTheScreensBackgroundColour) {
         EXPECT_EQ(c.b, 250) << x << "," << y;
         EXPECT_EQ(c.a, 255) << x << "," << y;
     }
-    // A screen that the frame does not fit is too large to allocate: refused.
+    // A screen larger than the pixel limit is refused before anything is made.
     const Bytes huge = Gif(65535, 65535, 0, 0, 0, 50, 50);
     CxImage refused;
     refused.SetMaxPixels(1u << 24);
