@@ -16,7 +16,7 @@ foreach(peer IN ITEMS "exiftool:libimage-exiftool-perl" "exiv2:exiv2" "convert:i
 endforeach()
 if(ORX_PEER_python3)
     foreach(module IN ITEMS "numpy:python3-numpy" "docx:python3-docx" "openpyxl:python3-openpyxl"
-                            "ezdxf:python3-ezdxf")
+                            "ezdxf:python3-ezdxf" "PIL:python3-pil")
         string(REPLACE ":" ";" module "${module}")
         list(GET module 0 name)
         list(GET module 1 package)

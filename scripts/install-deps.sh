@@ -34,7 +34,7 @@ if [ "${1:-}" = --tests ]; then
     libgtest-dev libgmock-dev libbenchmark-dev x11-utils x11-apps clang-format
     # independent readers used as test peers
     libimage-exiftool-perl exiv2 python3 python3-numpy imagemagick poppler-utils
-    python3-ezdxf python3-docx python3-openpyxl
+    python3-ezdxf python3-docx python3-openpyxl python3-pil
     # turn reports and workbooks into PDF to read their text back
     libreoffice-writer-nogui libreoffice-calc-nogui
     # makes test videos; ffprobe reads our AVI files back

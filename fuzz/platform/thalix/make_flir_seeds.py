@@ -21,6 +21,14 @@ def png16(w, h, values):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def png_oversized_text(w, h):
+    """A 16-bit grey header, then a text chunk that declares a gigabyte."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 16, 0, 0, 0, 0))
+            + struct.pack(">I", 1 << 30) + b"tEXt" + b"k" * 16)
+
+
 def camera_info(e, length):
     b = bytearray(length)
     def f(off, v):
@@ -86,6 +94,8 @@ streams = {
                                  (0x20, camera_info("<", 1148)),
                                  (0x0e, struct.pack("<HHH", 3, 2, 2) + bytes(26) + b"\xff\xd8\xff\xd9")]),
     "long_camera_info.fff": fff(">", [(1, raw_data("<", 2, 1)), (0x20, camera_info("<", 2476))]),
+    "png_oversized_text.fff": fff(">", [(1, raw_data("<", 3, 2, png_oversized_text(3, 2))),
+                                        (0x20, camera_info("<", 1148))]),
 }
 write("flir_fff", streams)
 small = streams["be_header_raw.fff"]

@@ -100,7 +100,8 @@ struct Mask {
 };
 
 // Decodes the info header, colour table and pixels. `dib` starts at the info
-// header; pixels start at `pixelOffset` from `dib` (0: right after the table).
+// header; pixels start at `pixelOffset` from `dib`, or right after the table
+// when that is further on.
 bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
                 std::size_t pixelOffset) {
     if (!InRange(size, 0, 4)) {
@@ -163,14 +164,21 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         masks[1] = 0x0000FF00;
         masks[2] = 0x000000FF;
     }
+    // Without an alpha mask the fourth byte of a 32-bit pixel is unused and
+    // the picture is opaque.
+    std::uint32_t alphaMask = 0;
     if (compression == kBiBitfields) {
-        // Version 4/5 headers hold the masks; the plain header is followed by them.
+        // Version 2 to 5 headers hold the masks, from version 3 on with alpha;
+        // the plain header is followed by the three colour masks.
         const std::size_t at = headerSize >= 52 ? 40 : headerSize;
         if (!InRange(size, at, 12)) {
             return image.Fail("BMP: truncated colour masks");
         }
         for (int i = 0; i < 3; ++i) {
             masks[i] = LoadLE<std::uint32_t>(dib + at + 4 * i);
+        }
+        if (headerSize >= 56) {
+            alphaMask = LoadLE<std::uint32_t>(dib + 52);
         }
         if (headerSize < 52) {
             offset += 12;
@@ -191,7 +199,9 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
     }
     const std::uint8_t* table = dib + offset;
     offset += static_cast<std::size_t>(numColors) * entry;
-    if (pixelOffset == 0) {
+    // Pixels never start inside the headers or the colour table: an offset
+    // that points there is wrong, and the pixels follow the table.
+    if (pixelOffset < offset) {
         pixelOffset = offset;
     }
 
@@ -217,7 +227,7 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         return image.Fail("BMP: pixel data truncated (needs " + std::to_string(srcStride * height) +
                           " bytes)");
     }
-    const std::uint32_t outBpp = bpp == 16 ? 24 : bpp;
+    const std::uint32_t outBpp = bpp == 16 ? (alphaMask != 0 ? 32 : 24) : bpp;
     if (!image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), outBpp,
                       kFormatBmp)) {
         return false;
@@ -229,9 +239,9 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
     for (std::uint32_t i = numColors; i < image.GetNumColors(); ++i) {
         image.SetPaletteColor(static_cast<std::uint8_t>(i), RGBQUAD{});
     }
-    const Mask mr(masks[0]), mg(masks[1]), mb(masks[2]);
-    const bool plain32 =
-        bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0x000000FF;
+    const Mask mr(masks[0]), mg(masks[1]), mb(masks[2]), ma(alphaMask);
+    const bool plain32 = bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 &&
+                         masks[2] == 0x000000FF && (alphaMask == 0 || alphaMask == 0xFF000000);
     const std::uint8_t* pixels = dib + pixelOffset;
     for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(height); ++y) {
         const std::uint32_t row = topDown ? image.GetYFlip(y) : y;
@@ -239,6 +249,11 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         std::uint8_t* dst = image.GetBits(row);
         if (bpp != 16 && (bpp != 32 || plain32)) {
             std::memcpy(dst, src, image.GetEffWidth());
+            if (bpp == 32 && alphaMask == 0) {
+                for (std::int64_t x = 0; x < width; ++x) {
+                    dst[4 * x + 3] = 255;
+                }
+            }
         } else {
             for (std::int64_t x = 0; x < width; ++x) {
                 const std::uint32_t v = bpp == 16 ? LoadLE<std::uint16_t>(src + 2 * x)
@@ -248,7 +263,7 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
                 p[1] = mg.Get(v);
                 p[2] = mr.Get(v);
                 if (outBpp == 32) {
-                    p[3] = 0;
+                    p[3] = alphaMask != 0 ? ma.Get(v) : 255;
                 }
             }
         }
@@ -294,10 +309,12 @@ bool DecodeBmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return image.Fail("BMP: not a bitmap file");
     }
     const std::uint32_t offBits = LoadLE<std::uint32_t>(data + 10);
-    if (offBits < kFileHeader || offBits > size) {
+    if (offBits > size) {
         return image.Fail("BMP: pixel offset " + std::to_string(offBits) + " outside the file");
     }
-    return DecodeInfo(image, data + kFileHeader, size - kFileHeader, offBits - kFileHeader);
+    // An offset inside the headers is taken as the end of the colour table.
+    return DecodeInfo(image, data + kFileHeader, size - kFileHeader,
+                      offBits > kFileHeader ? offBits - kFileHeader : 0);
 }
 
 bool EncodeBmp(CxImage& image, Bytes& out) {

@@ -75,7 +75,7 @@ const std::vector<Codec>& Registry() {
         {kFormatPnm, "PNM", IsPnm, DecodeM<kFormatPnm>, nullptr, nullptr},
         {kFormatPcx, "PCX", IsPcx, DecodeM<kFormatPcx>, EncodeM<kFormatPcx>, nullptr},
         // No reliable magic: chosen only by the type the caller asks for.
-        {kFormatTga, "TGA", nullptr, DecodeM<kFormatTga>, EncodeM<kFormatTga>, nullptr},
+        {kFormatTga, "TGA", nullptr, DecodeTga, EncodeM<kFormatTga>, nullptr},
         {kFormatWbmp, "WBMP", nullptr, DecodeM<kFormatWbmp>, nullptr, nullptr},
     };
     return list;

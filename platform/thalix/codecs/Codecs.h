@@ -73,6 +73,8 @@ bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodeJpegThermal(CxImage& image, const std::uint8_t* data, std::size_t size);
 
 bool DecodePgx(CxImage& image, const std::uint8_t* data, std::size_t size);
+// TGA: grey with alpha is read here, every other kind through ImageMagick.
+bool DecodeTga(CxImage& image, const std::uint8_t* data, std::size_t size);
 
 // The long tail through ImageMagick; the format is always named, never guessed.
 bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, int type);

@@ -77,10 +77,17 @@ std::string Reason(const ExceptionInfo* e, const char* fallback) {
 }
 
 // Copies one ImageMagick frame into the image: palette frames keep their
-// indexes, grey frames become 8-bit grey, the rest 24 or 32 bits.
+// indexes, grey frames become 8-bit grey, the rest 24 or 32 bits. Readers
+// such as TGA's keep the rows and columns as stored and report the corner
+// they start from; the picture is turned the right way up here.
 bool CopyFrame(CxImage& image, Image* frame, int type, ExceptionInfo* e) {
     const std::size_t w = frame->columns;
     const std::size_t h = frame->rows;
+    const MagickCore::OrientationType corner = frame->orientation;
+    const bool fromBottom =
+        corner == MagickCore::BottomLeftOrientation || corner == MagickCore::BottomRightOrientation;
+    const bool fromRight =
+        corner == MagickCore::TopRightOrientation || corner == MagickCore::BottomRightOrientation;
     if (!image.CheckSize(w, h, MagickName(type))) {
         return false;
     }
@@ -130,15 +137,17 @@ bool CopyFrame(CxImage& image, Image* frame, int type, ExceptionInfo* e) {
             return image.Fail(std::string(MagickName(type)) + ": " +
                               Reason(e, "cannot read the pixels"));
         }
-        std::uint8_t* dst = image.GetBits(image.GetYFlip(static_cast<std::uint32_t>(y)));
+        const std::size_t topY = fromBottom ? h - 1 - y : y;
+        std::uint8_t* row = image.GetBits(image.GetYFlip(static_cast<std::uint32_t>(topY)));
         for (std::size_t x = 0; x < w; ++x) {
+            const std::size_t to = fromRight ? w - 1 - x : x;
             if (indexed) {
                 const std::size_t i = static_cast<std::size_t>(idx[x]);
-                dst[x] = static_cast<std::uint8_t>(i < frame->colors ? i : 0);
+                row[to] = static_cast<std::uint8_t>(i < frame->colors ? i : 0);
             } else if (gray) {
-                dst[x] = MagickCore::ScaleQuantumToChar(p[x].red);
+                row[to] = MagickCore::ScaleQuantumToChar(p[x].red);
             } else {
-                std::uint8_t* q = dst + x * (bpp / 8);
+                std::uint8_t* q = row + to * (bpp / 8);
                 q[0] = MagickCore::ScaleQuantumToChar(p[x].blue);
                 q[1] = MagickCore::ScaleQuantumToChar(p[x].green);
                 q[2] = MagickCore::ScaleQuantumToChar(p[x].red);
@@ -206,6 +215,9 @@ bool ToMagick(CxImage& image, int type, Magick::Image& out) {
                         Magick::CharPixel, px.data());
     out.quiet(true);
     out.magick(MagickName(type));
+    // Rows go out top first; without the corner said, the TGA writer marks
+    // them as starting at the bottom and every reader shows them upside down.
+    out.orientation(Magick::TopLeftOrientation);
     if (image.GetXDPI() > 0 && image.GetYDPI() > 0) {
         out.resolutionUnits(Magick::PixelsPerInchResolution);
         out.density(Magick::Geometry(static_cast<std::size_t>(image.GetXDPI()),
@@ -241,6 +253,16 @@ bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, in
             return false;
         }
     }
+    // A GIF frame lies on the file's logical screen, which may be larger.
+    const MagickCore::RectangleInfo canvas = pinged->page;
+    const bool onCanvas = type == kFormatGif && canvas.x >= 0 && canvas.y >= 0 &&
+                          canvas.width >= pinged->columns + static_cast<std::size_t>(canvas.x) &&
+                          canvas.height >= pinged->rows + static_cast<std::size_t>(canvas.y) &&
+                          (canvas.width > pinged->columns || canvas.height > pinged->rows);
+    if ((onCanvas || (type == kFormatGif && frames > 1)) && canvas.width > 0 && canvas.height > 0 &&
+        !image.CheckSize(canvas.width, canvas.height, name)) {
+        return false;
+    }
     pinged.reset();
     const long frame = image.GetFrame();
     if (frame >= static_cast<long>(frames)) {
@@ -252,8 +274,8 @@ bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, in
     if (!list || e->severity >= MagickCore::ErrorException) {
         return image.Fail(std::string(name) + ": " + Reason(e.get(), "cannot decode the file"));
     }
-    if (type == kFormatGif && frames > 1) {
-        // Animation frames may cover part of the canvas; give whole pictures.
+    if (type == kFormatGif && (frames > 1 || onCanvas)) {
+        // Frames may cover part of the canvas; give whole pictures.
         ListPtr whole(MagickCore::CoalesceImages(list.get(), e.get()));
         if (!whole) {
             return image.Fail(std::string(name) + ": " + Reason(e.get(), "cannot decode frames"));

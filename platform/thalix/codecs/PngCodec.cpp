@@ -1,4 +1,6 @@
 #include "platform/thalix/CxImage.h"
+
+#include "app/imaging/PngChunks.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <cmath>
@@ -46,6 +48,9 @@ void FlushData(png_structp) {}
 } // namespace
 
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    if (const std::string overrun = pngchunks::Overrun({data, size}); !overrun.empty()) {
+        return image.Fail("PNG: " + overrun);
+    }
     ReadState state{data, size, 0};
     ErrorState err{};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);

@@ -3,6 +3,7 @@
 #include "app/imaging/ByteOrder.h"
 #include "app/imaging/IrExif.h"
 #include "app/imaging/JpegSegments.h"
+#include "app/imaging/PngChunks.h"
 
 #include "platform/thalix/flir/FlirRadiometry.h"
 
@@ -151,6 +152,11 @@ FlirStatus DecodePng(Bytes payload, int w, int h, bool recordLe, std::vector<std
             FlirError::BadRawData,
             "RawData declares a " + Num(w) + "x" + Num(h) + " 16-bit grey picture but its PNG is " +
                 Num(pw) + "x" + Num(ph) + ", " + Num(depth) + "-bit, colour type " + Num(colour));
+
+    // libpng reads no further than the picture's data here.
+    if (const std::string overrun = pngchunks::Overrun(p, pngchunks::Until::ImageData);
+        !overrun.empty())
+        return FlirStatus::Fail(FlirError::BadRawData, "RawData PNG: " + overrun);
 
     // Every row is written by the decoder or the buffer is dropped.
     out.resize(std::size_t(w) * h);

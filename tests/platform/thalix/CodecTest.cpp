@@ -178,6 +178,7 @@ struct Foreign {
     bool gray;
     int type;
     int tolerance;
+    std::vector<std::string> options{}; // for convert, before the output
 };
 
 void PrintTo(const Foreign& c, std::ostream* os) {
@@ -228,7 +229,10 @@ TEST_P(ForeignFiles, DecodeMatchesConverterInput) {
     const fs::path out = dir / c.file;
     std::string target = c.target;
     target += out.string();
-    ASSERT_TRUE(Convert({input.string(), target})) << "convert failed for " << c.file;
+    std::vector<std::string> args{input.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(target);
+    ASSERT_TRUE(Convert(args)) << "convert failed for " << c.file;
 
     CxImage reference;
     ASSERT_TRUE(reference.Load(input.string(), kFormatPnm)) << reference.GetLastError();
@@ -250,8 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
         Foreign{"", "a.gif", false, kFormatGif, 0}, Foreign{"", "a.jpg", false, kFormatJpg, 48},
         Foreign{"", "a.tif", false, kFormatTif, 0}, Foreign{"", "g.tif", true, kFormatTif, 0},
         Foreign{"", "a.png", false, kFormatPng, 0}, Foreign{"", "g.png", true, kFormatPng, 0},
-        Foreign{"", "a.tga", false, kFormatTga, 0}, Foreign{"", "a.pcx", false, kFormatPcx, 0},
-        Foreign{"", "a.jp2", false, kFormatJp2, 8}, Foreign{"J2K:", "a.j2k", false, kFormatJp2, 8},
+        // Not told the corner, the converter marks TGA rows as starting at the
+        // bottom while it writes the top row first.
+        Foreign{"", "a.tga", false, kFormatTga, 0, {"-orient", "TopLeft"}},
+        Foreign{"", "a.pcx", false, kFormatPcx, 0}, Foreign{"", "a.jp2", false, kFormatJp2, 8},
+        Foreign{"J2K:", "a.j2k", false, kFormatJp2, 8},
         Foreign{"J2K:", "a.jpc", false, kFormatJpc, 8}, Foreign{"", "g.pgx", true, kFormatPgx, 0},
         Foreign{"", "a.ras", false, kFormatRas, 0}, Foreign{"", "a.ppm", false, kFormatPnm, 0},
         Foreign{"", "g.pgm", true, kFormatPnm, 0}, Foreign{"PNM:", "a.pnm", false, kFormatPnm, 0},

@@ -1,0 +1,700 @@
+// Pictures of the layouts that readers get wrong most, written byte by byte
+// here and read both by our readers and by Python's imaging library (PIL).
+// ImageMagick is no peer for TGA and GIF: our readers of those are built on it.
+
+#include "TestImages.h"
+
+#include "app/imaging/ByteOrder.h"
+#include "platform/thalix/FffBuilder.h"
+#include "platform/thalix/flir/FlirFile.h"
+#include "support/PeakMemory.h"
+#include "support/RunProgram.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <zlib.h>
+
+using namespace testimg;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 255;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgba> px; // top row first
+    Rgba At(int x, int y) const { return px[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// PIL's reading of a file, as RGBA rows from the top.
+Picture ReadWithPil(const fs::path& file) {
+    static const char* kScript = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.load()
+rgba = im.convert('RGBA')
+sys.stdout.write('%d %d %s' % (rgba.width, rgba.height, rgba.tobytes().hex()))
+)";
+    const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kScript, file.string()});
+    Picture p;
+    EXPECT_TRUE(run.Ok()) << "python3: " << run.Failure();
+    if (!run.Ok())
+        return p;
+    std::istringstream in(run.out);
+    std::string hex;
+    in >> p.width >> p.height >> hex;
+    const auto byte = [&](std::size_t i) { return std::stoi(hex.substr(2 * i, 2), nullptr, 16); };
+    for (std::size_t i = 0; 8 * i + 7 < hex.size(); ++i)
+        p.px.push_back({byte(4 * i), byte(4 * i + 1), byte(4 * i + 2), byte(4 * i + 3)});
+    EXPECT_EQ(p.px.size(), static_cast<std::size_t>(p.width * p.height));
+    return p;
+}
+
+// Ours, the same way round: indexed pixels take their palette colour, the
+// transparent index none; pictures without alpha are opaque.
+Picture Ours(const CxImage& img) {
+    Picture p;
+    p.width = static_cast<int>(img.GetWidth());
+    p.height = static_cast<int>(img.GetHeight());
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const long row = static_cast<long>(img.GetYFlip(static_cast<std::uint32_t>(y)));
+            const RGBQUAD c = img.GetPixelColor(x, row);
+            int a = 255;
+            if (img.GetBpp() == 32)
+                a = c.rgbReserved;
+            else if (img.GetBpp() <= 8 && img.GetTransIndex() >= 0 &&
+                     img.GetPixelIndex(x, row) == img.GetTransIndex())
+                a = 0;
+            p.px.push_back({c.rgbRed, c.rgbGreen, c.rgbBlue, a});
+        }
+    }
+    return p;
+}
+
+// Every pixel, with the colour of a fully transparent one left out.
+testing::AssertionResult SamePixels(const Picture& want, const Picture& got, int tolerance) {
+    if (want.width != got.width || want.height != got.height)
+        return testing::AssertionFailure() << "size " << got.width << "x" << got.height
+                                           << ", expected " << want.width << "x" << want.height;
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < want.height; ++y) {
+        for (int x = 0; x < want.width; ++x) {
+            const Rgba w = want.At(x, y), g = got.At(x, y);
+            const bool colour =
+                w.a == 0 || (std::abs(w.r - g.r) <= tolerance && std::abs(w.g - g.g) <= tolerance &&
+                             std::abs(w.b - g.b) <= tolerance);
+            if (colour && std::abs(w.a - g.a) <= tolerance)
+                continue;
+            if (wrong++ == 0)
+                first << " first at " << x << "," << y << ": " << g.r << " " << g.g << " " << g.b
+                      << " alpha " << g.a << ", expected " << w.r << " " << w.g << " " << w.b
+                      << " alpha " << w.a;
+        }
+    }
+    if (wrong == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << wrong << " of " << want.width * want.height << " pixels differ;" << first.str();
+}
+
+void Put16(Bytes& b, std::uint16_t v) {
+    AppendLE<std::uint16_t>(b, v);
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    AppendLE<std::uint32_t>(b, v);
+}
+
+constexpr int kW = 37, kH = 21;
+
+// What the generators write at each place, counted from the top-left corner.
+// Two rows of one colour give run-length packets that cross a row's end.
+bool Band(int y) {
+    return y == 10 || y == 11;
+}
+Rgba Colour(int x, int y) {
+    if (Band(y))
+        return {90, 160, 30, 128};
+    const RGBQUAD c = PatternColor(x, y);
+    return {c.rgbRed, c.rgbGreen, c.rgbBlue, (x * 37 + y * 11) % 256};
+}
+// Runs of three beside the band.
+std::array<std::uint8_t, 2> GreyAlpha(int x, int y) {
+    if (Band(y))
+        return {77, 200};
+    return {static_cast<std::uint8_t>((x / 3 * 29 + y * 13) % 256),
+            static_cast<std::uint8_t>(255 - (x / 3 * 5 + y * 9) % 256)};
+}
+
+// ---- TGA --------------------------------------------------------------------
+
+enum class TgaKind { Colour24, Colour32, GreyAlpha };
+enum class Runs { None, InRows, AcrossRows };
+
+// Packets of up to 128 equal pixels or up to 128 others; PIL reads only
+// packets that end with their row, the format allows them to run on.
+Bytes RunLength(const Bytes& pixels, std::size_t size, bool acrossRows) {
+    Bytes out;
+    const std::size_t n = pixels.size() / size;
+    const auto same = [&](std::size_t a, std::size_t b) {
+        return std::memcmp(&pixels[a * size], &pixels[b * size], size) == 0;
+    };
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = acrossRows ? n : (i / kW + 1) * kW;
+        std::size_t run = 1;
+        while (i + run < end && run < 128 && same(i, i + run))
+            ++run;
+        if (run > 1) {
+            out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
+            out.insert(out.end(), pixels.begin() + i * size, pixels.begin() + (i + 1) * size);
+            i += run;
+            continue;
+        }
+        std::size_t lit = 1;
+        while (i + lit < end && lit < 128 && !(i + lit + 1 < end && same(i + lit, i + lit + 1)))
+            ++lit;
+        out.push_back(static_cast<std::uint8_t>(lit - 1));
+        out.insert(out.end(), pixels.begin() + i * size, pixels.begin() + (i + lit) * size);
+        i += lit;
+    }
+    return out;
+}
+
+Bytes Tga(TgaKind kind, Runs runs, bool fromTop, bool fromRight) {
+    const bool rle = runs != Runs::None;
+    const bool grey = kind == TgaKind::GreyAlpha;
+    const int depth = grey ? 16 : kind == TgaKind::Colour32 ? 32 : 24;
+    const std::uint8_t alphaBits = kind == TgaKind::Colour24 ? 0 : 8;
+    Bytes b{4, 0, static_cast<std::uint8_t>((grey ? 3 : 2) + (rle ? 8 : 0))};
+    Put16(b, 0);
+    Put16(b, 0);
+    b.push_back(0);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, kW);
+    Put16(b, kH);
+    b.push_back(static_cast<std::uint8_t>(depth));
+    b.push_back(
+        static_cast<std::uint8_t>(alphaBits | (fromRight ? 0x10 : 0) | (fromTop ? 0x20 : 0)));
+    b.insert(b.end(), {'t', 'e', 's', 't'}); // the image id
+    Bytes pixels;
+    for (int row = 0; row < kH; ++row) {
+        for (int col = 0; col < kW; ++col) {
+            const int x = fromRight ? kW - 1 - col : col;
+            const int y = fromTop ? row : kH - 1 - row;
+            const Rgba c = Colour(x, y);
+            if (grey)
+                pixels.insert(pixels.end(), {GreyAlpha(x, y)[0], GreyAlpha(x, y)[1]});
+            else
+                pixels.insert(pixels.end(),
+                              {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.r)});
+            if (kind == TgaKind::Colour32)
+                pixels.push_back(static_cast<std::uint8_t>(c.a));
+        }
+    }
+    const Bytes data =
+        rle ? RunLength(pixels, static_cast<std::size_t>(depth / 8), runs == Runs::AcrossRows)
+            : pixels;
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Picture KnownTga(TgaKind kind) {
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            const auto ga = GreyAlpha(x, y);
+            if (kind == TgaKind::GreyAlpha)
+                p.px.push_back({ga[0], ga[0], ga[0], ga[1]});
+            else
+                p.px.push_back({c.r, c.g, c.b, kind == TgaKind::Colour32 ? c.a : 255});
+        }
+    }
+    return p;
+}
+
+// ---- BMP --------------------------------------------------------------------
+
+struct BmpLayout {
+    std::uint32_t header = 40;
+    std::uint16_t bpp = 24;
+    std::uint32_t compression = 0;
+    std::array<std::uint32_t, 4> masks{}; // red, green, blue, alpha
+    std::uint32_t colours = 0;            // 8 bits: the table's entries
+    std::uint8_t filler = 0;              // the unused fourth byte of 32-bit pixels
+    long offBits = -1;                    // the pixel offset written, -1: where they are
+};
+
+std::array<std::uint32_t, 4> DefaultMasks(std::uint16_t bpp) {
+    if (bpp == 16)
+        return {0x7C00, 0x03E0, 0x001F, 0};
+    return {0xFF0000, 0xFF00, 0xFF, 0};
+}
+
+// An 8-bit value in a mask's bits, and back to 8 bits.
+std::uint32_t Quantised(std::uint32_t mask, int value) {
+    const std::uint32_t max = (1u << std::popcount(mask)) - 1;
+    return (static_cast<std::uint32_t>(value) * max + 127) / 255;
+}
+std::uint32_t Pack(std::uint32_t mask, int value) {
+    return mask == 0 ? 0 : Quantised(mask, value) << std::countr_zero(mask);
+}
+int Unpack(std::uint32_t mask, int value) {
+    const std::uint32_t max = (1u << std::popcount(mask)) - 1;
+    return static_cast<int>((Quantised(mask, value) * 255 + max / 2) / max);
+}
+
+RGBQUAD TableColour(std::uint32_t i) {
+    return Rgb((i * 16) & 0xFF, 255 - static_cast<int>(i) * 15, (i * 73) & 0xFF);
+}
+
+Bytes Bmp(const BmpLayout& l) {
+    const bool bitfields = l.compression == 3;
+    const std::array<std::uint32_t, 4> masks = bitfields ? l.masks : DefaultMasks(l.bpp);
+    const std::size_t stride = ((kW * l.bpp + 31) / 32) * 4;
+    const std::size_t afterHeader = (bitfields && l.header == 40) ? 12 : 0;
+    const std::size_t pixelsAt = 14 + l.header + afterHeader + 4 * l.colours;
+    Bytes b{'B', 'M'};
+    Put32(b, static_cast<std::uint32_t>(pixelsAt + stride * kH));
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(l.offBits >= 0 ? l.offBits : static_cast<long>(pixelsAt)));
+    Put32(b, l.header);
+    Put32(b, kW);
+    Put32(b, kH);
+    Put16(b, 1);
+    Put16(b, l.bpp);
+    Put32(b, l.compression);
+    Put32(b, static_cast<std::uint32_t>(stride * kH));
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, l.colours);
+    Put32(b, 0);
+    if (l.header >= 56) {
+        for (std::uint32_t m : masks)
+            Put32(b, m);
+    }
+    if (l.header >= 108)
+        Put32(b, 0x73524742); // sRGB
+    b.resize(14 + l.header);
+    if (afterHeader != 0) {
+        for (int i = 0; i < 3; ++i)
+            Put32(b, masks[static_cast<std::size_t>(i)]);
+    }
+    for (std::uint32_t i = 0; i < l.colours; ++i) {
+        const RGBQUAD c = TableColour(i);
+        b.insert(b.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed, 0});
+    }
+    for (int row = 0; row < kH; ++row) {
+        const int y = kH - 1 - row;
+        Bytes line;
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            if (l.bpp == 8) {
+                line.push_back(
+                    static_cast<std::uint8_t>((x + 3 * y) % static_cast<int>(l.colours)));
+            } else if (l.bpp == 24) {
+                line.insert(line.end(),
+                            {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                             static_cast<std::uint8_t>(c.r)});
+            } else {
+                const std::uint32_t v = Pack(masks[0], c.r) | Pack(masks[1], c.g) |
+                                        Pack(masks[2], c.b) | Pack(masks[3], c.a);
+                if (l.bpp == 16) {
+                    Put16(line, static_cast<std::uint16_t>(v));
+                } else {
+                    const bool unused =
+                        masks[3] == 0 && (masks[0] | masks[1] | masks[2]) < 1u << 24;
+                    Put32(line, unused ? v | std::uint32_t{l.filler} << 24 : v);
+                }
+            }
+        }
+        line.resize(stride);
+        b.insert(b.end(), line.begin(), line.end());
+    }
+    return b;
+}
+
+// What a bitfield BMP holds, from the values the generator packed.
+Picture KnownBitfields(const BmpLayout& l) {
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            p.px.push_back({Unpack(l.masks[0], c.r), Unpack(l.masks[1], c.g),
+                            Unpack(l.masks[2], c.b), l.masks[3] ? Unpack(l.masks[3], c.a) : 255});
+        }
+    }
+    return p;
+}
+
+// ---- GIF --------------------------------------------------------------------
+
+// A single frame of w x h at (left, top) on a screen of screenW x screenH,
+// with 8-bit codes: nine bits each, a clear code before every 254 of them
+// keeps them from widening.
+Bytes Gif(int screenW, int screenH, int background, int left, int top, int w, int h,
+          int transparent = -1) {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, static_cast<std::uint16_t>(screenW));
+    Put16(b, static_cast<std::uint16_t>(screenH));
+    b.insert(b.end(), {0xF7, static_cast<std::uint8_t>(background), 0});
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13),
+                           static_cast<std::uint8_t>(255 - i)});
+    if (transparent >= 0)
+        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(transparent), 0});
+    b.push_back(0x2C);
+    Put16(b, static_cast<std::uint16_t>(left));
+    Put16(b, static_cast<std::uint16_t>(top));
+    Put16(b, static_cast<std::uint16_t>(w));
+    Put16(b, static_cast<std::uint16_t>(h));
+    b.insert(b.end(), {0, 8});
+    std::vector<int> codes;
+    for (int i = 0; i < w * h; ++i) {
+        if (i % 254 == 0)
+            codes.push_back(256);
+        const int x = i % w, y = i / w;
+        codes.push_back((x + 3 * y) % 64 + 10);
+    }
+    codes.push_back(257);
+    Bytes data;
+    std::uint32_t bits = 0;
+    int n = 0;
+    for (int c : codes) {
+        bits |= static_cast<std::uint32_t>(c) << n;
+        for (n += 9; n >= 8; n -= 8, bits >>= 8)
+            data.push_back(static_cast<std::uint8_t>(bits));
+    }
+    if (n > 0)
+        data.push_back(static_cast<std::uint8_t>(bits));
+    for (std::size_t i = 0; i < data.size(); i += 255) {
+        const std::size_t len = std::min<std::size_t>(255, data.size() - i);
+        b.push_back(static_cast<std::uint8_t>(len));
+        b.insert(b.end(), data.begin() + static_cast<long>(i),
+                 data.begin() + static_cast<long>(i + len));
+    }
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+// ---- PNG --------------------------------------------------------------------
+
+void Chunk(Bytes& png, const char* type, const Bytes& body) {
+    const std::size_t at = png.size();
+    png.resize(at + 4);
+    StoreBE<std::uint32_t>(png.data() + at, static_cast<std::uint32_t>(body.size()));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, png.data() + at + 4, static_cast<uInt>(body.size() + 4)));
+    png.resize(png.size() + 4);
+    StoreBE<std::uint32_t>(png.data() + png.size() - 4, crc);
+}
+
+Bytes PngHeader(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour) {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr(13);
+    StoreBE<std::uint32_t>(ihdr.data(), w);
+    StoreBE<std::uint32_t>(ihdr.data() + 4, h);
+    ihdr[8] = depth;
+    ihdr[9] = colour;
+    Chunk(png, "IHDR", ihdr);
+    return png;
+}
+
+Bytes Deflated(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    out.resize(size);
+    return out;
+}
+
+// An RGB picture with text chunks before and after its data.
+Bytes PngWithText() {
+    Bytes png = PngHeader(kW, kH, 8, 2);
+    const std::string text = std::string("Comment") + '\0' + "written before the pixels";
+    Chunk(png, "tEXt", Bytes(text.begin(), text.end()));
+    Bytes raw;
+    for (int y = 0; y < kH; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            raw.insert(raw.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                   static_cast<std::uint8_t>(c.b)});
+        }
+    }
+    Chunk(png, "IDAT", Deflated(raw));
+    const std::string note(3000, 'n');
+    Bytes ztxt{'N', 'o', 't', 'e', 0, 0};
+    const Bytes packed = Deflated(Bytes(note.begin(), note.end()));
+    ztxt.insert(ztxt.end(), packed.begin(), packed.end());
+    Chunk(png, "zTXt", ztxt);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+// A picture's header, then a chunk that declares a gigabyte and holds 16 bytes.
+Bytes PngWithOversizedChunk(const char* type, std::uint32_t w, std::uint32_t h,
+                            std::uint8_t depth) {
+    Bytes png = PngHeader(w, h, depth, 0);
+    png.resize(png.size() + 4);
+    StoreBE<std::uint32_t>(png.data() + png.size() - 4, 1u << 30);
+    png.insert(png.end(), type, type + 4);
+    png.resize(png.size() + 16, 'k');
+    return png;
+}
+
+// ---- the table ----------------------------------------------------------------
+
+struct ReaderCase {
+    const char* name;
+    int type;
+    std::function<Bytes()> file;
+    // What the file holds: PIL's reading of twin() when set (a twin without
+    // the fault that PIL cannot read past), of the file itself when known is
+    // not set, else known().
+    std::function<Bytes()> twin = nullptr;
+    std::function<Picture()> known = nullptr;
+    int tolerance = 0;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReaderAgainstPeer : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderAgainstPeer, EveryPixelMatches) {
+    const ReaderCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "picture";
+    const Bytes bytes = c.file();
+    WriteFile(file, bytes);
+    CxImage img;
+    ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), c.type)) << img.GetLastError();
+    Picture want;
+    if (c.known) {
+        want = c.known();
+    } else if (c.twin) {
+        const fs::path twin = dir / "twin";
+        WriteFile(twin, c.twin());
+        want = ReadWithPil(twin);
+    } else {
+        want = ReadWithPil(file);
+    }
+    ASSERT_FALSE(want.px.empty());
+    EXPECT_TRUE(SamePixels(want, Ours(img), c.tolerance));
+}
+
+BmpLayout Fields(std::uint32_t header, std::uint16_t bpp, std::array<std::uint32_t, 4> masks) {
+    BmpLayout l;
+    l.header = header;
+    l.bpp = bpp;
+    l.compression = 3;
+    l.masks = masks;
+    return l;
+}
+
+BmpLayout Plain(std::uint16_t bpp, std::uint32_t header = 40, std::uint8_t filler = 0) {
+    BmpLayout l;
+    l.header = header;
+    l.bpp = bpp;
+    l.filler = filler;
+    return l;
+}
+
+BmpLayout Indexed(long offBits) {
+    BmpLayout l;
+    l.bpp = 8;
+    l.colours = 16;
+    l.offBits = offBits;
+    return l;
+}
+
+ReaderCase BmpCase(const char* name, BmpLayout l, int tolerance = 0) {
+    return {name, kFormatBmp, [l] { return Bmp(l); }, nullptr, nullptr, tolerance};
+}
+
+// The same picture, the pixel offset wrong in the file and right in its twin.
+ReaderCase BmpBadOffset(const char* name, BmpLayout l) {
+    BmpLayout right = l;
+    right.offBits = -1;
+    return {name, kFormatBmp, [l] { return Bmp(l); }, [right] { return Bmp(right); }};
+}
+
+ReaderCase TgaCase(const char* name, TgaKind kind, Runs runs, bool top, bool right) {
+    if (runs == Runs::AcrossRows)
+        return {name, kFormatTga, [=] { return Tga(kind, runs, top, right); }, nullptr,
+                [=] { return KnownTga(kind); }};
+    return {name, kFormatTga, [=] { return Tga(kind, runs, top, right); }};
+}
+
+constexpr std::array<std::uint32_t, 4> kArgb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReaderAgainstPeer,
+    ::testing::Values(
+        TgaCase("TgaBottomLeft", TgaKind::Colour24, Runs::None, false, false),
+        TgaCase("TgaTopLeft", TgaKind::Colour24, Runs::None, true, false),
+        TgaCase("TgaTopRight", TgaKind::Colour24, Runs::None, true, true),
+        TgaCase("TgaBottomRight", TgaKind::Colour24, Runs::None, false, true),
+        TgaCase("TgaBottomLeftRunLength", TgaKind::Colour24, Runs::InRows, false, false),
+        TgaCase("TgaBottomRightRunsAcrossRows", TgaKind::Colour24, Runs::AcrossRows, false, true),
+        TgaCase("TgaAlphaBottomRight", TgaKind::Colour32, Runs::None, false, true),
+        TgaCase("TgaGreyAlphaBottomLeft", TgaKind::GreyAlpha, Runs::None, false, false),
+        TgaCase("TgaGreyAlphaTopRight", TgaKind::GreyAlpha, Runs::None, true, true),
+        TgaCase("TgaGreyAlphaRunLengthBottomLeft", TgaKind::GreyAlpha, Runs::InRows, false, false),
+        TgaCase("TgaGreyAlphaRunLengthTopRight", TgaKind::GreyAlpha, Runs::InRows, true, true),
+        TgaCase("TgaGreyAlphaRunsAcrossRows", TgaKind::GreyAlpha, Runs::AcrossRows, false, false),
+        BmpCase("Bmp16", Plain(16), 1), BmpCase("Bmp24", Plain(24)),
+        BmpCase("Bmp32NoMaskUnusedZero", Plain(32)),
+        BmpCase("Bmp32NoMaskUnusedSet", Plain(32, 40, 0x5A)),
+        BmpCase("Bmp32Version5NoMask", Plain(32, 124)),
+        BmpCase("Bmp16Fields565", Fields(40, 16, {0xF800, 0x07E0, 0x001F, 0}), 1),
+        BmpCase("Bmp16Fields555", Fields(40, 16, {0x7C00, 0x03E0, 0x001F, 0}), 1),
+        BmpCase("Bmp32FieldsNoAlpha", Fields(40, 32, {0xFF0000, 0xFF00, 0xFF, 0})),
+        BmpCase("Bmp32Version4Alpha", Fields(108, 32, kArgb)),
+        BmpCase("Bmp32Version5AlphaRgbaOrder",
+                Fields(124, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
+        BmpCase("Bmp32Version5AlphaMaskUnset", Fields(124, 32, {0xFF0000, 0xFF00, 0xFF, 0})),
+        ReaderCase{"Bmp16Version5OneBitAlpha", kFormatBmp,
+                   [] {
+                       return Bmp(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
+                   },
+                   nullptr,
+                   [] {
+                       return KnownBitfields(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
+                   },
+                   1},
+        ReaderCase{
+            "Bmp32Version4TenBitFields", kFormatBmp,
+            [] {
+                return Bmp(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
+            },
+            nullptr,
+            [] {
+                return KnownBitfields(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
+            },
+            1},
+        BmpCase("Bmp8OffsetAtTheTable", Indexed(14 + 40)),
+        BmpBadOffset("Bmp8OffsetInsideTheHeader", Indexed(30)),
+        BmpBadOffset("Bmp8OffsetInsideTheTable", Indexed(14 + 40 + 20)),
+        BmpBadOffset("Bmp8OffsetZero", Indexed(0)),
+        BmpBadOffset("Bmp24OffsetInsideTheHeader",
+                     [] {
+                         BmpLayout l = Plain(24);
+                         l.offBits = 20;
+                         return l;
+                     }()),
+        ReaderCase{"GifFirstFrameSmallerThanTheScreen", kFormatGif,
+                   [] { return Gif(75, 50, 0, 10, 0, 50, 50); }},
+        ReaderCase{"GifFrameInsideTheScreenTransparentAround", kFormatGif,
+                   [] { return Gif(75, 60, 3, 20, 5, 40, 50, 7); }},
+        ReaderCase{"GifWholeScreenFrame", kFormatGif, [] { return Gif(50, 40, 0, 0, 0, 50, 40); }},
+        ReaderCase{"PngTextBeforeAndAfterThePixels", kFormatPng, PngWithText}));
+
+TEST(GifCanvas, AroundTheFrameIsTheScreensBackgroundColour) {
+    // The screen's background colour, which the file names; PIL paints the
+    // palette's first entry there, whatever the file says.
+    const Bytes gif = Gif(75, 50, 5, 10, 0, 50, 50);
+    CxImage img;
+    ASSERT_TRUE(img.Decode(gif.data(), gif.size(), kFormatGif)) << img.GetLastError();
+    ASSERT_EQ(img.GetWidth(), 75u);
+    ASSERT_EQ(img.GetHeight(), 50u);
+    const Picture p = Ours(img);
+    for (const auto& [x, y] : {std::pair{0, 0}, {9, 49}, {60, 0}, {74, 49}}) {
+        const Rgba c = p.At(x, y);
+        EXPECT_EQ(c.r, 5 * 7) << x << "," << y;
+        EXPECT_EQ(c.g, 5 * 13) << x << "," << y;
+        EXPECT_EQ(c.b, 250) << x << "," << y;
+        EXPECT_EQ(c.a, 255) << x << "," << y;
+    }
+    // A screen larger than the pixel limit is refused before anything is made.
+    const Bytes huge = Gif(65535, 65535, 0, 0, 0, 50, 50);
+    CxImage refused;
+    refused.SetMaxPixels(1u << 24);
+    EXPECT_FALSE(refused.Decode(huge.data(), huge.size(), kFormatGif));
+    EXPECT_NE(std::string(refused.GetLastError()).find("exceeds the limit"), std::string::npos)
+        << refused.GetLastError();
+}
+
+TEST(TgaOrigin, OurOwnFilesReadBackTheRightWayUp) {
+    // Written top row first and marked so: other readers agree.
+    TempDir dir;
+    const fs::path file = dir / "saved.tga";
+    CxImage src = MakeColor(kW, kH, 24);
+    ASSERT_TRUE(src.Save(file.string(), kFormatTga)) << src.GetLastError();
+    const Bytes bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[17] & 0x30, 0x20);
+    EXPECT_TRUE(SamePixels(ReadWithPil(file), Ours(src), 0));
+    CxImage back;
+    ASSERT_TRUE(back.Load(file.string(), kFormatTga)) << back.GetLastError();
+    EXPECT_TRUE(SamePixels(Ours(src), Ours(back), 0));
+}
+
+TEST(TgaGreyAlpha, CutShortOrAskedForASecondImageFailsWithAReason) {
+    for (Runs runs : {Runs::None, Runs::AcrossRows}) {
+        const Bytes whole = Tga(TgaKind::GreyAlpha, runs, false, false);
+        for (std::size_t keep : {std::size_t{20}, whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(runs)) + " keep " + std::to_string(keep));
+            CxImage img;
+            EXPECT_FALSE(img.Decode(whole.data(), keep, kFormatTga));
+            EXPECT_NE(std::string(img.GetLastError()).find("truncated"), std::string::npos)
+                << img.GetLastError();
+        }
+        CxImage second;
+        second.SetFrame(1);
+        EXPECT_FALSE(second.Decode(whole.data(), whole.size(), kFormatTga));
+        EXPECT_STRNE(second.GetLastError(), "");
+    }
+}
+
+// 64 MB of growth at most, for a file of 57 bytes.
+constexpr long kOversizedChunkKb = 64 * 1024;
+
+TEST(PngOversizedChunk, RefusedAtOnceWithLittleMemory) {
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT"}) {
+        SCOPED_TRACE(type);
+        const Bytes png = PngWithOversizedChunk(type, 1, 1, 8);
+        ASSERT_EQ(png.size(), 57u);
+        const ResidentRise rise;
+        ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+        CxImage img;
+        EXPECT_FALSE(img.Decode(png.data(), png.size(), kFormatPng));
+        EXPECT_LT(rise.Kb(), kOversizedChunkKb);
+        EXPECT_NE(std::string(img.GetLastError()).find(type), std::string::npos)
+            << img.GetLastError();
+    }
+}
+
+TEST(PngOversizedChunk, CameraRawDataRefusedAtOnceWithLittleMemory) {
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT"}) {
+        SCOPED_TRACE(type);
+        FffLayout s;
+        s.rawPayload = PngWithOversizedChunk(type, static_cast<std::uint32_t>(s.width),
+                                             static_cast<std::uint32_t>(s.height), 16);
+        const Bytes fff = BuildFff(s);
+        const ResidentRise rise;
+        ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+        FlirImage img;
+        const FlirStatus st = FlirFile::ReadFff(fff, img);
+        EXPECT_EQ(st.code, FlirError::BadRawData);
+        EXPECT_LT(rise.Kb(), kOversizedChunkKb);
+        EXPECT_NE(st.message.find(type), std::string::npos) << st.message;
+    }
+}
+
+} // namespace
