@@ -422,8 +422,7 @@ void DlgProject::GotoImage(int delta) {
     // The image is about to be replaced: its changes are offered for saving.
     if (doc->IsModified() && !AskToSaveDocument(*doc))
         return;
-    if (image->IsThermalImage())
-        image->SaveZYK(doc->GetPathName());
+    doc->KeepAnalysis();
     const int n = m_current.Index() + delta;
     m_current.Pick(*Prj(), n);
     std::string path, name;

@@ -320,6 +320,6 @@ void CBaseApp::SaveAllZyk(int mode, bool projectOnly) {
             continue;
         if (projectOnly && (!m_project || !m_project->HasFile(doc->GetPathName())))
             continue;
-        image->SaveZYK(zyk);
+        doc->WriteZyk();
     }
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +153,20 @@ public:
     // False when the image's analysis file exists but could not be read, so
     // it must not be overwritten with what the document holds.
     bool CanWriteZyk() const { return !m_zykUnreadable; }
+    // The image's analysis differs from what the document last read from its
+    // analysis file or wrote there (always so when it did neither).
+    bool IsAnalysisChanged() const;
+    enum class ZykWrite { Written, Declined, Failed };
+    // Writes the image's analysis into its analysis file. A file that another
+    // window or program wrote since the document read or wrote it is replaced
+    // only when the user agrees; without asking it is left (Declined). A
+    // failure leaves the reason in the image's last error.
+    ZykWrite WriteZyk(bool askOnConflict = true);
+    // The analysis file now holds the image's analysis, written by a caller.
+    void NoteZykWritten();
+    // Leaving the image: its analysis is written only when it changed, and a
+    // failure is reported.
+    void KeepAnalysis();
 
     // Tags a freshly written JPEG (the temporary file, before it takes the
     // target's name) with the source image's EXIF and GPS data; unset, files
@@ -458,6 +473,11 @@ private:
     CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
                              std::int64_t start, double zoom);
     void ShowSaveError(const std::string& path) const;
+    // The analysis file's name, the image's analysis and the file as they are now.
+    void RememberZyk(const std::string& zyk);
+    // Save As of a camera's radiometric JPEG: the camera's file under the new
+    // name with the analysis beside it, which keeps the thermal data.
+    bool SaveCameraCopy(const std::string& path);
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;
@@ -490,5 +510,10 @@ private:
     bool m_zykUnreadable = false;
     // The file under the document's path was read as a thermal image.
     bool m_thermalFile = false;
+    // The analysis file as the document last read or wrote it: its name, the
+    // image's analysis then, and the file's content then (none: no file).
+    std::string m_zykPath;
+    std::vector<std::uint8_t> m_zykAnalysis;
+    std::optional<std::vector<std::uint8_t>> m_zykOnDisk;
     std::vector<CDocView*> m_views;
 };

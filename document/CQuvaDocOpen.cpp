@@ -156,6 +156,8 @@ void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
         image.SaveMOSAIC_DATA(&m_mosaic);
         image.GetMOSAICData()->SetValid(m_mosaic.CheckIsValid());
     }
+    // Set up as read: only what the user changes from here is written back.
+    RememberZyk(name.GetPathName_WOExt() + ".zyk");
 }
 
 bool CQuvaDoc::ReplaceImage(std::unique_ptr<CxImage> image, int type) {

@@ -157,16 +157,15 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     // saving it under its own name keeps the analysis beside it.
     if (m_thermalFile && !IsThermalFileType(type) && image.IsThermalImage() &&
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
-        if (!image.SaveZYK(path)) {
+        const ZykWrite written = WriteZyk();
+        if (written == ZykWrite::Failed) {
             ShowSaveError(path);
             ShowMessageBox(image.GetLastError(), MB_OK);
-            return false;
         }
-        m_zykUnreadable = false;
-        return true;
+        return written == ZykWrite::Written;
     }
     if (type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA()))
-        return false;
+        return SaveCameraCopy(path);
     if (type == 5 && image.GetBpp() > 8)
         ShowMessageBox("L'immagine viene salvata come GIF TRUE COLOR\nMolti programmi non possono "
                        "gestire questo formato.\nPer maggiore compatibilità usare un altro "
@@ -184,7 +183,9 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             if (!result) {
                 ShowSaveError(path);
             } else {
-                if (!image.SaveZYK(path))
+                if (image.SaveZYK(path))
+                    RememberZyk(CxFileName(path).GetPathName_WOExt() + ".zyk");
+                else
                     ShowSaveError(path);
                 // Only a mosaic that reached the disk counts as saved.
                 if (image.IsMosaic()) {
@@ -201,10 +202,9 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                                    "picture format to save a copy.");
                 result = false;
             } else {
-                result = image.SaveZYK(path);
-                if (result)
-                    m_zykUnreadable = false;
-                else
+                const ZykWrite written = WriteZyk();
+                result = written == ZykWrite::Written;
+                if (written == ZykWrite::Failed)
                     ShowSaveError(path);
             }
         } else {
@@ -267,16 +267,9 @@ void CQuvaDoc::OnCloseDocument() {
         CxImage& image = *m_image;
         if (image.IsMosaic() && !m_mosaicSaved)
             image.RestoreMOSAIC_DATA(&m_mosaic);
-        const std::string zyk = GetZykFile();
-        if (zyk.size() > 4) {
-            if (m_zykUnreadable) {
-                theApp.WriteLog("CQuvaDoc::OnCloseDocument(): unreadable ZYK kept[" + zyk + "]");
-            } else {
-                theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
-                if (!image.SaveZYK(zyk))
-                    ShowSaveError(zyk);
-            }
-        }
+        // Written only when changed: another window may have the same
+        // analysis file (a camera's JPEG and the thermal file taken from it).
+        KeepAnalysis();
         image.FreeROI();
     }
     if (CMultiDocTemplate* t = Template())

@@ -364,7 +364,11 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
         }
         if (!image)
             return SaveImageResult::NoRecord;
-        return WriteImageData(*image, path, entry, audit, error);
+        const SaveImageResult result = WriteImageData(*image, path, entry, audit, error);
+        // The window's analysis is on disk: closing it has nothing to write.
+        if (result == SaveImageResult::Saved)
+            openDoc->NoteZykWritten();
+        return result;
     }
     CxImage image;
     if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {

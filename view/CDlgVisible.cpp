@@ -94,8 +94,10 @@ void CDlgVisible::Refresh() {
             CxImage scratch;
             if (!visible.empty() && scratch.Load(visible) && scratch.IsValid() &&
                 image->AddMixFile(visible)) {
+                // A file another window wrote is left; the link stays
+                // with the image's other changes.
                 const std::string zyk = doc->GetZykFile();
-                if (!zyk.empty() && !image->SaveZYK(zyk))
+                if (!zyk.empty() && doc->WriteZyk(false) == CQuvaDoc::ZykWrite::Failed)
                     theApp.WriteLog("CDlgVisible: SaveZYK failed [" + zyk + "] " +
                                     image->GetLastError());
                 m_available = kLinked;

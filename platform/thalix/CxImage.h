@@ -448,6 +448,8 @@ public:
     // temperatures follow the file's emissivity and background.
     bool LoadZYK(const std::string& path, bool analysisOnly = false, bool keepPalette = false);
     bool SaveZYK(const std::string& path);
+    // What SaveZYK would write now, for telling whether the analysis changed.
+    bool GetZYKBytes(std::vector<std::uint8_t>& bytes);
     // Temperature text exports: 2 matrix, 4 table, 5 parameters.
     bool ExportThermo(const std::string& path, int mode);
 

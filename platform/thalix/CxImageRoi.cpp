@@ -1,5 +1,6 @@
 #include "platform/thalix/CxImage.h"
 
+#include "app/imaging/AtomicFile.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/export/ThermoExport.h"
 #include "platform/thalix/roi/GeoRef.h"
@@ -381,6 +382,14 @@ bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalet
 }
 
 bool CxImage::SaveZYK(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!GetZYKBytes(bytes))
+        return false;
+    std::string error;
+    return WriteFileAtomically(ZykPathFor(path), bytes.data(), bytes.size(), error) || Fail(error);
+}
+
+bool CxImage::GetZYKBytes(std::vector<std::uint8_t>& bytes) {
     std::int32_t typeFile = m_typeFile;
     ZykTarget target;
     target.width = m_width;
@@ -402,7 +411,7 @@ bool CxImage::SaveZYK(const std::string& path) {
     }
     target.mix = &mix;
     std::string error;
-    return ::SaveZYK(path, target, error) || Fail(error);
+    return ::ZykBytes(target, bytes, error) || Fail(error);
 }
 
 bool CxImage::ExportThermo(const std::string& path, int mode) {

@@ -453,7 +453,7 @@ bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTa
     return true;
 }
 
-bool SaveZYK(const std::string& path, const ZykTarget& target, std::string& error) {
+bool ZykBytes(const ZykTarget& target, std::vector<std::uint8_t>& bytes, std::string& error) {
     ZykData d;
     d.imageWidth = static_cast<std::int32_t>(std::max(target.width, 0L));
     d.imageHeight = static_cast<std::int32_t>(std::max(target.height, 0L));
@@ -478,6 +478,12 @@ bool SaveZYK(const std::string& path, const ZykTarget& target, std::string& erro
     }
     if (target.mix)
         d.mix = *target.mix;
-    const auto bytes = SerializeZyk(d);
-    return WriteFileAtomically(ZykPathFor(path), bytes.data(), bytes.size(), error);
+    bytes = SerializeZyk(d);
+    return true;
+}
+
+bool SaveZYK(const std::string& path, const ZykTarget& target, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    return ZykBytes(target, bytes, error) &&
+           WriteFileAtomically(ZykPathFor(path), bytes.data(), bytes.size(), error);
 }

@@ -67,5 +67,8 @@ struct ZykTarget {
 // gives false with the text why, and the target is left unchanged.
 bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTarget& target,
              std::string& error);
+// The bytes SaveZYK writes for the target; false with the reason when it
+// cannot be written.
+bool ZykBytes(const ZykTarget& target, std::vector<std::uint8_t>& bytes, std::string& error);
 // Writes the analysis file of path atomically; a failed write leaves the old file.
 bool SaveZYK(const std::string& path, const ZykTarget& target, std::string& error);

@@ -1,0 +1,270 @@
+#include "app/core/BaseApp.h"
+#include "app/core/MessageBox.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/ClosingDocument.h"
+#include "platform/thalix/CxImage.h"
+#include "support/FakeAppWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A camera's radiometric JPEG beside the thermal file taken out of it, as the
+// file browser leaves them: IR_0001.jpg and IR_0001.flr share IR_0001.zyk.
+class AnalysisFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        theApp.SetProfilePath(Dir("ORX.conf"));
+        theApp.m_pDocTemplate = &m_template;
+        FakeWindows() = {};
+        FakeWindows().promptImageFileName = [this](std::string& path, unsigned, bool, int*) {
+            if (m_saveAs.empty())
+                return false;
+            path = m_saveAs;
+            return true;
+        };
+        m_previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            m_boxes.push_back(text);
+            return m_answer;
+        });
+        fs::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", Jpg());
+        CxImage camera;
+        ASSERT_TRUE(camera.Load(Jpg(), kFormatJpg)) << camera.GetLastError();
+        ASSERT_TRUE(camera.IsWithFFF_DATA());
+        const auto& fff = camera.GetFFFData()->bytes;
+        std::ofstream(Flr(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(fff.data()), std::streamsize(fff.size()));
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previous);
+        while (!m_template.GetDocuments().empty())
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+        FakeWindows() = {};
+        theApp.m_pDocTemplate = nullptr;
+        theApp.SetProfilePath({});
+    }
+
+    std::string Dir(const std::string& name) const {
+        return (m_dir.path() + "/").toStdString() + name;
+    }
+    std::string Jpg() const { return Dir("IR_0001.jpg"); }
+    std::string Flr() const { return Dir("IR_0001.flr"); }
+    std::string Zyk() const { return Dir("IR_0001.zyk"); }
+
+    CQuvaDoc* Open(const std::string& path) {
+        CQuvaDoc* doc = m_template.OpenDocumentFile(path);
+        EXPECT_NE(doc, nullptr) << path << (m_boxes.empty() ? "" : ": " + m_boxes.back());
+        // The test has no palettes: what opening said is not the test's.
+        m_boxes.clear();
+        return doc;
+    }
+    static void DrawArea(CQuvaDoc& doc, long left) {
+        ASSERT_GE(doc.GetImage()->AddROI(RECT{left, 10, left + 30, 30}, false, -1.0), 0);
+    }
+    // The areas a newly opened window of path reads from the analysis file.
+    long AreasOnDisk(const std::string& path) {
+        CQuvaDoc* doc = Open(path);
+        if (!doc)
+            return -1;
+        const long areas = doc->GetImage()->GetNumROI();
+        m_template.RemoveDocument(doc);
+        return areas;
+    }
+    // Closing a document ends it.
+    static void ExitWith(const std::vector<ClosingDocument*>& docs) {
+        EXPECT_TRUE(CloseAllDocuments(docs));
+    }
+
+    QTemporaryDir m_dir;
+    CMultiDocTemplate m_template{85};
+    MessageBoxHandler m_previous;
+    std::vector<std::string> m_boxes;
+    int m_answer = IDYES;
+    std::string m_saveAs;
+};
+
+TEST_F(AnalysisFile, SharedAnalysisKeepsTheAreasWhicheverWindowClosesLast) {
+    const long before = AreasOnDisk(Flr());
+    ASSERT_GE(before, 0);
+    const std::string camera = ReadAll(Jpg());
+    const struct {
+        const char* name;
+        bool thermalFirst;
+        bool exit;
+    } cases[] = {
+        {"close the thermal file, then the JPEG", true, false},
+        {"close the JPEG, then the thermal file", false, false},
+        {"exit, thermal file first", true, true},
+        {"exit, JPEG first", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Zyk());
+        CQuvaDoc* flr = Open(Flr());
+        ASSERT_NE(flr, nullptr);
+        DrawArea(*flr, 10);
+        CQuvaDoc* jpg = Open(Jpg());
+        ASSERT_NE(jpg, nullptr);
+        std::vector<ClosingDocument*> order{flr, jpg};
+        if (!c.thermalFirst)
+            std::swap(order[0], order[1]);
+        if (c.exit) {
+            ExitWith(order);
+        } else {
+            for (ClosingDocument* doc : order)
+                doc->OnCloseDocument();
+        }
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+        EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
+        EXPECT_EQ(AreasOnDisk(Jpg()), before + 1);
+        EXPECT_EQ(ReadAll(Jpg()), camera);
+    }
+}
+
+TEST_F(AnalysisFile, SharedAnalysisUntouchedWindowsWriteNothing) {
+    // A camera JPEG merely opened and closed leaves no analysis file.
+    for (int round = 0; round < 2; ++round) {
+        CQuvaDoc* jpg = Open(Jpg());
+        ASSERT_NE(jpg, nullptr);
+        if (round == 0)
+            jpg->OnCloseDocument();
+        else
+            ExitWith({jpg});
+        EXPECT_FALSE(fs::exists(Zyk()));
+    }
+
+    // Nor is an existing one rewritten.
+    CQuvaDoc* flr = Open(Flr());
+    ASSERT_NE(flr, nullptr);
+    DrawArea(*flr, 10);
+    ExitWith({flr});
+    const std::string stored = ReadAll(Zyk());
+    ASSERT_FALSE(stored.empty());
+    const auto longAgo = fs::last_write_time(Zyk()) - std::chrono::hours(24 * 365);
+    fs::last_write_time(Zyk(), longAgo);
+    for (const std::string& path : {Jpg(), Flr()}) {
+        CQuvaDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        ExitWith({doc});
+    }
+    EXPECT_EQ(ReadAll(Zyk()), stored);
+    EXPECT_EQ(fs::last_write_time(Zyk()), longAgo);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(AnalysisFile, SharedAnalysisChangedInBothWindowsAsksBeforeReplacing) {
+    const long before = AreasOnDisk(Flr());
+    ASSERT_EQ(AreasOnDisk(Jpg()), before);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "replace" : "keep");
+        fs::remove(Zyk());
+        CQuvaDoc* flr = Open(Flr());
+        CQuvaDoc* jpg = Open(Jpg());
+        ASSERT_TRUE(flr && jpg);
+        DrawArea(*flr, 10);
+        DrawArea(*jpg, 40);
+        DrawArea(*jpg, 80);
+        ExitWith({flr});
+        ASSERT_TRUE(m_boxes.empty());
+
+        m_answer = answer;
+        jpg->OnCloseDocument();
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find(Zyk()), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find("IR_0001.jpg"), std::string::npos) << m_boxes[0];
+        EXPECT_EQ(AreasOnDisk(Flr()), before + (answer == IDYES ? 2 : 1));
+        m_boxes.clear();
+    }
+
+    // Saving asks the same; No saves nothing and tells the caller so.
+    fs::remove(Zyk());
+    CQuvaDoc* flr = Open(Flr());
+    CQuvaDoc* jpg = Open(Jpg());
+    ASSERT_TRUE(flr && jpg);
+    DrawArea(*jpg, 10);
+    ASSERT_TRUE(jpg->DoFileSave());
+    ASSERT_TRUE(m_boxes.empty());
+    DrawArea(*flr, 40);
+    DrawArea(*flr, 80);
+    m_answer = IDNO;
+    EXPECT_FALSE(flr->OnSaveDocument(Flr()));
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
+    // Once the window wrote the file, its later saves ask nothing.
+    m_answer = IDYES;
+    ASSERT_TRUE(flr->OnSaveDocument(Flr()));
+    DrawArea(*flr, 120);
+    m_boxes.clear();
+    ASSERT_TRUE(flr->OnSaveDocument(Flr()));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(AreasOnDisk(Jpg()), before + 3);
+}
+
+TEST_F(AnalysisFile, CameraJpegSaveAsWritesTheCameraFileWithItsAnalysis) {
+    const std::string camera = ReadAll(Jpg());
+    CQuvaDoc* doc = Open(Jpg());
+    ASSERT_NE(doc, nullptr);
+    const long before = doc->GetImage()->GetNumROI();
+    DrawArea(*doc, 10);
+
+    m_saveAs = Dir("copy.jpg");
+    ASSERT_TRUE(doc->DoSave({}, true));
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    EXPECT_EQ(ReadAll(Dir("copy.jpg")), camera);
+    EXPECT_EQ(ReadAll(Jpg()), camera);
+    // The window goes on with the camera's own file, as for every thermal file.
+    EXPECT_EQ(doc->GetPathName(), Jpg());
+    EXPECT_EQ(AreasOnDisk(Dir("copy.jpg")), before + 1);
+    CQuvaDoc* copy = Open(Dir("copy.jpg"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->GetImage()->IsThermalImage());
+    EXPECT_TRUE(copy->GetImage()->IsWithFFF_DATA());
+}
+
+TEST_F(AnalysisFile, CameraJpegSaveAsWithoutTheCameraFileSaysWhyAndWritesNothing) {
+    CQuvaDoc* doc = Open(Jpg());
+    ASSERT_NE(doc, nullptr);
+    // A window whose camera data came without the camera's file.
+    CQuvaDoc* loose = m_template.CreateNewDocument();
+    loose->SetImage(std::make_unique<CxImage>(*doc->GetImage()));
+    ASSERT_TRUE(loose->GetImage()->IsWithFFF_DATA());
+    ASSERT_TRUE(fs::remove(Jpg()));
+
+    const struct {
+        const char* name;
+        CQuvaDoc* doc;
+        const char* why;
+    } cases[] = {
+        {"camera file gone", doc, "cannot be read"},
+        {"no camera file", loose, "has no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        m_saveAs = Dir("copy.jpg");
+        EXPECT_FALSE(c.doc->DoSave({}, true));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find(Dir("copy.jpg")), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find(c.why), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find("BMP, PNG or TIFF"), std::string::npos) << m_boxes[0];
+        EXPECT_FALSE(fs::exists(Dir("copy.jpg")));
+        EXPECT_FALSE(fs::exists(Dir("copy.zyk")));
+    }
+}
+
+} // namespace
