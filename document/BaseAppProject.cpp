@@ -16,36 +16,20 @@
 namespace {
 constexpr const char* kRecoveryPalette = "palette_01";
 constexpr unsigned kErrorOpening = 528;
+constexpr unsigned kErrorSaving = 107;
 
 constexpr unsigned kSaveUnnamedProject = 63430;
 
-// Before the open project is emptied or replaced: an unnamed one holding files
-// is offered for saving, a named one is written. False when the user cancelled
-// (at the question or in the name dialog) or the chosen file could not be
-// written: the project stays open.
-bool SaveProjectBeforeLeaving(CBaseApp& app) {
-    if (!app.m_project)
-        app.m_project = std::make_shared<Project>();
-    Project& prj = *app.m_project;
-    if (prj.GetPath().empty()) {
-        // An unnamed empty project is not worth a file.
-        if (prj.GetFileCount() == 0)
-            return true;
-        const int answer =
-            ShowMessageBox(FormatUiText(app.LoadResString(kSaveUnnamedProject), {prj.GetName()}),
-                           MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDNO)
-            return true;
-        return answer == IDYES && app.DoSaveProject({});
-    }
-    if (!prj.Save({})) {
-        // The project is emptied or replaced next: without this the user would
-        // never learn that its file kept the old contents.
-        app.WriteLog("CBaseApp::SaveProjectBeforeLeaving() " + prj.GetLastError());
-        ShowMessageBox(app.LoadResString(107) + prj.GetPath(), MB_OK | MB_ICONERROR);
-    }
-    return true;
+// A project write that failed, said with the file and the reason, so the
+// user can free the disk or choose another place.
+void SayProjectNotSaved(CBaseApp& app, const std::string& path, const std::string& reason) {
+    app.WriteLog("Project not saved: " + reason);
+    std::string text = app.LoadResString(kErrorSaving) + path;
+    if (!reason.empty())
+        text += "\n" + reason;
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
 }
+
 bool SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty())
         return false;
@@ -103,7 +87,7 @@ bool CBaseApp::LoadProject(const std::string& path) {
     if (!next.Load(path))
         return refuse(next.GetLastError());
     // Opening the project's own file again reads it as it is on disk.
-    if (!SameFile(prj.GetPath(), path) && !SaveProjectBeforeLeaving(*this))
+    if (!SameFile(prj.GetPath(), path) && !SaveProjectBeforeLeaving())
         return false;
     if (!prj.Load(path))
         return refuse(prj.GetLastError());
@@ -138,7 +122,6 @@ bool CBaseApp::WriteProjectFile(const std::string& path) {
     if (!m_project)
         m_project = std::make_shared<Project>();
     if (!m_project->Save(path)) {
-        WriteLog("CBaseApp::WriteProjectFile() " + m_project->GetLastError());
         // A path whose write failed would reopen a file that is not this
         // project: neither the recent list nor the next start-up get it.
         return false;
@@ -173,20 +156,48 @@ bool CBaseApp::DoSaveProject(std::string path) {
         return true;
     }
     // The user asked for this file: a write that failed is said, not only logged.
-    ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
+    SayProjectNotSaved(*this, path, m_project->GetLastError());
     return false;
 }
 
-bool CBaseApp::OnProjectClose() {
-    if (!SaveProjectBeforeLeaving(*this))
-        return false;
+bool CBaseApp::SaveProjectBeforeLeaving() {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
     Project& prj = *m_project;
+    if (prj.GetPath().empty()) {
+        // An unnamed empty project is not worth a file.
+        if (prj.GetFileCount() == 0)
+            return true;
+        const int answer =
+            ShowMessageBox(FormatUiText(LoadResString(kSaveUnnamedProject), {prj.GetName()}),
+                           MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO)
+            return true;
+        return answer == IDYES && DoSaveProject({});
+    }
+    if (prj.Save({}))
+        return true;
+    // Its file keeps the old contents or is gone: the project stays open
+    // until it is written, here or under another name.
+    SayProjectNotSaved(*this, prj.GetPath(), prj.GetLastError());
+    return false;
+}
+
+void CBaseApp::EmptyProject() {
+    if (!m_project)
+        m_project = std::make_shared<Project>();
     if (m_bOrxDB) {
         ShowOrxDBDlg(false);
         Windows().ResetOrxProjectData();
     }
-    prj.New();
+    m_project->New();
     RefreshProjectPane();
+}
+
+bool CBaseApp::OnProjectClose() {
+    if (!SaveProjectBeforeLeaving())
+        return false;
+    EmptyProject();
     return true;
 }
 
@@ -221,7 +232,7 @@ bool CBaseApp::SaveProject() {
         return true;
     if (WriteProjectFile(path))
         return true;
-    ShowMessageBox(LoadResString(107) + path, MB_OK | MB_ICONERROR);
+    SayProjectNotSaved(*this, path, m_project->GetLastError());
     return false;
 }
 

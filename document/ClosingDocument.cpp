@@ -19,13 +19,23 @@ bool AskToSaveDocument(ClosingDocument& doc) {
     return answer != IDYES || doc.DoFileSave();
 }
 
-bool CloseAllDocuments(std::span<ClosingDocument* const> documents) {
+bool AskToSaveDocuments(std::span<ClosingDocument* const> documents) {
     for (ClosingDocument* doc : documents)
         if (!AskToSaveDocument(*doc))
             return false;
+    return true;
+}
+
+void CloseDocuments(std::span<ClosingDocument* const> documents) {
     // Closing may drop documents from the caller's list: the list is walked
     // on a copy of its pointers taken before the first close.
     for (ClosingDocument* doc : std::vector<ClosingDocument*>(documents.begin(), documents.end()))
         doc->OnCloseDocument();
+}
+
+bool CloseAllDocuments(std::span<ClosingDocument* const> documents) {
+    if (!AskToSaveDocuments(documents))
+        return false;
+    CloseDocuments(documents);
     return true;
 }

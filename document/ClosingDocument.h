@@ -19,7 +19,14 @@ public:
 // image is closed or replaced; false on Cancel or a save that failed.
 bool AskToSaveDocument(ClosingDocument& document);
 
-// Window > Close all and the program's close. Each modified document is
-// offered for saving once (Yes / No / Cancel) before any closes; Cancel, or a
+// Each modified document is offered for saving once (Yes saves it at once);
+// false at a Cancel or a save that failed. Nothing closes here: a No takes
+// effect only when the documents close afterwards.
+bool AskToSaveDocuments(std::span<ClosingDocument* const> documents);
+
+// Closes every document without asking.
+void CloseDocuments(std::span<ClosingDocument* const> documents);
+
+// Window > Close all: every question first, then every close; Cancel, or a
 // save that fails, keeps every document open and gives false.
 bool CloseAllDocuments(std::span<ClosingDocument* const> documents);

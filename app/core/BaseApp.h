@@ -122,8 +122,16 @@ public:
     // cancelled or not written.
     bool DoSaveProject(std::string path);
     bool WriteProjectFile(const std::string& path);
-    // File > New/Close Project and the frame's close: saves the project,
-    // then empties it. False, the project kept, when the user cancelled.
+    // Before the open project is emptied or replaced: an unnamed one holding
+    // files is offered for saving, a named one is written. False, the project
+    // kept, when the user cancelled (at the question or in the name dialog)
+    // or the write failed (said with the file and the reason).
+    bool SaveProjectBeforeLeaving();
+    // The close's last steps once the project was saved or let go: the audit
+    // window drops it and the project is emptied.
+    void EmptyProject();
+    // File > New/Close Project: both of the above. False, the project kept,
+    // when it was not saved.
     bool OnProjectClose();
     // File > Open Project, File > Save Project, Project > Information.
     void OnProjectOpen();

@@ -73,8 +73,13 @@ void OrxApplication::OnAddFileFromDir() {
 
 void OrxApplication::OnHelpInfo() {
     DlgInfo::Hooks hooks;
-    hooks.closeDocuments = [this] { return OnCloseAll(); };
-    hooks.exitProgram = [this] { m_frame->close(); };
+    hooks.askBeforeExit = [this] { return AskBeforeExit(); };
+    hooks.exitProgram = [this] {
+        // Everything was asked before the update started.
+        m_exitAnswered = true;
+        m_frame->close();
+        m_exitAnswered = false;
+    };
     DlgInfo dlg(std::move(hooks), m_frame.get());
     dlg.exec();
 }

@@ -744,19 +744,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Each modified image is offered for saving once; a cancel keeps the program open.
-    if (!m_app->CloseAllDocuments()) {
+    // Every question comes before anything closes: a cancel, or a save that
+    // failed, keeps every image with its changes, every window and the
+    // project, the scanner included.
+    if (!m_app->AskBeforeExit()) {
         event->ignore();
         return;
     }
+    m_app->CloseDocumentsForExit();
     // Windows without a document are left to close.
     m_mdiArea->closeAllSubWindows();
-    // An unsaved project is offered for saving; a cancel keeps the program
-    // open, so the scanner is released only after it.
-    if (!m_app->CloseProject()) {
-        event->ignore();
-        return;
-    }
+    m_app->CloseProject();
     m_app->ReleaseTwain();
     m_app->SaveConfig();
     m_app->CloseDatabases();

@@ -156,8 +156,9 @@ void DlgInfo::OnDownloadUpdates() {
             m_bInstalling = false;
             continue;
         }
-        // Documents are offered for saving first; keeping one open is a No.
-        if (m_hooks.closeDocuments && !m_hooks.closeDocuments()) {
+        // The exit's questions come before the update starts; keeping a
+        // document or the project is a No.
+        if (m_hooks.askBeforeExit && !m_hooks.askBeforeExit()) {
             m_bInstalling = false;
             continue;
         }

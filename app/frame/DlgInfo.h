@@ -17,13 +17,13 @@ public:
     // What the dialog needs beyond the application object; tests replace them.
     struct Hooks {
         std::function<bool()> isConnected;
-        // Offers every document for saving and closes it; false when the user
-        // kept one open.
-        std::function<bool()> closeDocuments;
+        // Asks everything the program's close asks (the documents, the
+        // project) before anything closes; false when the user kept one.
+        std::function<bool()> askBeforeExit;
         // Opens a verified update with the desktop's handler; false when it
         // could not be started.
         std::function<bool(const std::string& absolutePath)> launch;
-        // Ends the program as File > Exit does.
+        // Ends the program as File > Exit does, without asking again.
         std::function<void()> exitProgram;
     };
 

@@ -25,11 +25,17 @@ public:
     virtual bool OrxDbOpen() = 0;       // both energy-audit databases open
     virtual int ProjectFileCount() = 0; // files of the open project
     virtual bool OrxResults() = 0;      // energy-audit results valid
-    // False when the user cancelled a save question.
+    // Window > Close all: false when the user cancelled a save question.
     virtual bool CloseAllDocuments() = 0;
-    // The shutdown steps after the documents, in this order. CloseProject
-    // is false when the user cancelled its save question.
-    virtual bool CloseProject() = 0;
+    // Every question the program's close asks, before anything closes: each
+    // modified document, then the project. False when the user cancelled one
+    // or a save failed; every document, its changes and the project are as
+    // they were.
+    virtual bool AskBeforeExit() = 0;
+    // The shutdown steps once every question was answered, in this order;
+    // none asks again.
+    virtual void CloseDocumentsForExit() = 0;
+    virtual void CloseProject() = 0;
     virtual void ReleaseTwain() = 0;
     virtual void SaveConfig() = 0;
     virtual void CloseDatabases() = 0;
@@ -53,7 +59,9 @@ public:
     int ProjectFileCount() override { return 0; }
     bool OrxResults() override { return false; }
     bool CloseAllDocuments() override { return true; }
-    bool CloseProject() override { return true; }
+    bool AskBeforeExit() override { return true; }
+    void CloseDocumentsForExit() override {}
+    void CloseProject() override {}
     void ReleaseTwain() override {}
     void SaveConfig() override {}
     void CloseDatabases() override {}

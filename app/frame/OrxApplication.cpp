@@ -208,12 +208,23 @@ bool OrxApplication::CloseAllDocuments() {
     return OnCloseAll();
 }
 
+bool OrxApplication::AskBeforeExit() {
+    if (m_exitAnswered)
+        return true;
+    // The documents first, then the project: a cancel at either closes nothing.
+    return AskToSaveDocuments(OpenDocuments()) && theApp.SaveProjectBeforeLeaving();
+}
+
+void OrxApplication::CloseDocumentsForExit() {
+    CloseDocuments(OpenDocuments());
+}
+
 void OrxApplication::ReleaseTwain() {
     m_frame->ReleaseScanner();
 }
 
-bool OrxApplication::CloseProject() {
-    return theApp.OnProjectClose();
+void OrxApplication::CloseProject() {
+    theApp.EmptyProject();
 }
 
 void OrxApplication::SaveConfig() {
@@ -382,12 +393,16 @@ void OrxApplication::OpenImageDocument(const std::string& path) {
     m_docTemplate->OpenDocumentFile(path);
 }
 
-bool OrxApplication::OnCloseAll() {
+std::vector<ClosingDocument*> OrxApplication::OpenDocuments() const {
     std::vector<ClosingDocument*> documents;
     if (m_docTemplate)
         for (CQuvaDoc* doc : m_docTemplate->GetDocuments())
             documents.push_back(doc);
-    return ::CloseAllDocuments(documents);
+    return documents;
+}
+
+bool OrxApplication::OnCloseAll() {
+    return ::CloseAllDocuments(OpenDocuments());
 }
 
 int OrxApplication::ExitInstance() {

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CChildFrame;
+class ClosingDocument;
 class CMainFrame;
 class FrameWindows;
 class CQuvaDoc;
@@ -82,8 +84,10 @@ private:
     int ProjectFileCount() override;
     bool OrxResults() override;
     bool CloseAllDocuments() override;
+    bool AskBeforeExit() override;
+    void CloseDocumentsForExit() override;
+    void CloseProject() override;
     void ReleaseTwain() override;
-    bool CloseProject() override;
     void SaveConfig() override;
     void CloseDatabases() override;
     void EnableRoiTools(QWidget* tool) override;
@@ -100,6 +104,7 @@ private:
     void ConnectDocuments();
     void ConnectAppCommands();
     void RebuildRecentMenu();
+    std::vector<ClosingDocument*> OpenDocuments() const;
 
     std::unique_ptr<CMultiDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_frame;
@@ -107,6 +112,8 @@ private:
     std::map<const CQuvaDoc*, QPointer<CChildFrame>> m_frames;
     std::unique_ptr<QMenu> m_recentMenu;
     std::unique_ptr<LocalChildWait> m_childWait;
+    // Set while the program closes with every question answered already.
+    bool m_exitAnswered = false;
 };
 
 // A folder and a file name with exactly one separator between them.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -130,7 +132,9 @@ TEST_F(ProjectFlow, AFailedWriteLeavesRecentListAndLastProjectAlone) {
     // Saved through the commands, the failure is also said.
     EXPECT_FALSE(theApp.DoSaveProject(bad));
     EXPECT_EQ(theApp.m_lastProject, good);
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + bad});
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Error saving File: " + bad + "\n", 0), 0u);
+    EXPECT_NE(boxes.texts[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.texts[0];
 }
 
 TEST_F(ProjectFlow, SaveProjectWritesOnlyANamedProjectAndSaysWhenItCannot) {
@@ -157,7 +161,9 @@ TEST_F(ProjectFlow, SaveProjectWritesOnlyANamedProjectAndSaysWhenItCannot) {
     ASSERT_TRUE(theApp.WriteProjectFile(Path("sub/q.prj")));
     fs::remove_all(dir / "sub");
     EXPECT_FALSE(theApp.SaveProject());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error saving File: " + Path("sub/q.prj")});
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Error saving File: " + Path("sub/q.prj") + "\n", 0), 0u);
+    EXPECT_NE(boxes.texts[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.texts[0];
 }
 
 TEST_F(ProjectFlow, OpenProjectLoadsTheChosenFileAndCancelChangesNothing) {

@@ -26,8 +26,10 @@ struct FakeMainFrameApp : MainFrameApp {
     std::function<int()> projectFileCount;
     std::function<bool()> orxResults;
     std::function<bool()> closeAllDocuments;
+    std::function<bool()> askBeforeExit;
+    std::function<void()> closeDocumentsForExit;
+    std::function<void()> closeProject;
     std::function<void()> releaseTwain;
-    std::function<bool()> closeProject;
     std::function<void()> saveConfig;
     std::function<void()> closeDatabases;
     std::function<void(QWidget* tool)> enableRoiTools;
@@ -43,8 +45,10 @@ struct FakeMainFrameApp : MainFrameApp {
     int ProjectFileCount() override { return projectFileCount ? projectFileCount() : 0; }
     bool OrxResults() override { return orxResults && orxResults(); }
     bool CloseAllDocuments() override { return !closeAllDocuments || closeAllDocuments(); }
+    bool AskBeforeExit() override { return !askBeforeExit || askBeforeExit(); }
+    void CloseDocumentsForExit() override { Call(closeDocumentsForExit); }
+    void CloseProject() override { Call(closeProject); }
     void ReleaseTwain() override { Call(releaseTwain); }
-    bool CloseProject() override { return !closeProject || closeProject(); }
     void SaveConfig() override { Call(saveConfig); }
     void CloseDatabases() override { Call(closeDatabases); }
     void EnableRoiTools(QWidget* tool) override { Call(enableRoiTools, tool); }

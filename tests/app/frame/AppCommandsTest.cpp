@@ -2,6 +2,7 @@
 #include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/frame/CChildFrame.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CommandRegistry.h"
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -382,6 +384,142 @@ TEST_F(AppCommands, CancellingTheSaveQuestionKeepsTheProjectForEveryCommand) {
         EXPECT_EQ(requests.size(), std::size_t(c.choosesFile)) << "no name asked after No";
         EXPECT_EQ(recent, std::vector<std::string>{Path("other.prj")});
     }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The exit asks every question before anything closes: a cancel at any of
+// them, at an image or at the project, keeps every image with its change, its
+// window and the project; a No takes effect only when the exit goes ahead.
+TEST_F(AppCommands, ExitCancelledAtAnyQuestionKeepsEveryImageAndTheProject) {
+    const std::string files[] = {Image("a.png"), Image("b.png")};
+    std::vector<QByteArray> onDisk;
+    for (const std::string& file : files) {
+        m_orx->OpenDocumentFile(file);
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        onDisk.push_back(f.readAll());
+    }
+    const std::vector<CQuvaDoc*> docs = m_orx->DocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    for (CQuvaDoc* doc : docs) {
+        ASSERT_TRUE(doc->GetImage()->Negative());
+        doc->SetModifiedFlag();
+    }
+    const RGBQUAD changed = docs[0]->GetImage()->GetPixelColor(0, 0);
+    ASSERT_TRUE(theApp.m_project->AddFile(files[0])); // unnamed: asked about last
+    CMainFrame& frame = *m_orx->MainFrame();
+    auto everythingKept = [&] {
+        EXPECT_TRUE(frame.isVisible());
+        ASSERT_EQ(m_orx->DocTemplate()->GetDocuments(), docs);
+        for (CQuvaDoc* doc : docs) {
+            EXPECT_TRUE(doc->IsModified()) << doc->GetTitle();
+            ASSERT_NE(m_orx->FrameOf(doc), nullptr) << doc->GetTitle();
+            EXPECT_TRUE(m_orx->FrameOf(doc)->isVisible()) << doc->GetTitle();
+        }
+        const RGBQUAD now = docs[0]->GetImage()->GetPixelColor(0, 0);
+        EXPECT_EQ(std::memcmp(&now, &changed, sizeof now), 0);
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+        EXPECT_TRUE(theApp.m_project->GetPath().empty());
+    };
+    const struct {
+        const char* what;
+        std::vector<int> answers; // a.png, b.png, then the project
+        std::function<void()> run;
+    } cases[] = {
+        {"No at the images, Cancel at the project",
+         {IDNO, IDNO, IDCANCEL},
+         [&] { EXPECT_FALSE(frame.close()); }},
+        {"Cancel at the first image", {IDCANCEL}, [&] { EXPECT_FALSE(frame.close()); }},
+        {"No at the first image, Cancel at the second",
+         {IDNO, IDCANCEL},
+         [&] { EXPECT_FALSE(frame.close()); }},
+        {"Window > Close all: No, then Cancel", {IDNO, IDCANCEL}, [&] { ASSERT_TRUE(Run(30791)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes ask(c.answers);
+        c.run();
+        QApplication::processEvents();
+        EXPECT_EQ(ask.texts.size(), c.answers.size());
+        everythingKept();
+    }
+    ASSERT_EQ(requests.size(), 0u) << "no name asked for the project";
+
+    // No everywhere: the program closes, the files keep what they held.
+    {
+        Boxes no({IDNO, IDNO, IDNO});
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(no.texts.size(), 3u);
+    }
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(Titles().empty());
+    for (std::size_t i = 0; i < 2; ++i) {
+        QFile f(QString::fromStdString(files[i]));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), onDisk[i]) << files[i];
+    }
+}
+
+// A named project whose file cannot be written (its folder removed) is kept
+// by every command that would empty or replace it and by the exit, each
+// saying which file and why; written again once it can be.
+TEST_F(AppCommands, FailedProjectSaveKeepsTheProjectForEveryCommandAndTheExit) {
+    ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
+    theApp.m_project->New();
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("a.png")));
+    ASSERT_TRUE(theApp.m_project->AddFile(Image("b.png")));
+    ASSERT_TRUE(QDir().mkpath(Home() + "/site"));
+    const std::string path = Path("site/p.prj");
+    ASSERT_TRUE(theApp.WriteProjectFile(path));
+    const std::string id = theApp.m_project->GetId();
+    m_orx->OpenDocumentFile(Path("a.png"));
+    ASSERT_TRUE(QDir(Home() + "/site").removeRecursively());
+    const std::vector<std::string> recent = m_orx->DocTemplate()->RecentFiles().Entries();
+    const auto other = std::find(recent.begin(), recent.end(), Path("other.prj"));
+    ASSERT_NE(other, recent.end());
+    const int otherEntry = 57616 + int(other - recent.begin());
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool choosesFile;
+    } commands[] = {
+        {"New Project", [this] { ASSERT_TRUE(Run(30960)); }, false},
+        {"Close Project", [this] { ASSERT_TRUE(Run(30961)); }, false},
+        {"Open Project", [this] { ASSERT_TRUE(Run(30935)); }, true},
+        {"recent list", [&] { ASSERT_TRUE(Run(otherEntry)); }, false},
+        {"a project opened as a document", [this] { m_orx->OpenDocumentFile(Path("other.prj")); },
+         false},
+        {"Exit", [this] { EXPECT_FALSE(m_orx->MainFrame()->close()); }, false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        if (c.choosesFile)
+            answers.push_back({true, Path("other.prj"), 1});
+        Boxes said;
+        c.run();
+        ASSERT_EQ(said.texts.size(), 1u);
+        const std::string& text = said.texts[0];
+        EXPECT_EQ(text.rfind("Error saving File: " + path + "\n", 0), 0u) << text;
+        EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << text;
+        const Project& kept = *theApp.m_project;
+        EXPECT_EQ(kept.GetPath(), path);
+        EXPECT_EQ(kept.GetId(), id);
+        EXPECT_EQ(kept.GetFileCount(), 2);
+        EXPECT_EQ(theApp.m_lastProject, path);
+        EXPECT_EQ(m_orx->DocTemplate()->RecentFiles().Entries(), recent);
+        EXPECT_TRUE(m_orx->MainFrame()->isVisible());
+        EXPECT_EQ(Titles(), std::vector<std::string>{"a.png"});
+    }
+    EXPECT_TRUE(answers.empty());
+
+    // The folder back: Close Project writes the project and empties it.
+    ASSERT_TRUE(QDir().mkpath(Home() + "/site"));
+    ASSERT_TRUE(Run(30961));
+    EXPECT_EQ(theApp.m_project->GetFileCount(), 0);
+    Project saved;
+    ASSERT_TRUE(saved.Load(path));
+    EXPECT_EQ(saved.GetFileCount(), 2);
     EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -516,19 +517,19 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
     FrameIn f;
     std::vector<std::string> steps;
     FakeMainFrameApp app(*f.frame);
-    app.closeAllDocuments = [&] {
-        steps.push_back("documents");
-        return true;
+    bool answered = true;
+    app.askBeforeExit = [&] {
+        steps.push_back("questions");
+        return answered;
     };
+    app.closeDocumentsForExit = [&] { steps.push_back("documents"); };
+    app.closeProject = [&] { steps.push_back("project"); };
     app.releaseTwain = [&] { steps.push_back("twain"); };
-    bool keepProject = false;
-    app.closeProject = [&] {
-        steps.push_back("project");
-        return !keepProject;
-    };
     app.saveConfig = [&] { steps.push_back("config"); };
     app.closeDatabases = [&] { steps.push_back("databases"); };
     f->show();
+    QPointer<QMdiSubWindow> other = f->MdiArea()->addSubWindow(new QLabel(QStringLiteral("graph")));
+    other->show();
     {
         MessageBoxRecorder boxes;
         f->m_bRealTimeOn = 1;
@@ -537,30 +538,23 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
         EXPECT_TRUE(steps.empty());
     }
     f->m_bRealTimeOn = 0;
-    // A cancelled save question keeps everything open.
-    app.closeAllDocuments = [&] {
-        steps.push_back("documents");
-        return false;
-    };
+    // A cancel at any question, or a save that failed, closes nothing: every
+    // window and the scanner stay and nothing is stored.
+    answered = false;
     EXPECT_FALSE(f->close());
-    EXPECT_EQ(steps, std::vector<std::string>{"documents"});
-    steps.clear();
-    app.closeAllDocuments = [&] {
-        steps.push_back("documents");
-        return true;
-    };
-    // So does a cancel when the project is offered for saving: the scanner
-    // stays and nothing is stored.
-    keepProject = true;
-    EXPECT_FALSE(f->close());
-    EXPECT_EQ(steps, (std::vector<std::string>{"documents", "project"}));
+    QApplication::processEvents();
+    EXPECT_EQ(steps, std::vector<std::string>{"questions"});
     EXPECT_TRUE(f->isVisible());
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->isVisible());
     steps.clear();
-    keepProject = false;
+    answered = true;
     EXPECT_TRUE(f->Commands().Execute(57665));
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"documents", "project", "twain", "config", "databases"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"questions", "documents", "project", "twain",
+                                               "config", "databases"}));
     EXPECT_FALSE(f->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(!other || !other->isVisible());
 }
 
 TEST(MainFrame, DesktopAlertRemembersWhereItWasLeft) {

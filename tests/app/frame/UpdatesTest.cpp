@@ -104,7 +104,7 @@ protected:
     DlgInfo::Hooks Hooks() {
         DlgInfo::Hooks h;
         h.isConnected = [] { return true; };
-        h.closeDocuments = [this] {
+        h.askBeforeExit = [this] {
             events.push_back("close");
             return keepDocumentOpen == false;
         };
