@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBarId = 30958;
 constexpr int kRootText = 173;
@@ -69,10 +71,16 @@ class ThumbList : public QListWidget {
 public:
     using Click = std::function<void(int index, QPoint global)>;
     Click click, doubleClick, rightClick;
+    std::function<void()> resized;
 
     void Place(int row, QPoint topLeft) { setPositionForIndex(topLeft, model()->index(row, 0)); }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QListWidget::resizeEvent(e);
+        if (resized)
+            resized();
+    }
     void mousePressEvent(QMouseEvent* e) override {
         // No rubber band or drag: a press only picks.
         if (e->button() == Qt::RightButton && rightClick) {
@@ -153,6 +161,7 @@ DlgProject::DlgProject(Hooks hooks, QWidget* parent)
     list->click = [this](int index, QPoint) { OnClickList(index); };
     list->doubleClick = [this](int index, QPoint) { OnDblclkList(index); };
     list->rightClick = [this](int index, QPoint global) { OnRclickList(index, global); };
+    list->resized = [this] { ShortenCaptions(); };
 
     setWidget(body);
 
@@ -265,10 +274,7 @@ void DlgProject::DrawThumbnails() {
     const QIcon blank(BlankThumb());
     for (const std::string& name : m_names)
         new QListWidgetItem(blank, QString::fromStdString(name), m_list);
-    // Placed after the view's own layout, which would undo it.
-    m_list->doItemsLayout();
-    for (int i = 0; i < m_list->count(); ++i)
-        static_cast<ThumbList*>(m_list)->Place(i, QPoint(kThumbTop, kThumbTop + kThumbStep * i));
+    ShortenCaptions();
     PaneThumbSettings settings;
     settings.autoGainDef = theApp.m_AutoGainDef;
     if (Project* prj = Prj(); prj && prj->GetPaletteCount() == 256) {
@@ -280,6 +286,25 @@ void DlgProject::DrawThumbnails() {
         settings.configPalette = theApp.m_palColors;
     }
     m_thumbs.Request(m_paths, settings);
+}
+
+void DlgProject::ShortenCaptions() {
+    const QFontMetrics fm = m_list->fontMetrics();
+    // A thumbnail is centred over its caption: a caption no wider than the
+    // list keeps it in view.
+    const int room = std::max(80, m_list->viewport()->width() - 2 * kThumbTop - 8);
+    for (int i = 0; i < m_list->count() && i < int(m_names.size()); ++i) {
+        const QString whole = QString::fromStdString(m_names[std::size_t(i)]);
+        const QString shown = fm.elidedText(whole, Qt::ElideMiddle, room);
+        QListWidgetItem* item = m_list->item(i);
+        if (item->text() != shown)
+            item->setText(shown);
+        item->setToolTip(shown == whole ? QString() : whole);
+    }
+    // Placed after the view's own layout, which would undo it.
+    m_list->doItemsLayout();
+    for (int i = 0; i < m_list->count(); ++i)
+        static_cast<ThumbList*>(m_list)->Place(i, QPoint(kThumbTop, kThumbTop + kThumbStep * i));
 }
 
 void DlgProject::OnThumbReady(int request, int index, const QImage& thumb, bool error) {

@@ -109,6 +109,9 @@ private:
     bool CanGoTo(int delta);
     void ShowContextMenu(QPoint global);
     void DrawThumbnails();
+    // Each caption as wide as the list shows, shortened in the middle, whole
+    // in its tool tip: every thumbnail stays in view over its caption.
+    void ShortenCaptions();
     void OnThumbReady(int request, int index, const QImage& thumb, bool error);
     void SelectCurrentInList();
     void SelectCurrentInTree();

@@ -160,9 +160,10 @@ void CQuvaDoc::EditAxis(SelectionState& state) {
     }
     for (long i = 0; i < m_image->GetNumROI(); ++i)
         m_image->CalcROI_LenArea(i);
-    // The metre scale changes the title's mark.
+    // The metre scale changes the title's mark and the audit's image tab.
     ApplyTitleMarks();
     theApp.RedrawActiveFrame();
+    theApp.RefreshOrxDBDlg();
 }
 
 void CQuvaDoc::OnEllipseTransform() {

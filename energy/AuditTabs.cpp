@@ -315,6 +315,12 @@ bool ReadImageAudit(const std::string& path, ImageAudit& out) {
     image.SetTypeFile(0);
     // Without a readable analysis file the image's own record still tells.
     (void)image.LoadZYK(path, true, true);
+    const bool read = ReadImageAudit(image, out);
+    image.FreeROI();
+    return read;
+}
+
+bool ReadImageAudit(const CxImage& image, ImageAudit& out) {
     const QUVA_DATA* q = image.GetQUVAData();
     if (!q)
         return false;
@@ -323,7 +329,6 @@ bool ReadImageAudit(const std::string& path, ImageAudit& out) {
     out.side = q->GetWallSide();
     out.airTemp = q->GetAirTemp();
     out.wallHeight = q->GetWallHeight();
-    image.FreeROI();
     return true;
 }
 

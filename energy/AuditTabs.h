@@ -109,6 +109,9 @@ struct ImageAudit {
 };
 // False when the image has no analysis record to read the fields from.
 bool ReadImageAudit(const std::string& path, ImageAudit& out);
+// The same from an image in memory (an open document's, with what was set on
+// it since it was saved).
+bool ReadImageAudit(const CxImage& image, ImageAudit& out);
 
 // What the tab writes: side, and by side the wall, temperature and height.
 struct ImageAuditEntry {

@@ -2,6 +2,7 @@
 
 #include "app/controls/CTransparentStatic.h"
 #include "app/controls/FileDialogs.h"
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/CFileName.h"
 #include "app/core/FormatText.h"
@@ -13,6 +14,7 @@
 #include "energy/DlgOrxWord.h"
 #include "energy/TestAreaProcessing.h"
 #include "energy/model/CDBmemory.h"
+#include "platform/thalix/CxImage.h"
 #include "view/CImagePreview.h"
 
 #include <QAbstractItemDelegate>
@@ -259,8 +261,12 @@ void CDlgOrxDB::OnInitDialog() {
     rule({2330, 2330, 2331, 2332, 2333, 2334, 2335}, 2, 2, 0, 0, 1);
     rule({1203, 1200, 1195, 1201}, 2, 2, 0, 0, 0);
     rule({1194, 1192, 1196, 1393}, 2, 2, 0, 0, 1);
-    rule({1608, 1643, 1220}, 5, 5, 5, 5, 0, 0, 0.5, 0, 1.0);
-    rule({1637, 1640, 1222}, 5, 5, 5, 5, 0, 0.5, 0.5, 0, 1.0);
+    rule({1608, 1643}, 5, 5, 5, 5, 0, 0, 0.5, 0, 1.0);
+    rule({1637, 1640}, 5, 5, 5, 5, 0, 0.5, 0.5, 0, 1.0);
+    // The captions keep their line above the pictures: they widen with them
+    // but never grow down over them.
+    rule({1220}, 5, 5, 0, 0, 0, 0, 0.5);
+    rule({1222}, 5, 5, 0, 0, 0, 0.5, 0.5);
     rule({1215}, 5, 5, 5, 5, 1, 0, 0, 0, 1.0);
 
     for (QToolButton* b : m_btn)
@@ -832,13 +838,15 @@ void CDlgOrxDB::UpdateImageTab() {
     m_bSaveImage = false;
     {
         const QSignalBlocker block(m_cbImage);
-        m_cbImage->clear();
+        QStringList names;
         for (const ImageEntry& e : m_images)
-            m_cbImage->addItem(Q(e.name));
+            names << Q(e.name);
+        // Long file names are shortened in the box rather than widen the tab.
+        SetRunTimeItems(m_cbImage, names);
         m_cbImage->setCurrentIndex(m_images.empty() ? -1 : 0);
         if (CQuvaDoc* doc = theApp.GetActiveDoc()) {
             const QString name = Q(CFileName(doc->GetPathName()).GetFileName());
-            const int at = m_cbImage->findText(name, Qt::MatchFixedString);
+            const int at = FindRunTimeItem(m_cbImage, name, Qt::CaseInsensitive);
             if (at >= 0)
                 m_cbImage->setCurrentIndex(at);
         }
@@ -870,7 +878,12 @@ void CDlgOrxDB::ShowImageTab() {
     if (!m_images.empty() && s >= 0 && std::size_t(s) < m_images.size()) {
         m_image = ImageAudit{};
         m_strWallName.clear();
-        ReadImageAudit(m_images[std::size_t(s)].path, m_image);
+        // An open image tells what was set on it since it was saved (a metre
+        // scale chosen from the menu); the file only what it held then.
+        const std::string& path = m_images[std::size_t(s)].path;
+        CQuvaDoc* open = theApp.FindOpenDocument(path);
+        if (!(open && open->GetImage() && ReadImageAudit(*open->GetImage(), m_image)))
+            ReadImageAudit(path, m_image);
     }
     SetText(1220, FormatPrintf("     [%s]", SideText(m_image.side).c_str()));
     m_cbSide->clear();

@@ -33,7 +33,12 @@ CDlgVideo::CDlgVideo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dialog5006"));
     setWindowTitle(QStringLiteral("Video Edit"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    setFixedSize(Du(0, 0, 148, 136).size());
+    // The controls' height; the width grows with the title (the file's name) as
+    // far as the screen allows.
+    const QSize size = Du(0, 0, 148, 136).size();
+    setFixedHeight(size.height());
+    setMinimumWidth(size.width());
+    resize(size);
 
     auto button = [this](int id, QRect r, int icon, const char* tip, const char* text) {
         auto* b = new QToolButton(this);

@@ -184,6 +184,8 @@ void DlgPalette::InitControls() {
     connect(smax, &QToolButton::clicked, this, &DlgPalette::OnScaleMaxButton);
     connect(smin, &QToolButton::clicked, this, &DlgPalette::OnScaleMinButton);
 
+    // Down to its last button: a lower dock scrolls the bar.
+    setMinimumHeight(shot->geometry().bottom() + 5);
     m_created = true;
     UpdateLimitTooltips();
     EnableControls(false);
@@ -406,15 +408,26 @@ void DlgPalette::ShowRangeText() {
 
 void DlgPalette::ShowImageText() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
-    SetFittedText(m_imageText, QString::fromStdString(
-                                   m_model.ImageText(doc ? doc->GetFileTitle() : std::string())));
+    const QString title = doc ? QString::fromStdString(doc->GetFileTitle()) : QString();
+    m_imageFullText = QString::fromStdString(m_model.ImageText(title.toStdString()));
+    // The bar is as wide as its figures need; a longer file name is shortened
+    // in the middle, whole in the tool tip.
+    const QFontMetrics fm = m_imageText->fontMetrics();
+    int room = LabelTextRoom(m_imageText);
+    for (const QString& line : QString::fromStdString(m_model.ImageText({})).split('\n'))
+        room = std::max(room, fm.horizontalAdvance(line));
+    const QString shown = fm.elidedText(title, Qt::ElideMiddle, room);
+    SetFittedText(m_imageText,
+                  shown == title ? m_imageFullText
+                                 : QString::fromStdString(m_model.ImageText(shown.toStdString())),
+                  shown == title ? QString() : title);
 }
 
 QString DlgPalette::RangeText() const {
     return FittedFullText(m_rangeText);
 }
 QString DlgPalette::ImageText() const {
-    return FittedFullText(m_imageText);
+    return m_imageText->text().isEmpty() ? QString() : m_imageFullText;
 }
 
 void DlgPalette::SyncChecks() {

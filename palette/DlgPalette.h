@@ -92,6 +92,7 @@ public:
     QWidget* Control(int id) const;
     int BarWidth() const { return m_barWidth; }
     QString RangeText() const;
+    // The image text with the whole file name, shortened on the bar when long.
     QString ImageText() const;
     // How long the bar waits after the last range change of an apply-to-all
     // before it saves the project.
@@ -145,6 +146,7 @@ private:
     QComboBox* m_combo = nullptr;
     QLabel* m_rangeText = nullptr;
     QLabel* m_imageText = nullptr;
+    QString m_imageFullText; // with the whole file name
     QLineEdit* m_maxEdit = nullptr;
     QLineEdit* m_minEdit = nullptr;
     QSpinBox* m_speed = nullptr;

@@ -1,6 +1,7 @@
 #include "app/controls/CResizeDlg.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QSizeGrip>
 
@@ -16,8 +17,27 @@ CResizeDlg::CResizeDlg(int templateId, QWidget* parent)
 }
 
 AnchorRect CResizeDlg::ClientInScreen() const {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return FromQRect(QRect(origin, size()));
+    const QWidget* client = m_client ? m_client : this;
+    const QPoint origin = client->mapToGlobal(QPoint(0, 0));
+    return FromQRect(QRect(origin, client->size()));
+}
+
+void CResizeDlg::SetClient(QWidget* page) {
+    if (m_client == page)
+        return;
+    if (m_client)
+        m_client->removeEventFilter(this);
+    m_client = page;
+    if (m_client)
+        m_client->installEventFilter(this);
+    HoldAnchors(true);
+    HoldAnchors(false);
+}
+
+bool CResizeDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        ApplyAnchors();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CResizeDlg::OnInitDialog() {
@@ -66,6 +86,11 @@ QPoint CResizeDlg::CursorPos() const {
 
 void CResizeDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (!m_client)
+        ApplyAnchors();
+}
+
+void CResizeDlg::ApplyAnchors() {
     if (!m_initialised || m_held > 0)
         return;
     const QPoint cursor = CursorPos();

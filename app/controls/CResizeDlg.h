@@ -29,6 +29,9 @@ public:
                     unsigned flags = 0, double hRatio1 = -1, double hRatio2 = -1,
                     double vRatio1 = -1, double vRatio2 = -1);
     void HideSizeGrip();
+    // The controls moved onto page (a page that scrolls when the window is
+    // smaller than its controls need): the rules follow the page's size.
+    void SetClient(QWidget* page);
     // While held, resizes leave the controls alone; on release the rules take
     // the controls' present places and the window's present size as their start.
     void HoldAnchors(bool hold);
@@ -38,16 +41,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Where the cursor is, in screen coordinates; decides which half is dragged.
     virtual QPoint CursorPos() const;
 
 private:
     AnchorRect ClientInScreen() const;
+    void ApplyAnchors();
 
     int m_templateId;
     ResizeAnchorEngine m_engine;
     std::map<int, QWidget*> m_controls;
     QSizeGrip* m_grip = nullptr;
+    QWidget* m_client = nullptr;
     bool m_initialised = false;
     int m_held = 0;
 };

@@ -1,8 +1,11 @@
 #include "app/controls/FittedText.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 constexpr const char* kFullText = "fittedFullText";
@@ -78,6 +81,85 @@ void SetRunTimeText(QLabel* label, const QString& text) {
     }
     label->setProperty(kFullText, text);
     Elide(label);
+}
+
+namespace {
+// Where a run-time entry keeps its whole text.
+constexpr int kWholeRole = Qt::UserRole + 1000;
+
+int ComboTextRoom(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+        .width();
+}
+
+// The box's tool tip is the whole text of the entry it shows, when shortened.
+void UpdateItemTip(QComboBox* combo) {
+    const int at = combo->currentIndex();
+    const QString tip = at >= 0 ? combo->itemData(at, Qt::ToolTipRole).toString() : QString();
+    if (combo->toolTip() != tip)
+        combo->setToolTip(tip);
+}
+
+void ElideItems(QComboBox* combo) {
+    const int room = ComboTextRoom(combo);
+    const QFontMetrics fm = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString whole = combo->itemData(i, kWholeRole).toString();
+        const bool cut = room > 0 && fm.horizontalAdvance(whole) > room;
+        combo->setItemText(i, cut ? fm.elidedText(whole, Qt::ElideMiddle, room) : whole);
+        combo->setItemData(i, cut ? whole : QString(), Qt::ToolTipRole);
+    }
+    UpdateItemTip(combo);
+}
+
+class ElideItemsOnResize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange)
+            ElideItems(static_cast<QComboBox*>(o));
+        // The choice may change with its signals blocked: the tip follows it
+        // before it is shown.
+        else if (e->type() == QEvent::Paint || e->type() == QEvent::ToolTip)
+            UpdateItemTip(static_cast<QComboBox*>(o));
+        return false;
+    }
+};
+} // namespace
+
+void SetRunTimeItems(QComboBox* combo, const QStringList& items) {
+    if (!combo->property(kRunTime).toBool()) {
+        combo->setProperty(kRunTime, true);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(1);
+        combo->installEventFilter(new ElideItemsOnResize(combo));
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [combo] { UpdateItemTip(combo); });
+    }
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const QString& item : items) {
+        combo->addItem(item);
+        combo->setItemData(combo->count() - 1, item, kWholeRole);
+    }
+    ElideItems(combo);
+}
+
+QString RunTimeItemText(const QComboBox* combo, int index) {
+    const QVariant whole = combo->itemData(index, kWholeRole);
+    return whole.isValid() ? whole.toString() : combo->itemText(index);
+}
+
+int FindRunTimeItem(const QComboBox* combo, const QString& text, Qt::CaseSensitivity cs) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (RunTimeItemText(combo, i).compare(text, cs) == 0)
+            return i;
+    return -1;
 }
 
 bool ShowsRunTimeText(const QWidget* widget) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -19,5 +21,13 @@ int LabelTextRoom(const QLabel* label);
 // widens its window. Longer than the label, it is shortened in the middle
 // and shown whole in the tool tip; FittedFullText gives it whole.
 void SetRunTimeText(QLabel* label, const QString& text);
-// True for a label that shows run-time texts.
+// Entries named while the window runs (file names) never widen their box
+// either: each shows shortened in the middle to the box's width, whole in
+// its tool tip and through RunTimeItemText.
+void SetRunTimeItems(QComboBox* combo, const QStringList& items);
+QString RunTimeItemText(const QComboBox* combo, int index);
+// The entry whose whole text is text, or -1.
+int FindRunTimeItem(const QComboBox* combo, const QString& text,
+                    Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// True for a label or a box that shows run-time texts.
 bool ShowsRunTimeText(const QWidget* widget);

@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,18 @@ void KeepOnScreen(QWidget* w) {
         w->move(w->pos() + shift);
 }
 
+// Window managers draw titles in a bold font, often a size larger than the
+// program's: measured so, a title is never cut.
+QFont TitleBarFont() {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    return font;
+}
+
 int TitleNeed(const QWidget* w) {
     const QString title = w->windowTitle();
     if (title.isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint))
@@ -200,7 +213,7 @@ int TitleNeed(const QWidget* w) {
         return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) +
                4 * bar + 16;
     }
-    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + kTitleBarAllowance;
+    return QFontMetrics(TitleBarFont()).horizontalAdvance(title) + kTitleBarAllowance;
 }
 
 // The width a window's title may widen it to: its screen's, or for an
@@ -230,10 +243,47 @@ void FitTitle(QWidget* w) {
     w->setProperty(kTitleBase, base);
     w->setProperty(kTitleGrown, want);
     if (want != w->width()) {
+        // A title moves no control and sizes no picture: it adds room on the right.
+        HoldAnchors(w, true);
         w->resize(want, w->height());
+        HoldAnchors(w, false);
         if (w->isWindow())
             KeepOnScreen(w);
     }
+}
+
+// A window that places its controls itself keeps their sizes and places
+// when its screen cannot hold it: they move onto a page that scrolls.
+constexpr const char* kScrollPage = "orxScrollPage";
+
+void ScrollWhole(QWidget* w) {
+    if (w->layout() || w->findChild<QScrollArea*>(kScrollPage, Qt::FindDirectChildrenOnly))
+        return;
+    std::vector<QWidget*> controls;
+    for (QObject* o : w->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow())
+            controls.push_back(c);
+    auto* area = new QScrollArea(w);
+    area->setObjectName(kScrollPage);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("orxScrollPageBody"));
+    page->setMinimumSize(w->size());
+    page->resize(w->size());
+    for (QWidget* c : controls) {
+        const bool hidden = c->isHidden();
+        const QRect r = c->geometry();
+        c->setParent(page);
+        c->setGeometry(r);
+        c->setHidden(hidden);
+    }
+    area->setWidget(page);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    if (auto* dlg = qobject_cast<CResizeDlg*>(w))
+        dlg->SetClient(page);
 }
 
 // A window that opens larger than its screen's area takes the area.
@@ -243,36 +293,26 @@ void FitIntoScreen(QWidget* w) {
     const QSize room = ScreenRoom(w);
     if (w->width() <= room.width() && w->height() <= room.height())
         return;
+    ScrollWhole(w);
     w->setMinimumSize(w->minimumSize().boundedTo(room));
     w->resize(w->size().boundedTo(room));
     KeepOnScreen(w);
-    // Controls no rule moves come back inside, whole where they fit.
-    if (w->layout())
-        return;
-    for (QObject* o : w->children()) {
-        auto* c = qobject_cast<QWidget*>(o);
-        if (!c || c->isWindow())
-            continue;
-        const QRect r = c->geometry();
-        const int dx = r.width() <= w->width() ? std::min(0, w->width() - 1 - r.right()) : 0;
-        const int dy = r.height() <= w->height() ? std::min(0, w->height() - 1 - r.bottom()) : 0;
-        if (dx != 0 || dy != 0)
-            c->move(r.topLeft() + QPoint(dx, dy));
-    }
 }
 
 // Gives w a new size, never past its screen: a window or a free child is
 // resized, a child in a layout gets it as its minimum.
 void Grow(QWidget* w, QSize size) {
     const QSize old = w->size();
-    // A window first takes all its controls need: shrunk to its screen
-    // afterwards, its rules move and shrink them (FitIntoScreen).
-    if (!w->isWindow())
+    // A window first takes all its controls need: larger than its screen
+    // afterwards, it scrolls them (FitIntoScreen). A page that scrolls
+    // already takes all too.
+    const QWidget* parent = w->parentWidget();
+    const bool scrolls = parent && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+    if (!w->isWindow() && !scrolls)
         size = size.boundedTo(ScreenRoom(w));
     size = size.expandedTo(old);
     if (size == old)
         return;
-    const QWidget* parent = w->parentWidget();
     if (!w->isWindow() && parent && parent->layout()) {
         w->setMinimumSize(w->minimumSize().expandedTo(size));
         return;
@@ -521,7 +561,8 @@ QSize TextNeed(const QWidget* w) {
     }
     if (const auto* bar = qobject_cast<const QTabBar*>(w))
         return own.expandedTo(QSize(std::min(bar->sizeHint().width(), TabRoom(bar)), 0));
-    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable()) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(w);
+        combo && !combo->isEditable() && !ShowsRunTimeText(combo)) {
         // Closed, it shows one of its entries: the widest whole.
         int widest = 0;
         for (int i = 0; i < combo->count(); ++i)

@@ -6,19 +6,26 @@
 #include <algorithm>
 #include <cctype>
 
-WindowRect PlaceMainWindow(const WindowRect& stored, const WindowRect& virtualScreen) {
+WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const WindowRect& area,
+                           const FrameMargins& frame) {
     const WindowRect r = stored.Width() > 0 && stored.Height() > 0 ? stored : kDefaultWindowRect;
-    const bool overlaps =
-        std::max(r.left, virtualScreen.left) < std::min(r.right, virtualScreen.right) &&
-        std::max(r.top, virtualScreen.top) < std::min(r.bottom, virtualScreen.bottom);
-    if (overlaps)
-        return r;
-    WindowRect centred;
-    centred.left = virtualScreen.left + (virtualScreen.Width() - r.Width()) / 2;
-    centred.top = virtualScreen.top + (virtualScreen.Height() - r.Height()) / 2;
-    centred.right = centred.left + r.Width();
-    centred.bottom = centred.top + r.Height();
-    return centred;
+    const long long roomW = std::max(1LL, area.Width() - frame.left - frame.right);
+    const long long roomH = std::max(1LL, area.Height() - frame.top - frame.bottom);
+    const long long width = std::min(r.Width(), roomW), height = std::min(r.Height(), roomH);
+    const long long minLeft = area.left + frame.left, minTop = area.top + frame.top;
+    const bool overlaps = std::max(r.left, area.left) < std::min(r.right, area.right) &&
+                          std::max(r.top, area.top) < std::min(r.bottom, area.bottom);
+    WindowRect placed;
+    if (firstStart || !overlaps) {
+        placed.left = minLeft + (roomW - width) / 2;
+        placed.top = minTop + (roomH - height) / 2;
+    } else {
+        placed.left = std::clamp(r.left, minLeft, minLeft + roomW - width);
+        placed.top = std::clamp(r.top, minTop, minTop + roomH - height);
+    }
+    placed.right = placed.left + width;
+    placed.bottom = placed.top + height;
+    return placed;
 }
 
 std::optional<std::string> FileToOpenFromCommandTail(std::string_view tail) {

@@ -20,10 +20,18 @@ struct WindowRect {
 // The rectangle of a first start.
 inline constexpr WindowRect kDefaultWindowRect{100, 100, 800, 600};
 
-// Where the main window goes: the stored rectangle exactly as stored when it
-// overlaps the virtual screen at all; otherwise the same size centred on it.
-// A stored rectangle with no area (hand-edited) counts as the default one.
-WindowRect PlaceMainWindow(const WindowRect& stored, const WindowRect& virtualScreen);
+// What a window manager adds around a window's client area.
+struct FrameMargins {
+    long long left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Where the main window goes, framed whole inside area (the free area of the
+// screen it was on): the stored rectangle, made smaller where area cannot
+// hold it and moved in where it passes an edge; the same size centred on
+// area on a first start or when it lay off every screen. A stored rectangle
+// with no area (hand-edited) counts as the default one.
+WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const WindowRect& area,
+                           const FrameMargins& frame = {});
 
 // The command tail as one path: surrounding double quotes removed; a lone quote
 // is no path. The path is returned when its type is a known image type or its

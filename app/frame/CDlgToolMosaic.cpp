@@ -2,6 +2,8 @@
 // logic (view/MosaicPage) asks of the window and the program.
 #include "app/frame/CDlgTool.h"
 
+#include "app/controls/FittedText.h"
+
 #include "app/core/BaseApp.h"
 #include "app/core/MatrixFile.h"
 #include "app/core/MessageBox.h"
@@ -224,9 +226,11 @@ void CDlgTool::SetMosaicImage(CQuvaDoc* doc, CxImage* image) {
 
 void CDlgTool::SetEntries(const std::vector<std::string>& names, int selected) {
     const QSignalBlocker block(m_mosaicCombo);
-    m_mosaicCombo->clear();
+    QStringList items;
     for (const std::string& name : names)
-        m_mosaicCombo->addItem(QString::fromStdString(name));
+        items << QString::fromStdString(name);
+    // Long file names are shortened in the box rather than widen the page.
+    SetRunTimeItems(m_mosaicCombo, items);
     m_mosaicCombo->setCurrentIndex(selected);
 }
 
@@ -235,7 +239,7 @@ int CDlgTool::SelectedEntry() const {
 }
 
 std::string CDlgTool::EntryText(int index) const {
-    return m_mosaicCombo->itemText(index).toStdString();
+    return RunTimeItemText(m_mosaicCombo, index).toStdString();
 }
 
 int CDlgTool::EntryCount() const {

@@ -329,6 +329,8 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateBars() {
     m_PaletteBar = new CStandInBar(cmd::PaletteBar, QStringLiteral("Palette"), this);
     m_PaletteBar->setAllowedAreas(Qt::RightDockWidgetArea);
+    // Floated, a bar taller than a low screen can still be placed where its end shows.
+    m_PaletteBar->setFeatures(m_PaletteBar->features() | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::RightDockWidgetArea, m_PaletteBar);
     m_PaletteBar->hide();
     DlgProject::Hooks pane;

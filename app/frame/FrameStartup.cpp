@@ -1,7 +1,9 @@
 #include "app/frame/FrameStartup.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,13 +27,37 @@ WindowRect WindowRectFromQRect(const QRect& r) {
                       static_cast<long long>(r.top()) + r.height()};
 }
 
-WindowRect SessionVirtualScreen() {
-    QRect all;
+std::vector<WindowRect> SessionScreenAreas() {
+    std::vector<WindowRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.push_back(WindowRectFromQRect(primary->availableGeometry()));
     for (const QScreen* screen : QGuiApplication::screens())
-        all = all.united(screen->geometry());
-    return WindowRectFromQRect(all);
+        if (screen != QGuiApplication::primaryScreen())
+            areas.push_back(WindowRectFromQRect(screen->availableGeometry()));
+    return areas;
 }
 
-void PlaceFrame(QWidget& frame, const WindowRect& stored, const WindowRect& virtualScreen) {
-    frame.setGeometry(QRectFromWindowRect(PlaceMainWindow(stored, virtualScreen)));
+FrameMargins ExpectedFrameMargins() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    // A title bar and thin borders, as window managers draw them.
+    const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    return {4, title, 4, 4};
+}
+
+void PlaceFrame(QWidget& frame, const WindowRect& stored, bool firstStart,
+                const std::vector<WindowRect>& areas, const FrameMargins& margins) {
+    if (areas.empty())
+        return;
+    WindowRect area = areas.front();
+    long long best = 0;
+    for (const WindowRect& a : areas) {
+        const long long w = std::min(stored.right, a.right) - std::max(stored.left, a.left);
+        const long long h = std::min(stored.bottom, a.bottom) - std::max(stored.top, a.top);
+        if (w > 0 && h > 0 && w * h > best) {
+            best = w * h;
+            area = a;
+        }
+    }
+    frame.setGeometry(QRectFromWindowRect(PlaceMainWindow(stored, firstStart, area, margins)));
 }

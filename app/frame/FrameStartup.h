@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 // The window rules live with the application core; these only carry them
@@ -13,8 +15,14 @@ class QWidget;
 QRect QRectFromWindowRect(const WindowRect& r);
 WindowRect WindowRectFromQRect(const QRect& r);
 
-// Every screen of this session together.
-WindowRect SessionVirtualScreen();
+// The free area (less panels) of each screen of this session, the primary first.
+std::vector<WindowRect> SessionScreenAreas();
 
-// Moves the frame where PlaceMainWindow puts it on that virtual screen.
-void PlaceFrame(QWidget& frame, const WindowRect& stored, const WindowRect& virtualScreen);
+// What the window manager will likely add around the main window; nothing
+// where the platform draws no frames.
+FrameMargins ExpectedFrameMargins();
+
+// Moves the frame where PlaceMainWindow puts it, inside the area of the
+// screen the stored rectangle overlaps most (the first area when none).
+void PlaceFrame(QWidget& frame, const WindowRect& stored, bool firstStart,
+                const std::vector<WindowRect>& areas, const FrameMargins& margins = {});

@@ -150,7 +150,11 @@ void FrameWindows::InvalidatePane(AppPane pane, bool) {
             if (CquvaView* view = frame->GetActiveView())
                 view->viewport()->update();
     } else if (pane == AppPane::PaletteBar) {
-        w = m_frame->PaletteBar();
+        // The bar itself: it reloads the active image as it paints, wherever
+        // its pane has scrolled it.
+        w = PaletteBarOf(*m_frame);
+        if (!w)
+            w = m_frame->PaletteBar();
     } else if (pane == AppPane::ProjectPane) {
         w = m_frame->ProjectBar();
     } else {

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace {
 constexpr int kDocTemplateResource = 85;
@@ -115,9 +116,13 @@ bool OrxApplication::InitInstance(const StartupOptions& options) {
 
     // Nothing opens by itself: the command tail is taken below, after the
     // window is up.
-    const WindowRect screen =
-        options.virtualScreen ? options.virtualScreen() : SessionVirtualScreen();
-    PlaceFrame(*m_frame, theApp.GetStoredWindowRect(), screen);
+    const std::vector<WindowRect> areas = options.virtualScreen
+                                              ? std::vector<WindowRect>{options.virtualScreen()}
+                                              : SessionScreenAreas();
+    // Nothing stored yet: the window opens in the middle of the screen.
+    constexpr int kNoStoredEdge = std::numeric_limits<int>::min();
+    const bool firstStart = theApp.GetProfileInt("Screen", "left", kNoStoredEdge) == kNoStoredEdge;
+    PlaceFrame(*m_frame, theApp.GetStoredWindowRect(), firstStart, areas, ExpectedFrameMargins());
     if (theApp.m_nCmdShow == SW_SHOWMAXIMIZED)
         m_frame->showMaximized();
     else

@@ -25,7 +25,8 @@ struct StartupOptions {
     // Everything after the program name, as one text.
     std::string commandTail;
     int splashMs = 2000;
-    // The virtual screen the window is placed on; empty: this session's screens.
+    // The free area of the one screen the window is placed on; empty: this
+    // session's screens.
     std::function<WindowRect()> virtualScreen;
 };
 

@@ -1,5 +1,6 @@
 #include "app/frame/PaletteWiring.h"
 
+#include "app/controls/CScrollPane.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
@@ -33,12 +34,13 @@ std::string PickVisibleFile() {
 } // namespace
 
 DlgPalette* PaletteBarOf(const CMainFrame& frame) {
-    return frame.PaletteBar() ? qobject_cast<DlgPalette*>(frame.PaletteBar()->widget()) : nullptr;
+    return frame.PaletteBar() ? frame.PaletteBar()->findChild<DlgPalette*>() : nullptr;
 }
 
 DlgPalette* ConnectPaletteBar(CMainFrame& frame) {
     auto* bar = new DlgPalette(frame.PaletteBar());
-    frame.PaletteBar()->setWidget(bar);
+    // On a low screen the bar scrolls rather than run off the screen's bottom.
+    frame.PaletteBar()->setWidget(new CScrollPane(bar, frame.PaletteBar()));
     bar->openWindow = [&frame](int id) {
         if (id == DlgPalette::IdWithScale)
             frame.ConvertScale(1.0);

@@ -208,6 +208,46 @@ TEST_F(ProjectPane, ShowsThirtyThumbnailsInOneColumnAndCachesThem) {
     EXPECT_EQ(pane.Thumbnails().Made(), made + 1);
 }
 
+// Long names are shortened in the middle, whole in the tool tip: each
+// thumbnail stays in view over its caption, and names that differ at their
+// ends can still be told apart.
+TEST_F(ProjectPane, SmallScreenLongNamesKeepEachThumbnailInViewOverItsCaption) {
+    std::vector<QString> names;
+    for (const char* end : {"_inside_001", "_outside_002", "x"}) {
+        const std::string stem = std::string(end)[0] == 'x' ? "short" : std::string(88, 'n') + end;
+        const std::string path = dir / (stem + ".sit");
+        WriteThermal(path, 20.0);
+        ASSERT_TRUE(Prj().AddFile(path));
+        names.push_back(QString::fromStdString(stem + ".sit"));
+    }
+    DlgProject pane({});
+    pane.resize(180, 500);
+    pane.show();
+    ASSERT_TRUE(WaitUntil([&] { return !pane.ThumbnailsPending(); }));
+    QListWidget* list = pane.List();
+    ASSERT_EQ(list->count(), 3);
+    for (int width : {180, 320}) {
+        SCOPED_TRACE(width);
+        pane.resize(width, 500);
+        QApplication::processEvents();
+        const int room = list->viewport()->width();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->visualRect(list->model()->index(i, 0));
+            EXPECT_GE(r.left(), 0) << i;
+            EXPECT_LE(r.right(), room) << i;
+            EXPECT_EQ(r.top() + list->verticalScrollBar()->value(), 6 + 84 * i) << i;
+        }
+        EXPECT_EQ(list->item(2)->text(), names[2]);
+        EXPECT_TRUE(list->item(2)->toolTip().isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NE(list->item(i)->text(), names[std::size_t(i)]);
+            EXPECT_EQ(list->item(i)->toolTip(), names[std::size_t(i)]);
+            EXPECT_TRUE(list->item(i)->text().endsWith(names[std::size_t(i)].right(7)));
+        }
+        EXPECT_NE(list->item(0)->text(), list->item(1)->text());
+    }
+}
+
 TEST_F(ProjectPane, ClicksPickFilesAndFeedTheMosaicPageOnlyWhileEditing) {
     AddFiles({"a", "b", "c"});
     std::vector<std::string> opened, mosaic;

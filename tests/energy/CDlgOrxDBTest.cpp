@@ -4,7 +4,10 @@
 #include "AuditWindows.h"
 #include "app/controls/FileDialogs.h"
 #include "app/core/MessageBox.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "model/AuditDatabaseFixture.h"
+#include "platform/thalix/CxImage.h"
 #include "platform/thalix/zyk/ZykFile.h"
 #include "support/FakeAppWindows.h"
 #include "support/FakeDesktop.h"
@@ -411,6 +414,49 @@ TEST_F(AuditWindow, ImageTabSavesTheSideIntoTheAnalysisFile) {
     EXPECT_EQ(audit_test::ReadText(zyk), "garbage");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(zyk), std::string::npos);
+}
+
+// The image tab follows an open image (a metre scale set from the menu shows
+// before anything is saved); on a taller window the captions keep their line
+// beside the pictures and the two test-area pictures keep one size.
+TEST_F(AuditWindow, ImageTabShowsTheOpenImageAndKeepsItsPicturesApartFromTheirCaptions) {
+    Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+    Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
+    const std::string path = (dir / "in.eir").string();
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = docs.CreateNewDocument();
+    auto image = std::make_unique<CxImage>();
+    ASSERT_TRUE(image->Load(path, kFormatIr));
+    ASSERT_TRUE(image->LoadZYK(path, true, true));
+    image->GetQUVAData()->SetMeterScale(1);
+    doc->SetImage(std::move(image));
+    doc->SetPathName(path, false);
+    {
+        CDlgOrxDB dlg;
+        dlg.show();
+        dlg.m_Tab->setCurrentIndex(5);
+        dlg.m_cbImage->setCurrentIndex(0);
+        EXPECT_EQ(dlg.ImageData().metreScale, 1);
+        EXPECT_EQ(dlg.m_stUnitNote->text().toStdString(), theApp.LoadResString(700) + "\n");
+
+        dlg.m_Tab->setCurrentIndex(6);
+        dlg.OnTreeClick(dlg.m_Tree->topLevelItem(0)->child(0));
+        const QRect captionBefore = dlg.Control(1220)->geometry();
+        dlg.resize(dlg.width() + 120, dlg.height() + 150);
+        QApplication::processEvents();
+        for (auto [caption, picture] : {std::pair{1220, 1643}, std::pair{1222, 1640}}) {
+            EXPECT_EQ(dlg.Control(caption)->height(), captionBefore.height()) << caption;
+            EXPECT_LE(dlg.Control(caption)->geometry().bottom(),
+                      dlg.Control(picture)->geometry().top())
+                << caption;
+        }
+        EXPECT_EQ(dlg.Control(1643)->size(), dlg.Control(1640)->size());
+        EXPECT_FALSE(dlg.Control(1643)->geometry().intersects(dlg.Control(1640)->geometry()));
+    }
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
 }
 
 TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {

@@ -209,6 +209,35 @@ TEST_F(VideoWindow, ALongFileNameKeepsTheWindowOnTheScreen) {
     EXPECT_EQ(dlg.size(), opened);
 }
 
+// On a small screen a sequence's name that the screen can hold is shown
+// whole in the title: the window widens for it, measured in the bold font
+// title bars use, and its controls stay where they were.
+TEST_F(VideoWindow, SmallScreenTitleWidensTheWindowForTheWholeName) {
+    FitTextsOnShow();
+    CDlgVideo dlg;
+    dlg.UpdateControls();
+    dlg.show();
+    QApplication::processEvents();
+    const QRect play = dlg.Button(CDlgVideo::kPlay)->geometry();
+    const int opened = dlg.width();
+    const std::string path = (m_dir.path() + "/").toStdString() + std::string(40, 'v') + ".svx";
+    seqfix::WriteSvx(path, 32, 24, 25, 0, 3);
+    m_doc = std::make_unique<CQuvaDoc>();
+    ASSERT_TRUE(m_doc->OnOpenDocument(path));
+    m_doc->SetPathName(path, false);
+    m_active = m_doc.get();
+    dlg.UpdateControls();
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg.windowTitle().contains(QString(40, QLatin1Char('v'))));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(dlg.width(), opened);
+    EXPECT_GE(dlg.width(), QFontMetrics(bold).horizontalAdvance(dlg.windowTitle()) + 48);
+    EXPECT_TRUE(dlg.screen()->availableGeometry().contains(dlg.frameGeometry()));
+    EXPECT_EQ(dlg.Button(CDlgVideo::kPlay)->geometry(), play);
+    m_active = nullptr;
+}
+
 TEST_F(VideoWindow, ButtonsHoldAndSliderReachTheView) {
     CQuvaDoc& doc = Sequence(60, 30);
     std::vector<int> commands, frames;

@@ -1,4 +1,5 @@
 // Under a real X server (xvfb-run): the surface is drawn with OpenGL.
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
@@ -11,6 +12,7 @@
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSlider>
 #include <QToolButton>
@@ -124,6 +126,42 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
         docs.RemoveDocument(docs.GetDocuments().back());
     theApp.m_pDocTemplate = nullptr;
     theApp.m_expFolder = savedFolder;
+}
+
+// On a small screen a long file name widens the window for its title, but
+// the view and the snapshot it gives keep their size.
+TEST(View3dGl, SmallScreenALongTitleLeavesTheSnapshotsSize) {
+    TestApp();
+    FitTextsOnShow();
+    TempDir dir;
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = docs.CreateNewDocument();
+    doc->SetImage(Thermogram());
+    doc->SetPathName(dir.Folder() + std::string(50, 'n') + ".sit", false);
+    FakeWindows().activeDocument = [doc] { return doc; };
+    {
+        CDlg3D_IR window;
+        window.show();
+        ASSERT_TRUE(
+            WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        C3dView* view = window.View();
+        const QSize viewSize = view->size();
+        const int opened = window.width();
+        window.OnBuild();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.windowTitle().contains(QString(50, QLatin1Char('n'))));
+        EXPECT_GT(window.width(), opened);
+        EXPECT_EQ(view->size(), viewSize);
+        CxImage shot;
+        ASSERT_TRUE(view->CaptureImage(shot));
+        EXPECT_EQ(int(shot.GetWidth()), viewSize.width() - viewSize.width() % 4);
+        window.close();
+    }
+    FakeWindows().activeDocument = {};
+    while (!docs.GetDocuments().empty())
+        docs.RemoveDocument(docs.GetDocuments().back());
+    theApp.m_pDocTemplate = nullptr;
 }
 
 TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {

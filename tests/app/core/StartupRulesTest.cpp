@@ -3,34 +3,81 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(PlaceMainWindow, OverlappingIsKeptAsStoredElseCentredKeepingItsSize) {
+TEST(PlaceMainWindow, TheFramedWindowIsBroughtWholeInsideTheScreensFreeArea) {
     const WindowRect screen{0, 0, 1920, 1080};
-    const WindowRect twoScreens{-1280, 0, 1920, 1080};
+    const WindowRect small{0, 0, 800, 600};
+    const WindowRect leftMonitor{-1280, 0, 0, 1024};
+    const FrameMargins none, framed{4, 30, 4, 4};
     const struct {
         const char* name;
-        WindowRect stored, virtualScreen, expected;
+        WindowRect stored;
+        bool firstStart;
+        WindowRect area;
+        FrameMargins frame;
+        WindowRect expected;
     } cases[] = {
-        {"inside", {100, 100, 800, 600}, screen, {100, 100, 800, 600}},
-        {"partly outside", {1800, 900, 2600, 1500}, screen, {1800, 900, 2600, 1500}},
-        {"wholly right", {2000, 100, 2700, 600}, screen, {610, 290, 1310, 790}},
-        {"wholly above", {100, -700, 800, -100}, screen, {610, 240, 1310, 840}},
-        {"touching the edge only", {1920, 0, 2020, 100}, screen, {910, 490, 1010, 590}},
-        {"on the left monitor", {-1200, 50, -500, 550}, twoScreens, {-1200, 50, -500, 550}},
-        {"left monitor gone", {-1200, 50, -500, 550}, screen, {610, 290, 1310, 790}},
-        {"bigger than the screen", {3000, 0, 5000, 2000}, screen, {-40, -460, 1960, 1540}},
-        {"no area", {500, 500, 400, 400}, screen, {100, 100, 800, 600}},
-        {"no area, off screen",
-         {5000, 5000, 5000, 5000},
-         {2000, 0, 3000, 1000},
-         {2150, 250, 2850, 750}},
+        {"inside", {100, 100, 800, 600}, false, screen, none, {100, 100, 800, 600}},
+        {"partly outside: moved in",
+         {1800, 900, 2600, 1500},
+         false,
+         screen,
+         none,
+         {1120, 480, 1920, 1080}},
+        {"wholly right: centred",
+         {2000, 100, 2700, 600},
+         false,
+         screen,
+         none,
+         {610, 290, 1310, 790}},
+        {"wholly above: centred",
+         {100, -700, 800, -100},
+         false,
+         screen,
+         none,
+         {610, 240, 1310, 840}},
+        {"touching the edge only",
+         {1920, 0, 2020, 100},
+         false,
+         screen,
+         none,
+         {910, 490, 1010, 590}},
+        {"on the left monitor",
+         {-1200, 50, -500, 550},
+         false,
+         leftMonitor,
+         none,
+         {-1200, 50, -500, 550}},
+        {"bigger than the screen, off it",
+         {3000, 0, 5000, 2000},
+         false,
+         screen,
+         none,
+         {0, 0, 1920, 1080}},
+        {"stored wider than a small screen",
+         {0, 0, 1086, 700},
+         false,
+         small,
+         framed,
+         {4, 30, 796, 596}},
+        {"title bar above the top", {100, 0, 700, 400}, false, small, framed, {100, 30, 700, 430}},
+        {"first start on a small screen",
+         kDefaultWindowRect,
+         true,
+         small,
+         framed,
+         {50, 63, 750, 563}},
+        {"first start, unframed", kDefaultWindowRect, true, screen, none, {610, 290, 1310, 790}},
+        {"no area", {500, 500, 400, 400}, false, screen, none, {100, 100, 800, 600}},
         {"extreme values",
          {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647},
+         false,
          screen,
-         {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}},
+         none,
+         {0, 0, 1920, 1080}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowRect r = PlaceMainWindow(c.stored, c.virtualScreen);
+        const WindowRect r = PlaceMainWindow(c.stored, c.firstStart, c.area, c.frame);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);

@@ -622,17 +622,26 @@ TEST(MainFrame, DroppedFilesAreOpenedAsDocuments) {
     EXPECT_EQ(opened, (std::vector<std::string>{"/img/a b.jpg", "/prj/job.prj"}));
 }
 
-TEST(FrameStartup, PlacesTheFrameOnThisSessionsScreens) {
+// The offscreen screen is small (800 x 600): a stored window wider than it
+// comes back inside it, and a first start centres the window on it.
+TEST(FrameStartup, SmallScreenTakesTheWindowWholeInsideItsFreeArea) {
     TestApp();
     QWidget frame;
-    frame.resize(640, 480);
-    const WindowRect screens = SessionVirtualScreen();
-    EXPECT_EQ(QRectFromWindowRect(screens), QGuiApplication::primaryScreen()->virtualGeometry());
-    PlaceFrame(frame, kDefaultWindowRect, screens);
-    EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
-    PlaceFrame(frame, WindowRect{-90000, -90000, -89000, -89500}, screens);
-    EXPECT_EQ(frame.size(), QSize(1000, 500));
-    EXPECT_EQ(frame.geometry().center(), QRectFromWindowRect(screens).center());
+    const std::vector<WindowRect> areas = SessionScreenAreas();
+    ASSERT_FALSE(areas.empty());
+    const QRect area = QRectFromWindowRect(areas.front());
+    EXPECT_EQ(area, QGuiApplication::primaryScreen()->availableGeometry());
+    PlaceFrame(frame, kDefaultWindowRect, true, areas);
+    EXPECT_EQ(frame.size(), QSize(700, 500).boundedTo(area.size()));
+    EXPECT_EQ(frame.geometry().center(), area.center());
+    PlaceFrame(frame, WindowRect{-90000, -90000, -89000, -89500}, false, areas);
+    EXPECT_TRUE(area.contains(frame.geometry()));
+    EXPECT_EQ(frame.geometry().center(), area.center());
+    const FrameMargins margins{4, 30, 4, 4};
+    PlaceFrame(frame, WindowRect{area.left() + 300, area.top(), area.left() + 1386, 700}, false,
+               areas, margins);
+    EXPECT_TRUE(area.contains(frame.geometry().adjusted(-4, -30, 4, 4)));
+    EXPECT_EQ(frame.width(), area.width() - 8);
 }
 
 TEST(FrameStartup, RectanglesCarryOverToQtAndBack) {

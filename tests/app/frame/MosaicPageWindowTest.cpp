@@ -1,4 +1,6 @@
 #include "FrameTestSupport.h"
+#include "app/controls/FittedText.h"
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MatrixFile.h"
 #include "app/frame/CDlgTool.h"
@@ -12,13 +14,16 @@
 #include "support/TempDir.h"
 #include "support/Timers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -160,4 +165,57 @@ TEST_F(MosaicWindow, TypedOffsetsRebuildOnceAfterASecond) {
     EXPECT_EQ(tool->MosaicLogic().GetMosaicData()->GetNumFile(), 1);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], theApp.LoadResString(432));
+}
+
+// Project files with long names are shortened in the page's list, whole in
+// its tool tip: the page keeps its width, on a small screen as on a large one,
+// and its controls keep apart.
+TEST_F(MosaicWindow, SmallScreenLongFileNamesNeitherWidenThePageNorPushItsControlsTogether) {
+    FitTextsOnShow();
+    CDlgTool window;
+    window.show();
+    window.OnTabClick(tool::kPageMosaic);
+    QApplication::processEvents();
+    QComboBox* combo = window.MosaicFileCombo();
+    const int comboWidth = combo->width(), windowWidth = window.width();
+    const QString longName = QString(96, QLatin1Char('n')) + QStringLiteral(".sit");
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(40, 30, 8, kFormatIr));
+        img.MakeThermalGain(0, false);
+        const std::string path = (dir / longName.toStdString()).string();
+        ASSERT_TRUE(img.Save(path, kFormatIr));
+        ASSERT_TRUE(theApp.m_project->AddFile(path));
+    }
+    window.RefreshMosaicPage();
+    QApplication::processEvents();
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(RunTimeItemText(combo, 3), longName);
+    combo->setCurrentIndex(3);
+    QApplication::processEvents();
+    EXPECT_EQ(combo->width(), comboWidth);
+    EXPECT_EQ(window.width(), windowWidth);
+    EXPECT_EQ(combo->toolTip(), longName);
+    EXPECT_LT(combo->currentText().size(), longName.size());
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    // The page's visible controls: none over another, each inside the window.
+    std::vector<QWidget*> shown;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisibleTo(&window) && !w->isWindow() &&
+            (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+             qobject_cast<QLineEdit*>(w) || qobject_cast<QSlider*>(w)) &&
+            !qobject_cast<QTabBar*>(w->parentWidget()))
+            shown.push_back(w);
+    ASSERT_GT(shown.size(), 6u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QRect a(shown[i]->mapTo(&window, QPoint(0, 0)), shown[i]->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), window.size()).contains(a))
+            << shown[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const QRect b(shown[j]->mapTo(&window, QPoint(0, 0)), shown[j]->size());
+            EXPECT_FALSE(a.intersects(b)) << shown[i]->objectName().toStdString() << " over "
+                                          << shown[j]->objectName().toStdString();
+        }
+    }
 }

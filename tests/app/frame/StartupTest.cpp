@@ -108,7 +108,8 @@ TEST_F(Startup, FirstStartIsEnglishWithAnEmptyProjectAndTheDatabaseMessage) {
     // Message boxes and file dialogs take the program's icon from here.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_EQ(frame.geometry(), QRect(100, 100, 700, 500));
+    // Nothing stored: the window opens in the middle of the screen.
+    EXPECT_EQ(frame.geometry(), QRect(610, 290, 700, 500));
     ASSERT_NE(theApp.m_pDocTemplate, nullptr);
     EXPECT_EQ(theApp.m_pDocTemplate->GetResourceId(), 85);
 
@@ -146,8 +147,8 @@ TEST_F(Startup, StoredLanguageAndWindowAreApplied) {
         QRect expected;
     } cases[] = {
         {"Italian", {50, 60, 950, 760}, 0, "&Modifica", QRect(50, 60, 900, 700)},
-        // partly off the screen: exactly as stored
-        {"English", {1500, 900, 2300, 1500}, 0, "&Edit", QRect(1500, 900, 800, 600)},
+        // partly off the screen: moved in whole
+        {"English", {1500, 900, 2300, 1500}, 0, "&Edit", QRect(1120, 480, 800, 600)},
         // wholly off the screen: the same size, centred
         {"Italian", {5000, 5000, 5700, 5500}, 0, "&Modifica", QRect(610, 290, 700, 500)},
         {"English", {100, 100, 800, 600}, 1, "&Edit", QRect()},
