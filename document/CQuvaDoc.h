@@ -457,7 +457,8 @@ private:
     void OpenCroppedPhotograph(CxImage& copy, const std::string& path, const RECT& sel);
     CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
                              std::int64_t start, double zoom);
-    void ShowSaveError(const std::string& path) const;
+    // "Error saving" with the file's name, then the reason when known.
+    void ShowSaveError(const std::string& path, const std::string& reason = {}) const;
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;
