@@ -132,6 +132,12 @@ bool PaletteBarModel::SetScaleRange(double max, double min) {
 void PaletteBarModel::SyncSlider() {
     if (ScaleMin() > ScaleMax() || Tmin() > Tmax() || ImageMin() > ImageMax())
         return;
+    // A record without a scale gets its display range, not a scale reaching
+    // out to the 0 a new record holds.
+    if (!m_quva.HasScale()) {
+        m_quva.SetScaleMax(Tmax());
+        m_quva.SetScaleMin(Tmin());
+    }
     if (ScaleMax() < Tmax())
         m_quva.SetScaleMax(Tmax());
     if (ScaleMin() > Tmin())
