@@ -264,11 +264,6 @@ void DlgMixImg::InitRangeSlider() {
     if (q->GetScaleMin() > q->GetScaleMax() || q->GetRangeMin() > q->GetRangeMax() ||
         q->GetTempMin() > q->GetTempMax())
         return;
-    // As on the palette bar: a record without a scale takes its display range.
-    if (!q->HasScale()) {
-        q->SetScaleMax(q->GetRangeMax());
-        q->SetScaleMin(q->GetRangeMin());
-    }
     if (q->GetScaleMax() < q->GetRangeMax())
         q->SetScaleMax(q->GetRangeMax());
     if (q->GetScaleMin() > q->GetRangeMin())

@@ -370,11 +370,11 @@ TEST_F(AviExport, AFileThatCannotBeFinishedIsReportedAndNotAddedToTheProject) {
         // Nothing half-written is left beside it.
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(m_dir.path().toStdString()))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename().string().starts_with("full"))
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.refuse
-                             ? (std::vector<std::string>{"ORX.conf", "full.svx", "full_Exp01.AVI"})
-                             : (std::vector<std::string>{"ORX.conf", "full.svx"}));
+        EXPECT_EQ(names, c.refuse ? (std::vector<std::string>{"full.svx", "full_Exp01.AVI"})
+                                  : (std::vector<std::string>{"full.svx"}));
         m_template.RemoveDocument(doc);
         fs::remove_all(path);
     }

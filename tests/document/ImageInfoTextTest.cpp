@@ -1,6 +1,7 @@
 #include "document/ImageInfoText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/UiText.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "dremlo/main/Converter.h"
 #include "platform/thalix/CxImage.h"
@@ -247,9 +248,13 @@ TEST_F(InfoText, AConvertedCameraFileShowsItsOwnScale) {
         unsetenv("TZ");
     tzset();
     ASSERT_EQ(code, 0) << out.str();
-    CxImage converted;
-    ASSERT_TRUE(converted.Load((m_dir / "wall.eir").string(), kFormatIr))
-        << converted.GetLastError();
+    // Opened as the user opens it: the document gives it its display range.
+    CMultiDocTemplate docs{85};
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = docs.OpenDocumentFile((m_dir / "wall.eir").string());
+    theApp.m_pDocTemplate = nullptr;
+    ASSERT_NE(doc, nullptr);
+    CxImage& converted = *doc->GetImage();
 
     const std::string text = GetImageInfoText(&converted);
     EXPECT_NE(text.find("Range(°C) min:  3.00 max:  5.98\nScale(°C) min:  3.00 max:  5.98\n"),
