@@ -221,8 +221,8 @@ TEST_F(InfoText, GoldenTextsInBothLanguages) {
 }
 
 // A camera file converted by Dremlo holds no scale of its own: the page shows
-// the image's range as its scale, as the palette bar does, not one reaching
-// down to 0.
+// the image's own temperatures as its scale, as the palette bar does, not a
+// scale reaching down to 0.
 TEST_F(InfoText, AConvertedCameraFileShowsItsOwnScale) {
     // The shot's date and time on the page are the converter's local ones.
     const char* zone = std::getenv("TZ");
