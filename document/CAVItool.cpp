@@ -130,7 +130,10 @@ bool CAVItool::AddFrame(const std::uint8_t* dib, std::size_t size) {
 }
 
 int CAVItool::Close() {
-    if (m_writer.IsOpen())
-        m_writer.Close();
+    std::string why;
+    if (m_writer.IsOpen() && !m_writer.Close(&why)) {
+        m_error = why;
+        return -1;
+    }
     return m_frames;
 }

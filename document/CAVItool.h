@@ -28,7 +28,9 @@ public:
     // A packed DIB (header, colour table, pixels) of 24 bits; false on any
     // failure, the reason in GetLastError.
     bool AddFrame(const std::uint8_t* dib, std::size_t size);
-    // Finishes the file, whatever was written, and gives the frame count.
+    // Finishes the file, whatever was written, and gives the frame count;
+    // -1 when it could not be finished or put in place (GetLastError says
+    // why), and then none of it is on the disk.
     int Close();
 
     const std::string& GetCodec() const { return m_codec; }

@@ -304,7 +304,8 @@ bool CQuvaDoc::StartAviExport() {
     if (count < 1)
         return false;
     // What an earlier export left open is finished, not added to the project.
-    m_aviTool.Close();
+    if (m_aviTool.Close() < 0)
+        ShowSaveError(m_aviTool.GetPath(), m_aviTool.GetLastError());
     m_aviExportOn = false;
     const std::string base = CFileName(GetFullPath()).GetPathName_WOExt();
     std::string path;
@@ -354,6 +355,12 @@ int CQuvaDoc::StopAviExport() {
         return -1;
     m_aviExportOn = false;
     const int frames = m_aviTool.Close();
+    if (frames < 0) {
+        // Nothing reached the disk: the project gets no file, the user the
+        // reason.
+        ShowSaveError(m_aviTool.GetPath(), m_aviTool.GetLastError());
+        return -1;
+    }
     if (theApp.m_project)
         theApp.m_project->AddFile(m_aviTool.GetPath());
     theApp.RefreshProjectPane();
@@ -381,7 +388,7 @@ void CQuvaDoc::OnSnapshot() {
         const bool saved = m_image && m_image->Save(name, kFormatIr) &&
                            m_image->SaveZYK(CFileName(name).GetPathName_WOExt() + ".zyk");
         if (!saved)
-            ShowMessageBox(LoadUiString(107) + "\n" + name, MB_OK);
+            ShowSaveError(name, m_image ? m_image->GetLastError() : "");
     }
     if (theApp.m_project && CFileName(name).Exist())
         theApp.m_project->AddFile(name);

@@ -472,7 +472,8 @@ private:
     void OpenCroppedPhotograph(CxImage& copy, const std::string& path, const RECT& sel);
     CQuvaDoc* NewAnalysisDoc(std::unique_ptr<CxImage> image, const std::string& path, int kind,
                              std::int64_t start, double zoom);
-    void ShowSaveError(const std::string& path) const;
+    // "Error saving" with the file's name, then the reason when known.
+    void ShowSaveError(const std::string& path, const std::string& reason = {}) const;
     // The analysis file's name, the image's analysis and the file as they are now.
     void RememberZyk(const std::string& zyk);
     // Save As of a camera's radiometric JPEG: the camera's file under the new

@@ -96,7 +96,7 @@ void CQuvaDoc::KeepAnalysis() {
         return;
     theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
     if (WriteZyk() == ZykWrite::Failed)
-        ShowSaveError(zyk);
+        ShowSaveError(zyk, m_image->GetLastError());
 }
 
 bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
@@ -117,8 +117,7 @@ bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
     }
     std::vector<std::uint8_t> analysis;
     if (!m_image->GetZYKBytes(analysis)) {
-        ShowSaveError(path);
-        ShowMessageBox(m_image->GetLastError(), MB_OK);
+        ShowSaveError(path, m_image->GetLastError());
         return false;
     }
     // The copy and its analysis go in together or not at all.
@@ -127,8 +126,7 @@ bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
          {CxFileName(path).GetPathName_WOExt() + ".zyk", AsText(analysis)}}};
     std::string error;
     if (!WriteFilesAtomically(parts, error)) {
-        ShowSaveError(path);
-        ShowMessageBox(error, MB_OK);
+        ShowSaveError(path, error);
         return false;
     }
     theApp.WriteLog("CQuvaDoc::SaveCameraCopy() [" + source + "] -> [" + path + "]");

@@ -55,8 +55,10 @@ void CQuvaDoc::SetJpegTagger(JpegTagger tagger) {
     Tagger() = std::move(tagger);
 }
 
-void CQuvaDoc::ShowSaveError(const std::string& path) const {
+void CQuvaDoc::ShowSaveError(const std::string& path, const std::string& reason) const {
     ShowMessageBox(LoadUiString(kErrorSaving) + "\n" + path, MB_OK);
+    if (!reason.empty())
+        ShowMessageBox(reason, MB_OK);
 }
 
 bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
@@ -65,11 +67,12 @@ bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
         return image.Save(path, type);
     // The tags go into the temporary file, so the target only ever holds a
     // complete, tagged picture.
-    bool saved = false;
+    bool encoded = false, saved = false;
     std::string error;
     const bool ok = WriteFileAtomicallyVia(
         path,
         [&](const std::string& temp, std::string& why) {
+            encoded = true;
             saved = image.Save(temp, type);
             if (saved && !Tagger()(temp, exifSource)) {
                 why = "the EXIF tags could not be written";
@@ -78,8 +81,9 @@ bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
             return saved;
         },
         error);
-    // A failed encoding has said why already.
-    return ok || !saved ? ok : image.Fail(error);
+    // A failed encoding has said why already; no temporary file, a failed
+    // tagging or rename say it here.
+    return ok || (encoded && !saved) ? ok : image.Fail(error);
 }
 
 bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
@@ -159,8 +163,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
         const ZykWrite written = WriteZyk();
         if (written == ZykWrite::Failed) {
-            ShowSaveError(path);
-            ShowMessageBox(image.GetLastError(), MB_OK);
+            ShowSaveError(path, image.GetLastError());
         }
         return written == ZykWrite::Written;
     }
@@ -186,7 +189,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                 if (image.SaveZYK(path))
                     RememberZyk(CxFileName(path).GetPathName_WOExt() + ".zyk");
                 else
-                    ShowSaveError(path);
+                    ShowSaveError(path, image.GetLastError());
                 // Only a mosaic that reached the disk counts as saved.
                 if (image.IsMosaic()) {
                     image.SaveMOSAIC_DATA(&m_mosaic);
@@ -249,7 +252,7 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
     doc->m_image = std::move(copy);
     doc->m_imgType = type;
     if (!doc->WriteImage(written, path, type, *m_image)) {
-        ShowSaveError(path);
+        ShowSaveError(path, written.GetLastError());
         return false;
     }
     doc->SetPathName(path, false);

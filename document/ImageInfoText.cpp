@@ -216,7 +216,10 @@ void ThermalText(const CxImage& image, std::string& t) {
            UDiff(quva.GetTempDev())) +
          "\n";
     t += F(495, unit, U(quva.GetRangeMin()), U(quva.GetRangeMax())) + "\n";
-    t += F(496, unit, U(quva.GetScaleMin()), U(quva.GetScaleMax())) + "\n";
+    const bool scaled = quva.HasScale();
+    t += F(496, unit, U(scaled ? quva.GetScaleMin() : quva.GetTempMin()),
+           U(scaled ? quva.GetScaleMax() : quva.GetTempMax())) +
+         "\n";
     t += FormatPrintf("%s: %s", S(160).c_str(), quva.GetPaletteName().c_str()) + "\n";
     t += S(497) + " " + S(setup.GetAudioFlag() ? 479 : 480) + "\n";
     t += S(498) + " " + S(setup.GetVisibleFlag() ? 479 : 480) + "\n";

@@ -132,6 +132,12 @@ bool PaletteBarModel::SetScaleRange(double max, double min) {
 void PaletteBarModel::SyncSlider() {
     if (ScaleMin() > ScaleMax() || Tmin() > Tmax() || ImageMin() > ImageMax())
         return;
+    // A record without a scale takes the image's own temperatures, not a
+    // scale reaching out to the 0 a new record holds.
+    if (!m_quva.HasScale()) {
+        m_quva.SetScaleMax(ImageMax());
+        m_quva.SetScaleMin(ImageMin());
+    }
     if (ScaleMax() < Tmax())
         m_quva.SetScaleMax(Tmax());
     if (ScaleMin() > Tmin())

@@ -59,12 +59,15 @@ bool WriteBytes(const AtomicFileTemp& file, const std::uint8_t* data, std::size_
     return ok;
 }
 
+// The folder that holds path ("." for a bare name, "/" for the root's files).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 // The rename itself is on the disk only once its folder is.
 void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         // The new file is in place whatever this says; a file system that
         // cannot flush a folder has nothing more to do.
@@ -73,21 +76,77 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// What a link names, as the system reads it: a relative target is taken from
+// the link's own folder. 0 or the reason it cannot be read.
+int ReadLink(const std::string& link, std::string& target) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    if (text.empty())
+        return ENOENT;
+    const std::size_t slash = link.rfind('/');
+    target = text[0] == '/' || slash == std::string::npos ? text : link.substr(0, slash + 1) + text;
+    return 0;
+}
+
+// The temporary file's name pattern beside path. Its own name is cut short
+// enough (never inside a character) that the name with its suffix fits in a
+// folder of any file system, whatever the length of the target's name.
+std::string TempPatternFor(const std::string& path) {
+    constexpr std::size_t kKept = 128;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t end = path.size();
+    if (end - start > kKept) {
+        end = start + kKept;
+        while (end > start && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return path.substr(0, end) + ".XXXXXX";
+}
+
 } // namespace
 
-// The mode the new file gets; false when path is there but no file.
-bool AtomicFileTemp::TakeMode() {
+// The file to replace, with the mode, owner and group the new one gets;
+// false when path names something there that is no file.
+bool AtomicFileTemp::TakeTarget() {
     if (m_path.empty()) {
         m_error = "no file name";
         return false;
     }
+    // A link is followed to the file it names, once: the rename replaces that
+    // file and leaves the link as it is.
+    m_target = m_path;
+    constexpr int kMostLinks = 40;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(m_target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::string next;
+        const int error = links < kMostLinks ? ReadLink(m_target, next) : ELOOP;
+        if (error != 0) {
+            m_error = Failure(m_path, error);
+            return false;
+        }
+        m_target = std::move(next);
+    }
     struct stat target {};
-    const bool exists = ::stat(m_path.c_str(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode)) {
+    m_replaces = ::stat(m_target.c_str(), &target) == 0;
+    if (m_replaces && !S_ISREG(target.st_mode)) {
         m_error = "cannot write " + m_path + ": not a regular file";
         return false;
     }
-    m_mode = exists ? (target.st_mode & 07777) : NewFileMode();
+    m_mode = m_replaces ? (target.st_mode & 07777) : NewFileMode();
+    m_uid = m_replaces ? target.st_uid : 0;
+    m_gid = m_replaces ? target.st_gid : 0;
     return true;
 }
 
@@ -95,14 +154,15 @@ AtomicFileTemp::AtomicFileTemp(std::string path, std::string written)
     : m_path(std::move(path)), m_temp(std::move(written)) {
     if (m_temp.empty())
         m_error = "cannot write " + m_path + ": nothing written";
-    else if (!TakeMode())
+    else if (!TakeTarget())
         Discard();
 }
 
 AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
-    if (!TakeMode())
+    if (!TakeTarget())
         return;
-    std::string temp = m_path + ".XXXXXX";
+    // Beside the file replaced, so that the rename stays in its file system.
+    std::string temp = TempPatternFor(m_target);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         m_error = Failure(m_path, errno);
@@ -113,8 +173,9 @@ AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
 }
 
 AtomicFileTemp::AtomicFileTemp(AtomicFileTemp&& other) noexcept
-    : m_path(std::move(other.m_path)), m_temp(std::exchange(other.m_temp, {})),
-      m_error(std::move(other.m_error)), m_mode(other.m_mode) {}
+    : m_path(std::move(other.m_path)), m_target(std::move(other.m_target)),
+      m_temp(std::exchange(other.m_temp, {})), m_error(std::move(other.m_error)),
+      m_mode(other.m_mode), m_replaces(other.m_replaces), m_uid(other.m_uid), m_gid(other.m_gid) {}
 
 AtomicFileTemp::~AtomicFileTemp() {
     Discard();
@@ -140,6 +201,14 @@ bool AtomicFileTemp::Seal(std::string& error) {
     else if (!S_ISREG(st.st_mode))
         savedErrno = EINVAL;
     bool ok = savedErrno == 0;
+    if (ok && m_replaces) {
+        // The old file's owner and group, so that those who shared it still
+        // can write it. Only root can give a file away; the group alone is
+        // kept when the user belongs to it. Before the mode: a change of
+        // owner clears the set-id bits.
+        if (::fchown(fd, static_cast<uid_t>(m_uid), static_cast<gid_t>(m_gid)) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_gid));
+    }
     if (ok) {
         ok = ::fchmod(fd, static_cast<mode_t>(m_mode)) == 0 && ::fsync(fd) == 0;
         savedErrno = ok ? 0 : errno;
@@ -156,13 +225,13 @@ bool AtomicFileTemp::Seal(std::string& error) {
 }
 
 bool AtomicFileTemp::Replace(std::string& error) {
-    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         error = Failure(m_path, errno);
         Discard();
         return false;
     }
     m_temp.clear();
-    SyncFolderOf(m_path);
+    SyncFolderOf(m_target);
     return true;
 }
 

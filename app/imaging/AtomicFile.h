@@ -8,11 +8,13 @@
 #include <string_view>
 
 // Every file the programs write reaches the disk the same way: into a
-// temporary file beside the target, which gets the old file's mode (or, for a
-// new file, the one the umask gives), is flushed to the disk, renamed over the
-// target, and the folder flushed too. At every moment, even after a power cut,
-// the target holds the old file or the whole new one; a failure leaves the old
-// file as it was and no temporary file behind.
+// temporary file beside the target, which gets the old file's mode, group and
+// (where the system allows) owner, or, for a new file, the mode the umask
+// gives; it is flushed to the disk, renamed over the target, and the folder
+// flushed too. At every moment, even after a power cut, the target holds the
+// old file or the whole new one; a failure leaves the old file as it was and
+// no temporary file behind. A target that is a symbolic link is resolved once:
+// the file it names is replaced, in its own folder, and the link stays.
 
 // One file of a set written together.
 struct AtomicFilePart {
@@ -39,6 +41,8 @@ public:
     bool Ok() const { return !m_temp.empty(); }
     const std::string& TempPath() const { return m_temp; }
     const std::string& Path() const { return m_path; }
+    // The file replaced: Path() with its symbolic links resolved.
+    const std::string& Target() const { return m_target; }
     const std::string& Error() const { return m_error; }
 
     // Replaces path with what was written to TempPath(). On failure the old
@@ -49,14 +53,19 @@ public:
 
 private:
     friend bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
-    bool TakeMode();
+    bool TakeTarget();
     bool Seal(std::string& error);
     bool Replace(std::string& error);
 
     std::string m_path;
+    std::string m_target;
     std::string m_temp;
     std::string m_error;
     unsigned m_mode = 0;
+    // The old file's owner and group, kept when there was one.
+    bool m_replaces = false;
+    unsigned m_uid = 0;
+    unsigned m_gid = 0;
 };
 
 // The bytes written to path atomically.

@@ -141,24 +141,27 @@ int ConvertTestoImage(const std::string& input, std::ostream& out) {
         if (!eirWritten)
             out << "ERRORE SCRITTURA FILE : " << eirPath << " " << toSave->GetLastError()
                 << std::endl;
-        bool jpgWritten = false;
+        // A camera file without a photograph has none to write: that is no
+        // failure, and no JPEG is made.
         const cv::Mat& visual = camera.getFullVisualImage();
-        if (!visual.empty()) {
+        const bool hasPhoto = !visual.empty();
+        bool jpgWritten = false;
+        if (hasPhoto) {
             try {
                 jpgWritten = cv::imwrite(jpgPath, visual);
             } catch (const cv::Exception&) {
                 jpgWritten = false;
             }
+            if (!jpgWritten)
+                out << "ERRORE SCRITTURA FILE : " << jpgPath << std::endl;
         }
-        if (!jpgWritten)
-            out << "ERRORE SCRITTURA FILE : " << jpgPath << std::endl;
         out << kRule << std::endl << "CONVERSIONE FILE TESTO->ORX" << std::endl;
         if (eirWritten)
             out << "fileout  : " << eirPath << std::endl;
         if (jpgWritten)
             out << "filejpg  : " << jpgPath << std::endl;
         out << kRule << std::endl;
-        return eirWritten && jpgWritten ? 0 : 1;
+        return eirWritten && (jpgWritten || !hasPhoto) ? 0 : 1;
     } catch (const irapi::TooLarge& e) {
         out << "ERRORE APERTURA FILE : " << e.what() << ": doubled to " << 2 * e.Width() << " x "
             << 2 * e.Height() << " it would exceed the " << kIrMaxPixels

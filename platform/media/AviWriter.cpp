@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -289,13 +290,20 @@ bool AviWriter::AddFrame(const std::uint8_t* rows, int width, int height, std::s
     return true;
 }
 
-int AviWriter::Close() {
+bool AviWriter::Close(std::string* error) {
     if (!IsOpen())
-        return m->frames;
-    bool ok = true;
+        return true;
+    std::string why;
+    auto failed = [&why, this](int code) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = "";
+        av_strerror(code, text, sizeof text);
+        if (why.empty())
+            why = "cannot write " + m->path + ": " + text;
+    };
     if (m->encoder != nullptr) {
         avcodec_send_frame(m->encoder, nullptr);
-        ok = m->Drain();
+        if (!m->Drain())
+            why = "cannot write " + m->path + ": the encoder failed";
     }
     // A file without frames is still a valid, empty AVI: a raw stream of the
     // size offered, named by the code.
@@ -314,22 +322,32 @@ int AviWriter::Close() {
             raw->bits_per_coded_sample = 24;
             raw->width = m->offeredWidth;
             raw->height = m->offeredHeight;
-            ok = avcodec_parameters_copy(m->stream->codecpar, raw) >= 0 && ok;
+            if (const int rc = avcodec_parameters_copy(m->stream->codecpar, raw); rc < 0)
+                failed(rc);
         }
         avcodec_parameters_free(&raw);
         m->headerWritten = m->stream != nullptr && m->WriteHeader();
+        if (!m->headerWritten)
+            failed(AVERROR(ENOMEM));
         patch = m->code != 0;
     }
-    ok = m->headerWritten && av_write_trailer(m->format) >= 0 && ok;
-    const bool dib = patch;
+    if (m->headerWritten)
+        if (const int rc = av_write_trailer(m->format); rc < 0)
+            failed(rc);
+    // The last of the file reaches it when it is closed.
+    if (m->format->pb != nullptr)
+        if (const int rc = avio_closep(&m->format->pb); rc < 0)
+            failed(rc);
     m->Free();
-    if (ok && dib)
-        ok = m->PatchHandler();
-    std::string why;
-    if (ok && m->temp)
+    if (why.empty() && patch && !m->PatchHandler())
+        why = "cannot write " + m->path + ": " + std::strerror(errno);
+    // The file takes its name only when it is whole.
+    if (why.empty() && m->temp)
         m->temp->Commit(why);
     m->temp.reset();
-    return m->frames;
+    if (!why.empty() && error)
+        *error = why;
+    return why.empty();
 }
 
 } // namespace media

@@ -31,9 +31,10 @@ public:
     // A 24-bit frame, rows from the bottom, each padded to four bytes.
     bool AddFrame(const std::uint8_t* rows, int width, int height, std::size_t size,
                   std::string* error);
-    // Finishes the file (an index and the counts) whatever was written, and
-    // gives the number of frames.
-    int Close();
+    // Finishes the file (an index and the counts) whatever was written and
+    // puts it in place of path. False when it could not (error says why):
+    // path is then as it was before Open. FrameCount keeps the frames written.
+    bool Close(std::string* error = nullptr);
     bool IsOpen() const;
     int FrameCount() const;
 

@@ -640,11 +640,17 @@ bool CxImage::MakeThermalGain(int mode, bool keep) {
     case 0:
         r = {m_quva->GetRangeMin(), m_quva->GetRangeMax()};
         break;
+    // Without a set-up record the camera's ranges are unknown: the image's
+    // own range serves, as below for any unusable one.
     case 2:
-        r = {m_tsetup->GetDisplayMin(), m_tsetup->GetDisplayMax()};
+        if (m_tsetup) {
+            r = {m_tsetup->GetDisplayMin(), m_tsetup->GetDisplayMax()};
+        }
         break;
     case 3:
-        r = {m_tsetup->GetRangeMin(), m_tsetup->GetRangeMax()};
+        if (m_tsetup) {
+            r = {m_tsetup->GetRangeMin(), m_tsetup->GetRangeMax()};
+        }
         break;
     default:
         break;
@@ -839,8 +845,10 @@ bool CxImage::ThermalUpSampling2(const CxImage& src) {
     out.m_yDpi = src.m_yDpi;
     // The copied records describe the source: the size and statistics they
     // hold are the doubled picture's own, as the file would show them.
-    out.m_tsetup->SetSensorWindow(
-        {0, 0, static_cast<int>(out.m_width) - 1, static_cast<int>(out.m_height) - 1});
+    if (out.m_tsetup) {
+        out.m_tsetup->SetSensorWindow(
+            {0, 0, static_cast<int>(out.m_width) - 1, static_cast<int>(out.m_height) - 1});
+    }
     if (out.m_exif && out.m_exif->GetWidth() == static_cast<int>(sw) &&
         out.m_exif->GetHeight() == static_cast<int>(sh)) {
         out.m_exif->SetWidth(static_cast<int>(out.m_width));

@@ -7,6 +7,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/export/ScaleDraw.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
 #include "support/SequenceFiles.h"
 #include "support/VideoFiles.h"
@@ -17,8 +18,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 namespace fs = std::filesystem;
@@ -318,6 +322,64 @@ TEST_F(AviExport, CancelledCompressorLeavesAnEmptyFileInTheProject) {
     EXPECT_EQ(Probe(Dir("c_Exp02.AVI")).substr(0, 5), "mjpeg");
 }
 
+// An export whose file cannot be finished says so with the reason, and the
+// project gets no file that is not there.
+TEST_F(AviExport, AFileThatCannotBeFinishedIsReportedAndNotAddedToTheProject) {
+    const struct {
+        const char* how;
+        std::function<void(const std::string& path)> refuse; // just before the stop
+        int error;
+    } cases[] = {
+        // Another program made a folder of the name while the export ran.
+        {"name taken by a folder", [](const std::string& path) { fs::create_directory(path); },
+         EISDIR},
+        // The disk fills: the file's index and counts cannot be written.
+        {"disk full", {}, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        CQuvaDoc* doc = Sequence("full.svx", 25);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->StartAviExport());
+        for (int f : {1, 2}) {
+            doc->m_svtReader.SetCurrentFrame(f);
+            ASSERT_TRUE(doc->LoadSequenceFrame());
+        }
+        const std::string path = doc->GetExportPath();
+        Boxes boxes;
+        int stopped = 0;
+        if (c.refuse) {
+            c.refuse(path);
+            stopped = doc->StopAviExport();
+        } else {
+            // The file as far as it is written: nothing more fits.
+            std::uintmax_t written = 0;
+            for (const auto& e : fs::directory_iterator(m_dir.path().toStdString()))
+                if (e.path().filename().string().starts_with("full_Exp01.AVI"))
+                    written = e.file_size();
+            ASSERT_GT(written, 0u);
+            const FileSizeLimit full(written);
+            stopped = doc->StopAviExport();
+        }
+        EXPECT_EQ(stopped, -1);
+        EXPECT_FALSE(doc->IsAviExportOn());
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[0], LoadUiString(107) + "\n" + path);
+        EXPECT_NE(boxes.texts[1].find(std::strerror(c.error)), std::string::npos) << boxes.texts[1];
+        EXPECT_FALSE(theApp.m_project->HasFile(path));
+        // Nothing half-written is left beside it.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir.path().toStdString()))
+            if (e.path().filename().string().starts_with("full"))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.refuse ? (std::vector<std::string>{"full.svx", "full_Exp01.AVI"})
+                                  : (std::vector<std::string>{"full.svx"}));
+        m_template.RemoveDocument(doc);
+        fs::remove_all(path);
+    }
+}
+
 TEST_F(AviExport, SnapshotsNumberAcrossTheRun) {
     ASSERT_TRUE(vidfix::MakeGreyVideo(Dir("video.avi"), 30));
     CQuvaDoc* video = m_template.OpenDocumentFile(Dir("video.avi"));
@@ -346,7 +408,7 @@ TEST_F(AviExport, SnapshotsNumberAcrossTheRun) {
     EXPECT_TRUE(back.IsThermalImage());
 
     // An analysis file that cannot be written (its name is taken by a
-    // folder): string 107 and the snapshot's name.
+    // folder): string 107 and the snapshot's name, then the reason.
     fs::create_directories(Dir("ro"));
     seqfix::WriteSvx(Dir("ro/r.svx"), 320, 240, 25, 0, 2);
     CQuvaDoc* ro = m_template.OpenDocumentFile(Dir("ro/r.svx"));
@@ -354,8 +416,9 @@ TEST_F(AviExport, SnapshotsNumberAcrossTheRun) {
     fs::create_directories(Dir("ro/r_Snap04.zyk"));
     Boxes boxes;
     ro->OnSnapshot();
-    ASSERT_EQ(boxes.texts.size(), 1u);
+    ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], LoadUiString(107) + "\n" + Dir("ro/r_Snap04.eir"));
+    EXPECT_NE(boxes.texts[1].find("not a regular file"), std::string::npos) << boxes.texts[1];
 }
 
 } // namespace

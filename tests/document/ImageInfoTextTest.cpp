@@ -1,12 +1,15 @@
 #include "document/ImageInfoText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/UiText.h"
+#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "dremlo/main/Converter.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/records/GeoData.h"
 #include "resources/EmbeddedStrings.h"
+#include "support/BmtWriter.h"
 #include "support/FakeAppWindows.h"
 #include "support/RunProgram.h"
 
@@ -215,6 +218,54 @@ TEST_F(InfoText, GoldenTextsInBothLanguages) {
     CxImage bmp;
     ASSERT_TRUE(bmp.Create(10, 7, 24, kFormatBmp));
     ExpectBothLanguages(bmp, "bmp");
+}
+
+// A camera file converted by Dremlo holds no scale of its own: the page shows
+// the image's own temperatures as its scale, as the palette bar does, not a
+// scale reaching down to 0.
+TEST_F(InfoText, AConvertedCameraFileShowsItsOwnScale) {
+    // The shot's date and time on the page are the converter's local ones.
+    const char* zone = std::getenv("TZ");
+    const std::string oldZone = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    BmtContent camera;
+    camera.dateTime = 1552640707; // 2019-03-15 09:05:07 UTC
+    camera.temperatures = cv::Mat(6, 8, CV_32FC1);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            camera.temperatures.at<float>(y, x) = 3.0f + 2.98f * float(y * 8 + x) / 47.0f;
+    const auto bytes = WriteBmt(camera);
+    const fs::path bmt = m_dir / "wall.bmt";
+    std::ofstream(bmt, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    std::ostringstream out;
+    const int code = ConvertTestoImage(bmt.string(), out);
+    if (zone)
+        setenv("TZ", oldZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(code, 0) << out.str();
+    // Opened as the user opens it: the document gives it its display range.
+    CMultiDocTemplate docs{85};
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = docs.OpenDocumentFile((m_dir / "wall.eir").string());
+    theApp.m_pDocTemplate = nullptr;
+    ASSERT_NE(doc, nullptr);
+    CxImage& converted = *doc->GetImage();
+
+    const std::string text = GetImageInfoText(&converted);
+    EXPECT_NE(text.find("Range(°C) min:  3.00 max:  5.98\nScale(°C) min:  3.00 max:  5.98\n"),
+              std::string::npos)
+        << text;
+    ExpectBothLanguages(converted, "converted_eir");
+    // In Fahrenheit the same ends, converted.
+    SetUnit(1);
+    converted.SetThermalUnit(1);
+    EXPECT_NE(GetImageInfoText(&converted).find("Scale(°F) min: 37.40 max: 42.76\n"),
+              std::string::npos);
 }
 
 TEST_F(InfoText, FileLineOnlyWithAnActiveDocument) {

@@ -9,6 +9,7 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "support/FakeAppWindows.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
 #include "support/SequenceFiles.h"
 #include "support/VideoFiles.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -316,6 +319,60 @@ TEST_F(QuvaDoc, FailedSaveLeavesTheOldFileAndReports) {
     EXPECT_EQ(boxes.texts[0], "Error saving File: \n" + nowhere);
     EXPECT_EQ(doc->GetPathName(), source);
     EXPECT_EQ(ReadAll(source), before);
+}
+
+// Whatever stops a save, the user is told why as well as what.
+TEST_F(QuvaDoc, EverySaveErrorGivesItsReason) {
+    const std::string picture = Fixture("keep.bmp", 4);
+    const std::string before = ReadAll(picture);
+    fs::copy_file(ORX_TESTDATA_DIR "/thermal/fff/frame_000000.fff", Dir("cam.fff"));
+    Boxes boxes;
+    CQuvaDoc* plain = m_template.OpenDocumentFile(picture);
+    CQuvaDoc* thermal = m_template.OpenDocumentFile(Dir("cam.fff"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(thermal, nullptr);
+    // A folder that refuses the write even to root: a file stands where the
+    // folder should be, so no temporary file can be made in it.
+    const std::string noFolder = picture + "/";
+    const struct {
+        const char* how;
+        CQuvaDoc* doc;
+        std::string path;
+        bool tagged;
+        bool full; // writes beyond a few bytes fail, as on a full disk
+        int error;
+    } cases[] = {
+        {"picture", plain, noFolder + "out.png", false, false, ENOTDIR},
+        {"tagged JPEG", plain, noFolder + "out.jpg", true, false, ENOTDIR},
+        {"copy of a thermal image", thermal, noFolder + "cam.jpg", true, false, ENOTDIR},
+        {"picture on a full disk", plain, Dir("full.png"), false, true, EFBIG},
+        {"copy on a full disk", thermal, Dir("full.jpg"), true, true, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        boxes.texts.clear();
+        if (c.tagged)
+            CQuvaDoc::SetJpegTagger([](const std::string&, const CxImage&) { return true; });
+        else
+            CQuvaDoc::SetJpegTagger({});
+        const std::size_t docs = m_template.GetDocuments().size();
+        bool saved = true;
+        if (c.full) {
+            const FileSizeLimit full(64);
+            saved = c.doc->OnSaveDocument(c.path);
+        } else {
+            saved = c.doc->OnSaveDocument(c.path);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(fs::exists(c.path));
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[0], "Error saving File: \n" + c.path);
+        EXPECT_NE(boxes.texts[1].find(std::strerror(c.error)), std::string::npos) << boxes.texts[1];
+        // A copy that could not be written is left open to be saved elsewhere.
+        while (m_template.GetDocuments().size() > docs)
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+    }
+    EXPECT_EQ(ReadAll(picture), before);
 }
 
 TEST_F(QuvaDoc, JpegIsTaggedBeforeItTakesTheTargetName) {

@@ -150,6 +150,51 @@ TEST_F(ConverterTest, FailuresAreReportedWithAnExitCode) {
     EXPECT_NE(unwritable.str().find("filejpg  : "), std::string::npos);
 }
 
+// The photograph is written when the camera took one; a camera file without
+// one converts all the same, and only a photograph that cannot be written
+// fails the conversion.
+TEST_F(ConverterTest, APhotographIsWrittenOnlyWhenThereIsOne) {
+    const struct {
+        const char* how;
+        bool photo;
+        bool jpgFolder; // a folder stands where the JPEG goes
+        int code;
+        bool jpg; // the JPEG is there afterwards
+    } cases[] = {
+        {"with a photograph", true, false, 0, true},
+        {"without a photograph", false, false, 0, false},
+        {"photograph that cannot be written", true, true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        BmtContent content = Camera(8, 6);
+        if (!c.photo) {
+            content.pictures.clear();
+            content.visualIndex = 0xFF;
+        }
+        if (c.jpgFolder)
+            fs::create_directories(dir / "b.jpg");
+        const std::string input = Write(content);
+        std::ostringstream out;
+        EXPECT_EQ(ConvertTestoImage(input, out), c.code) << out.str();
+        const std::string eir = (dir / "b.eir").string(), jpg = (dir / "b.jpg").string();
+        const std::string rule = "*****************************************\n";
+        const std::string tail = out.str().substr(out.str().find("Humidity  : "));
+        std::string expected = "Humidity  : 45.9\n";
+        if (c.jpgFolder)
+            expected += "ERRORE SCRITTURA FILE : " + jpg + "\n";
+        expected += rule + "CONVERSIONE FILE TESTO->ORX\nfileout  : " + eir + "\n";
+        if (c.jpg)
+            expected += "filejpg  : " + jpg + "\n";
+        EXPECT_EQ(tail, expected + rule);
+        CxImage back;
+        EXPECT_TRUE(back.Load(eir, kFormatIr)) << back.GetLastError();
+        EXPECT_EQ(fs::is_regular_file(jpg), c.jpg);
+    }
+}
+
 TEST_F(ConverterTest, OddCameraValuesAreStoredSafely) {
     BmtContent c = Camera(4, 3);
     c.humidity = std::nanf("");

@@ -157,6 +157,38 @@ TEST_F(BarModel, GainChoiceFollowsTheRange) {
     }
 }
 
+// A record no bar has shown (a converted camera file) holds 0 at both ends of
+// its scale: the scale becomes the image's own temperatures, widened to the
+// display range, and the image keeps that.
+TEST_F(BarModel, ARecordWithoutAScaleTakesTheImagesTemperatures) {
+    for (int unit : {0, 1}) {
+        theApp.SetThermalUnit(unit);
+        for (const auto& [lo, hi] : {std::pair{3.0, 5.98}, std::pair{-12.0, -3.0}}) {
+            SCOPED_TRACE(::testing::Message() << unit << " " << lo << ".." << hi);
+            FillThermal(image, lo, hi);
+            QUVA_DATA& q = *image.GetQUVAData();
+            q.SetScaleMin(0);
+            q.SetScaleMax(0);
+            q.SetRangeMin(lo);
+            q.SetRangeMax(hi);
+            ASSERT_TRUE(model.LoadFromImage(&image, true));
+            EXPECT_NEAR(model.ScaleMin(), theApp.CelsiusToUnit(lo), 1e-5);
+            EXPECT_NEAR(model.ScaleMax(), theApp.CelsiusToUnit(hi), 1e-5);
+            EXPECT_NEAR(q.GetScaleMin(), lo, 1e-5);
+            EXPECT_NEAR(q.GetScaleMax(), hi, 1e-5);
+            // A display range narrower than the image: the scale still
+            // reaches every temperature of the image.
+            q.SetScaleMin(0);
+            q.SetScaleMax(0);
+            q.SetRangeMin(lo + 1);
+            q.SetRangeMax(hi - 1);
+            ASSERT_TRUE(model.LoadFromImage(&image, true));
+            EXPECT_NEAR(model.ScaleMin(), theApp.CelsiusToUnit(lo), 1e-5);
+            EXPECT_NEAR(model.ScaleMax(), theApp.CelsiusToUnit(hi), 1e-5);
+        }
+    }
+}
+
 TEST_F(BarModel, TypedRangeAndItsRefusals) {
     ASSERT_TRUE(model.LoadFromImage(&image, false));
     EXPECT_TRUE(model.TypedRange("40", " 25.5"));

@@ -58,6 +58,9 @@ public:
     void SetScaleMax(double v) { SetD(QuvaLayout::ScaleMax, v); }
     double GetScaleMin() const { return D(QuvaLayout::ScaleMin); }
     void SetScaleMin(double v) { SetD(QuvaLayout::ScaleMin, v); }
+    // A record no palette bar has shown yet holds no scale (both ends 0 in a
+    // new one); the image's own temperatures are then its scale.
+    bool HasScale() const { return GetScaleMax() != GetScaleMin(); }
     // The display range: the temperatures mapped onto the palette.
     double GetRangeMax() const { return D(QuvaLayout::RangeMax); }
     void SetRangeMax(double v) { SetD(QuvaLayout::RangeMax, v); }

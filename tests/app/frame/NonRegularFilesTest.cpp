@@ -77,32 +77,36 @@ std::vector<EntryPoint> EntryPoints() {
         {"ReadFileBytes", ".png",
          [](const std::string& p) {
              std::string bytes, error;
-             return Expect(!ReadFileBytes(p, bytes, error), "read") +
-                    StartsWith(error, "cannot open " + p);
+             const bool refused = !ReadFileBytes(p, bytes, error);
+             return Expect(refused, "read") + StartsWith(error, "cannot open " + p);
          }},
         {"CxImage::Load", ".jpg",
          [](const std::string& p) {
              CxImage image;
-             return Expect(!image.Load(p), "loaded") +
+             const bool refused = !image.Load(p);
+             return Expect(refused, "loaded") +
                     StartsWith(image.GetLastError(), "cannot open " + p);
          }},
         {"CxImage::LoadForThumb", ".jpg",
          [](const std::string& p) {
              CxImage image;
-             return Expect(!image.LoadForThumb(p, 0, 100, 75), "loaded") +
+             const bool refused = !image.LoadForThumb(p, 0, 100, 75);
+             return Expect(refused, "loaded") +
                     StartsWith(image.GetLastError(), "cannot open " + p);
          }},
         {"CxImage::LoadZYK", ".zyk",
          [](const std::string& p) {
              CxImage image;
-             return Expect(!image.LoadZYK(p), "loaded") +
+             const bool refused = !image.LoadZYK(p);
+             return Expect(refused, "loaded") +
                     StartsWith(image.GetLastError(), "cannot open analysis file " + p);
          }},
         {"WordDocument::Open", ".dotx",
          [](const std::string& p) {
              WordDocument doc;
              std::string error;
-             return Expect(!doc.Open(p, error), "opened") + StartsWith(error, "cannot open " + p);
+             const bool refused = !doc.Open(p, error);
+             return Expect(refused, "opened") + StartsWith(error, "cannot open " + p);
          }},
         {"DlgConfig", ".pal",
          [](const std::string& p) {
@@ -122,13 +126,15 @@ std::vector<EntryPoint> EntryPoints() {
          [](const std::string& p) {
              std::array<RGBQUAD, 256> palette{};
              PaletteDecodeResult detail;
-             return Expect(!LoadPaletteFile(p, 256, palette, &detail), "loaded") +
+             const bool refused = !LoadPaletteFile(p, 256, palette, &detail);
+             return Expect(refused, "loaded") +
                     Expect(detail.code == PaletteStatus::CannotRead, "not a read failure");
          }},
         {"Project::Load", ".prj",
          [](const std::string& p) {
              Project project;
-             return Expect(!project.Load(p), "loaded") +
+             const bool refused = !project.Load(p);
+             return Expect(refused, "loaded") +
                     StartsWith(project.GetLastError(), "cannot read " + p);
          }},
         {"TsGetFileInfo", ".svt",
@@ -154,14 +160,15 @@ std::vector<EntryPoint> EntryPoints() {
         {"notefile::Read", ".txt",
          [](const std::string& p) {
              std::string text, error;
-             return Expect(!notefile::Read(p, text, error), "read") + Expect(!error.empty(), "");
+             const bool refused = !notefile::Read(p, text, error);
+             return Expect(refused, "read") + Expect(!error.empty(), "no reason");
          }},
         {"ReadLogFile", ".txt",
          [](const std::string& p) {
              AuditLog log;
              std::string error;
-             return Expect(!audit_log_files::ReadLogFile(p, log, error), "read") +
-                    Expect(!error.empty(), "no reason");
+             const bool refused = !audit_log_files::ReadLogFile(p, log, error);
+             return Expect(refused, "read") + Expect(!error.empty(), "no reason");
          }},
         {"IsBinaryWordFile", ".dot",
          [](const std::string& p) { return Expect(!report::IsBinaryWordFile(p), "binary"); }},

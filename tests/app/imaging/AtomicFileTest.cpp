@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,14 +37,19 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    static struct stat Stat(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st;
+    }
     static mode_t Mode(const std::string& path) {
         struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mode & 07777;
     }
-    std::set<std::string> Names() const {
+    std::set<std::string> Names(const fs::path& folder = {}) const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
+        for (const auto& e : fs::directory_iterator(folder.empty() ? dir : folder))
             names.insert(e.path().filename().string());
         return names;
     }
@@ -197,6 +204,156 @@ TEST_F(AtomicFileTest, AFileWrittenBesideIsMovedIntoPlaceTheSameWay) {
     EXPECT_FALSE(
         MoveFileIntoPlace((dir / "taken_back.mdb").string(), (dir / "taken.mdb").string(), error));
     EXPECT_EQ(Names(), (std::set<std::string>{"archive.mdb", "taken.mdb"}));
+}
+
+// The ways the programs write a whole file, for tests that hold for each.
+struct Writer {
+    const char* how;
+    std::function<bool(const std::string& path, const std::string& text)> write;
+};
+const Writer kWriters[] = {
+    {"bytes", [](const std::string& path,
+                 const std::string& text) { return WriteFileAtomically(path, text); }},
+    {"writer by name",
+     [](const std::string& path, const std::string& text) {
+         std::string error;
+         return WriteFileAtomicallyVia(
+             path, [&](const std::string& temp, std::string&) { return Fill(temp, text); }, error);
+     }},
+    {"set of files",
+     [](const std::string& path, const std::string& text) {
+         const AtomicFilePart parts[] = {{path, text}};
+         std::string error;
+         return WriteFilesAtomically(parts, error);
+     }},
+};
+
+// A project kept in a shared or synced folder and reached through a link:
+// the file the link names gets the new content, in its own folder, and the
+// link stays a link.
+TEST_F(AtomicFileTest, ALinkedFileIsReplacedWhereItIsAndTheLinkStays) {
+    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "work");
+    const std::string shared = (dir / "shared" / "site.prj").string();
+    const std::string link = (dir / "work" / "site.prj").string();
+    const std::string chained = (dir / "work" / "again.prj").string();
+    struct Case {
+        const char* how;
+        std::string path;     // what the program is asked to write
+        std::string siteLink; // where work/site.prj points
+        std::string pathLink; // where the path points, kept as it was
+    };
+    const Case cases[] = {
+        {"relative link", link, "../shared/site.prj", "../shared/site.prj"},
+        {"absolute link", link, shared, shared},
+        {"link to a link", chained, "../shared/site.prj", "site.prj"},
+    };
+    for (const Writer& w : kWriters)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.how) + ", " + c.how);
+            fs::remove(link);
+            fs::remove(chained);
+            Put("shared/site.prj", "old", 0640);
+            fs::create_symlink(c.siteLink, link);
+            fs::create_symlink("site.prj", chained);
+            ASSERT_TRUE(w.write(c.path, "new"));
+            EXPECT_EQ(Read(shared), "new");
+            EXPECT_EQ(Mode(shared), mode_t{0640});
+            ASSERT_TRUE(fs::is_symlink(c.path));
+            EXPECT_EQ(fs::read_symlink(c.path).string(), c.pathLink);
+            EXPECT_EQ(Names(dir / "shared"), std::set<std::string>{"site.prj"});
+            EXPECT_EQ(Names(dir / "work"), (std::set<std::string>{"again.prj", "site.prj"}));
+        }
+
+    // The temporary file is made beside the file replaced, so the rename
+    // stays in that file system; a failure leaves both as they were.
+    {
+        AtomicFileTemp file(link);
+        ASSERT_TRUE(file.Ok()) << file.Error();
+        EXPECT_TRUE(fs::equivalent(fs::path(file.TempPath()).parent_path(), dir / "shared"))
+            << file.TempPath();
+        EXPECT_EQ(file.Path(), link);
+    }
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomicallyVia(
+        link, [](const std::string&, std::string& why) { return why = "disk full", false; },
+        error));
+    EXPECT_EQ(error, "disk full");
+    EXPECT_EQ(Read(shared), "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Names(dir / "shared"), std::set<std::string>{"site.prj"});
+
+    // A link to a file not there yet makes that file; one that leads only to
+    // links, or to a folder, is refused.
+    fs::remove(shared);
+    ASSERT_TRUE(WriteFileAtomically(link, "made"));
+    EXPECT_EQ(Read(shared), "made");
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::create_symlink("loop_b", dir / "loop_a");
+    fs::create_symlink("loop_a", dir / "loop_b");
+    EXPECT_FALSE(WriteFileAtomically((dir / "loop_a").string(), "x", &error));
+    EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
+    fs::create_symlink("shared", dir / "folder_link");
+    EXPECT_FALSE(WriteFileAtomically((dir / "folder_link").string(), "x", &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(dir / "shared"));
+}
+
+// Members of a shared project's group keep their write access: the new file
+// has the old one's group and owner as well as its mode.
+TEST_F(AtomicFileTest, ReplacingKeepsTheOldOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user and group";
+    const uid_t owner = 4321;
+    const gid_t group = 8765;
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.how);
+        const std::string path = Put("team.prj", "old", 0664);
+        ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 02664), 0) << "the set-group bit too";
+        ASSERT_TRUE(w.write(path, "new"));
+        EXPECT_EQ(Read(path), "new");
+        const struct stat st = Stat(path);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, mode_t{02664});
+        fs::remove(path);
+    }
+    // A new file is the writer's own.
+    ASSERT_TRUE(WriteFileAtomically((dir / "new.prj").string(), "made"));
+    EXPECT_EQ(Stat((dir / "new.prj").string()).st_uid, ::geteuid());
+    EXPECT_EQ(Stat((dir / "new.prj").string()).st_gid, ::getegid());
+}
+
+// The temporary name fits in the folder however long the target's name is,
+// up to the longest a file system allows, and never cuts a character.
+TEST_F(AtomicFileTest, FilesWithTheLongestNamesAreSaved) {
+    std::string accented;
+    for (int i = 0; i < 125; ++i)
+        accented += "\xC3\xA8"; // e grave, two bytes
+    const std::string names[] = {std::string(246, 'a') + ".prj", std::string(255, 'b'), accented,
+                                 "x" + accented};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = Put(name, "old", 0644);
+        ASSERT_EQ(Read(path), "old") << "the name itself must fit";
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(w.how);
+            ASSERT_TRUE(w.write(path, w.how));
+            EXPECT_EQ(Read(path), w.how);
+        }
+        AtomicFileTemp file(path);
+        ASSERT_TRUE(file.Ok()) << file.Error();
+        const std::string temp = fs::path(file.TempPath()).filename().string();
+        EXPECT_LE(temp.size(), 255u);
+        const std::string kept = temp.substr(0, temp.size() - 7);
+        EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << "named after the target";
+        EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80)
+            << "cut at a character's start";
+        file.Discard();
+        EXPECT_EQ(Names(), std::set<std::string>{name});
+        fs::remove(path);
+    }
 }
 
 } // namespace
