@@ -575,6 +575,9 @@ void DlgGetFile::InitGrid() {
     m_grid->setHorizontalHeaderLabels({Text(143), QString(), Text(133)});
     m_grid->setColumnWidth(0, 30);
     m_grid->setColumnWidth(1, 24);
+    // Names that differ at their ends (a picture and its 3-D snapshot) stay
+    // apart when shortened.
+    m_grid->setTextElideMode(Qt::ElideMiddle);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setStyleSheet("QTableWidget { background: #FFFFE0; }");
 }

@@ -19,6 +19,7 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
                       std::uint32_t fy, bool alpha, bool topFirst, int imageType) {
     m_image = &image;
     m_width = width;
+    m_height = height;
     m_fx = std::max(1u, fx);
     m_fy = std::max(1u, fy);
     m_outWidth = (width + m_fx - 1) / m_fx;
@@ -37,7 +38,9 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
 }
 
 void RowShrink::AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror) {
-    const std::uint32_t band = y / m_fy;
+    // Blocks count from the picture's top whichever end its rows start at.
+    const std::uint32_t fromTop = m_topFirst ? y : m_height - 1 - y;
+    const std::uint32_t band = fromTop / m_fy;
     if (band >= m_outHeight)
         return;
     if (band != m_band) {
@@ -57,8 +60,8 @@ void RowShrink::AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror) {
 void RowShrink::Flush() {
     if (m_rows == 0)
         return;
-    const std::uint32_t outRow = m_topFirst ? m_outHeight - 1 - m_band : m_band;
-    std::uint8_t* dst = m_image->GetBits(outRow);
+    // Image rows count from the bottom.
+    std::uint8_t* dst = m_image->GetBits(m_outHeight - 1 - m_band);
     const std::uint32_t c = m_channels;
     for (std::uint32_t x = 0; x < m_outWidth; ++x) {
         // The last block across may be narrower.

@@ -21,8 +21,8 @@ public:
     // alpha. topFirst: the first source row is the picture's top.
     bool Begin(CxImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t fx,
                std::uint32_t fy, bool alpha, bool topFirst, int imageType);
-    // Source row y as blue, green, red (and alpha), right to left when
-    // mirrored. Rows come in increasing order; a row left out (damaged) only
+    // Stored row y as blue, green, red (and alpha), right to left when
+    // mirrored. Rows come in stored order; a row left out (damaged) only
     // leaves its block to the rows that came.
     void AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror = false);
     // Writes the last block row.
@@ -32,7 +32,7 @@ private:
     void Flush();
 
     CxImage* m_image = nullptr;
-    std::uint32_t m_width = 0, m_fx = 1, m_fy = 1, m_outWidth = 0, m_outHeight = 0;
+    std::uint32_t m_width = 0, m_height = 0, m_fx = 1, m_fy = 1, m_outWidth = 0, m_outHeight = 0;
     std::uint32_t m_channels = 3;
     bool m_topFirst = true;
     std::uint32_t m_band = 0, m_rows = 0; // block row being summed, rows added to it
