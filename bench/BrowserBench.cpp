@@ -2,7 +2,9 @@
 // thumbnail thread as the browser runs it (its helpers decoding ahead), and
 // the thumbnail maker alone on one thread, each against a reference on the
 // same threads that decodes every file in full with TurboJPEG and shrinks it
-// with OpenCV's area averaging (outside libraries only).
+// with OpenCV's area averaging (outside libraries only). Beside them a folder
+// of large photographs, whose thumbnails are read at a reduced scale, against
+// TurboJPEG's own scaled decode plus the same shrink on the same threads.
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
 #include "platform/thalix/CxImage.h"
@@ -204,6 +206,152 @@ void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
 BENCHMARK(BrowserThumbnails_FullDecodeReference)
     ->ArgName("threads")
     ->Arg(1)
+    ->Arg(ThumbDecoderCount() + 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// 16 photo-like 4000 x 3000 JPEGs, each a little different.
+constexpr int kLargeFiles = 16;
+
+class LargePhotoFolder {
+public:
+    LargePhotoFolder() {
+        m_path = fs::temp_directory_path() / ("orx_bench_large_" + std::to_string(::getpid()));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> noise(-10, 10);
+        CxImage img;
+        img.Create(4000, 3000, 24);
+        img.SetJpegQuality(90);
+        for (int i = 0; i < kLargeFiles; ++i) {
+            for (std::uint32_t y = 0; y < 3000; ++y) {
+                std::uint8_t* row = img.GetBits(y);
+                for (std::uint32_t x = 0; x < 4000; ++x) {
+                    const bool block = ((x / 150) + (y / 150) + unsigned(i)) % 2 == 0;
+                    row[3 * x] = static_cast<std::uint8_t>(
+                        std::clamp(int((x + 40 * i) % 4000 * 200 / 4000) + noise(rng), 0, 255));
+                    row[3 * x + 1] = static_cast<std::uint8_t>(block ? 190 : 50);
+                    row[3 * x + 2] = static_cast<std::uint8_t>(
+                        std::clamp(int(y * 255 / 3000) + noise(rng), 0, 255));
+                }
+            }
+            const std::string name = "DSC_" + std::to_string(1000 + i) + ".jpg";
+            if (!img.Save((m_path / name).string(), kFormatJpg))
+                throw std::runtime_error(img.GetLastError());
+            m_names.push_back(name);
+        }
+    }
+    ~LargePhotoFolder() { fs::remove_all(m_path); }
+    std::string Folder() const { return m_path.string() + "/"; }
+    const std::vector<std::string>& Names() const { return m_names; }
+
+private:
+    fs::path m_path;
+    std::vector<std::string> m_names;
+};
+
+const LargePhotoFolder& LargePhotos() {
+    static const LargePhotoFolder folder;
+    return folder;
+}
+
+// The large photographs' thumbnails as the browser makes them.
+void BrowserLargeThumbnails_Routine(benchmark::State& state) {
+    LargePhotos();
+    ThumbnailThread thread;
+    for (auto _ : state) {
+        std::promise<bool> done;
+        std::size_t delivered = 0;
+        thread.Start(
+            LargePhotos().Folder(), LargePhotos().Names(), ThumbSettings{},
+            [&](int, const QImage& thumb) {
+                benchmark::DoNotOptimize(thumb.constBits());
+                ++delivered;
+            },
+            [&done](bool completed) { done.set_value(completed); });
+        if (!done.get_future().get() || delivered != std::size_t(kLargeFiles))
+            state.SkipWithError("the thumbnails did not all arrive");
+        thread.Stop();
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeFiles);
+    state.counters["decoders"] = ThumbDecoderCount();
+}
+BENCHMARK(BrowserLargeThumbnails_Routine)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// One file decoded by TurboJPEG at the largest scale that still covers the
+// 100 x 75 box, then shrunk to fit it by OpenCV's area averaging.
+QImage ScaledDecodeThumb(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
+                         std::vector<std::uint8_t>& pixels) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    int w = 0, h = 0, sub = 0, space = 0;
+    if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
+                            &sub, &space) != 0)
+        return {};
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    int sw = w, sh = h;
+    for (int i = 0; i < count; ++i) {
+        const int fw = TJSCALED(w, factors[i]), fh = TJSCALED(h, factors[i]);
+        if (fw >= 100 && fh >= 75 && fw * fh < sw * sh) {
+            sw = fw;
+            sh = fh;
+        }
+    }
+    pixels.resize(std::size_t(sw) * std::size_t(sh) * 3);
+    if (tjDecompress2(handle, file.data(), static_cast<unsigned long>(file.size()), pixels.data(),
+                      sw, 0, sh, TJPF_RGB, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0)
+        return {};
+    const double fit = std::min(100.0 / sw, 75.0 / sh);
+    const int tw = std::max(1, int(sw * fit + 0.5)), th = std::max(1, int(sh * fit + 0.5));
+    QImage thumb(tw, th, QImage::Format_RGB888);
+    cv::Mat out(th, tw, CV_8UC3, thumb.bits(), std::size_t(thumb.bytesPerLine()));
+    cv::resize(cv::Mat(sh, sw, CV_8UC3, pixels.data()), out, out.size(), 0, 0, cv::INTER_AREA);
+    return thumb;
+}
+
+// Reference: TurboJPEG's scaled decode plus the shrink, on as many threads as
+// the thumbnail thread decodes on (its helpers and itself).
+void BrowserLargeThumbnails_ScaledDecodeReference(benchmark::State& state) {
+    LargePhotos();
+    cv::setNumThreads(1);
+    const int threads = int(state.range(0));
+    const std::vector<std::string>& names = LargePhotos().Names();
+    for (auto _ : state) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            tjhandle handle = tjInitDecompress();
+            std::vector<std::uint8_t> file, pixels;
+            for (std::size_t i = next++; i < names.size(); i = next++) {
+                const QImage thumb =
+                    ScaledDecodeThumb(handle, LargePhotos().Folder() + names[i], file, pixels);
+                if (thumb.isNull())
+                    failed = true;
+                benchmark::DoNotOptimize(thumb.constBits());
+            }
+            tjDestroy(handle);
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+        if (failed)
+            state.SkipWithError("a photograph did not decode");
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeFiles);
+}
+BENCHMARK(BrowserLargeThumbnails_ScaledDecodeReference)
+    ->ArgName("threads")
     ->Arg(ThumbDecoderCount() + 1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)

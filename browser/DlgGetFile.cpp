@@ -1,10 +1,10 @@
 #include "browser/DlgGetFile.h"
 
-#include "app/core/Utilities.h"
-
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "app/core/Utilities.h"
 #include "app/imaging/CxFileName.h"
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
@@ -16,6 +16,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -133,8 +135,9 @@ DlgGetFile::DlgGetFile(QWidget* parent) : QDialog(parent) {
 }
 
 DlgGetFile::~DlgGetFile() {
-    // The worker posts to this dialog: it must be gone before the widgets.
+    // The workers post to this dialog: they must be gone before the widgets.
     m_thumbThread.Stop();
+    m_previewThread.Stop();
 }
 
 void DlgGetFile::BuildWidgets() {
@@ -151,6 +154,8 @@ void DlgGetFile::BuildWidgets() {
     go->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     folderRow->addWidget(m_folderLabel);
     folderRow->addWidget(m_folderEdit, 1);
+    // A path needs room to be read, whatever the panes beside it take.
+    m_folderEdit->setMinimumWidth(m_folderEdit->fontMetrics().averageCharWidth() * 24);
     folderRow->addWidget(go);
     leftBox->addLayout(folderRow);
 
@@ -217,6 +222,9 @@ void DlgGetFile::BuildWidgets() {
     rightBox->addWidget(m_pages, 1);
     m_info = new QLabel;
     m_info->setFrameShape(QFrame::Box);
+    // File names are long at times: the caption is shortened, never the
+    // dialog widened or its buttons moved.
+    SetRunTimeText(m_info, QString());
     rightBox->addWidget(m_info);
 
     // The left column takes 0.4 of any extra width, the right-hand pane 0.6.
@@ -225,6 +233,10 @@ void DlgGetFile::BuildWidgets() {
     split->addWidget(right);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 6);
+    split->setChildrenCollapsible(false);
+    m_split = split;
+    m_left = left;
+    m_right = right;
 
     m_list = new QListWidget;
     m_list->setViewMode(QListView::IconMode);
@@ -233,9 +245,13 @@ void DlgGetFile::BuildWidgets() {
     m_list->setMovement(QListView::Static);
     m_list->setIconSize(QSize(100, 75));
     m_list->setSpacing(3);
+    // Every thumbnail takes the same room; a long name is shortened under it.
+    m_list->setGridSize(QSize(106, 75 + 2 * m_list->fontMetrics().height()));
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setFixedHeight(75 + 60);
     m_list->viewport()->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
     m_status = new QLineEdit;
     m_status->setReadOnly(true);
 
@@ -340,12 +356,54 @@ int DlgGetFile::DoModal() {
     return exec();
 }
 
+void DlgGetFile::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The folder column takes 0.4 of the width and the preview 0.6, whatever
+    // the names the panes show.
+    if (!m_splitPlaced) {
+        m_splitPlaced = true;
+        m_split->setSizes({400, 600});
+    }
+}
+
 void DlgGetFile::done(int result) {
     StopThumbThread();
     QDialog::done(result);
 }
 
+namespace {
+// The whole name of a file whose cell or thumbnail shows it shortened; empty
+// when it shows whole.
+QString ShortenedName(const QAbstractItemView* view, const QModelIndex& index) {
+    const QString name = index.data(Qt::DisplayRole).toString();
+    if (name.isEmpty())
+        return {};
+    const QStyle* style = view->style();
+    // The room a cell's text has: its width less the item's text margins.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->visualRect(index).width() - 2 * margin;
+    return view->fontMetrics().horizontalAdvance(name) > room ? name : QString();
+}
+} // namespace
+
 bool DlgGetFile::eventFilter(QObject* watched, QEvent* event) {
+    // Shortened names of the list and the strip show whole in a tool tip.
+    if (event->type() == QEvent::ToolTip &&
+        (watched == m_grid->viewport() || watched == m_list->viewport())) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QAbstractItemView* view = watched == m_grid->viewport()
+                                            ? static_cast<QAbstractItemView*>(m_grid)
+                                            : static_cast<QAbstractItemView*>(m_list);
+        const QModelIndex index = view->indexAt(help->pos());
+        const bool name =
+            index.isValid() && index.row() < m_nFiles && (view == m_list || index.column() == 2);
+        const QString whole = name ? ShortenedName(view, index) : QString();
+        if (whole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), whole, view->viewport(), view->visualRect(index));
+        return true;
+    }
     // A double click on the strip's empty space ends the dialog as OK too.
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -517,6 +575,9 @@ void DlgGetFile::InitGrid() {
     m_grid->setHorizontalHeaderLabels({Text(143), QString(), Text(133)});
     m_grid->setColumnWidth(0, 30);
     m_grid->setColumnWidth(1, 24);
+    // Names that differ at their ends (a picture and its 3-D snapshot) stay
+    // apart when shortened.
+    m_grid->setTextElideMode(Qt::ElideMiddle);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setStyleSheet("QTableWidget { background: #FFFFE0; }");
 }
@@ -620,7 +681,7 @@ void DlgGetFile::UpdateSelection(int n) {
     }
     m_selectionEdit->setText(QString::fromStdString(m_strSelection));
     if (GetViewTabPage() == kGridPage) {
-        m_info->setText(n == 0 ? Text(134) : n == 1 ? Text(135) : TextF(136, {std::to_string(n)}));
+        SetInfo(n == 0 ? Text(134) : n == 1 ? Text(135) : TextF(136, {std::to_string(n)}));
     }
     SyncListSelection();
     m_ok->setEnabled(n > 0);
@@ -755,7 +816,7 @@ void DlgGetFile::OnThumbsDone(unsigned generation, bool completed) {
 
 void DlgGetFile::ClearPreview() {
     m_preview->Clear();
-    m_info->clear();
+    SetInfo(QString());
 }
 
 int DlgGetFile::GetViewTabPage(int tab) const {
@@ -933,6 +994,14 @@ void DlgGetFile::OnSequenceTimer() {
     ShowFileInfo(m_svt.GetCurrentFrame());
 }
 
+void DlgGetFile::SetInfo(const QString& text) {
+    SetRunTimeText(m_info, text);
+}
+
+QString DlgGetFile::InfoText() const {
+    return FittedFullText(m_info);
+}
+
 void DlgGetFile::ShowFileInfo(int frame) {
     if (m_nFiles == 0 || m_nCurItem < 0 || m_nCurItem >= m_nFiles) {
         ClearPreview();
@@ -945,72 +1014,98 @@ void DlgGetFile::ShowFileInfo(int frame) {
         ClearPreview();
         return;
     }
-    CxImage image;
-    if (type == 17) {
-        SetViewTabs(3, type, false);
-        PlayVideo({});
-        if (frame > 0) {
-            m_svt.GetFrameImage(&image, frame);
-        } else if (m_svt.Open(path, &image, 0)) {
-            // Frame 0 is a first display: the sequence plays from the start.
-            m_svt.SetCurrentFrame(0);
-            const int interval = m_svt.GetFrameInterval();
-            m_seqTimer.start(interval > 0 ? interval : 10);
-        } else {
-            m_seqTimer.stop();
-        }
-    } else if (type == 18) {
+    if (type == 18) {
         SetViewTabs(1, type, false);
         m_seqTimer.stop();
         PlayVideo(path);
         int width = 0, height = 0, seconds = 0;
         std::int64_t frames = 0;
         m_video.GetVideoInfo(&width, &height, &frames, &seconds);
-        m_info->setText(
-            QString::fromStdString(VideoInfoText(name, width, height, frames, seconds)));
+        SetInfo(QString::fromStdString(VideoInfoText(name, width, height, frames, seconds)));
         return;
-    } else {
+    }
+    if (type != 17) {
         m_seqTimer.stop();
         PlayVideo({});
-        image.Load(path, type);
+        // The picture is read on the preview's worker: the dialog answers
+        // meanwhile, and shows no other file's picture under this name.
+        m_preview->Clear();
+        if (GetViewTabPage() != kGridPage) {
+            m_pages->setCurrentIndex(0); // not the last video's window
+            SetInfo(QString::fromStdString(name));
+        }
+        PreviewRequest request;
+        request.path = path;
+        request.type = type;
+        request.visiblePage = GetViewTabPage() == 1;
+        request.settings = CurrentThumbSettings();
+        // Read to cover the area at its present size, and no less than a
+        // comfortable size should the dialog be enlarged.
+        const qreal ratio = m_preview->devicePixelRatioF();
+        request.settings.width = std::max<long>(1024, std::lround(m_preview->width() * ratio));
+        request.settings.height = std::max<long>(768, std::lround(m_preview->height() * ratio));
+        const int item = m_nCurItem;
+        m_previewId = m_previewThread.Request(
+            std::move(request), [this, item, type](unsigned id, const PreviewPicture& preview) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, id, item, type, preview] { OnPreviewReady(id, item, type, preview); },
+                    Qt::QueuedConnection);
+            });
+        return;
     }
-    const bool thermal = image.IsThermalImage();
-    if (type != 17)
-        SetViewTabs(thermal ? 4 : 2, type, false);
+
+    // A thermal sequence: its frames are small and step with the timer.
+    CxImage image;
+    SetViewTabs(3, type, false);
+    PlayVideo({});
+    if (frame > 0) {
+        m_svt.GetFrameImage(&image, frame);
+    } else if (m_svt.Open(path, &image, 0)) {
+        // Frame 0 is a first display: the sequence plays from the start.
+        m_svt.SetCurrentFrame(0);
+        const int interval = m_svt.GetFrameInterval();
+        m_seqTimer.start(interval > 0 ? interval : 10);
+    } else {
+        m_seqTimer.stop();
+    }
     const std::string date = image.GetDateLog();
     const std::string time = image.GetTimeLog();
-
-    QImage display;
-    const int page = GetViewTabPage();
-    if (thermal && page == 1) {
-        image.LoadZYK(path, false, false);
-        CxImage visible;
-        if (!image.GetVisible(path, visible)) {
-            ClearPreview();
-            return;
-        }
-        display = ImageToQImage(visible);
-    } else if (thermal) {
-        const ThumbSettings s = CurrentThumbSettings();
-        image.MakeThermalGain(s.gainMode, false);
-        if (s.hasPalette)
-            image.SetPalette(s.palette.data(), 256);
-        display = ImageToQImage(image);
-    } else {
-        display = ImageToQImage(image);
-    }
+    RenderThermal(image, CurrentThumbSettings());
+    const QImage display = ImageToQImage(image);
     m_preview->ShowImage(display);
-    if (m_preview->IsCrossed())
+    if (m_preview->IsCrossed()) {
+        SetInfo(QString::fromStdString(name));
         return;
-    if (type == 17) {
-        char text[700];
-        std::snprintf(text, sizeof text, "%s: %s %s F: %d/%d Rate %d msec (%dx%d) ", name.c_str(),
-                      date.c_str(), time.c_str(), m_svt.GetCurrentFrame(), m_svt.GetFrameCount(),
-                      m_svt.GetFrameInterval(), display.width(), display.height());
-        m_info->setText(QString::fromUtf8(text));
-    } else {
-        m_info->setText(QString::fromStdString(
-            FormatUiText("%s: %s %s (%dx%d) ", {name, date, time, std::to_string(display.width()),
-                                                std::to_string(display.height())})));
     }
+    char text[700];
+    std::snprintf(text, sizeof text, "%s: %s %s F: %d/%d Rate %d msec (%dx%d) ", name.c_str(),
+                  date.c_str(), time.c_str(), m_svt.GetCurrentFrame(), m_svt.GetFrameCount(),
+                  m_svt.GetFrameInterval(), display.width(), display.height());
+    SetInfo(QString::fromUtf8(text));
+}
+
+void DlgGetFile::OnPreviewReady(unsigned id, int item, int type, const PreviewPicture& preview) {
+    // Only the newest request's picture belongs to the current file.
+    if (id != m_previewId || item != m_nCurItem || item < 0 || item >= m_nFiles)
+        return;
+    const std::string& name = m_fileNames[static_cast<std::size_t>(item)];
+    SetViewTabs(preview.thermal ? 4 : 2, type, false);
+    const bool caption = GetViewTabPage() != kGridPage;
+    if (preview.noVisible) {
+        m_preview->Clear();
+    } else {
+        m_preview->ShowImage(preview.picture);
+    }
+    if (caption) {
+        // A file that shows nothing is still named.
+        if (preview.noVisible || m_preview->IsCrossed())
+            SetInfo(QString::fromStdString(name));
+        else
+            SetInfo(QString::fromStdString(
+                FormatUiText("%s: %s %s (%dx%d) ",
+                             {name, preview.date, preview.time, std::to_string(preview.width),
+                              std::to_string(preview.height)})));
+    }
+    emit previewShown(item);
 }

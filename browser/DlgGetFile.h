@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/FolderListing.h"
+#include "browser/PreviewThread.h"
 #include "browser/ThumbnailThread.h"
 #include "document/CAviGraph.h"
 #include "document/CSvtReader.h"
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QTableWidget;
@@ -134,6 +136,9 @@ public:
     void StartThumbThread();
     void StopThumbThread();
     bool ThumbsRunning() const { return m_thumbThread.IsRunning(); }
+    // Shows the current file: a picture is read on the preview's worker and
+    // shown when it comes (previewShown); until then the area is empty and
+    // the caption names the file.
     void ShowFileInfo(int frame);
     void ClearPreview();
     // Plays path in the video window, looping; an empty path releases the
@@ -150,6 +155,8 @@ public:
     void InitViewTabs();
     void SetViewTabs(int kind, int type, bool force);
     int GetViewTabPage(int tab = -1) const;
+    // The whole caption of the preview (the label may show it shortened).
+    QString InfoText() const;
 
     // Set before the run, read after it.
     std::string m_strFolder;
@@ -182,8 +189,13 @@ public:
     QPushButton* m_ok = nullptr;
     QPushButton* m_delete = nullptr;
 
+signals:
+    // The preview of listed file `item` is drawn, or known to be empty.
+    void previewShown(int item);
+
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -199,6 +211,8 @@ private:
     void OnThumbsDone(unsigned generation, bool completed);
     void ColourRow(int row, bool checked);
     void SetStatus(const std::string& text);
+    void SetInfo(const QString& text);
+    void OnPreviewReady(unsigned id, int item, int type, const PreviewPicture& preview);
     ThumbSettings CurrentThumbSettings() const;
 
     QFileSystemModel* m_folders = nullptr;
@@ -217,8 +231,15 @@ private:
 
     ThumbnailThread m_thumbThread;
     unsigned m_thumbGeneration = 0;
+    unsigned m_previewId = 0;
+    QWidget* m_left = nullptr;
+    QWidget* m_right = nullptr;
+    QSplitter* m_split = nullptr;
+    bool m_splitPlaced = false;
 
 public:
+    // The preview's worker, reachable for the tests.
+    PreviewThread m_previewThread;
     // The preview's sequence reader and player, reachable for the tests.
     CSvtReader m_svt;
     CAviGraph m_video;

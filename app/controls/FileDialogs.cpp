@@ -6,13 +6,18 @@
 #include "app/core/Utilities.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -265,6 +270,64 @@ bool PromptProjectFileName(std::string& path, unsigned flags, bool open) {
     return answer.ok;
 }
 
+namespace {
+
+// The widest size and date the list may show, in the interface's formats.
+int WidestSample(const QFontMetrics& fm, int column) {
+    const QLocale locale;
+    int widest = 0;
+    if (column == 1) {
+        for (const qint64 size : {qint64(1048063), qint64(1073217535), qint64(1098974756863)})
+            widest = std::max(widest, fm.horizontalAdvance(locale.formattedDataSize(size)));
+    } else if (column == 3) {
+        for (const int hour : {10, 12, 22, 23})
+            widest = std::max(widest, fm.horizontalAdvance(locale.toString(
+                                          QDateTime(QDate(2026, 12, 28), QTime(hour, 58)),
+                                          QLocale::ShortFormat)));
+    }
+    return widest;
+}
+
+// Widens the dialog, once it is laid out, so the list's columns show their
+// sizes and dates whole beside a usable name column; never past the screen.
+class ColumnRoom : public QObject {
+public:
+    ColumnRoom(QFileDialog* dialog, QTreeView* view) : QObject(dialog), m_view(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || m_done)
+            return false;
+        m_done = true;
+        auto* dialog = static_cast<QFileDialog*>(watched);
+        QHeaderView* header = m_view->header();
+        int need = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                need += header->sectionSize(i);
+        // Room for a name of some 30 characters at least.
+        const int nameNeed = m_view->fontMetrics().averageCharWidth() * 30;
+        if (header->count() > 0 && header->sectionSize(0) < nameNeed)
+            need += nameNeed - header->sectionSize(0);
+        const int missing = need - m_view->viewport()->width();
+        if (missing <= 0)
+            return false;
+        int width = dialog->width() + missing;
+        if (const QScreen* screen = dialog->screen())
+            width = std::min(width, screen->availableGeometry().width() -
+                                        (dialog->frameGeometry().width() - dialog->width()));
+        if (width > dialog->width())
+            dialog->resize(width, dialog->height());
+        return false;
+    }
+
+private:
+    QTreeView* m_view;
+    bool m_done = false;
+};
+
+} // namespace
+
 void ShowListInInterfaceFormats(QFileDialog& dialog) {
     auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!details)
@@ -272,11 +335,18 @@ void ShowListInInterfaceFormats(QFileDialog& dialog) {
     if (!dialog.proxyModel())
         dialog.setProxyModel(new InterfaceFormatsModel(&dialog));
     // Qt sizes the columns for English figures ("128.88 GB"); the titles of
-    // another language may need more.
+    // another language, and its sizes and dates, may need more.
     QHeaderView* header = details->header();
-    for (int i = 0; i < header->count(); ++i)
-        if (header->sectionSize(i) < header->sectionSizeHint(i))
-            header->resizeSection(i, header->sectionSizeHint(i));
+    const int margins =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1) +
+        details->fontMetrics().averageCharWidth();
+    for (int i = 0; i < header->count(); ++i) {
+        const int sample = WidestSample(details->fontMetrics(), i);
+        const int need = std::max(header->sectionSizeHint(i), sample > 0 ? sample + margins : 0);
+        if (header->sectionSize(i) < need)
+            header->resizeSection(i, need);
+    }
+    dialog.installEventFilter(new ColumnRoom(&dialog, details));
 }
 
 MyCFileDialog::MyCFileDialog(bool open, QWidget* parent) : QFileDialog(parent), m_open(open) {

@@ -716,10 +716,14 @@ public:
     bool ThumbSmart(long newx, long newy, int mode = 1, CxImage* dst = nullptr);
     // The size a w x h picture takes inside a newx x newy thumbnail of mode 1.
     static void ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity);
-    // Reads a file for a newx x newy thumbnail of mode 1: a plain JPEG at the
-    // smallest DCT scale that still covers the thumbnail, anything else (a
-    // radiometric JPEG included) as Load does, within the same limits.
-    bool LoadForThumb(const std::string& path, int imageType, long newx, long newy);
+    // Reads a file for a newx x newy thumbnail of mode 1 (or a preview of
+    // that size): a plain JPEG at the smallest DCT scale that still covers
+    // it, a TIFF or PNG shrunk by a whole factor while its rows are read,
+    // anything else (a radiometric JPEG included) as Load does, within the
+    // same limits. The picture's size in the file goes to fullWidth and
+    // fullHeight when given.
+    bool LoadForThumb(const std::string& path, int imageType, long newx, long newy,
+                      std::uint32_t* fullWidth = nullptr, std::uint32_t* fullHeight = nullptr);
     // A slide: the picture scaled down, aspect kept, to fit size x size
     // (averaging the covered pixels); smaller pictures stay as they are.
     // mode is kept for callers and has one meaning, 0.

@@ -1,5 +1,7 @@
 #include "app/imaging/IrExif.h"
+#include "platform/thalix/CxExifInfo.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/CxImageJPG.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
@@ -144,30 +146,66 @@ bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
     return true;
 }
 
-bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, long newy) {
+bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, long newy,
+                           std::uint32_t* fullWidth, std::uint32_t* fullHeight) {
     FileBytes bytes;
     if (!ReadImageFile(path, bytes)) {
         Destroy();
         return false;
     }
+    const auto tellSize = [&](std::uint32_t w, std::uint32_t h) {
+        if (fullWidth != nullptr)
+            *fullWidth = w;
+        if (fullHeight != nullptr)
+            *fullHeight = h;
+    };
     const codecs::Codec* codec = codecs::FindByMagic(bytes.data(), bytes.size());
-    if (codec == nullptr || codec->type != kFormatJpg ||
-        irexif::Detect(std::span<const std::uint8_t>(bytes.data(), bytes.size())) != irexif::kPlain)
-        return Decode(bytes.data(), bytes.size(), imageType);
+    const std::span<const std::uint8_t> file(bytes.data(), bytes.size());
+    const bool plainJpeg =
+        codec != nullptr && codec->type == kFormatJpg && irexif::Detect(file) == irexif::kPlain;
+    const bool shrinks =
+        codec != nullptr && (codec->type == kFormatTif || codec->type == kFormatPng);
+    if (!plainJpeg && !shrinks) {
+        const bool ok = Decode(bytes.data(), bytes.size(), imageType);
+        tellSize(ok ? m_width : 0, ok ? m_height : 0);
+        return ok;
+    }
 
     m_serial = NextSerial();
-    CxImage decoded(kFormatJpg);
+    CxImage decoded(codec->type);
     decoded.m_maxPixels = m_maxPixels;
+    decoded.m_frame = m_frame;
     decoded.m_xDpi = decoded.m_yDpi = 0;
+    // A stop asked of this image reaches the reader.
+    decoded.m_progressOwner = this;
+    codecs::FullSize full;
     // Covering the whole box, not only the fitted part, keeps at least one
     // source pixel per thumbnail pixel whatever the aspect: the averages then
     // match those of the full picture within a few levels.
-    if (!codecs::DecodeJpegReduced(decoded, bytes.data(), bytes.size(), newx, newy)) {
+    bool ok = false;
+    if (plainJpeg)
+        ok = codecs::DecodeJpegReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
+    else if (codec->type == kFormatTif)
+        ok = codecs::DecodeTiffReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
+    else
+        ok = codecs::DecodePngReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
+    decoded.m_progressOwner = nullptr;
+    if (!ok) {
         Destroy();
-        return Fail(decoded.m_lastError.empty() ? "JPEG: cannot decode" : decoded.m_lastError);
+        tellSize(0, 0);
+        return Fail(decoded.m_lastError.empty() ? std::string(codec->name) + ": cannot decode"
+                                                : decoded.m_lastError);
     }
-    decoded.m_type = kFormatJpg;
+    decoded.m_type = codec->type;
+    std::string warning = std::move(decoded.m_lastError);
     Transfer(decoded);
-    m_lastError.clear();
+    // The shot's date and time travel with a photograph too.
+    if (plainJpeg) {
+        CxImageJPG::CxExifInfo exif;
+        if (exif.DecodeExif(file).ok())
+            SetEXIFData(exif.GetExifInfo());
+    }
+    m_lastError = std::move(warning);
+    tellSize(full.width, full.height);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "browser/DlgGetFile.h"
 #include "BrowserTestSupport.h"
+#include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "app/frame/CMainFrame.h"
@@ -11,13 +12,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,19 +169,27 @@ TEST_F(Browser, VisiblePageShowsThePhotographOfTheShot) {
     dir.Picture("t.jpg", kFormatJpg, 40, 30);
 
     DlgGetFile dlg;
-    dlg.OnInitDialog();
+    QSignalSpy shown(&dlg, &DlgGetFile::previewShown);
+    // Each step waits for the preview it asked for.
+    const auto waitShown = [&](auto step) {
+        const int before = int(shown.count());
+        step();
+        return WaitUntil([&] { return shown.count() > before; });
+    };
+    ASSERT_TRUE(waitShown([&] { dlg.OnInitDialog(); }));
     ASSERT_EQ(dlg.m_fileNames, (std::vector<std::string>{"t.eir"}));
     EXPECT_EQ(dlg.m_preview->Image().size(), QSize(32, 24));
-    EXPECT_EQ(dlg.m_info->text(), "t.eir: 29/02/2024 08:15:03 (32x24) ");
-    dlg.m_viewTabs->setCurrentIndex(1);
+    EXPECT_EQ(dlg.InfoText(), "t.eir: 29/02/2024 08:15:03 (32x24) ");
+    ASSERT_TRUE(waitShown([&] { dlg.m_viewTabs->setCurrentIndex(1); }));
     ASSERT_EQ(dlg.GetViewTabPage(), 1);
     EXPECT_EQ(dlg.m_preview->Image().size(), QSize(40, 30));
-    EXPECT_EQ(dlg.m_info->text(), "t.eir: 29/02/2024 08:15:03 (40x30) ");
+    EXPECT_EQ(dlg.InfoText(), "t.eir: 29/02/2024 08:15:03 (40x30) ");
 
-    // Without a photograph the visible page is empty.
+    // Without a photograph the visible page is empty, and still names the file.
     fs::remove(dir / "t.jpg");
-    dlg.ShowFileInfo(0);
+    ASSERT_TRUE(waitShown([&] { dlg.ShowFileInfo(0); }));
     EXPECT_TRUE(dlg.m_preview->Image().isNull());
+    EXPECT_EQ(dlg.InfoText(), "t.eir");
 
     // A radiometric JPEG shows the photograph it carries.
     dir.CopyFlir("flir_example.jpg", "u.jpg");
@@ -183,8 +197,8 @@ TEST_F(Browser, VisiblePageShowsThePhotographOfTheShot) {
     const auto& names = dlg.m_fileNames;
     const auto at = std::find(names.begin(), names.end(), "u.jpg");
     ASSERT_NE(at, names.end());
-    dlg.SetCurrentItem(int(at - names.begin()));
-    dlg.m_viewTabs->setCurrentIndex(1);
+    ASSERT_TRUE(waitShown([&] { dlg.SetCurrentItem(int(at - names.begin())); }));
+    // The visible page stays chosen from one shot to the next.
     ASSERT_EQ(dlg.GetViewTabPage(), 1);
     EXPECT_EQ(dlg.m_preview->Image().size(), QSize(480, 640));
 }
@@ -300,13 +314,13 @@ TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
         seen.push_back(dlg.m_svt.GetCurrentFrame());
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
-    EXPECT_EQ(dlg.m_info->text().left(10), "walk.svx: ");
-    EXPECT_TRUE(dlg.m_info->text().contains("Rate 10 msec (320x240)"));
+    EXPECT_EQ(dlg.InfoText().left(10), "walk.svx: ");
+    EXPECT_TRUE(dlg.InfoText().contains("Rate 10 msec (320x240)"));
 
     dlg.SetCurrentItem(index("clip.avi"));
     EXPECT_FALSE(dlg.m_seqTimer.isActive());
     EXPECT_EQ(dlg.m_viewTabs->tabText(0), "Video");
-    EXPECT_EQ(dlg.m_info->text(), "clip.avi: (320 x 240) 00:00:05 F:125 fps:25");
+    EXPECT_EQ(dlg.InfoText(), "clip.avi: (320 x 240) 00:00:05 F:125 fps:25");
     EXPECT_TRUE(dlg.m_video.IsRunning());
     EXPECT_NEAR(dlg.m_video.OverlayAlpha(), 0.9f, 1e-6);
     // The end of the stream starts it again.
@@ -317,3 +331,140 @@ TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// The dialog's controls, in the dialog's own coordinates.
+struct Placed {
+    const char* what;
+    QWidget* widget;
+};
+
+QRect InDialog(const DlgGetFile& dlg, const QWidget* w) {
+    return QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+}
+
+QPushButton* CancelButton(DlgGetFile& dlg) {
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        if (b->text() == "Cancel")
+            return b;
+    return nullptr;
+}
+
+// On the screen, every control inside the dialog, none over another.
+void ExpectSound(DlgGetFile& dlg) {
+    const QRect area = dlg.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dlg.frameGeometry()))
+        << dlg.frameGeometry().width() << " x " << dlg.frameGeometry().height();
+    const std::vector<Placed> controls = {
+        {"folder", dlg.m_folderEdit},
+        {"tree", dlg.m_tree},
+        {"selection", dlg.m_selectionEdit},
+        {"OK", dlg.m_ok},
+        {"Cancel", CancelButton(dlg)},
+        {"types", dlg.m_typeTabs},
+        {"views", dlg.m_viewTabs},
+        {"preview", dlg.m_preview},
+        {"caption", dlg.m_info},
+        {"strip", dlg.m_list},
+        {"status", dlg.m_status},
+    };
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        ASSERT_NE(controls[i].widget, nullptr) << controls[i].what;
+        const QRect r = InDialog(dlg, controls[i].widget);
+        EXPECT_TRUE(controls[i].widget->isVisible()) << controls[i].what;
+        EXPECT_TRUE(dlg.rect().contains(r)) << controls[i].what;
+        EXPECT_GT(r.width(), 0) << controls[i].what;
+        EXPECT_GT(r.height(), 0) << controls[i].what;
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(r.intersects(InDialog(dlg, controls[j].widget)))
+                << controls[i].what << " over " << controls[j].what;
+    }
+    // A path can still be read in the folder field.
+    EXPECT_GE(dlg.m_folderEdit->width(), dlg.m_folderEdit->fontMetrics().averageCharWidth() * 20);
+}
+
+} // namespace
+
+// On an 800 x 600 screen: picking a file with a long name neither widens the
+// dialog nor moves OK and Cancel; its caption is shortened and whole in the
+// tool tip. Opened again where the first file has the long name, it keeps
+// the same layout.
+TEST_F(Browser, SmallScreenOpenDialogKeepsItsLayout) {
+    FitTextsOnShow();
+    const std::string longName = std::string(96, 'n') + ".jpg";
+    dir.Picture(longName, kFormatJpg, 64, 48);
+    dir.Picture("a.jpg", kFormatJpg, 64, 48);
+    for (const int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        DlgGetFile dlg;
+        QSignalSpy shown(&dlg, &DlgGetFile::previewShown);
+        dlg.OnInitDialog();
+        // The second time the long name comes first in its folder.
+        if (round == 1)
+            fs::remove(dir / "a.jpg");
+        dlg.SetTypeTab(3); // JPG
+        dlg.show();
+        ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+        QApplication::processEvents();
+        ExpectSound(dlg);
+        const QSize opened = dlg.size();
+        const QRect ok = InDialog(dlg, dlg.m_ok), cancel = InDialog(dlg, CancelButton(dlg));
+        const int folder = dlg.m_folderEdit->width();
+
+        const auto at = std::find(dlg.m_fileNames.begin(), dlg.m_fileNames.end(), longName);
+        ASSERT_NE(at, dlg.m_fileNames.end());
+        const int item = int(at - dlg.m_fileNames.begin());
+        if (item != dlg.m_nCurItem) {
+            dlg.SetCurrentItem(item);
+            ASSERT_TRUE(WaitUntil([&] { return shown.count() > 1; }));
+        }
+        dlg.m_grid->item(item, 1)->setCheckState(Qt::Checked);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.size(), opened);
+        EXPECT_EQ(InDialog(dlg, dlg.m_ok), ok);
+        EXPECT_EQ(InDialog(dlg, CancelButton(dlg)), cancel);
+        EXPECT_EQ(dlg.m_folderEdit->width(), folder);
+        ExpectSound(dlg);
+        EXPECT_TRUE(dlg.InfoText().startsWith(QString::fromStdString(longName + ": ")));
+        EXPECT_NE(dlg.m_info->text(), dlg.InfoText()) << "shortened to fit";
+        EXPECT_EQ(dlg.m_info->toolTip(), dlg.InfoText());
+        dlg.hide();
+    }
+}
+
+// Names the Select list or the thumbnail strip shortens show whole in a tool
+// tip; names shown whole need none.
+TEST_F(Browser, SmallScreenShortenedNamesShowWholeInToolTips) {
+    FitTextsOnShow();
+    const std::string longName = std::string(96, 'n') + ".jpg";
+    const std::string snapshot = std::string(96, 'n') + "_3D.jpg";
+    for (const std::string& name : {std::string("a.jpg"), longName, snapshot})
+        dir.Picture(name, kFormatJpg, 64, 48);
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    dlg.SetTypeTab(3);
+    dlg.show();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 3 && !dlg.ThumbsRunning(); }));
+    dlg.m_viewTabs->setCurrentIndex(1); // Select
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.GetViewTabPage(), 2);
+    const auto tipAt = [&](QAbstractItemView* view, const QModelIndex& index) {
+        QToolTip::hideText();
+        QApplication::processEvents();
+        const QPoint at = view->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const struct {
+        int row;
+        std::string whole; // empty: shown whole
+    } cases[] = {{0, ""}, {1, longName}, {2, snapshot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(tipAt(dlg.m_grid, dlg.m_grid->model()->index(c.row, 2)).toStdString(), c.whole);
+        EXPECT_EQ(tipAt(dlg.m_list, dlg.m_list->model()->index(c.row, 0)).toStdString(), c.whole);
+    }
+    dlg.hide();
+}

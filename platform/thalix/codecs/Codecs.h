@@ -38,15 +38,27 @@ bool EncodeBmp(CxImage& image, Bytes& out);
 bool DecodeDib(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodeDib(const CxImage& image, Bytes& out);
 
+// The size a picture has in its file, for the readers that give it smaller.
+struct FullSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size);
 // The picture at the largest DCT reduction that still covers minWidth x
 // minHeight (full size when none does): enough for a small copy, at a
 // fraction of the work.
 bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
-                       long minHeight);
+                       long minHeight, FullSize* full = nullptr);
 bool EncodeJpeg(CxImage& image, Bytes& out);
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodePng(CxImage& image, Bytes& out);
+// A small copy that still covers minWidth x minHeight, its rows shrunk as
+// they are read (an interlaced file gives its last pass's rows): a huge
+// picture never takes more than a few of its rows. Smaller pictures are
+// read whole.
+bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                      long minHeight, FullSize* full = nullptr);
 bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
 // What reading a TIFF page may take besides the image's own pixels: libtiff's
 // strip or tile buffer (each of its allocations is held to it too) and the
@@ -55,6 +67,11 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
 inline constexpr std::uint64_t kTiffWorkBytes = 64ull << 20;
 std::uint64_t TiffWorkBytes();
 void SetTiffWorkBytes(std::uint64_t bytes);
+// A small copy of the page that still covers minWidth x minHeight, shrunk
+// while its rows are read, within the same work limit. Smaller pages are
+// read whole.
+bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                       long minHeight, FullSize* full = nullptr);
 bool EncodeTiff(CxImage& image, Bytes& out);
 bool EncodeTiffFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
 // Adds the image as a further page to the TIFF held in file.

@@ -134,7 +134,7 @@ bool DecodeJpeg(CxImage& image, const std::uint8_t* data, std::size_t size) {
 }
 
 bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
-                       long minHeight) {
+                       long minHeight, FullSize* full) {
     jpeg_decompress_struct info;
     ErrorManager err;
     info.err = jpeg_std_error(&err.pub);
@@ -177,6 +177,9 @@ bool DecodeJpegReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
         info.dct_method = JDCT_IFAST;
     }
     jpeg_calc_output_dimensions(&info);
+    if (full != nullptr) {
+        *full = FullSize{info.image_width, info.image_height};
+    }
     if (!Prepare(image, info)) {
         jpeg_destroy_decompress(&info);
         return false;

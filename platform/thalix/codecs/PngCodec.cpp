@@ -2,10 +2,12 @@
 
 #include "app/imaging/PngChunks.h"
 #include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowShrink.h"
 
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <png.h>
 
 namespace codecs {
@@ -241,5 +243,98 @@ bool EncodePng(CxImage& image, Bytes& out) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+namespace {
+// What the reduced reader changes after its error jump point lives here, so
+// the jump never returns to a stale copy of it.
+struct ShrinkState {
+    RowShrink shrink;
+    std::vector<std::uint8_t> row;
+    FullSize size;
+    std::uint32_t factor = 1;
+};
+} // namespace
+
+bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                      long minHeight, FullSize* full) {
+    ReadState state{data, size, 0};
+    ErrorState err{};
+    const auto work = std::make_unique<ShrinkState>();
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+    if (png == nullptr) {
+        return image.Fail("PNG: cannot start the decoder");
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return image.Fail("PNG: cannot start the decoder");
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return image.Fail(std::string("PNG: ") + err.message);
+    }
+    png_set_read_fn(png, &state, ReadData);
+    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
+    png_set_chunk_malloc_max(png, 64u << 20);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    work->size = FullSize{width, height};
+    work->factor = RowShrink::Factor(width, height, minWidth, minHeight);
+    // An interlaced picture's last pass holds every odd row: half as many
+    // rows, each whole, shrunk half as much down.
+    if (work->factor < (interlaced ? 4u : 2u)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (full != nullptr) {
+            *full = work->size;
+        }
+        return DecodePng(image, data, size);
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_byte channels = png_get_channels(png, info);
+    if ((channels != 3 && channels != 4) || png_get_rowbytes(png, info) != width * channels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return image.Fail("PNG: unexpected row size");
+    }
+    if (!image.CheckSize(width, height, "PNG")) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const std::uint32_t fy = interlaced ? work->factor / 2 : work->factor;
+    const std::uint32_t rows = interlaced ? height / 2 : height;
+    work->row.resize(std::size_t{width} * channels);
+    if (!work->shrink.Begin(image, width, rows, work->factor, fy, channels == 4, true,
+                            kFormatPng)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, work->row.data(), nullptr);
+            if (!interlaced) {
+                work->shrink.AddRow(y, work->row.data());
+            } else if (pass == passes - 1 && y % 2 == 1) {
+                work->shrink.AddRow(y / 2, work->row.data());
+            }
+            if ((y & 255) == 0 &&
+                !image.Step(std::uint64_t(pass) * height + y, std::uint64_t(passes) * height)) {
+                png_destroy_read_struct(&png, &info, nullptr);
+                return false;
+            }
+        }
+    }
+    work->shrink.Finish();
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (full != nullptr) {
+        *full = work->size;
+    }
+    return true;
+}
 
 } // namespace codecs

@@ -1,5 +1,6 @@
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowShrink.h"
 
 #include <algorithm>
 #include <array>
@@ -1055,6 +1056,250 @@ bool AppendTiff(CxImage& image, Bytes& file, std::string& error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The colour of each index of a 1, 4 or 8-bit grey or palette page.
+bool IndexColours(TIFF* tif, std::uint16_t bits, std::uint16_t photometric,
+                  std::vector<std::uint8_t>& bgr) {
+    const std::uint32_t n = 1u << bits;
+    bgr.assign(std::size_t{n} * 3, 0);
+    std::uint16_t* r = nullptr;
+    std::uint16_t* g = nullptr;
+    std::uint16_t* b = nullptr;
+    if (photometric == PHOTOMETRIC_PALETTE &&
+        TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) == 0) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t* c = &bgr[std::size_t{i} * 3];
+        if (photometric == PHOTOMETRIC_PALETTE) {
+            c[0] = static_cast<std::uint8_t>(b[i] >> 8);
+            c[1] = static_cast<std::uint8_t>(g[i] >> 8);
+            c[2] = static_cast<std::uint8_t>(r[i] >> 8);
+        } else {
+            const std::uint32_t v = i * 255 / (n - 1);
+            c[0] = c[1] = c[2] =
+                static_cast<std::uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v);
+        }
+    }
+    return true;
+}
+
+// Strips of 8-bit colour or of 1, 4 or 8-bit indexes, one scanline at a time:
+// a page stored as one huge strip needs a row besides the small result.
+bool ShrinkScanlines(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width,
+                     std::uint32_t height, std::uint32_t factor, std::uint16_t bits,
+                     std::uint16_t samples, std::uint16_t photometric, bool alpha,
+                     std::uint16_t orientation) {
+    const std::uint64_t lineSize = TIFFScanlineSize64(tif);
+    if (lineSize == 0 || lineSize > TiffWorkBytes() ||
+        lineSize < (std::uint64_t{width} * samples * bits + 7) / 8) {
+        return image.Fail("TIFF: unexpected line size");
+    }
+    std::vector<std::uint8_t> colours;
+    const bool indexed = samples == 1;
+    if (indexed && !IndexColours(tif, bits, photometric, colours)) {
+        return image.Fail("TIFF: palette image without a colour map");
+    }
+    RowShrink shrink;
+    if (!shrink.Begin(image, width, height, factor, factor, alpha, TopFirst(orientation),
+                      kFormatTif)) {
+        return false;
+    }
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+    const std::uint32_t step = alpha ? 4 : 3;
+    std::vector<std::uint8_t> row(std::size_t{width} * step);
+    std::uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+    const std::uint32_t perByte = 8 / bits;
+    const std::uint32_t mask = (1u << bits) - 1;
+    bool anyRow = false;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
+            // A damaged strip leaves its rows out; the next strip is read.
+            y = std::min(height, (y / rowsPerStrip + 1) * rowsPerStrip) - 1;
+            continue;
+        }
+        anyRow = true;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* px = &row[std::size_t{x} * step];
+            if (indexed) {
+                const std::uint32_t shift = (perByte - 1 - x % perByte) * bits;
+                const std::uint32_t index = (line[x / perByte] >> shift) & mask;
+                std::memcpy(px, &colours[std::size_t{index} * 3], 3);
+            } else {
+                const std::uint8_t* src = &line[std::size_t{x} * samples];
+                px[0] = src[2];
+                px[1] = src[1];
+                px[2] = src[0];
+                if (alpha) {
+                    px[3] = src[3];
+                }
+            }
+        }
+        shrink.AddRow(y, row.data(), RightFirst(orientation));
+        if ((y & 255) == 0 && !image.Step(y, height)) {
+            return false;
+        }
+    }
+    shrink.Finish();
+    return anyRow || image.Fail(Why(s, "cannot read the pixels"));
+}
+
+// Any other layout through libtiff's RGBA reader, a band of rows at a time
+// within the work limit.
+bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t factor, bool alpha, std::uint16_t orientation) {
+    char message[1024] = "";
+    if (TIFFRGBAImageOK(tif, message) == 0) {
+        return image.Fail(std::string("TIFF: ") + message);
+    }
+    RgbaImage rgba;
+    if (TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
+        return image.Fail(std::string("TIFF: ") + message);
+    }
+    rgba.begun = true;
+    rgba.img.req_orientation = TopFirst(orientation) ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    std::uint32_t unit = 0;
+    std::uint64_t buffer = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+        buffer = TIFFTileSize64(tif);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+        buffer = TIFFStripSize64(tif);
+    }
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (planar == PLANARCONFIG_SEPARATE) {
+        buffer *= 4;
+    }
+    unit = std::clamp<std::uint32_t>(unit, 1, height);
+    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
+    const std::uint64_t limit = TiffWorkBytes();
+    // A band narrower than a strip or tile decodes it again for each band.
+    constexpr std::uint32_t kMaxPasses = 16;
+    std::uint32_t band = unit;
+    if (buffer + rowBytes * unit > limit) {
+        const std::uint64_t room = buffer < limit ? (limit - buffer) / rowBytes : 0;
+        band = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, unit)) & ~3u;
+        if (band == 0 || (unit + band - 1) / band > kMaxPasses) {
+            return image.Fail("TIFF: a small copy of this " + std::to_string(width) + " x " +
+                              std::to_string(height) + " picture needs more than " +
+                              Megabytes(limit) + " to read");
+        }
+    }
+    RowShrink shrink;
+    if (!shrink.Begin(image, width, height, factor, factor, alpha, TopFirst(orientation),
+                      kFormatTif)) {
+        return false;
+    }
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(static_cast<std::size_t>(width) * band);
+    } catch (const std::bad_alloc&) {
+        return image.Fail("TIFF: not enough memory");
+    }
+    const std::uint32_t step = alpha ? 4 : 3;
+    std::vector<std::uint8_t> row(std::size_t{width} * step);
+    for (std::uint32_t top = 0; top < height;) {
+        const std::uint32_t rows = std::min({band, unit - top % unit, height - top});
+        rgba.img.row_offset = static_cast<int>(top);
+        rgba.img.col_offset = 0;
+        if (TIFFRGBAImageGet(&rgba.img, raster.data(), width, rows) == 0) {
+            return image.Fail(Why(s, "cannot read the pixels"));
+        }
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::uint8_t* px = &row[std::size_t{x} * step];
+                px[0] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
+                px[1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
+                px[2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
+                if (alpha) {
+                    px[3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+                }
+            }
+            shrink.AddRow(top + r, row.data());
+        }
+        top += rows;
+        if (!image.Step(top, height)) {
+            return false;
+        }
+    }
+    shrink.Finish();
+    return true;
+}
+
+} // namespace
+
+bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
+                       long minHeight, FullSize* full) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t factor = 1;
+    {
+        MemStream s;
+        s.data = data;
+        s.size = size;
+        TiffCloser closer{OpenStream(s, "r", TiffWorkBytes())};
+        TIFF* tif = closer.tif;
+        if (tif == nullptr) {
+            return image.Fail(Why(s, "not a TIFF file"));
+        }
+        const long frame = image.GetFrame();
+        if (frame > 0 && TIFFSetDirectory(tif, static_cast<tdir_t>(frame)) == 0) {
+            return image.Fail(Why(s, "cannot read the page"));
+        }
+        std::uint16_t bits = 1;
+        std::uint16_t samples = 1;
+        std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+        std::uint16_t planar = PLANARCONFIG_CONTIG;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        if (!image.CheckSize(width, height, "TIFF") ||
+            !DataCanFill(image, tif, size, width, height)) {
+            return false;
+        }
+        if (full != nullptr) {
+            *full = FullSize{width, height};
+        }
+        factor = RowShrink::Factor(width, height, minWidth, minHeight);
+        if (factor > 1) {
+            std::uint16_t orientation = ORIENTATION_TOPLEFT;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+            std::uint16_t extraCount = 0;
+            std::uint16_t* extra = nullptr;
+            TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+            const bool strips = TIFFIsTiled(tif) == 0 && planar == PLANARCONFIG_CONTIG;
+            const bool indexed =
+                samples == 1 && (bits == 1 || bits == 4 || bits == 8) &&
+                (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                 photometric == PHOTOMETRIC_PALETTE);
+            // As the full reader: only alpha libtiff passes through unchanged
+            // is taken from the rows as stored.
+            const bool plainAlpha =
+                extraCount == 1 && samples == 4 &&
+                (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNSPECIFIED);
+            const bool rgb = bits == 8 && photometric == PHOTOMETRIC_RGB &&
+                             ((samples == 3 && extraCount == 0) || plainAlpha);
+            if (strips && (indexed || rgb)) {
+                return ShrinkScanlines(image, tif, s, width, height, factor, bits, samples,
+                                       photometric, plainAlpha, orientation);
+            }
+            return ShrinkBands(image, tif, s, width, height, factor, extraCount > 0, orientation);
+        }
+    }
+    // Small enough to read whole.
+    return DecodeTiff(image, data, size);
 }
 
 } // namespace codecs

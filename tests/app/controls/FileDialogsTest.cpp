@@ -5,9 +5,18 @@
 #include "app/core/UiText.h"
 #include "app/frame/FrameTestSupport.h"
 
+#include <QAbstractProxyModel>
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,4 +224,56 @@ TEST(FolderDialog, SharedInitialFolderAndChosenFolder) {
     EXPECT_EQ(first.DoModal(), IDCANCEL);
     EXPECT_TRUE(first.GetFolder().isEmpty());
     EXPECT_TRUE(cancel.request.folderOnly);
+}
+
+// Opened on an 800 x 600 screen, a file dialog is wide enough that the
+// sizes and dates of its list show whole beside the names, in the
+// interface's formats, and stays on the screen.
+TEST(FileDialogs, SmallScreenQtDialogsOpenWideEnoughForTheirColumns) {
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wall.sit"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1023 * 1024 + 1000, 'x'));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(18, 28)),
+                                     QFileDevice::FileModificationTime));
+    }
+    MyCFileDialog dialog(true);
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(dialog.proxyModel()->sourceModel());
+    ASSERT_NE(files, nullptr);
+    QEventLoop loop;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    const auto shown = [&](int column) {
+        return view->model()
+            ->data(dialog.proxyModel()->mapFromSource(files->index(path, column)))
+            .toString();
+    };
+    while (shown(1).isEmpty() || shown(3).isEmpty())
+        loop.exec();
+    QApplication::processEvents();
+    const QHeaderView* header = view->header();
+    const QFontMetrics fm = view->fontMetrics();
+    int columns = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        columns += header->sectionSize(i);
+        if (i == 1 || i == 3)
+            EXPECT_GT(header->sectionSize(i), fm.horizontalAdvance(shown(i)))
+                << shown(i).toStdString();
+    }
+    // Every column in view, none past the list's right edge.
+    EXPECT_LE(columns, view->viewport()->width());
+    const QRect area = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << dialog.frameGeometry().width() << " in " << area.width();
+    dialog.hide();
 }

@@ -1,0 +1,175 @@
+#include "TestImages.h"
+
+#include "platform/thalix/codecs/Codecs.h"
+
+#include <tiffio.h>
+
+using namespace testimg;
+
+namespace {
+
+// A noisy picture whose every block averages to something else, so a
+// misplaced row, column or block shows.
+CxImage Noisy(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 24) {
+    CxImage img;
+    EXPECT_TRUE(img.Create(w, h, bpp));
+    if (bpp == 8) {
+        std::vector<RGBQUAD> pal(256);
+        for (int i = 0; i < 256; ++i)
+            pal[std::size_t(i)] = Rgb(i, 255 - i, (i * 7) & 0xFF);
+        img.SetPalette(pal.data(), 256);
+    }
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t v = (x * 37 + y * 11 + (x * y) % 13) & 0xFF;
+            if (bpp == 8)
+                img.SetPixelIndex(long(x), long(y), std::uint8_t(v));
+            else
+                img.SetPixelColor(long(x), long(y),
+                                  Rgb(int(v), int((v * 3 + y) & 0xFF), int(x & 0xFF)));
+        }
+    return img;
+}
+
+// Writes the picture with libtiff in a layout the program's writer never
+// uses: tiles, or rows stored from the bottom, or one deflated strip.
+void WriteTiff(const std::string& path, CxImage& img, bool tiled, std::uint16_t orientation) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const std::uint32_t w = img.GetWidth(), h = img.GetHeight();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    // Stored row y: the picture's top row first, or its bottom row first.
+    const auto stored = [&](std::uint32_t y, std::uint8_t* out) {
+        const std::uint32_t top = orientation == ORIENTATION_BOTLEFT ? h - 1 - y : y;
+        const std::uint8_t* src = img.GetBits(img.GetYFlip(top));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            out[3 * x] = src[3 * x + 2];
+            out[3 * x + 1] = src[3 * x + 1];
+            out[3 * x + 2] = src[3 * x];
+        }
+    };
+    if (tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<std::uint8_t> row(std::size_t{w} * 3), tile(16 * 16 * 3);
+        for (std::uint32_t ty = 0; ty < h; ty += 16)
+            for (std::uint32_t tx = 0; tx < w; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (std::uint32_t y = ty; y < std::min(h, ty + 16); ++y) {
+                    stored(y, row.data());
+                    for (std::uint32_t x = tx; x < std::min(w, tx + 16); ++x)
+                        std::memcpy(&tile[((y - ty) * 16 + (x - tx)) * 3], &row[3 * x], 3);
+                }
+                ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+        std::vector<std::uint8_t> row(std::size_t{w} * 3);
+        for (std::uint32_t y = 0; y < h; ++y) {
+            stored(y, row.data());
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
+        }
+    }
+    TIFFClose(tif);
+}
+
+// The mean of each f x f block of the picture (of its odd rows alone when
+// asked), as the reduced reader should give it.
+CxImage BlockMeans(CxImage& full, std::uint32_t f, bool oddRows) {
+    const std::uint32_t w = full.GetWidth(), h = oddRows ? full.GetHeight() / 2 : full.GetHeight();
+    const std::uint32_t fy = oddRows ? f / 2 : f;
+    CxImage out;
+    EXPECT_TRUE(out.Create((w + f - 1) / f, (h + fy - 1) / fy, 24));
+    for (std::uint32_t by = 0; by < out.GetHeight(); ++by)
+        for (std::uint32_t bx = 0; bx < out.GetWidth(); ++bx) {
+            std::uint64_t sum[3] = {0, 0, 0}, n = 0;
+            for (std::uint32_t y = by * fy; y < std::min(h, (by + 1) * fy); ++y)
+                for (std::uint32_t x = bx * f; x < std::min(w, (bx + 1) * f); ++x) {
+                    const std::uint32_t top = oddRows ? 2 * y + 1 : y;
+                    const RGBQUAD c = full.GetPixelColor(long(x), long(full.GetYFlip(top)));
+                    sum[0] += c.rgbBlue;
+                    sum[1] += c.rgbGreen;
+                    sum[2] += c.rgbRed;
+                    ++n;
+                }
+            out.SetPixelColor(long(bx), long(out.GetYFlip(by)),
+                              RGBQUAD{std::uint8_t((sum[0] + n / 2) / n),
+                                      std::uint8_t((sum[1] + n / 2) / n),
+                                      std::uint8_t((sum[2] + n / 2) / n), 0});
+        }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    int type;
+    std::uint32_t bpp = 24;
+    bool tiled = false;
+    std::uint16_t orientation = 0; // 0: the program's own writer
+    bool interlaced = false;
+};
+
+} // namespace
+
+// Each layout read small gives the block means of the picture read whole.
+TEST(ShrinkWhileReading, EveryLayoutGivesTheBlockMeansOfTheWholePicture) {
+    TempDir dir;
+    const Case cases[] = {
+        {"rgb strips.tif", kFormatTif},
+        {"palette strips.tif", kFormatTif, 8},
+        {"one deflated strip.tif", kFormatTif, 24, false, ORIENTATION_TOPLEFT},
+        {"rows from the bottom.tif", kFormatTif, 24, false, ORIENTATION_BOTLEFT},
+        {"tiles.tif", kFormatTif, 24, true, ORIENTATION_TOPLEFT},
+        {"rgb.png", kFormatPng},
+        {"palette.png", kFormatPng, 8},
+        {"interlaced.png", kFormatPng, 24, false, 0, true},
+    };
+    // 203 x 157 read to cover 40 x 30: blocks of 5, the last ones partial.
+    constexpr std::uint32_t kW = 203, kH = 157;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage picture = Noisy(kW, kH, c.bpp);
+        const std::string path = (dir.path() / c.name).string();
+        if (c.orientation != 0) {
+            WriteTiff(path, picture, c.tiled, c.orientation);
+        } else {
+            picture.SetCodecOption(c.interlaced ? 1 : 0, kFormatPng);
+            ASSERT_TRUE(picture.Save(path, c.type)) << picture.GetLastError();
+        }
+        CxImage full;
+        ASSERT_TRUE(full.Load(path, c.type)) << full.GetLastError();
+        CxImage small;
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE(small.LoadForThumb(path, c.type, 40, 30, &w, &h)) << small.GetLastError();
+        EXPECT_EQ(w, kW);
+        EXPECT_EQ(h, kH);
+        const CxImage expected = BlockMeans(full, 5, c.interlaced);
+        ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+        int worst = 0;
+        for (std::uint32_t y = 0; y < small.GetHeight(); ++y)
+            for (std::uint32_t x = 0; x < small.GetWidth(); ++x) {
+                const RGBQUAD a = small.GetPixelColor(long(x), long(y));
+                const RGBQUAD b = expected.GetPixelColor(long(x), long(y));
+                worst =
+                    std::max({worst, std::abs(a.rgbRed - b.rgbRed),
+                              std::abs(a.rgbGreen - b.rgbGreen), std::abs(a.rgbBlue - b.rgbBlue)});
+            }
+        EXPECT_LE(worst, 1);
+    }
+
+    // A picture no larger than the box is read whole.
+    CxImage tiny = Noisy(50, 40);
+    const std::string path = (dir.path() / "tiny.png").string();
+    ASSERT_TRUE(tiny.Save(path, kFormatPng));
+    CxImage small;
+    ASSERT_TRUE(small.LoadForThumb(path, kFormatPng, 40, 30));
+    EXPECT_EQ(small.GetWidth(), 50u);
+}
