@@ -1060,6 +1060,30 @@ bool AppendTiff(CxImage& image, Bytes& file, std::string& error) {
 
 namespace {
 
+// Orientations 1 to 4 are applied while shrinking; a turned page (5 to 8) is
+// shrunk as stored and the small result turned.
+bool TopFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
+           orientation >= ORIENTATION_LEFTTOP;
+}
+bool RightFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
+}
+bool TurnShrunk(CxImage& image, std::uint16_t orientation) {
+    switch (orientation) {
+    case ORIENTATION_LEFTTOP:
+        return image.RotateRight() && image.Mirror();
+    case ORIENTATION_RIGHTTOP:
+        return image.RotateRight();
+    case ORIENTATION_RIGHTBOT:
+        return image.RotateRight() && image.Flip();
+    case ORIENTATION_LEFTBOT:
+        return image.RotateLeft();
+    default:
+        return true;
+    }
+}
+
 // The colour of each index of a 1, 4 or 8-bit grey or palette page.
 bool IndexColours(TIFF* tif, std::uint16_t bits, std::uint16_t photometric,
                   std::vector<std::uint8_t>& bgr) {
@@ -1072,12 +1096,19 @@ bool IndexColours(TIFF* tif, std::uint16_t bits, std::uint16_t photometric,
         TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) == 0) {
         return false;
     }
+    // A map with no entry above 255 holds 8-bit values, as the full reader
+    // takes it.
+    bool wide = false;
+    for (std::uint32_t i = 0; photometric == PHOTOMETRIC_PALETTE && i < n && !wide; ++i) {
+        wide = r[i] >= 256 || g[i] >= 256 || b[i] >= 256;
+    }
+    const unsigned shift = wide ? 8 : 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint8_t* c = &bgr[std::size_t{i} * 3];
         if (photometric == PHOTOMETRIC_PALETTE) {
-            c[0] = static_cast<std::uint8_t>(b[i] >> 8);
-            c[1] = static_cast<std::uint8_t>(g[i] >> 8);
-            c[2] = static_cast<std::uint8_t>(r[i] >> 8);
+            c[0] = static_cast<std::uint8_t>(b[i] >> shift);
+            c[1] = static_cast<std::uint8_t>(g[i] >> shift);
+            c[2] = static_cast<std::uint8_t>(r[i] >> shift);
         } else {
             const std::uint32_t v = i * 255 / (n - 1);
             c[0] = c[1] = c[2] =
@@ -1091,7 +1122,7 @@ bool IndexColours(TIFF* tif, std::uint16_t bits, std::uint16_t photometric,
 // a page stored as one huge strip needs a row besides the small result.
 bool ShrinkScanlines(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width,
                      std::uint32_t height, std::uint32_t factor, std::uint16_t bits,
-                     std::uint16_t samples, std::uint16_t photometric, bool alpha,
+                     std::uint16_t samples, std::uint16_t photometric, bool alpha, bool associated,
                      std::uint16_t orientation) {
     const std::uint64_t lineSize = TIFFScanlineSize64(tif);
     if (lineSize == 0 || lineSize > TiffWorkBytes() ||
@@ -1137,6 +1168,9 @@ bool ShrinkScanlines(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t widt
                 px[2] = src[0];
                 if (alpha) {
                     px[3] = src[3];
+                    if (associated) {
+                        Unpremultiply(px);
+                    }
                 }
             }
         }
@@ -1146,13 +1180,14 @@ bool ShrinkScanlines(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t widt
         }
     }
     shrink.Finish();
-    return anyRow || image.Fail(Why(s, "cannot read the pixels"));
+    return (anyRow || image.Fail(Why(s, "cannot read the pixels"))) &&
+           TurnShrunk(image, orientation);
 }
 
 // Any other layout through libtiff's RGBA reader, a band of rows at a time
 // within the work limit.
 bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t factor, bool alpha, std::uint16_t orientation) {
+                 std::uint32_t factor, bool alpha, bool premultiplied, std::uint16_t orientation) {
     char message[1024] = "";
     if (TIFFRGBAImageOK(tif, message) == 0) {
         return image.Fail(std::string("TIFF: ") + message);
@@ -1162,7 +1197,11 @@ bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, s
         return image.Fail(std::string("TIFF: ") + message);
     }
     rgba.begun = true;
-    rgba.img.req_orientation = TopFirst(orientation) ? ORIENTATION_TOPLEFT : ORIENTATION_BOTLEFT;
+    // A turned page is asked for as stored (libtiff only flips), to be
+    // turned once small.
+    rgba.img.req_orientation = orientation >= ORIENTATION_LEFTTOP ? orientation
+                               : TopFirst(orientation)            ? ORIENTATION_TOPLEFT
+                                                                  : ORIENTATION_BOTLEFT;
     const bool tiled = TIFFIsTiled(tif) != 0;
     std::uint32_t unit = 0;
     std::uint64_t buffer = 0;
@@ -1221,7 +1260,12 @@ bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, s
                 px[1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
                 px[2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
                 if (alpha) {
+                    // libtiff's reader gives true alpha premultiplied; the
+                    // program keeps it straight.
                     px[3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
+                    if (premultiplied) {
+                        Unpremultiply(px);
+                    }
                 }
             }
             shrink.AddRow(top + r, row.data());
@@ -1232,7 +1276,7 @@ bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, s
         }
     }
     shrink.Finish();
-    return true;
+    return TurnShrunk(image, orientation);
 }
 
 } // namespace
@@ -1269,13 +1313,15 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
             !DataCanFill(image, tif, size, width, height)) {
             return false;
         }
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
         if (full != nullptr) {
-            *full = FullSize{width, height};
+            // The size the picture is shown at.
+            *full = orientation >= ORIENTATION_LEFTTOP ? FullSize{height, width}
+                                                       : FullSize{width, height};
         }
         factor = RowShrink::Factor(width, height, minWidth, minHeight);
         if (factor > 1) {
-            std::uint16_t orientation = ORIENTATION_TOPLEFT;
-            TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
             std::uint16_t extraCount = 0;
             std::uint16_t* extra = nullptr;
             TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
@@ -1292,10 +1338,14 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
             const bool rgb = bits == 8 && photometric == PHOTOMETRIC_RGB &&
                              ((samples == 3 && extraCount == 0) || plainAlpha);
             if (strips && (indexed || rgb)) {
-                return ShrinkScanlines(image, tif, s, width, height, factor, bits, samples,
-                                       photometric, plainAlpha, orientation);
+                return ShrinkScanlines(
+                    image, tif, s, width, height, factor, bits, samples, photometric, plainAlpha,
+                    extra != nullptr && extra[0] == EXTRASAMPLE_ASSOCALPHA, orientation);
             }
-            return ShrinkBands(image, tif, s, width, height, factor, extraCount > 0, orientation);
+            const bool premultiplied = extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA ||
+                                                          extra[0] == EXTRASAMPLE_UNASSALPHA);
+            return ShrinkBands(image, tif, s, width, height, factor, extraCount > 0, premultiplied,
+                               orientation);
         }
     }
     // Small enough to read whole.

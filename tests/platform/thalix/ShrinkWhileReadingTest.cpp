@@ -114,6 +114,10 @@ struct Case {
     bool tiled = false;
     std::uint16_t orientation = 0; // 0: the program's own writer
     bool interlaced = false;
+    // Turned pages are a whole number of blocks, so the blocks of the stored
+    // and the shown picture are the same.
+    std::uint32_t width = 203;
+    std::uint32_t height = 157;
 };
 
 } // namespace
@@ -130,12 +134,19 @@ TEST(ShrinkWhileReading, EveryLayoutGivesTheBlockMeansOfTheWholePicture) {
         {"rgb.png", kFormatPng},
         {"palette.png", kFormatPng, 8},
         {"interlaced.png", kFormatPng, 24, false, 0, true},
+        {"transposed strips.tif", kFormatTif, 24, false, ORIENTATION_LEFTTOP, false, 200, 155},
+        {"camera turned strips.tif", kFormatTif, 24, false, ORIENTATION_RIGHTTOP, false, 200, 155},
+        {"camera turned tiles.tif", kFormatTif, 24, true, ORIENTATION_RIGHTTOP, false, 200, 155},
+        {"turned tiles.tif", kFormatTif, 24, true, ORIENTATION_RIGHTBOT, false, 200, 155},
+        {"turned back tiles.tif", kFormatTif, 24, true, ORIENTATION_LEFTBOT, false, 200, 155},
     };
     // 203 x 157 read to cover 40 x 30: blocks of 5, the last ones partial.
-    constexpr std::uint32_t kW = 203, kH = 157;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CxImage picture = Noisy(kW, kH, c.bpp);
+        const bool turned = c.orientation >= ORIENTATION_LEFTTOP;
+        const std::uint32_t kW = turned ? c.height : c.width;
+        const std::uint32_t kH = turned ? c.width : c.height;
+        CxImage picture = Noisy(c.width, c.height, c.bpp);
         const std::string path = (dir.path() / c.name).string();
         if (c.orientation != 0) {
             WriteTiff(path, picture, c.tiled, c.orientation);
