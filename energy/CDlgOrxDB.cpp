@@ -228,6 +228,19 @@ QWidget* CDlgOrxDB::Control(int id) const {
     return it == m_controls.end() ? nullptr : it->second;
 }
 
+void CDlgOrxDB::resizeEvent(QResizeEvent* event) {
+    CResizeDlg::resizeEvent(event);
+    if (!m_prevInside || !m_prevOutside)
+        return;
+    // The pair's pictures share the growth by halves: an odd pixel would
+    // draw the same size of image at two scales.
+    const int w = std::min(m_prevInside->width(), m_prevOutside->width());
+    const int h = std::min(m_prevInside->height(), m_prevOutside->height());
+    for (CImagePreview* preview : {m_prevInside, m_prevOutside})
+        if (preview->size() != QSize(w, h))
+            preview->resize(w, h);
+}
+
 void CDlgOrxDB::SetText(int id, const std::string& text) {
     QWidget* w = Control(id);
     if (auto* label = qobject_cast<CTransparentStatic*>(w))

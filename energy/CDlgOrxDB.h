@@ -146,7 +146,8 @@ public:
     CGridCtrl* m_Grid;
     QTextEdit* m_Log;
     QComboBox *m_cbImage, *m_cbSide;
-    CImagePreview *m_prevThermal, *m_prevVisible, *m_prevInside, *m_prevOutside;
+    CImagePreview *m_prevThermal = nullptr, *m_prevVisible = nullptr, *m_prevInside = nullptr,
+                  *m_prevOutside = nullptr;
     QLabel* m_stUnitNote;
     QLineEdit *m_edDescr, *m_edU, *m_edSurface, *m_edHeight, *m_edAirTemp;
     QTreeWidget* m_Tree;
@@ -156,6 +157,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     template <typename W> W* Make(int id, int x, int y, int w, int h);

@@ -8,10 +8,12 @@
 #include "document/CQuvaDoc.h"
 #include "model/AuditDatabaseFixture.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/roi/RoiElem.h"
 #include "platform/thalix/zyk/ZykFile.h"
 #include "support/FakeAppWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/QtApp.h"
+#include "view/CImagePreview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -443,7 +445,8 @@ TEST_F(AuditWindow, ImageTabShowsTheOpenImageAndKeepsItsPicturesApartFromTheirCa
         dlg.m_Tab->setCurrentIndex(6);
         dlg.OnTreeClick(dlg.m_Tree->topLevelItem(0)->child(0));
         const QRect captionBefore = dlg.Control(1220)->geometry();
-        dlg.resize(dlg.width() + 120, dlg.height() + 150);
+        // An odd widening: the two pictures share it by halves.
+        dlg.resize(dlg.width() + 121, dlg.height() + 150);
         QApplication::processEvents();
         for (auto [caption, picture] : {std::pair{1220, 1643}, std::pair{1222, 1640}}) {
             EXPECT_EQ(dlg.Control(caption)->height(), captionBefore.height()) << caption;
@@ -453,6 +456,24 @@ TEST_F(AuditWindow, ImageTabShowsTheOpenImageAndKeepsItsPicturesApartFromTheirCa
         }
         EXPECT_EQ(dlg.Control(1643)->size(), dlg.Control(1640)->size());
         EXPECT_FALSE(dlg.Control(1643)->geometry().intersects(dlg.Control(1640)->geometry()));
+        // Two images of one size are drawn at one scale.
+        dlg.m_prevInside->grab();
+        dlg.m_prevOutside->grab();
+        EXPECT_GT(dlg.m_prevInside->GetScale(), 0);
+        EXPECT_EQ(dlg.m_prevInside->GetScale(), dlg.m_prevOutside->GetScale());
+
+        // On the image tab the side caption stays off both drawn pictures.
+        dlg.m_Tab->setCurrentIndex(5);
+        QApplication::processEvents();
+        for (CImagePreview* preview : {dlg.m_prevThermal, dlg.m_prevVisible}) {
+            preview->grab();
+            const RECT r = preview->Model().m_imageRect;
+            const QRect drawn =
+                QRect(QPoint(int(r.left), int(r.top)), QPoint(int(r.right) - 1, int(r.bottom) - 1))
+                    .translated(preview->pos());
+            EXPECT_FALSE(dlg.Control(1220)->geometry().intersects(drawn))
+                << preview->objectName().toStdString();
+        }
     }
     while (!docs.GetDocuments().empty())
         docs.RemoveDocument(docs.GetDocuments().back());
