@@ -257,6 +257,9 @@ struct ShrinkState {
 
 bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
                       long minHeight, FullSize* full) {
+    if (const std::string overrun = pngchunks::Overrun({data, size}); !overrun.empty()) {
+        return image.Fail("PNG: " + overrun);
+    }
     ReadState state{data, size, 0};
     ErrorState err{};
     const auto work = std::make_unique<ShrinkState>();

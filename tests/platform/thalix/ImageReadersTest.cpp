@@ -6,6 +6,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/FffBuilder.h"
+#include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "support/PeakMemory.h"
 #include "support/RunProgram.h"
@@ -674,9 +675,14 @@ TEST(PngOversizedChunk, RefusedAtOnceWithLittleMemory) {
         ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
         CxImage img;
         EXPECT_FALSE(img.Decode(png.data(), png.size(), kFormatPng));
-        EXPECT_LT(rise.Kb(), kOversizedChunkKb);
         EXPECT_NE(std::string(img.GetLastError()).find(type), std::string::npos)
             << img.GetLastError();
+        // The small read a folder's thumbnails take refuses it alike.
+        CxImage thumb;
+        EXPECT_FALSE(codecs::DecodePngReduced(thumb, png.data(), png.size(), 1, 1, nullptr));
+        EXPECT_NE(std::string(thumb.GetLastError()).find(type), std::string::npos)
+            << thumb.GetLastError();
+        EXPECT_LT(rise.Kb(), kOversizedChunkKb);
     }
 }
 
