@@ -232,9 +232,9 @@ const Writer kWriters[] = {
 // the file the link names gets the new content, in its own folder, and the
 // link stays a link.
 TEST_F(AtomicFileTest, ALinkedFileIsReplacedWhereItIsAndTheLinkStays) {
-    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "synced");
     fs::create_directories(dir / "work");
-    const std::string shared = (dir / "shared" / "site.prj").string();
+    const std::string synced = (dir / "synced" / "site.prj").string();
     const std::string link = (dir / "work" / "site.prj").string();
     const std::string chained = (dir / "work" / "again.prj").string();
     struct Case {
@@ -244,24 +244,24 @@ TEST_F(AtomicFileTest, ALinkedFileIsReplacedWhereItIsAndTheLinkStays) {
         std::string pathLink; // where the path points, kept as it was
     };
     const Case cases[] = {
-        {"relative link", link, "../shared/site.prj", "../shared/site.prj"},
-        {"absolute link", link, shared, shared},
-        {"link to a link", chained, "../shared/site.prj", "site.prj"},
+        {"relative link", link, "../synced/site.prj", "../synced/site.prj"},
+        {"absolute link", link, synced, synced},
+        {"link to a link", chained, "../synced/site.prj", "site.prj"},
     };
     for (const Writer& w : kWriters)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(w.how) + ", " + c.how);
             fs::remove(link);
             fs::remove(chained);
-            Put("shared/site.prj", "old", 0640);
+            Put("synced/site.prj", "old", 0640);
             fs::create_symlink(c.siteLink, link);
             fs::create_symlink("site.prj", chained);
             ASSERT_TRUE(w.write(c.path, "new"));
-            EXPECT_EQ(Read(shared), "new");
-            EXPECT_EQ(Mode(shared), mode_t{0640});
+            EXPECT_EQ(Read(synced), "new");
+            EXPECT_EQ(Mode(synced), mode_t{0640});
             ASSERT_TRUE(fs::is_symlink(c.path));
             EXPECT_EQ(fs::read_symlink(c.path).string(), c.pathLink);
-            EXPECT_EQ(Names(dir / "shared"), std::set<std::string>{"site.prj"});
+            EXPECT_EQ(Names(dir / "synced"), std::set<std::string>{"site.prj"});
             EXPECT_EQ(Names(dir / "work"), (std::set<std::string>{"again.prj", "site.prj"}));
         }
 
@@ -270,7 +270,7 @@ TEST_F(AtomicFileTest, ALinkedFileIsReplacedWhereItIsAndTheLinkStays) {
     {
         AtomicFileTemp file(link);
         ASSERT_TRUE(file.Ok()) << file.Error();
-        EXPECT_TRUE(fs::equivalent(fs::path(file.TempPath()).parent_path(), dir / "shared"))
+        EXPECT_TRUE(fs::equivalent(fs::path(file.TempPath()).parent_path(), dir / "synced"))
             << file.TempPath();
         EXPECT_EQ(file.Path(), link);
     }
@@ -279,24 +279,24 @@ TEST_F(AtomicFileTest, ALinkedFileIsReplacedWhereItIsAndTheLinkStays) {
         link, [](const std::string&, std::string& why) { return why = "disk full", false; },
         error));
     EXPECT_EQ(error, "disk full");
-    EXPECT_EQ(Read(shared), "new");
+    EXPECT_EQ(Read(synced), "new");
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Names(dir / "shared"), std::set<std::string>{"site.prj"});
+    EXPECT_EQ(Names(dir / "synced"), std::set<std::string>{"site.prj"});
 
     // A link to a file not there yet makes that file; one that leads only to
     // links, or to a folder, is refused.
-    fs::remove(shared);
+    fs::remove(synced);
     ASSERT_TRUE(WriteFileAtomically(link, "made"));
-    EXPECT_EQ(Read(shared), "made");
+    EXPECT_EQ(Read(synced), "made");
     EXPECT_TRUE(fs::is_symlink(link));
     fs::create_symlink("loop_b", dir / "loop_a");
     fs::create_symlink("loop_a", dir / "loop_b");
     EXPECT_FALSE(WriteFileAtomically((dir / "loop_a").string(), "x", &error));
     EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
-    fs::create_symlink("shared", dir / "folder_link");
+    fs::create_symlink("synced", dir / "folder_link");
     EXPECT_FALSE(WriteFileAtomically((dir / "folder_link").string(), "x", &error));
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
-    EXPECT_TRUE(fs::is_directory(dir / "shared"));
+    EXPECT_TRUE(fs::is_directory(dir / "synced"));
 }
 
 // Members of a shared project's group keep their write access: the new file
