@@ -724,6 +724,47 @@ struct RgbaImage {
     }
 };
 
+// How libtiff's RGBA reader is fed within the work limit: rows of the
+// strips or tiles (unit), its decoding buffer and a band of rows a pass;
+// band 0 where no band fits.
+struct BandPlan {
+    bool tiled = false;
+    std::uint32_t unit = 1;
+    std::uint64_t buffer = 0;
+    std::uint64_t rowBytes = 0;
+    std::uint32_t band = 0;
+    // A band narrower than a strip or tile decodes it again for each band.
+    static constexpr std::uint32_t kMaxPasses = 16;
+};
+
+BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint16_t planar) {
+    BandPlan p;
+    p.tiled = TIFFIsTiled(tif) != 0;
+    if (p.tiled) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &p.unit);
+        p.buffer = TIFFTileSize64(tif);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &p.unit);
+        p.buffer = TIFFStripSize64(tif);
+    }
+    if (planar == PLANARCONFIG_SEPARATE) {
+        p.buffer *= 4; // one buffer for each of up to four planes
+    }
+    p.unit = std::clamp<std::uint32_t>(p.unit, 1, height);
+    p.rowBytes = std::uint64_t{width} * 4;
+    const std::uint64_t limit = TiffWorkBytes();
+    p.band = p.unit;
+    if (p.buffer + p.rowBytes * p.unit > limit) {
+        // Bands stay a multiple of 4 rows for subsampled colour.
+        const std::uint64_t room = p.buffer < limit ? (limit - p.buffer) / p.rowBytes : 0;
+        p.band = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, p.unit)) & ~3u;
+        if (p.band != 0 && (p.unit + p.band - 1) / p.band > BandPlan::kMaxPasses) {
+            p.band = 0;
+        }
+    }
+    return p;
+}
+
 // The other layouts (CMYK, CIE Lab, uncompressed YCbCr, ...) go through
 // libtiff's RGBA reader a band of rows at a time. Its strip or tile buffer
 // and the band are sized before the image is made: a page that cannot be
@@ -747,38 +788,18 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, boo
     const std::uint32_t height = f.height;
 
     // Sizes as libtiff sees them once the reader is set up.
-    const bool tiled = TIFFIsTiled(tif) != 0;
-    std::uint32_t unit = 0;
-    std::uint64_t buffer = 0;
-    if (tiled) {
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
-        buffer = TIFFTileSize64(tif);
-    } else {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
-        buffer = TIFFStripSize64(tif);
-    }
-    if (f.planar == PLANARCONFIG_SEPARATE) {
-        buffer *= 4; // one buffer for each of up to four planes
-    }
-    unit = std::clamp<std::uint32_t>(unit, 1, height);
-    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
-    const std::uint64_t limit = TiffWorkBytes();
-    const std::string layout =
-        std::string(tiled ? "tiles " : "strips ") + "of " + std::to_string(unit) + " rows";
-    // A band narrower than a strip or tile decodes it again for each band;
-    // bands stay a multiple of 4 rows for subsampled colour.
-    constexpr std::uint32_t kMaxPasses = 16;
-    std::uint32_t band = unit;
-    if (buffer + rowBytes * unit > limit) {
-        const std::uint64_t room = buffer < limit ? (limit - buffer) / rowBytes : 0;
-        band = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, unit)) & ~3u;
-        if (band == 0 || (unit + band - 1) / band > kMaxPasses) {
-            const std::uint32_t least =
-                std::min(unit, ((unit + kMaxPasses - 1) / kMaxPasses + 3) & ~3u);
-            return image.Fail(TooMuch("reading a " + std::to_string(width) + " x " +
-                                          std::to_string(height) + " picture stored in " + layout,
-                                      buffer + rowBytes * least));
-        }
+    const BandPlan plan = PlanBands(tif, width, height, f.planar);
+    const std::uint32_t unit = plan.unit;
+    const std::uint32_t band = plan.band;
+    if (band == 0) {
+        constexpr std::uint32_t kMaxPasses = BandPlan::kMaxPasses;
+        const std::uint32_t least =
+            std::min(unit, ((unit + kMaxPasses - 1) / kMaxPasses + 3) & ~3u);
+        const std::string layout =
+            std::string(plan.tiled ? "tiles " : "strips ") + "of " + std::to_string(unit) + " rows";
+        return image.Fail(TooMuch("reading a " + std::to_string(width) + " x " +
+                                      std::to_string(height) + " picture stored in " + layout,
+                                  plan.buffer + plan.rowBytes * least));
     }
     if (!image.Create(f.ShownWidth(), f.ShownHeight(), alpha ? 32 : 24, kFormatTif)) {
         return false;
@@ -1202,35 +1223,15 @@ bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, s
     rgba.img.req_orientation = orientation >= ORIENTATION_LEFTTOP ? orientation
                                : TopFirst(orientation)            ? ORIENTATION_TOPLEFT
                                                                   : ORIENTATION_BOTLEFT;
-    const bool tiled = TIFFIsTiled(tif) != 0;
-    std::uint32_t unit = 0;
-    std::uint64_t buffer = 0;
-    if (tiled) {
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
-        buffer = TIFFTileSize64(tif);
-    } else {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
-        buffer = TIFFStripSize64(tif);
-    }
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (planar == PLANARCONFIG_SEPARATE) {
-        buffer *= 4;
-    }
-    unit = std::clamp<std::uint32_t>(unit, 1, height);
-    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
-    const std::uint64_t limit = TiffWorkBytes();
-    // A band narrower than a strip or tile decodes it again for each band.
-    constexpr std::uint32_t kMaxPasses = 16;
-    std::uint32_t band = unit;
-    if (buffer + rowBytes * unit > limit) {
-        const std::uint64_t room = buffer < limit ? (limit - buffer) / rowBytes : 0;
-        band = static_cast<std::uint32_t>(std::min<std::uint64_t>(room, unit)) & ~3u;
-        if (band == 0 || (unit + band - 1) / band > kMaxPasses) {
-            return image.Fail("TIFF: a small copy of this " + std::to_string(width) + " x " +
-                              std::to_string(height) + " picture needs more than " +
-                              Megabytes(limit) + " to read");
-        }
+    const BandPlan plan = PlanBands(tif, width, height, planar);
+    const std::uint32_t unit = plan.unit;
+    const std::uint32_t band = plan.band;
+    if (band == 0) {
+        return image.Fail("TIFF: a small copy of this " + std::to_string(width) + " x " +
+                          std::to_string(height) + " picture needs more than " +
+                          Megabytes(TiffWorkBytes()) + " to read");
     }
     RowShrink shrink;
     if (!shrink.Begin(image, width, height, factor, factor, alpha, TopFirst(orientation),
