@@ -47,6 +47,13 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushData(png_structp) {}
 
+// Every read takes its bytes from memory within the picture and chunk limits.
+void StartReading(png_structp png, ReadState& state) {
+    png_set_read_fn(png, &state, ReadData);
+    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
+    png_set_chunk_malloc_max(png, 64u << 20);
+}
+
 } // namespace
 
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
@@ -69,9 +76,7 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
         png_destroy_read_struct(&png, &info, nullptr);
         return image.Fail(std::string("PNG: ") + err.message);
     }
-    png_set_read_fn(png, &state, ReadData);
-    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
-    png_set_chunk_malloc_max(png, 64u << 20);
+    StartReading(png, state);
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -276,9 +281,7 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
         png_destroy_read_struct(&png, &info, nullptr);
         return image.Fail(std::string("PNG: ") + err.message);
     }
-    png_set_read_fn(png, &state, ReadData);
-    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
-    png_set_chunk_malloc_max(png, 64u << 20);
+    StartReading(png, state);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
