@@ -10,7 +10,9 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace {
@@ -242,7 +244,11 @@ void CBaseApp::SetThermalPalette(CxImage* image) {
     if (const QUVA_DATA* own = image->GetQUVAData(); own && own->GetNumColours() > 0) {
         WriteLog("SetThermalPalette() from ZYK File(" + Cp1252ToUtf8(own->GetPaletteName()) + ")");
         const auto colours = own->GetPalette();
-        image->SetPalette(colours.data(), static_cast<std::uint32_t>(own->GetNumColours()));
+        const auto count = std::min<std::uint32_t>(std::uint32_t(own->GetNumColours()), 256);
+        image->SetPalette(colours.data(), count);
+        // The picture is redrawn from the thermal palette at every range
+        // change: without these colours it would fall back to the file's own.
+        image->GetThermPal().SetPalette(std::span<const RGBQUAD>(colours.data(), count));
         return;
     }
     if (m_project && m_project->GetPaletteCount() == 256) {

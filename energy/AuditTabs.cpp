@@ -371,8 +371,11 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
             return SaveImageResult::NoRecord;
         const SaveImageResult result = WriteImageData(*image, path, entry, audit, error);
         // The window's analysis is on disk: closing it has nothing to write.
-        if (result == SaveImageResult::Saved)
+        // Its title marks the wall side, so it follows the new one.
+        if (result == SaveImageResult::Saved) {
             openDoc->NoteZykWritten();
+            openDoc->UpdateAllViews(nullptr, 0);
+        }
         return result;
     }
     CxImage image;

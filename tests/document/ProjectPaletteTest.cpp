@@ -126,13 +126,16 @@ TEST(ThermalPalette, ChainGivesTheFirstUsablePalette) {
         bool recoveryFile;
         const char* log;
         std::uint8_t red5;
+        std::uint8_t red255; // the last colour, once the picture is redrawn
     } cases[] = {
-        {"own analysis data", 16, 256, 256, true, "SetThermalPalette() from ZYK File(mine)", 105},
-        {"project", 0, 256, 256, true, "SetThermalPalette() from Project File(prj)", 45},
-        {"configuration", 0, 10, 256, true, "SetThermalPalette() from Configuration Palette", 90},
+        {"own analysis data", 16, 256, 256, true, "SetThermalPalette() from ZYK File(mine)", 105,
+         115},
+        {"project", 0, 256, 256, true, "SetThermalPalette() from Project File(prj)", 45, 39},
+        {"configuration", 0, 10, 256, true, "SetThermalPalette() from Configuration Palette", 90,
+         84},
         {"recovery file", 0, 10, 0, true, "SetThermalPalette() from Recovery Palette (palette_01)",
-         250},
-        {"grey", 0, 10, 0, false, "SetThermalPalette() from Recovery Grey Palette", 5},
+         250, 0},
+        {"grey", 0, 10, 0, false, "SetThermalPalette() from Recovery Grey Palette", 5, 255},
     };
     for (const auto& c : cases) {
         CBaseApp app;
@@ -153,6 +156,9 @@ TEST(ThermalPalette, ChainGivesTheFirstUsablePalette) {
 
         CxImage image;
         ASSERT_TRUE(image.Create(4, 4, 8, 1));
+        for (long y = 0; y < 4; ++y)
+            for (long x = 0; x < 4; ++x)
+                ASSERT_TRUE(image.SetThermalValue(x, y, double(x + y)));
         if (c.ownColours > 0) {
             std::array<RGBQUAD, 16> own{};
             for (int i = 0; i < 16; ++i)
@@ -163,6 +169,10 @@ TEST(ThermalPalette, ChainGivesTheFirstUsablePalette) {
         app.SetThermalPalette(&image);
         app.SetThermalPalette(nullptr);
         EXPECT_EQ(image.GetPaletteColor(5).rgbRed, c.red5) << c.what;
+        // A range change redraws the picture from the palette it was given,
+        // not from the one the file brought (grey here).
+        ASSERT_TRUE(image.MakeThermalGain(1, false)) << c.what;
+        EXPECT_EQ(image.GetPaletteColor(255).rgbRed, c.red255) << c.what;
         app.CloseLog();
         EXPECT_NE(ReadAll(dir / "ORX.log").find(c.log), std::string::npos) << c.what;
     }

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <set>
 
@@ -474,10 +475,44 @@ TEST_F(AuditWindow, ImageTabShowsTheOpenImageAndKeepsItsPicturesApartFromTheirCa
             EXPECT_FALSE(dlg.Control(1220)->geometry().intersects(drawn))
                 << preview->objectName().toStdString();
         }
+
+        // Saved into the open image, the new side shows in its window's title.
+        Choose(dlg.m_cbSide, 2);
+        Click(dlg, 2332);
+        EXPECT_EQ(doc->GetImage()->GetQUVAData()->GetWallSide(), 2);
+        EXPECT_EQ(doc->GetTitle().substr(0, 3), "[E ") << doc->GetTitle();
     }
     while (!docs.GetDocuments().empty())
         docs.RemoveDocument(docs.GetDocuments().back());
     theApp.m_pDocTemplate = nullptr;
+}
+
+// A converted camera file holds a grey palette of its own; the colours its
+// analysis data carry are the ones the tab previews, every time it redraws.
+TEST_F(AuditWindow, ImageTabPreviewsTheColoursOfTheAnalysisData) {
+    Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+    const std::string path = (dir / "in.eir").string();
+    {
+        CxImage image;
+        ASSERT_TRUE(image.Load(path, kFormatIr));
+        ASSERT_TRUE(image.LoadZYK(path, true, true));
+        std::array<RGBQUAD, 256> reds;
+        reds.fill(RGBQUAD{0, 0, 255, 0});
+        image.GetQUVAData()->SetPalette(reds);
+        image.GetQUVAData()->SetPaletteName("reds");
+        ASSERT_TRUE(image.SaveZYK(path));
+    }
+    CDlgOrxDB dlg;
+    dlg.show();
+    dlg.m_Tab->setCurrentIndex(5);
+    dlg.m_cbImage->setCurrentIndex(0);
+    for (int paint = 0; paint < 2; ++paint) {
+        const QImage shot = dlg.m_prevThermal->grab().toImage();
+        const RECT r = dlg.m_prevThermal->Model().m_imageRect;
+        ASSERT_LT(r.left, r.right);
+        const QPoint centre(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
+        EXPECT_EQ(shot.pixelColor(centre).name().toStdString(), "#ff0000") << paint;
+    }
 }
 
 TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {
