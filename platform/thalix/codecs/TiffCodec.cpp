@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <tiffio.h>
 
 namespace codecs {
@@ -253,7 +254,20 @@ public:
     virtual ~PixelSink() = default;
     virtual void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
                      unsigned first, unsigned count) = 0;
+    // Once every pixel has come.
+    virtual bool Finish() = 0;
 };
+
+// Premultiplied colour back to straight, as the program keeps it.
+inline void Unpremultiply(std::uint8_t* px) {
+    const unsigned a = px[3];
+    if (a == 0 || a == 255) {
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        px[k] = static_cast<std::uint8_t>(std::min(255u, (px[k] * 255u + a / 2) / a));
+    }
+}
 
 // Puts each stored pixel where the page's orientation shows it.
 class OrientedImage final : public PixelSink {
@@ -261,7 +275,8 @@ public:
     OrientedImage(CxImage& image, const PageFormat& f)
         : m_image(image), m_width(f.width), m_height(f.height), m_orientation(f.orientation),
           m_bpp(image.GetBpp()), m_pixel(static_cast<std::ptrdiff_t>(image.GetBpp() / 8)),
-          m_eff(static_cast<std::ptrdiff_t>(image.GetEffWidth())), m_bits(image.GetBits()) {}
+          m_eff(static_cast<std::ptrdiff_t>(image.GetEffWidth())), m_bits(image.GetBits()),
+          m_unpremultiply(f.Separate() && f.associated) {}
 
     void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
              unsigned first, unsigned count) override {
@@ -334,6 +349,18 @@ public:
         }
     }
 
+    // Premultiplied colour that came a plane at a time is made straight
+    // once its alpha is there.
+    bool Finish() override {
+        for (std::uint32_t y = 0; m_unpremultiply && y < m_image.GetHeight(); ++y) {
+            std::uint8_t* row = m_image.GetBits(y);
+            for (std::uint32_t x = 0; x < m_image.GetWidth(); ++x) {
+                Unpremultiply(row + std::size_t{x} * 4);
+            }
+        }
+        return true;
+    }
+
 private:
     void SetIndex(std::int64_t x, std::int64_t row, std::uint8_t v) {
         std::uint8_t* p = m_bits + row * m_eff + x * m_bpp / 8;
@@ -350,17 +377,137 @@ private:
     std::ptrdiff_t m_pixel;
     std::ptrdiff_t m_eff;
     std::uint8_t* m_bits;
+    bool m_unpremultiply;
 };
 
-// Premultiplied colour back to straight, as the program keeps it.
-inline void Unpremultiply(std::uint8_t* px) {
-    const unsigned a = px[3];
-    if (a == 0 || a == 255) {
-        return;
+// Orientations 1 to 4 are applied while shrinking; a turned page (5 to 8) is
+// shrunk as stored and the small result turned.
+bool TopFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
+           orientation >= ORIENTATION_LEFTTOP;
+}
+bool RightFirst(std::uint16_t orientation) {
+    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
+}
+bool TurnShrunk(CxImage& image, std::uint16_t orientation) {
+    switch (orientation) {
+    case ORIENTATION_LEFTTOP:
+        return image.RotateRight() && image.Mirror();
+    case ORIENTATION_RIGHTTOP:
+        return image.RotateRight();
+    case ORIENTATION_RIGHTBOT:
+        return image.RotateRight() && image.Flip();
+    case ORIENTATION_LEFTBOT:
+        return image.RotateLeft();
+    default:
+        return true;
     }
-    for (int k = 0; k < 3; ++k) {
-        px[k] = static_cast<std::uint8_t>(std::min(255u, (px[k] * 255u + a / 2) / a));
+}
+
+// Shrinks the page while its pixels come, holding rowsAtOnce stored rows:
+// one where rows come whole, a row of tiles or a strip of separate planes
+// where they come in parts. Rows never put (a damaged strip) are left out
+// of their blocks.
+class ShrinkingImage final : public PixelSink {
+public:
+    ShrinkingImage(CxImage& image, const PageFormat& f, std::uint32_t rowsAtOnce)
+        : m_image(image), m_f(f), m_rowsAtOnce(rowsAtOnce) {}
+
+    // What it holds besides the small picture.
+    static std::uint64_t Work(const PageFormat& f, std::uint32_t rowsAtOnce) {
+        return std::uint64_t{f.width} * rowsAtOnce * 4;
     }
+
+    bool Begin(std::uint32_t factor, bool alpha) {
+        m_channels = alpha ? 4 : 3;
+        try {
+            m_rows.resize(std::size_t{m_f.width} * m_rowsAtOnce * m_channels);
+        } catch (const std::bad_alloc&) {
+            return m_image.Fail("TIFF: not enough memory");
+        }
+        return m_shrink.Begin(m_image, m_f.width, m_f.height, factor, factor, alpha,
+                              TopFirst(m_f.orientation), kFormatTif);
+    }
+
+    void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
+             unsigned first, unsigned count) override {
+        const std::uint32_t top = y - y % m_rowsAtOnce;
+        if (top != m_top) {
+            Flush();
+            m_top = top;
+        }
+        if (m_held == 0 && m_rowsAtOnce > 1) {
+            // A damaged tile or plane stays black, as in the whole picture.
+            std::fill(m_rows.begin(), m_rows.end(), std::uint8_t{0});
+        }
+        m_held = std::max(m_held, y - top + 1);
+        std::uint8_t* dst = &m_rows[(std::size_t{y - top} * m_f.width + x0) * m_channels];
+        if (m_f.indexed) {
+            for (std::uint32_t i = 0; i < n; ++i, dst += m_channels) {
+                const RGBQUAD c = m_f.levels[src[i]];
+                dst[0] = c.rgbBlue;
+                dst[1] = c.rgbGreen;
+                dst[2] = c.rgbRed;
+            }
+            return;
+        }
+        for (std::uint32_t i = 0; i < n; ++i, dst += m_channels, src += count) {
+            std::memcpy(dst + first, src, count);
+        }
+    }
+
+    bool Finish() override {
+        Flush();
+        m_shrink.Finish();
+        return TurnShrunk(m_image, m_f.orientation);
+    }
+
+private:
+    void Flush() {
+        const std::size_t rowBytes = std::size_t{m_f.width} * m_channels;
+        if (m_f.Separate() && m_f.associated) {
+            // Premultiplied planes are made straight once alpha is there.
+            for (std::size_t i = 0; i < rowBytes * m_held; i += 4) {
+                Unpremultiply(&m_rows[i]);
+            }
+        }
+        for (std::uint32_t r = 0; r < m_held; ++r) {
+            m_shrink.AddRow(m_top + r, &m_rows[r * rowBytes], RightFirst(m_f.orientation));
+        }
+        m_held = 0;
+    }
+
+    CxImage& m_image;
+    const PageFormat& m_f;
+    std::uint32_t m_rowsAtOnce;
+    std::uint32_t m_channels = 3;
+    std::vector<std::uint8_t> m_rows;
+    std::uint32_t m_top = 0;  // first stored row held
+    std::uint32_t m_held = 0; // rows held from it
+    RowShrink m_shrink;
+};
+
+// Makes the picture the page's pixels go to: whole at its shown size, or
+// with factor > 1 a small copy shrunk while they come, rowsAtOnce stored
+// rows gathered at a time. Null when it cannot be made.
+std::unique_ptr<PixelSink> MakePicture(CxImage& image, const PageFormat& f, std::uint32_t bpp,
+                                       std::uint32_t factor, std::uint32_t rowsAtOnce) {
+    if (factor > 1) {
+        auto shrink = std::make_unique<ShrinkingImage>(image, f, rowsAtOnce);
+        if (!shrink->Begin(factor, bpp == 32)) {
+            return nullptr;
+        }
+        return shrink;
+    }
+    if (!image.Create(f.ShownWidth(), f.ShownHeight(), bpp, kFormatTif)) {
+        return nullptr;
+    }
+    if (f.indexed) {
+        for (std::uint32_t i = 0; i < (1u << f.bits); ++i) {
+            image.SetPaletteColor(static_cast<std::uint8_t>(i), f.levels[i]);
+        }
+    }
+    return std::make_unique<OrientedImage>(image, f);
 }
 
 // Turns stored rows (or a tile's row) into the picture's bytes.
@@ -487,39 +634,44 @@ std::vector<int> PlanesRead(const PageFormat& f) {
     return planes;
 }
 
-// Strips are decoded a row at a time straight into the picture, however
-// large they are. A damaged strip leaves the rest of its rows empty, as
-// libtiff's own reader does, and the next strip is read; each strip is
-// decoded once, however far its damage lies.
+std::uint32_t RowsPerStrip(TIFF* tif, std::uint32_t height) {
+    std::uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::clamp<std::uint32_t>(rows, 1, height);
+}
+
+// Strips are decoded a row at a time, however large they are; a strip's
+// rows of every plane come before the next strip's. A damaged strip leaves
+// the rest of its rows empty, as libtiff's own reader does, and the next
+// strip is read; each strip is decoded once, however far its damage lies.
 bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
                 std::vector<std::uint8_t>& line, RowConverter& conv) {
-    std::uint32_t rowsPerStrip = f.height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, f.height);
+    const std::uint32_t rowsPerStrip = RowsPerStrip(tif, f.height);
     const std::vector<int> planes = PlanesRead(f);
     const std::uint64_t total = std::uint64_t{f.height} * planes.size();
     std::uint64_t done = 0;
     bool anyRow = false;
-    for (const int plane : planes) {
-        for (std::uint32_t y = 0; y < f.height; ++y, ++done) {
-            if (TIFFReadScanline(tif, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
-                const std::uint32_t last =
-                    std::min(f.height, (y / rowsPerStrip + 1) * rowsPerStrip);
-                done += last - 1 - y;
-                y = last - 1;
-                continue;
-            }
-            anyRow = true;
-            conv.Convert(line.data(), f.width, plane, y, 0, sink);
-            if ((done & 63) == 0 && !image.Step(done, total)) {
-                return false;
+    for (std::uint32_t top = 0; top < f.height; top += std::min(rowsPerStrip, f.height - top)) {
+        const std::uint32_t end = top + std::min(rowsPerStrip, f.height - top);
+        for (const int plane : planes) {
+            for (std::uint32_t y = top; y < end; ++y, ++done) {
+                if (TIFFReadScanline(tif, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
+                    done += end - y;
+                    break;
+                }
+                anyRow = true;
+                conv.Convert(line.data(), f.width, plane, y, 0, sink);
+                if ((done & 63) == 0 && !image.Step(done, total)) {
+                    return false;
+                }
             }
         }
     }
     return anyRow || image.Fail(Why(s, "cannot read the pixels"));
 }
 
-// Tiles are decoded one at a time; a damaged tile stays empty.
+// Tiles are decoded one at a time, a row of tiles of every plane before the
+// next; a damaged tile stays empty.
 bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
                std::vector<std::uint8_t>& tile, RowConverter& conv, std::uint32_t tileWidth,
                std::uint32_t tileLength) {
@@ -530,8 +682,8 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
     const std::uint64_t total = across * down * planes.size();
     std::uint64_t done = 0;
     bool anyTile = false;
-    for (const int plane : planes) {
-        for (std::uint32_t ty = 0; ty < f.height; ty += tileLength) {
+    for (std::uint32_t ty = 0; ty < f.height; ty += tileLength) {
+        for (const int plane : planes) {
             for (std::uint32_t tx = 0; tx < f.width; tx += tileWidth, ++done) {
                 if (!image.Step(done, total)) {
                     return false;
@@ -658,60 +810,73 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
     return true;
 }
 
-// Reads a page DescribePage took: its work buffers are sized, and a page
-// that cannot be read within the limit refused, before the picture is made.
-bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f) {
-    const bool tiled = TIFFIsTiled(tif) != 0;
-    std::uint32_t tileWidth = f.width;
-    std::uint32_t tileLength = 1;
+// How a page DescribePage took is read: a strip row or a tile at a time,
+// libtiff's buffer for one, and all the read holds besides the picture (with
+// factor > 1, the rows gathered for shrinking as well).
+struct PixelPlan {
+    bool tiled = false;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 1; // a strip row is read as a tile of one row
     std::uint64_t buffer = 0;
-    if (tiled) {
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
-        buffer = TIFFTileSize64(tif);
+    // The rows that are complete only together: a row of tiles, or a strip
+    // of separate planes.
+    std::uint32_t rowsAtOnce = 1;
+    std::uint64_t work = 0;
+};
+
+PixelPlan PlanPixels(TIFF* tif, const PageFormat& f, std::uint32_t factor) {
+    PixelPlan p;
+    p.tiled = TIFFIsTiled(tif) != 0;
+    p.tileWidth = f.width;
+    if (p.tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &p.tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &p.tileLength);
+        p.buffer = TIFFTileSize64(tif);
+        p.rowsAtOnce = p.tileLength;
     } else {
-        buffer = TIFFScanlineSize64(tif);
-    }
-    if (buffer == 0 || tileWidth == 0 || tileLength == 0) {
-        return image.Fail(Why(s, "cannot read the page layout"));
+        p.buffer = TIFFScanlineSize64(tif);
+        p.rowsAtOnce = f.Separate() ? RowsPerStrip(tif, f.height) : 1;
     }
     const std::uint64_t spp = f.Separate() ? 1 : f.samples;
-    const std::uint64_t work = buffer + std::uint64_t{tileWidth} * (spp + 4);
-    if (work > TiffWorkBytes()) {
+    p.work = p.buffer + std::uint64_t{p.tileWidth} * (spp + 4);
+    if (factor > 1) {
+        p.work += ShrinkingImage::Work(f, p.rowsAtOnce);
+    }
+    return p;
+}
+
+// Reads a page DescribePage took, whole or (factor > 1) as a small copy: its
+// work buffers are sized, and a page that cannot be read within the limit
+// refused, before the picture is made.
+bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
+                std::uint32_t factor) {
+    const PixelPlan plan = PlanPixels(tif, f, factor);
+    if (plan.buffer == 0 || plan.tileWidth == 0 || plan.tileLength == 0) {
+        return image.Fail(Why(s, "cannot read the page layout"));
+    }
+    if (plan.work > TiffWorkBytes()) {
         return image.Fail(TooMuch(
-            tiled ? "reading a " + std::to_string(f.width) + " x " + std::to_string(f.height) +
-                        " picture stored in tiles of " + std::to_string(tileWidth) + " x " +
-                        std::to_string(tileLength) + " pixels"
-                  : "a row of " + std::to_string(f.width) + " pixels",
-            work));
+            plan.tiled ? "reading a " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+                             " picture stored in tiles of " + std::to_string(plan.tileWidth) +
+                             " x " + std::to_string(plan.tileLength) + " pixels"
+                       : "a row of " + std::to_string(f.width) + " pixels",
+            plan.work));
     }
-    if (!image.Create(f.ShownWidth(), f.ShownHeight(), f.Bpp(), kFormatTif)) {
+    const std::unique_ptr<PixelSink> sink = MakePicture(image, f, f.Bpp(), factor, plan.rowsAtOnce);
+    if (sink == nullptr) {
         return false;
-    }
-    if (f.indexed) {
-        for (std::uint32_t i = 0; i < (1u << f.bits); ++i) {
-            image.SetPaletteColor(static_cast<std::uint8_t>(i), f.levels[i]);
-        }
     }
     std::vector<std::uint8_t> buf;
     try {
-        buf.resize(static_cast<std::size_t>(buffer));
+        buf.resize(static_cast<std::size_t>(plan.buffer));
     } catch (const std::bad_alloc&) {
         return image.Fail("TIFF: not enough memory");
     }
-    OrientedImage sink(image, f);
-    RowConverter conv(f, tileWidth);
-    const bool ok = tiled ? ReadTiles(image, tif, s, f, sink, buf, conv, tileWidth, tileLength)
-                          : ReadStrips(image, tif, s, f, sink, buf, conv);
-    if (ok && f.Separate() && f.associated) {
-        for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
-            std::uint8_t* row = image.GetBits(y);
-            for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
-                Unpremultiply(row + std::size_t{x} * 4);
-            }
-        }
-    }
-    return ok;
+    RowConverter conv(f, plan.tileWidth);
+    const bool ok =
+        plan.tiled ? ReadTiles(image, tif, s, f, *sink, buf, conv, plan.tileWidth, plan.tileLength)
+                   : ReadStrips(image, tif, s, f, *sink, buf, conv);
+    return ok && sink->Finish();
 }
 
 struct RgbaImage {
@@ -766,10 +931,15 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
 }
 
 // The other layouts (CMYK, CIE Lab, uncompressed YCbCr, ...) go through
-// libtiff's RGBA reader a band of rows at a time. Its strip or tile buffer
-// and the band are sized before the image is made: a page that cannot be
-// read within the work limit is refused at once.
-bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, bool alpha) {
+// libtiff's RGBA reader a band of rows at a time, whole or (factor > 1) as a
+// small copy. Its strip or tile buffer and the band are sized before the
+// image is made: a page that cannot be read within the work limit is
+// refused at once.
+bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std::uint32_t factor) {
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool alpha = extraCount > 0;
     char message[1024] = "";
     if (TIFFRGBAImageOK(tif, message) == 0) {
         return image.Fail(std::string("TIFF: ") + message);
@@ -801,7 +971,8 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, boo
                                       std::to_string(height) + " picture stored in " + layout,
                                   plan.buffer + plan.rowBytes * least));
     }
-    if (!image.Create(f.ShownWidth(), f.ShownHeight(), alpha ? 32 : 24, kFormatTif)) {
+    const std::unique_ptr<PixelSink> sink = MakePicture(image, f, alpha ? 32 : 24, factor, 1);
+    if (sink == nullptr) {
         return false;
     }
     std::vector<std::uint32_t> raster;
@@ -812,7 +983,6 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, boo
     } catch (const std::bad_alloc&) {
         return image.Fail("TIFF: not enough memory");
     }
-    OrientedImage sink(image, f);
     const unsigned step = alpha ? 4 : 3;
     for (std::uint32_t top = 0; top < height;) {
         // A band never crosses into the next strip or tile row.
@@ -837,13 +1007,33 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, boo
                     }
                 }
             }
-            sink.Put(top + r, 0, width, pixels.data(), 0, step);
+            sink->Put(top + r, 0, width, pixels.data(), 0, step);
         }
         top += rows;
         if (!image.Step(top, height)) {
             return false;
         }
     }
+    return sink->Finish();
+}
+
+// The fields every read of the current page starts from: a page its data
+// cannot fill is refused, and a file cut short keeps the strips it holds.
+bool BeginPage(CxImage& image, TIFF* tif, std::size_t size, PageFormat& f) {
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
+    if (f.orientation < ORIENTATION_TOPLEFT || f.orientation > ORIENTATION_LEFTBOT) {
+        f.orientation = ORIENTATION_TOPLEFT;
+    }
+    if (!image.CheckSize(f.width, f.height, "TIFF") ||
+        !DataCanFill(image, tif, size, f.width, f.height)) {
+        return false;
+    }
+    CutToFile(tif, size);
     return true;
 }
 
@@ -974,29 +1164,11 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return image.Fail(Why(s, "cannot read the page"));
     }
     PageFormat f;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
-    if (f.orientation < ORIENTATION_TOPLEFT || f.orientation > ORIENTATION_LEFTBOT) {
-        f.orientation = ORIENTATION_TOPLEFT;
-    }
-    if (!image.CheckSize(f.width, f.height, "TIFF") ||
-        !DataCanFill(image, tif, size, f.width, f.height)) {
+    if (!BeginPage(image, tif, size, f)) {
         return false;
     }
-    CutToFile(tif, size);
-    bool ok = false;
-    if (DescribePage(tif, f)) {
-        ok = ReadPixels(image, tif, s, f);
-    } else {
-        std::uint16_t extraCount = 0;
-        std::uint16_t* extra = nullptr;
-        TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-        ok = ReadBands(image, tif, s, f, extraCount > 0);
-    }
+    const bool ok =
+        DescribePage(tif, f) ? ReadPixels(image, tif, s, f, 1) : ReadBands(image, tif, s, f, 1);
     if (!ok) {
         return false;
     }
@@ -1079,214 +1251,8 @@ bool AppendTiff(CxImage& image, Bytes& file, std::string& error) {
     return true;
 }
 
-namespace {
-
-// Orientations 1 to 4 are applied while shrinking; a turned page (5 to 8) is
-// shrunk as stored and the small result turned.
-bool TopFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
-           orientation >= ORIENTATION_LEFTTOP;
-}
-bool RightFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
-}
-bool TurnShrunk(CxImage& image, std::uint16_t orientation) {
-    switch (orientation) {
-    case ORIENTATION_LEFTTOP:
-        return image.RotateRight() && image.Mirror();
-    case ORIENTATION_RIGHTTOP:
-        return image.RotateRight();
-    case ORIENTATION_RIGHTBOT:
-        return image.RotateRight() && image.Flip();
-    case ORIENTATION_LEFTBOT:
-        return image.RotateLeft();
-    default:
-        return true;
-    }
-}
-
-// The colour of each index of a 1, 4 or 8-bit grey or palette page.
-bool IndexColours(TIFF* tif, std::uint16_t bits, std::uint16_t photometric,
-                  std::vector<std::uint8_t>& bgr) {
-    const std::uint32_t n = 1u << bits;
-    bgr.assign(std::size_t{n} * 3, 0);
-    std::uint16_t* r = nullptr;
-    std::uint16_t* g = nullptr;
-    std::uint16_t* b = nullptr;
-    if (photometric == PHOTOMETRIC_PALETTE &&
-        TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) == 0) {
-        return false;
-    }
-    // A map with no entry above 255 holds 8-bit values, as the full reader
-    // takes it.
-    bool wide = false;
-    for (std::uint32_t i = 0; photometric == PHOTOMETRIC_PALETTE && i < n && !wide; ++i) {
-        wide = r[i] >= 256 || g[i] >= 256 || b[i] >= 256;
-    }
-    const unsigned shift = wide ? 8 : 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::uint8_t* c = &bgr[std::size_t{i} * 3];
-        if (photometric == PHOTOMETRIC_PALETTE) {
-            c[0] = static_cast<std::uint8_t>(b[i] >> shift);
-            c[1] = static_cast<std::uint8_t>(g[i] >> shift);
-            c[2] = static_cast<std::uint8_t>(r[i] >> shift);
-        } else {
-            const std::uint32_t v = i * 255 / (n - 1);
-            c[0] = c[1] = c[2] =
-                static_cast<std::uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v);
-        }
-    }
-    return true;
-}
-
-// Strips of 8-bit colour or of 1, 4 or 8-bit indexes, one scanline at a time:
-// a page stored as one huge strip needs a row besides the small result.
-bool ShrinkScanlines(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width,
-                     std::uint32_t height, std::uint32_t factor, std::uint16_t bits,
-                     std::uint16_t samples, std::uint16_t photometric, bool alpha, bool associated,
-                     std::uint16_t orientation) {
-    const std::uint64_t lineSize = TIFFScanlineSize64(tif);
-    if (lineSize == 0 || lineSize > TiffWorkBytes() ||
-        lineSize < (std::uint64_t{width} * samples * bits + 7) / 8) {
-        return image.Fail("TIFF: unexpected line size");
-    }
-    std::vector<std::uint8_t> colours;
-    const bool indexed = samples == 1;
-    if (indexed && !IndexColours(tif, bits, photometric, colours)) {
-        return image.Fail("TIFF: palette image without a colour map");
-    }
-    RowShrink shrink;
-    if (!shrink.Begin(image, width, height, factor, factor, alpha, TopFirst(orientation),
-                      kFormatTif)) {
-        return false;
-    }
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
-    const std::uint32_t step = alpha ? 4 : 3;
-    std::vector<std::uint8_t> row(std::size_t{width} * step);
-    std::uint32_t rowsPerStrip = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
-    const std::uint32_t perByte = 8 / bits;
-    const std::uint32_t mask = (1u << bits) - 1;
-    bool anyRow = false;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
-            // A damaged strip leaves its rows out; the next strip is read.
-            y = std::min(height, (y / rowsPerStrip + 1) * rowsPerStrip) - 1;
-            continue;
-        }
-        anyRow = true;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint8_t* px = &row[std::size_t{x} * step];
-            if (indexed) {
-                const std::uint32_t shift = (perByte - 1 - x % perByte) * bits;
-                const std::uint32_t index = (line[x / perByte] >> shift) & mask;
-                std::memcpy(px, &colours[std::size_t{index} * 3], 3);
-            } else {
-                const std::uint8_t* src = &line[std::size_t{x} * samples];
-                px[0] = src[2];
-                px[1] = src[1];
-                px[2] = src[0];
-                if (alpha) {
-                    px[3] = src[3];
-                    if (associated) {
-                        Unpremultiply(px);
-                    }
-                }
-            }
-        }
-        shrink.AddRow(y, row.data(), RightFirst(orientation));
-        if ((y & 255) == 0 && !image.Step(y, height)) {
-            return false;
-        }
-    }
-    shrink.Finish();
-    return (anyRow || image.Fail(Why(s, "cannot read the pixels"))) &&
-           TurnShrunk(image, orientation);
-}
-
-// Any other layout through libtiff's RGBA reader, a band of rows at a time
-// within the work limit.
-bool ShrinkBands(CxImage& image, TIFF* tif, MemStream& s, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t factor, bool alpha, bool premultiplied, std::uint16_t orientation) {
-    char message[1024] = "";
-    if (TIFFRGBAImageOK(tif, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
-    }
-    RgbaImage rgba;
-    if (TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
-    }
-    rgba.begun = true;
-    // A turned page is asked for as stored (libtiff only flips), to be
-    // turned once small.
-    rgba.img.req_orientation = orientation >= ORIENTATION_LEFTTOP ? orientation
-                               : TopFirst(orientation)            ? ORIENTATION_TOPLEFT
-                                                                  : ORIENTATION_BOTLEFT;
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    const BandPlan plan = PlanBands(tif, width, height, planar);
-    const std::uint32_t unit = plan.unit;
-    const std::uint32_t band = plan.band;
-    if (band == 0) {
-        return image.Fail("TIFF: a small copy of this " + std::to_string(width) + " x " +
-                          std::to_string(height) + " picture needs more than " +
-                          Megabytes(TiffWorkBytes()) + " to read");
-    }
-    RowShrink shrink;
-    if (!shrink.Begin(image, width, height, factor, factor, alpha, TopFirst(orientation),
-                      kFormatTif)) {
-        return false;
-    }
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(static_cast<std::size_t>(width) * band);
-    } catch (const std::bad_alloc&) {
-        return image.Fail("TIFF: not enough memory");
-    }
-    const std::uint32_t step = alpha ? 4 : 3;
-    std::vector<std::uint8_t> row(std::size_t{width} * step);
-    for (std::uint32_t top = 0; top < height;) {
-        const std::uint32_t rows = std::min({band, unit - top % unit, height - top});
-        rgba.img.row_offset = static_cast<int>(top);
-        rgba.img.col_offset = 0;
-        if (TIFFRGBAImageGet(&rgba.img, raster.data(), width, rows) == 0) {
-            return image.Fail(Why(s, "cannot read the pixels"));
-        }
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                std::uint8_t* px = &row[std::size_t{x} * step];
-                px[0] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
-                px[1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
-                px[2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
-                if (alpha) {
-                    // libtiff's reader gives true alpha premultiplied; the
-                    // program keeps it straight.
-                    px[3] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
-                    if (premultiplied) {
-                        Unpremultiply(px);
-                    }
-                }
-            }
-            shrink.AddRow(top + r, row.data());
-        }
-        top += rows;
-        if (!image.Step(top, height)) {
-            return false;
-        }
-    }
-    shrink.Finish();
-    return TurnShrunk(image, orientation);
-}
-
-} // namespace
-
 bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
                        long minHeight, FullSize* full) {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t factor = 1;
     {
         MemStream s;
         s.data = data;
@@ -1300,53 +1266,24 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
         if (frame > 0 && TIFFSetDirectory(tif, static_cast<tdir_t>(frame)) == 0) {
             return image.Fail(Why(s, "cannot read the page"));
         }
-        std::uint16_t bits = 1;
-        std::uint16_t samples = 1;
-        std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-        std::uint16_t planar = PLANARCONFIG_CONTIG;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-        if (!image.CheckSize(width, height, "TIFF") ||
-            !DataCanFill(image, tif, size, width, height)) {
+        PageFormat f;
+        if (!BeginPage(image, tif, size, f)) {
             return false;
         }
-        std::uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
         if (full != nullptr) {
-            // The size the picture is shown at.
-            *full = orientation >= ORIENTATION_LEFTTOP ? FullSize{height, width}
-                                                       : FullSize{width, height};
+            *full = FullSize{f.ShownWidth(), f.ShownHeight()};
         }
-        factor = RowShrink::Factor(width, height, minWidth, minHeight);
+        const std::uint32_t factor = RowShrink::Factor(f.width, f.height, minWidth, minHeight);
         if (factor > 1) {
-            std::uint16_t extraCount = 0;
-            std::uint16_t* extra = nullptr;
-            TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-            const bool strips = TIFFIsTiled(tif) == 0 && planar == PLANARCONFIG_CONTIG;
-            const bool indexed =
-                samples == 1 && (bits == 1 || bits == 4 || bits == 8) &&
-                (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-                 photometric == PHOTOMETRIC_PALETTE);
-            // As the full reader: only alpha libtiff passes through unchanged
-            // is taken from the rows as stored.
-            const bool plainAlpha =
-                extraCount == 1 && samples == 4 &&
-                (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNSPECIFIED);
-            const bool rgb = bits == 8 && photometric == PHOTOMETRIC_RGB &&
-                             ((samples == 3 && extraCount == 0) || plainAlpha);
-            if (strips && (indexed || rgb)) {
-                return ShrinkScanlines(
-                    image, tif, s, width, height, factor, bits, samples, photometric, plainAlpha,
-                    extra != nullptr && extra[0] == EXTRASAMPLE_ASSOCALPHA, orientation);
+            // The rows are shrunk as the whole read gives them; where the
+            // rows that come in parts cannot be gathered within the work
+            // limit, as whole rows from libtiff's RGBA reader.
+            PageFormat described = f;
+            if (DescribePage(tif, described) &&
+                PlanPixels(tif, described, factor).work <= TiffWorkBytes()) {
+                return ReadPixels(image, tif, s, described, factor);
             }
-            const bool premultiplied = extraCount > 0 && (extra[0] == EXTRASAMPLE_ASSOCALPHA ||
-                                                          extra[0] == EXTRASAMPLE_UNASSALPHA);
-            return ShrinkBands(image, tif, s, width, height, factor, extraCount > 0, premultiplied,
-                               orientation);
+            return ReadBands(image, tif, s, f, factor);
         }
     }
     // Small enough to read whole.

@@ -80,33 +80,6 @@ void WriteTiff(const std::string& path, CxImage& img, bool tiled, std::uint16_t 
     TIFFClose(tif);
 }
 
-// The mean of each f x f block of the picture (of its odd rows alone when
-// asked), as the reduced reader should give it.
-CxImage BlockMeans(CxImage& full, std::uint32_t f, bool oddRows) {
-    const std::uint32_t w = full.GetWidth(), h = oddRows ? full.GetHeight() / 2 : full.GetHeight();
-    const std::uint32_t fy = oddRows ? f / 2 : f;
-    CxImage out;
-    EXPECT_TRUE(out.Create((w + f - 1) / f, (h + fy - 1) / fy, 24));
-    for (std::uint32_t by = 0; by < out.GetHeight(); ++by)
-        for (std::uint32_t bx = 0; bx < out.GetWidth(); ++bx) {
-            std::uint64_t sum[3] = {0, 0, 0}, n = 0;
-            for (std::uint32_t y = by * fy; y < std::min(h, (by + 1) * fy); ++y)
-                for (std::uint32_t x = bx * f; x < std::min(w, (bx + 1) * f); ++x) {
-                    const std::uint32_t top = oddRows ? 2 * y + 1 : y;
-                    const RGBQUAD c = full.GetPixelColor(long(x), long(full.GetYFlip(top)));
-                    sum[0] += c.rgbBlue;
-                    sum[1] += c.rgbGreen;
-                    sum[2] += c.rgbRed;
-                    ++n;
-                }
-            out.SetPixelColor(long(bx), long(out.GetYFlip(by)),
-                              RGBQUAD{std::uint8_t((sum[0] + n / 2) / n),
-                                      std::uint8_t((sum[1] + n / 2) / n),
-                                      std::uint8_t((sum[2] + n / 2) / n), 0});
-        }
-    return out;
-}
-
 struct Case {
     const char* name;
     int type;
@@ -164,16 +137,7 @@ TEST(ShrinkWhileReading, EveryLayoutGivesTheBlockMeansOfTheWholePicture) {
         const CxImage expected = BlockMeans(full, 5, c.interlaced);
         ASSERT_EQ(small.GetWidth(), expected.GetWidth());
         ASSERT_EQ(small.GetHeight(), expected.GetHeight());
-        int worst = 0;
-        for (std::uint32_t y = 0; y < small.GetHeight(); ++y)
-            for (std::uint32_t x = 0; x < small.GetWidth(); ++x) {
-                const RGBQUAD a = small.GetPixelColor(long(x), long(y));
-                const RGBQUAD b = expected.GetPixelColor(long(x), long(y));
-                worst =
-                    std::max({worst, std::abs(a.rgbRed - b.rgbRed),
-                              std::abs(a.rgbGreen - b.rgbGreen), std::abs(a.rgbBlue - b.rgbBlue)});
-            }
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(MaxDiff(small, expected), 1);
     }
 
     // A picture no larger than the box is read whole.

@@ -79,6 +79,33 @@ inline int MaxDiff(const CxImage& a, const CxImage& b) {
     return worst;
 }
 
+// The mean of each f x f block of the picture (of its odd rows alone when
+// asked), as the reduced reader should give it.
+inline CxImage BlockMeans(CxImage& full, std::uint32_t f, bool oddRows = false) {
+    const std::uint32_t w = full.GetWidth(), h = oddRows ? full.GetHeight() / 2 : full.GetHeight();
+    const std::uint32_t fy = oddRows ? f / 2 : f;
+    CxImage out;
+    EXPECT_TRUE(out.Create((w + f - 1) / f, (h + fy - 1) / fy, 24));
+    for (std::uint32_t by = 0; by < out.GetHeight(); ++by)
+        for (std::uint32_t bx = 0; bx < out.GetWidth(); ++bx) {
+            std::uint64_t sum[3] = {0, 0, 0}, n = 0;
+            for (std::uint32_t y = by * fy; y < std::min(h, (by + 1) * fy); ++y)
+                for (std::uint32_t x = bx * f; x < std::min(w, (bx + 1) * f); ++x) {
+                    const std::uint32_t top = oddRows ? 2 * y + 1 : y;
+                    const RGBQUAD c = full.GetPixelColor(long(x), long(full.GetYFlip(top)));
+                    sum[0] += c.rgbBlue;
+                    sum[1] += c.rgbGreen;
+                    sum[2] += c.rgbRed;
+                    ++n;
+                }
+            out.SetPixelColor(long(bx), long(out.GetYFlip(by)),
+                              RGBQUAD{std::uint8_t((sum[0] + n / 2) / n),
+                                      std::uint8_t((sum[1] + n / 2) / n),
+                                      std::uint8_t((sum[2] + n / 2) / n), 0});
+        }
+    return out;
+}
+
 inline std::vector<std::uint8_t> ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

@@ -416,6 +416,66 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(std::get<1>(info.param));
     });
 
+// A small copy, read while the rows come, gives the block means of the
+// picture read whole: signed samples, alpha, planes and tiles as the whole
+// read shows them.
+TEST(TiffReader, SmallCopyAveragesTheWholePicture) {
+    const Layout layouts[] = {
+        Layout{.name = "grey16_signed",
+               .bits = 16,
+               .samples = 1,
+               .photometric = kGrey,
+               .sampleFormat = SAMPLEFORMAT_INT},
+        Layout{.name = "grey4_tiles_turned",
+               .bits = 4,
+               .samples = 1,
+               .photometric = kGrey,
+               .rowsPerStrip = 0,
+               .orientation = ORIENTATION_RIGHTTOP},
+        Layout{.name = "palette8_tiles",
+               .samples = 1,
+               .photometric = kPal,
+               .rowsPerStrip = 0,
+               .byteMap = true},
+        Layout{.name = "rgba8_straight_mirrored",
+               .samples = 4,
+               .extra = EXTRASAMPLE_UNASSALPHA,
+               .orientation = ORIENTATION_BOTRIGHT},
+        Layout{.name = "rgb16_signed_planes",
+               .bits = 16,
+               .planar = PLANARCONFIG_SEPARATE,
+               .sampleFormat = SAMPLEFORMAT_INT},
+        Layout{.name = "rgba8_premultiplied_planes_tiles",
+               .samples = 4,
+               .planar = PLANARCONFIG_SEPARATE,
+               .rowsPerStrip = 0,
+               .extra = EXTRASAMPLE_ASSOCALPHA},
+        Layout{.name = "cmyk8_tiles",
+               .samples = 4,
+               .photometric = PHOTOMETRIC_SEPARATED,
+               .rowsPerStrip = 0},
+        Layout{.name = "jpeg_ycbcr", .compression = COMPRESSION_JPEG, .rowsPerStrip = 16},
+    };
+    for (Layout l : layouts) {
+        SCOPED_TRACE(l.name);
+        // Whole blocks of 5, so a turned page has the same blocks stored and
+        // shown.
+        l.width = 40;
+        l.height = 20;
+        TempDir dir;
+        const fs::path path = dir / "a.tif";
+        WriteTiff(path, l);
+        CxImage full;
+        ASSERT_TRUE(full.Load(path.string(), kFormatTif)) << full.GetLastError();
+        CxImage small;
+        ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, 8, 4)) << small.GetLastError();
+        const CxImage expected = BlockMeans(full, 5);
+        ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+        EXPECT_LE(MaxDiff(small, expected), 1);
+    }
+}
+
 // The turn itself on a picture small enough to draw: stored rows ABC over
 // DEF.
 TEST(TiffReader, CameraTurnsShowUpright) {
@@ -710,6 +770,23 @@ TEST(TiffReader, FileCutShortShowsTheRowsItHolds) {
             for (std::uint32_t x = 0; x < l.width; ++x) {
                 const std::uint32_t want = top < l.height - 3 ? Sample(l, x, top, 0) : 0;
                 EXPECT_EQ(img.GetPixelIndex(x, img.GetYFlip(top)), want) << x << "," << top;
+            }
+        }
+        // Read small, the blocks of the rows it holds are those of the
+        // whole read.
+        TempDir dir;
+        WriteFile(dir / "a.tif", file);
+        CxImage small;
+        ASSERT_TRUE(small.LoadForThumb((dir / "a.tif").string(), kFormatTif, 7, 4))
+            << small.GetLastError();
+        const CxImage expected = BlockMeans(img, 5);
+        ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+        for (std::uint32_t top = 0; top < 3; ++top) {
+            for (std::uint32_t x = 0; x < small.GetWidth(); ++x) {
+                EXPECT_EQ(small.GetPixelColor(x, small.GetYFlip(top)).rgbGreen,
+                          expected.GetPixelColor(x, expected.GetYFlip(top)).rgbGreen)
+                    << x << "," << top;
             }
         }
     }
