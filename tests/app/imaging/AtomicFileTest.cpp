@@ -43,11 +43,7 @@ protected:
         ::stat(path.c_str(), &st);
         return st;
     }
-    static mode_t Mode(const std::string& path) {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        return st.st_mode & 07777;
-    }
+    static mode_t Mode(const std::string& path) { return Stat(path).st_mode & 07777; }
     std::set<std::string> Names(const fs::path& folder = {}) const {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(folder.empty() ? dir : folder))
