@@ -75,8 +75,13 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZyk(bool askOnConflict) {
     }
     // A file that holds the analysis already is left as it is: nothing to
     // write on a read-only card.
-    if (onDisk != analysis && !m_image->SaveZYK(zyk))
-        return ZykWrite::Failed;
+    if (onDisk != analysis) {
+        std::string error;
+        if (!WriteFileAtomically(zyk, analysis.data(), analysis.size(), error)) {
+            m_image->Fail(std::move(error));
+            return ZykWrite::Failed;
+        }
+    }
     m_zykPath = zyk;
     m_zykAnalysis = analysis;
     m_zykOnDisk = std::move(analysis);

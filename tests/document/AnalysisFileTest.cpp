@@ -1,14 +1,11 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
-#include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/ClosingDocument.h"
 #include "platform/thalix/CxImage.h"
-#include "support/FakeAppWindows.h"
+#include "support/DocumentFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <filesystem>
@@ -25,13 +22,10 @@ std::string ReadAll(const std::string& path) {
 
 // A camera's radiometric JPEG beside the thermal file taken out of it, as the
 // file browser leaves them: IR_0001.jpg and IR_0001.flr share IR_0001.zyk.
-class AnalysisFile : public ::testing::Test {
+class AnalysisFile : public DocumentFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        theApp.SetProfilePath(Dir("ORX.conf"));
-        theApp.m_pDocTemplate = &m_template;
-        FakeWindows() = {};
+        DocumentFixture::SetUp();
         FakeWindows().promptImageFileName = [this](std::string& path, unsigned, bool, int*) {
             if (m_saveAs.empty())
                 return false;
@@ -52,16 +46,9 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHandler(m_previous);
-        while (!m_template.GetDocuments().empty())
-            m_template.RemoveDocument(m_template.GetDocuments().back());
-        FakeWindows() = {};
-        theApp.m_pDocTemplate = nullptr;
-        theApp.SetProfilePath({});
+        DocumentFixture::TearDown();
     }
 
-    std::string Dir(const std::string& name) const {
-        return (m_dir.path() + "/").toStdString() + name;
-    }
     std::string Jpg() const { return Dir("IR_0001.jpg"); }
     std::string Flr() const { return Dir("IR_0001.flr"); }
     std::string Zyk() const { return Dir("IR_0001.zyk"); }
@@ -90,8 +77,6 @@ protected:
         EXPECT_TRUE(CloseAllDocuments(docs));
     }
 
-    QTemporaryDir m_dir;
-    CMultiDocTemplate m_template{85};
     MessageBoxHandler m_previous;
     std::vector<std::string> m_boxes;
     int m_answer = IDYES;

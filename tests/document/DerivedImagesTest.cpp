@@ -5,6 +5,7 @@
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/DocumentFixture.h"
 #include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
 #include "support/SelectionView.h"
@@ -61,13 +62,10 @@ bool Reddish(RGBQUAD c) {
 // Maps a pixel (x, y from the top) of a copy back to the source's pixel.
 using Map = std::function<void(long x, long y, long& sx, long& sy)>;
 
-class DerivedImages : public ::testing::Test {
+class DerivedImages : public DocumentFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        theApp.SetProfilePath(Dir("ORX.conf"));
-        theApp.m_pDocTemplate = &m_template;
-        FakeWindows() = {};
+        DocumentFixture::SetUp();
         FakeWindows().setPaneText = [this](int pane, const std::string& text) {
             m_panes[pane] = text;
         };
@@ -78,17 +76,9 @@ protected:
     }
     void TearDown() override {
         CQuvaDoc::SetReportDialogs({}, {});
-        while (!m_template.GetDocuments().empty())
-            m_template.RemoveDocument(m_template.GetDocuments().back());
-        FakeWindows() = {};
-        theApp.m_pDocTemplate = nullptr;
+        DocumentFixture::TearDown();
         theApp.m_project.reset();
         theApp.MixLoadON = 0;
-        theApp.SetProfilePath({});
-    }
-
-    std::string Dir(const std::string& name = {}) const {
-        return (m_dir.path() + "/").toStdString() + name;
     }
 
     // wall.eir: the thermal fixture with two ROIs in its analysis file and a
@@ -137,8 +127,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
-    CMultiDocTemplate m_template{85};
     CQuvaDoc* m_active = nullptr;
     std::map<int, std::string> m_panes;
     int m_refreshes = 0;

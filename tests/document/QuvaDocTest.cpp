@@ -8,6 +8,7 @@
 #include "document/MosaicRebuild.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/DocumentFixture.h"
 #include "support/FakeAppWindows.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
@@ -61,13 +62,10 @@ void Touch(const std::string& path, const std::string& bytes = "x") {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class QuvaDoc : public ::testing::Test {
+class QuvaDoc : public DocumentFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        theApp.SetProfilePath(Dir("ORX.conf"));
-        theApp.m_pDocTemplate = &m_template;
-        FakeWindows() = {};
+        DocumentFixture::SetUp();
         FakeWindows().setPaneText = [this](int pane, const std::string& text) {
             m_panes[pane] = text;
         };
@@ -83,16 +81,9 @@ protected:
     }
     void TearDown() override {
         CQuvaDoc::SetJpegTagger({});
-        while (!m_template.GetDocuments().empty())
-            m_template.RemoveDocument(m_template.GetDocuments().back());
-        FakeWindows() = {};
-        theApp.m_pDocTemplate = nullptr;
-        theApp.SetProfilePath({});
+        DocumentFixture::TearDown();
     }
 
-    std::string Dir(const std::string& name = {}) const {
-        return (m_dir.path() + "/").toStdString() + name;
-    }
     std::string Fixture(const std::string& name, int type, const CxImage& image = Picture()) {
         CxImage copy(image);
         EXPECT_TRUE(copy.Save(Dir(name), type)) << name << ": " << copy.GetLastError();
@@ -107,8 +98,6 @@ protected:
         return Dir(name);
     }
 
-    QTemporaryDir m_dir;
-    CMultiDocTemplate m_template{85};
     std::map<int, std::string> m_panes;
     std::vector<std::string> m_proposed;
     std::vector<std::string> m_answers;

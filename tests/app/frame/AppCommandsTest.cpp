@@ -186,6 +186,24 @@ protected:
         return Path(name);
     }
     bool Run(int id) { return m_orx->MainFrame()->Commands().Execute(id); }
+    // Every command that empties or replaces the open project, the recent
+    // list's at the entry of other.prj; choosesFile: it asks which project
+    // to open.
+    struct LeavingCommand {
+        const char* what;
+        std::function<void()> run;
+        bool choosesFile;
+    };
+    std::vector<LeavingCommand> CommandsLeavingTheProject(int recentEntry) {
+        return {
+            {"New Project", [this] { ASSERT_TRUE(Run(30960)); }, false},
+            {"Close Project", [this] { ASSERT_TRUE(Run(30961)); }, false},
+            {"Open Project", [this] { ASSERT_TRUE(Run(30935)); }, true},
+            {"recent list", [this, recentEntry] { ASSERT_TRUE(Run(recentEntry)); }, false},
+            {"a project opened as a document",
+             [this] { m_orx->OpenDocumentFile(Path("other.prj")); }, false},
+        };
+    }
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
         for (CQuvaDoc* doc : m_orx->DocTemplate()->GetDocuments())
@@ -348,19 +366,7 @@ TEST_F(AppCommands, CancellingTheSaveQuestionKeepsTheProjectForEveryCommand) {
     ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
     const auto& recent = m_orx->DocTemplate()->RecentFiles().Entries();
     ASSERT_EQ(recent.size(), 1u);
-    const struct {
-        const char* what;
-        std::function<void()> run;
-        bool choosesFile;
-    } commands[] = {
-        {"New Project", [this] { ASSERT_TRUE(Run(30960)); }, false},
-        {"Close Project", [this] { ASSERT_TRUE(Run(30961)); }, false},
-        {"Open Project", [this] { ASSERT_TRUE(Run(30935)); }, true},
-        {"recent list", [this] { ASSERT_TRUE(Run(57616)); }, false},
-        {"a project opened as a document", [this] { m_orx->OpenDocumentFile(Path("other.prj")); },
-         false},
-    };
-    for (const auto& c : commands) {
+    for (const LeavingCommand& c : CommandsLeavingTheProject(57616)) {
         SCOPED_TRACE(c.what);
         for (const bool cancelInNameDialog : {false, true}) {
             theApp.m_project->New();
@@ -479,20 +485,9 @@ TEST_F(AppCommands, FailedProjectSaveKeepsTheProjectForEveryCommandAndTheExit) {
     ASSERT_NE(other, recent.end());
     const int otherEntry = 57616 + int(other - recent.begin());
 
-    const struct {
-        const char* what;
-        std::function<void()> run;
-        bool choosesFile;
-    } commands[] = {
-        {"New Project", [this] { ASSERT_TRUE(Run(30960)); }, false},
-        {"Close Project", [this] { ASSERT_TRUE(Run(30961)); }, false},
-        {"Open Project", [this] { ASSERT_TRUE(Run(30935)); }, true},
-        {"recent list", [&] { ASSERT_TRUE(Run(otherEntry)); }, false},
-        {"a project opened as a document", [this] { m_orx->OpenDocumentFile(Path("other.prj")); },
-         false},
-        {"Exit", [this] { EXPECT_FALSE(m_orx->MainFrame()->close()); }, false},
-    };
-    for (const auto& c : commands) {
+    std::vector<LeavingCommand> commands = CommandsLeavingTheProject(otherEntry);
+    commands.push_back({"Exit", [this] { EXPECT_FALSE(m_orx->MainFrame()->close()); }, false});
+    for (const LeavingCommand& c : commands) {
         SCOPED_TRACE(c.what);
         if (c.choosesFile)
             answers.push_back({true, Path("other.prj"), 1});

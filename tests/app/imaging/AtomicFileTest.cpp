@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,11 +43,7 @@ protected:
         ::stat(path.c_str(), &st);
         return st;
     }
-    static mode_t Mode(const std::string& path) {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        return st.st_mode & 07777;
-    }
+    static mode_t Mode(const std::string& path) { return Stat(path).st_mode & 07777; }
     std::set<std::string> Names(const fs::path& folder = {}) const {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(folder.empty() ? dir : folder))
@@ -70,31 +67,39 @@ bool Recreate(const std::string& temp, const std::string& text) {
     return Fill(own, text) && ::rename(own.c_str(), temp.c_str()) == 0;
 }
 
+// The ways the programs write a whole file, for tests that hold for each.
+struct Writer {
+    const char* how;
+    std::function<bool(const std::string& path, const std::string& text)> write;
+};
+const Writer kWriters[] = {
+    {"bytes", [](const std::string& path,
+                 const std::string& text) { return WriteFileAtomically(path, text); }},
+    {"writer by name",
+     [](const std::string& path, const std::string& text) {
+         std::string error;
+         return WriteFileAtomicallyVia(
+             path, [&](const std::string& temp, std::string&) { return Fill(temp, text); }, error);
+     }},
+    {"set of files",
+     [](const std::string& path, const std::string& text) {
+         const AtomicFilePart parts[] = {{path, text}};
+         std::string error;
+         return WriteFilesAtomically(parts, error);
+     }},
+};
+
 TEST_F(AtomicFileTest, ReplacingKeepsTheOldModeAndNewFilesFollowTheUmask) {
     const mode_t oldMask = ::umask(027);
-    struct Case {
-        const char* how;
-        std::function<bool(const std::string&, const std::string&)> write;
-    };
-    const Case cases[] = {
-        {"bytes", [](const std::string& path,
-                     const std::string& text) { return WriteFileAtomically(path, text); }},
-        {"writer by name",
-         [](const std::string& path, const std::string& text) {
-             std::string error;
-             return WriteFileAtomicallyVia(
-                 path, [&](const std::string& temp, std::string&) { return Fill(temp, text); },
-                 error);
-         }},
-        {"writer making its own file",
-         [](const std::string& path, const std::string& text) {
+    std::vector<Writer> cases(std::begin(kWriters), std::end(kWriters));
+    cases.push_back(
+        {"writer making its own file", [](const std::string& path, const std::string& text) {
              std::string error;
              return WriteFileAtomicallyVia(
                  path, [&](const std::string& temp, std::string&) { return Recreate(temp, text); },
                  error);
-         }},
-    };
-    for (const Case& c : cases) {
+         }});
+    for (const Writer& c : cases) {
         SCOPED_TRACE(c.how);
         const std::string kept = Put("kept.txt", "old", 0604);
         ASSERT_TRUE(c.write(kept, "new"));
@@ -205,28 +210,6 @@ TEST_F(AtomicFileTest, AFileWrittenBesideIsMovedIntoPlaceTheSameWay) {
         MoveFileIntoPlace((dir / "taken_back.mdb").string(), (dir / "taken.mdb").string(), error));
     EXPECT_EQ(Names(), (std::set<std::string>{"archive.mdb", "taken.mdb"}));
 }
-
-// The ways the programs write a whole file, for tests that hold for each.
-struct Writer {
-    const char* how;
-    std::function<bool(const std::string& path, const std::string& text)> write;
-};
-const Writer kWriters[] = {
-    {"bytes", [](const std::string& path,
-                 const std::string& text) { return WriteFileAtomically(path, text); }},
-    {"writer by name",
-     [](const std::string& path, const std::string& text) {
-         std::string error;
-         return WriteFileAtomicallyVia(
-             path, [&](const std::string& temp, std::string&) { return Fill(temp, text); }, error);
-     }},
-    {"set of files",
-     [](const std::string& path, const std::string& text) {
-         const AtomicFilePart parts[] = {{path, text}};
-         std::string error;
-         return WriteFilesAtomically(parts, error);
-     }},
-};
 
 // A project kept in a shared or synced folder and reached through a link:
 // the file the link names gets the new content, in its own folder, and the
