@@ -273,13 +273,11 @@ bool EncodePng(CxImage& image, Bytes& out) {
 #endif
 
 namespace {
-// What the reduced reader changes after its error jump point lives here, so
-// the jump never returns to a stale copy of it.
+// What the reduced reader fills after its error jump point and frees on the
+// way out lives here, so the jump never returns to a stale copy of it.
 struct ShrinkState {
     RowShrink shrink;
     std::vector<std::uint8_t> row;
-    FullSize size;
-    std::uint32_t factor = 1;
 };
 } // namespace
 
@@ -299,13 +297,12 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    work->size = FullSize{width, height};
-    work->factor = RowShrink::Factor(width, height, minWidth, minHeight);
+    const std::uint32_t factor = RowShrink::Factor(width, height, minWidth, minHeight);
     // An interlaced picture's last pass holds every odd row: half as many
     // rows, each whole, shrunk half as much down.
-    if (work->factor < (interlaced ? 4u : 2u)) {
+    if (factor < (interlaced ? 4u : 2u)) {
         if (full != nullptr) {
-            *full = work->size;
+            *full = FullSize{width, height};
         }
         return DecodePng(image, data, size);
     }
@@ -322,11 +319,10 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
     if (!image.CheckSize(width, height, "PNG")) {
         return false;
     }
-    const std::uint32_t fy = interlaced ? work->factor / 2 : work->factor;
+    const std::uint32_t fy = interlaced ? factor / 2 : factor;
     const std::uint32_t rows = interlaced ? height / 2 : height;
     work->row.resize(std::size_t{width} * channels);
-    if (!work->shrink.Begin(image, width, rows, work->factor, fy, channels == 4, true,
-                            kFormatPng)) {
+    if (!work->shrink.Begin(image, width, rows, factor, fy, channels == 4, true, kFormatPng)) {
         return false;
     }
     for (int pass = 0; pass < passes; ++pass) {
@@ -345,7 +341,7 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
     }
     work->shrink.Finish();
     if (full != nullptr) {
-        *full = work->size;
+        *full = FullSize{width, height};
     }
     return true;
 }
