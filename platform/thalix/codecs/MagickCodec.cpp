@@ -259,7 +259,9 @@ bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, in
                           canvas.width >= pinged->columns + static_cast<std::size_t>(canvas.x) &&
                           canvas.height >= pinged->rows + static_cast<std::size_t>(canvas.y) &&
                           (canvas.width > pinged->columns || canvas.height > pinged->rows);
-    if ((onCanvas || (type == kFormatGif && frames > 1)) && canvas.width > 0 && canvas.height > 0 &&
+    // Frames that may cover part of the screen are given as whole screens.
+    const bool coalesce = type == kFormatGif && (frames > 1 || onCanvas);
+    if (coalesce && canvas.width > 0 && canvas.height > 0 &&
         !image.CheckSize(canvas.width, canvas.height, name)) {
         return false;
     }
@@ -274,8 +276,7 @@ bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, in
     if (!list || e->severity >= MagickCore::ErrorException) {
         return image.Fail(std::string(name) + ": " + Reason(e.get(), "cannot decode the file"));
     }
-    if (type == kFormatGif && (frames > 1 || onCanvas)) {
-        // Frames may cover part of the canvas; give whole pictures.
+    if (coalesce) {
         ListPtr whole(MagickCore::CoalesceImages(list.get(), e.get()));
         if (!whole) {
             return image.Fail(std::string(name) + ": " + Reason(e.get(), "cannot decode frames"));

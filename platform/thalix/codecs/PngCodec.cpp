@@ -47,37 +47,63 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushData(png_structp) {}
 
-// Every read takes its bytes from memory within the picture and chunk limits.
-void StartReading(png_structp png, ReadState& state) {
-    png_set_read_fn(png, &state, ReadData);
-    png_set_user_limits(png, CxImage::kMaxDimension, CxImage::kMaxDimension);
-    png_set_chunk_malloc_max(png, 64u << 20);
-}
+// One read's libpng structures, freed however the read ends. The reading
+// function makes it before its error jump point, so the jump skips no
+// destructor; the jump point itself must sit in that function.
+class PngRead {
+public:
+    PngRead(const std::uint8_t* data, std::size_t size) : state_{data, size, 0} {}
+    ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    PngRead(const PngRead&) = delete;
+    PngRead& operator=(const PngRead&) = delete;
+
+    // Refuses a chunk longer than the stream before libpng allocates for it,
+    // then makes the structures.
+    bool Open(CxImage& image) {
+        if (const std::string overrun = pngchunks::Overrun({state_.data, state_.size});
+            !overrun.empty()) {
+            return image.Fail("PNG: " + overrun);
+        }
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err_, OnError, OnWarning);
+        if (png_ != nullptr) {
+            info_ = png_create_info_struct(png_);
+        }
+        return info_ != nullptr || image.Fail("PNG: cannot start the decoder");
+    }
+    // After the jump point: the header, its bytes taken from memory within
+    // the picture and chunk limits.
+    void ReadInfo() {
+        png_set_read_fn(png_, &state_, ReadData);
+        png_set_user_limits(png_, CxImage::kMaxDimension, CxImage::kMaxDimension);
+        png_set_chunk_malloc_max(png_, 64u << 20);
+        png_read_info(png_, info_);
+    }
+    // What the error jump brings back.
+    bool Failed(CxImage& image) const { return image.Fail(std::string("PNG: ") + err_.message); }
+    png_structp Png() const { return png_; }
+    png_infop Info() const { return info_; }
+
+private:
+    ReadState state_;
+    ErrorState err_{};
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
 
 } // namespace
 
 bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
-    if (const std::string overrun = pngchunks::Overrun({data, size}); !overrun.empty()) {
-        return image.Fail("PNG: " + overrun);
-    }
-    ReadState state{data, size, 0};
-    ErrorState err{};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
-    if (png == nullptr) {
-        return image.Fail("PNG: cannot start the decoder");
-    }
-    png_infop info = png_create_info_struct(png);
+    PngRead read(data, size);
     std::vector<png_bytep> rows;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return image.Fail("PNG: cannot start the decoder");
+    if (!read.Open(image)) {
+        return false;
     }
+    const png_structp png = read.Png();
+    const png_infop info = read.Info();
     if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return image.Fail(std::string("PNG: ") + err.message);
+        return read.Failed(image);
     }
-    StartReading(png, state);
-    png_read_info(png, info);
+    read.ReadInfo();
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int depth = 0;
@@ -125,11 +151,9 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
     png_read_update_info(png, info);
 
     if (!image.CheckSize(width, height, "PNG") || !image.Create(width, height, bpp, kFormatPng)) {
-        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
     if (png_get_rowbytes(png, info) > image.GetEffWidth()) {
-        png_destroy_read_struct(&png, &info, nullptr);
         return image.Fail("PNG: unexpected row size");
     }
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -168,7 +192,6 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
     }
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
     return image.Step(1, 1);
 }
 
@@ -250,50 +273,36 @@ bool EncodePng(CxImage& image, Bytes& out) {
 #endif
 
 namespace {
-// What the reduced reader changes after its error jump point lives here, so
-// the jump never returns to a stale copy of it.
+// What the reduced reader fills after its error jump point and frees on the
+// way out lives here, so the jump never returns to a stale copy of it.
 struct ShrinkState {
     RowShrink shrink;
     std::vector<std::uint8_t> row;
-    FullSize size;
-    std::uint32_t factor = 1;
 };
 } // namespace
 
 bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size, long minWidth,
                       long minHeight, FullSize* full) {
-    if (const std::string overrun = pngchunks::Overrun({data, size}); !overrun.empty()) {
-        return image.Fail("PNG: " + overrun);
-    }
-    ReadState state{data, size, 0};
-    ErrorState err{};
+    PngRead read(data, size);
     const auto work = std::make_unique<ShrinkState>();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
-    if (png == nullptr) {
-        return image.Fail("PNG: cannot start the decoder");
+    if (!read.Open(image)) {
+        return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return image.Fail("PNG: cannot start the decoder");
-    }
+    const png_structp png = read.Png();
+    const png_infop info = read.Info();
     if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return image.Fail(std::string("PNG: ") + err.message);
+        return read.Failed(image);
     }
-    StartReading(png, state);
-    png_read_info(png, info);
+    read.ReadInfo();
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    work->size = FullSize{width, height};
-    work->factor = RowShrink::Factor(width, height, minWidth, minHeight);
+    const std::uint32_t factor = RowShrink::Factor(width, height, minWidth, minHeight);
     // An interlaced picture's last pass holds every odd row: half as many
     // rows, each whole, shrunk half as much down.
-    if (work->factor < (interlaced ? 4u : 2u)) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (factor < (interlaced ? 4u : 2u)) {
         if (full != nullptr) {
-            *full = work->size;
+            *full = FullSize{width, height};
         }
         return DecodePng(image, data, size);
     }
@@ -305,19 +314,15 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
     png_read_update_info(png, info);
     const png_byte channels = png_get_channels(png, info);
     if ((channels != 3 && channels != 4) || png_get_rowbytes(png, info) != width * channels) {
-        png_destroy_read_struct(&png, &info, nullptr);
         return image.Fail("PNG: unexpected row size");
     }
     if (!image.CheckSize(width, height, "PNG")) {
-        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    const std::uint32_t fy = interlaced ? work->factor / 2 : work->factor;
+    const std::uint32_t fy = interlaced ? factor / 2 : factor;
     const std::uint32_t rows = interlaced ? height / 2 : height;
     work->row.resize(std::size_t{width} * channels);
-    if (!work->shrink.Begin(image, width, rows, work->factor, fy, channels == 4, true,
-                            kFormatPng)) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (!work->shrink.Begin(image, width, rows, factor, fy, channels == 4, true, kFormatPng)) {
         return false;
     }
     for (int pass = 0; pass < passes; ++pass) {
@@ -330,15 +335,13 @@ bool DecodePngReduced(CxImage& image, const std::uint8_t* data, std::size_t size
             }
             if ((y & 255) == 0 &&
                 !image.Step(std::uint64_t(pass) * height + y, std::uint64_t(passes) * height)) {
-                png_destroy_read_struct(&png, &info, nullptr);
                 return false;
             }
         }
     }
     work->shrink.Finish();
-    png_destroy_read_struct(&png, &info, nullptr);
     if (full != nullptr) {
-        *full = work->size;
+        *full = FullSize{width, height};
     }
     return true;
 }

@@ -528,6 +528,13 @@ ReaderCase BmpCase(const char* name, BmpLayout l, int tolerance = 0) {
     return {name, kFormatBmp, [l] { return Bmp(l); }, nullptr, nullptr, tolerance};
 }
 
+// Masks PIL does not read as packed: held to the values the generator packed.
+ReaderCase BmpPackedCase(const char* name, BmpLayout l, int tolerance) {
+    ReaderCase c = BmpCase(name, l, tolerance);
+    c.known = [l] { return KnownBitfields(l); };
+    return c;
+}
+
 // The same picture, the pixel offset wrong in the file and right in its twin.
 ReaderCase BmpBadOffset(const char* name, BmpLayout l) {
     BmpLayout right = l;
@@ -570,25 +577,10 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase("Bmp32Version5AlphaRgbaOrder",
                 Fields(124, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000})),
         BmpCase("Bmp32Version5AlphaMaskUnset", Fields(124, 32, {0xFF0000, 0xFF00, 0xFF, 0})),
-        ReaderCase{"Bmp16Version5OneBitAlpha", kFormatBmp,
-                   [] {
-                       return Bmp(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
-                   },
-                   nullptr,
-                   [] {
-                       return KnownBitfields(Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}));
-                   },
-                   1},
-        ReaderCase{
-            "Bmp32Version4TenBitFields", kFormatBmp,
-            [] {
-                return Bmp(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
-            },
-            nullptr,
-            [] {
-                return KnownBitfields(Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}));
-            },
-            1},
+        BmpPackedCase("Bmp16Version5OneBitAlpha", Fields(124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}),
+                      1),
+        BmpPackedCase("Bmp32Version4TenBitFields",
+                      Fields(108, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}), 1),
         BmpCase("Bmp8OffsetAtTheTable", Indexed(14 + 40)),
         BmpBadOffset("Bmp8OffsetInsideTheHeader", Indexed(30)),
         BmpBadOffset("Bmp8OffsetInsideTheTable", Indexed(14 + 40 + 20)),
