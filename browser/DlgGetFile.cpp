@@ -234,8 +234,6 @@ void DlgGetFile::BuildWidgets() {
     split->setStretchFactor(1, 6);
     split->setChildrenCollapsible(false);
     m_split = split;
-    m_left = left;
-    m_right = right;
 
     m_list = new QListWidget;
     m_list->setViewMode(QListView::IconMode);
