@@ -235,9 +235,8 @@ constexpr int kLargeFiles = 16;
 class LargePhotoFolder {
 public:
     LargePhotoFolder() {
-        m_path = fs::temp_directory_path() / ("orx_bench_large_" + std::to_string(::getpid()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
+        if (m_dir.Path().empty())
+            throw std::runtime_error("no temporary folder for the photographs");
         std::mt19937 rng(5);
         std::uniform_int_distribution<int> noise(-10, 10);
         CxImage img;
@@ -256,17 +255,16 @@ public:
                 }
             }
             const std::string name = "DSC_" + std::to_string(1000 + i) + ".jpg";
-            if (!img.Save((m_path / name).string(), kFormatJpg))
+            if (!img.Save((m_dir.Path() / name).string(), kFormatJpg))
                 throw std::runtime_error(img.GetLastError());
             m_names.push_back(name);
         }
     }
-    ~LargePhotoFolder() { fs::remove_all(m_path); }
-    std::string Folder() const { return m_path.string() + "/"; }
+    std::string Folder() const { return m_dir.Path().string() + "/"; }
     const std::vector<std::string>& Names() const { return m_names; }
 
 private:
-    fs::path m_path;
+    BenchTempDir m_dir{"orx_bench_large"};
     std::vector<std::string> m_names;
 };
 
