@@ -5,6 +5,7 @@
 // with OpenCV's area averaging (outside libraries only). Beside them a folder
 // of large photographs, whose thumbnails are read at a reduced scale, against
 // TurboJPEG's own scaled decode plus the same shrink on the same threads.
+#include "BenchTempDir.h"
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
 #include "platform/thalix/CxImage.h"
@@ -134,18 +135,26 @@ void BrowserThumbnails_OneThread(benchmark::State& state) {
 }
 BENCHMARK(BrowserThumbnails_OneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// A file's bytes into file, and the size of the JPEG picture they hold;
+// false when TurboJPEG reads no JPEG header there.
+bool ReadJpegHeader(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
+                    int& w, int& h) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    int sub = 0, space = 0;
+    return tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
+                               &sub, &space) == 0;
+}
+
 // One file decoded in full by TurboJPEG, shrunk to fit the same 100x75 box by
 // OpenCV's area averaging and handed over as a picture: outside libraries
 // only, so none of our costs sits on both sides.
 QImage FullDecodeThumb(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
                        std::vector<std::uint8_t>& pixels) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
-    int w = 0, h = 0, sub = 0, space = 0;
-    if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
-                            &sub, &space) != 0)
+    int w = 0, h = 0;
+    if (!ReadJpegHeader(handle, path, file, w, h))
         return {};
     pixels.resize(std::size_t(w) * std::size_t(h) * 3);
     if (tjDecompress2(handle, file.data(), static_cast<unsigned long>(file.size()), pixels.data(),
@@ -169,6 +178,35 @@ QImage FullDecodeThumb(tjhandle handle, const std::string& path, std::vector<std
     return thumb;
 }
 
+using DecodeThumb = QImage (*)(tjhandle handle, const std::string& path,
+                               std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& pixels);
+
+// The thumbnails of a folder's named files made by decode on this thread and
+// threads - 1 helpers, each taking the next file; false when one did not decode.
+bool DecodeOnThreads(int threads, const std::string& folder, const std::vector<std::string>& names,
+                     DecodeThumb decode) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        tjhandle handle = tjInitDecompress();
+        std::vector<std::uint8_t> file, pixels;
+        for (std::size_t i = next++; i < names.size(); i = next++) {
+            const QImage thumb = decode(handle, folder + names[i], file, pixels);
+            if (thumb.isNull())
+                failed = true;
+            benchmark::DoNotOptimize(thumb.constBits());
+        }
+        tjDestroy(handle);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    return !failed;
+}
+
 // Reference: every file decoded in full, then shrunk, on one thread or on as
 // many as the thumbnail thread decodes on (its helpers and itself), each
 // taking the next file.
@@ -178,27 +216,7 @@ void BrowserThumbnails_FullDecodeReference(benchmark::State& state) {
     const int threads = int(state.range(0));
     for (auto _ : state) {
         const std::vector<std::string> names = ListJpegs(state);
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> failed{false};
-        auto work = [&] {
-            tjhandle handle = tjInitDecompress();
-            std::vector<std::uint8_t> file, pixels;
-            for (std::size_t i = next++; i < names.size(); i = next++) {
-                const QImage thumb =
-                    FullDecodeThumb(handle, Photos().Folder() + names[i], file, pixels);
-                if (thumb.isNull())
-                    failed = true;
-                benchmark::DoNotOptimize(thumb.constBits());
-            }
-            tjDestroy(handle);
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& t : helpers)
-            t.join();
-        if (failed)
+        if (!DecodeOnThreads(threads, Photos().Folder(), names, FullDecodeThumb))
             state.SkipWithError("a photograph did not decode");
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
@@ -217,9 +235,8 @@ constexpr int kLargeFiles = 16;
 class LargePhotoFolder {
 public:
     LargePhotoFolder() {
-        m_path = fs::temp_directory_path() / ("orx_bench_large_" + std::to_string(::getpid()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
+        if (m_dir.Path().empty())
+            throw std::runtime_error("no temporary folder for the photographs");
         std::mt19937 rng(5);
         std::uniform_int_distribution<int> noise(-10, 10);
         CxImage img;
@@ -238,17 +255,16 @@ public:
                 }
             }
             const std::string name = "DSC_" + std::to_string(1000 + i) + ".jpg";
-            if (!img.Save((m_path / name).string(), kFormatJpg))
+            if (!img.Save((m_dir.Path() / name).string(), kFormatJpg))
                 throw std::runtime_error(img.GetLastError());
             m_names.push_back(name);
         }
     }
-    ~LargePhotoFolder() { fs::remove_all(m_path); }
-    std::string Folder() const { return m_path.string() + "/"; }
+    std::string Folder() const { return m_dir.Path().string() + "/"; }
     const std::vector<std::string>& Names() const { return m_names; }
 
 private:
-    fs::path m_path;
+    BenchTempDir m_dir{"orx_bench_large"};
     std::vector<std::string> m_names;
 };
 
@@ -287,13 +303,8 @@ BENCHMARK(BrowserLargeThumbnails_Routine)
 // 100 x 75 box, then shrunk to fit it by OpenCV's area averaging.
 QImage ScaledDecodeThumb(tjhandle handle, const std::string& path, std::vector<std::uint8_t>& file,
                          std::vector<std::uint8_t>& pixels) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    file.resize(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
-    int w = 0, h = 0, sub = 0, space = 0;
-    if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()), &w, &h,
-                            &sub, &space) != 0)
+    int w = 0, h = 0;
+    if (!ReadJpegHeader(handle, path, file, w, h))
         return {};
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
@@ -324,30 +335,9 @@ void BrowserLargeThumbnails_ScaledDecodeReference(benchmark::State& state) {
     cv::setNumThreads(1);
     const int threads = int(state.range(0));
     const std::vector<std::string>& names = LargePhotos().Names();
-    for (auto _ : state) {
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> failed{false};
-        auto work = [&] {
-            tjhandle handle = tjInitDecompress();
-            std::vector<std::uint8_t> file, pixels;
-            for (std::size_t i = next++; i < names.size(); i = next++) {
-                const QImage thumb =
-                    ScaledDecodeThumb(handle, LargePhotos().Folder() + names[i], file, pixels);
-                if (thumb.isNull())
-                    failed = true;
-                benchmark::DoNotOptimize(thumb.constBits());
-            }
-            tjDestroy(handle);
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& t : helpers)
-            t.join();
-        if (failed)
+    for (auto _ : state)
+        if (!DecodeOnThreads(threads, LargePhotos().Folder(), names, ScaledDecodeThumb))
             state.SkipWithError("a photograph did not decode");
-    }
     state.SetItemsProcessed(state.iterations() * kLargeFiles);
 }
 BENCHMARK(BrowserLargeThumbnails_ScaledDecodeReference)

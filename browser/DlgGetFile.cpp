@@ -1,5 +1,6 @@
 #include "browser/DlgGetFile.h"
 
+#include "app/controls/CutTextTips.h"
 #include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
@@ -16,7 +17,6 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,7 +29,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -235,8 +234,6 @@ void DlgGetFile::BuildWidgets() {
     split->setStretchFactor(1, 6);
     split->setChildrenCollapsible(false);
     m_split = split;
-    m_left = left;
-    m_right = right;
 
     m_list = new QListWidget;
     m_list->setViewMode(QListView::IconMode);
@@ -248,10 +245,11 @@ void DlgGetFile::BuildWidgets() {
     // Every thumbnail takes the same room; a long name is shortened under it.
     m_list->setGridSize(QSize(106, 75 + 2 * m_list->fontMetrics().height()));
     m_list->setTextElideMode(Qt::ElideMiddle);
+    // A shortened name shows whole in its tool tip.
+    m_list->setItemDelegate(new CutTextTipDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setFixedHeight(75 + 60);
     m_list->viewport()->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
     m_status = new QLineEdit;
     m_status->setReadOnly(true);
 
@@ -371,39 +369,7 @@ void DlgGetFile::done(int result) {
     QDialog::done(result);
 }
 
-namespace {
-// The whole name of a file whose cell or thumbnail shows it shortened; empty
-// when it shows whole.
-QString ShortenedName(const QAbstractItemView* view, const QModelIndex& index) {
-    const QString name = index.data(Qt::DisplayRole).toString();
-    if (name.isEmpty())
-        return {};
-    const QStyle* style = view->style();
-    // The room a cell's text has: its width less the item's text margins.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int room = view->visualRect(index).width() - 2 * margin;
-    return view->fontMetrics().horizontalAdvance(name) > room ? name : QString();
-}
-} // namespace
-
 bool DlgGetFile::eventFilter(QObject* watched, QEvent* event) {
-    // Shortened names of the list and the strip show whole in a tool tip.
-    if (event->type() == QEvent::ToolTip &&
-        (watched == m_grid->viewport() || watched == m_list->viewport())) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QAbstractItemView* view = watched == m_grid->viewport()
-                                            ? static_cast<QAbstractItemView*>(m_grid)
-                                            : static_cast<QAbstractItemView*>(m_list);
-        const QModelIndex index = view->indexAt(help->pos());
-        const bool name =
-            index.isValid() && index.row() < m_nFiles && (view == m_list || index.column() == 2);
-        const QString whole = name ? ShortenedName(view, index) : QString();
-        if (whole.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), whole, view->viewport(), view->visualRect(index));
-        return true;
-    }
     // A double click on the strip's empty space ends the dialog as OK too.
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -576,8 +542,9 @@ void DlgGetFile::InitGrid() {
     m_grid->setColumnWidth(0, 30);
     m_grid->setColumnWidth(1, 24);
     // Names that differ at their ends (a picture and its 3-D snapshot) stay
-    // apart when shortened.
+    // apart when shortened, and show whole in their tool tips.
     m_grid->setTextElideMode(Qt::ElideMiddle);
+    m_grid->setItemDelegateForColumn(2, new CutTextTipDelegate(m_grid));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setStyleSheet("QTableWidget { background: #FFFFE0; }");
 }

@@ -232,8 +232,6 @@ private:
     ThumbnailThread m_thumbThread;
     unsigned m_thumbGeneration = 0;
     unsigned m_previewId = 0;
-    QWidget* m_left = nullptr;
-    QWidget* m_right = nullptr;
     QSplitter* m_split = nullptr;
     bool m_splitPlaced = false;
 

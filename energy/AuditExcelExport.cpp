@@ -74,7 +74,7 @@ void AuditExcelExport::ExportFileData(std::string path) {
     SetStatus(Prefix(file.GetFileName()) + Text(213));
     for (const std::string& name : ImageSheetNames(path))
         CreateSheetFile(name);
-    if (m_bKind[KindData] && file.IsThermalExt())
+    if (m_bKind[KindData] && TakesAsThermal(path))
         CreateSheetFile(m_baseName + "_ORX");
 }
 
@@ -96,7 +96,7 @@ int AuditExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int i
 
 int AuditExcelExport::WriteImageSheet(std::string path, std::int16_t kind, int index, int row) {
     const CxFileName file(path);
-    if (kind != PicPlain || !file.IsThermalExt() || file.GetTypeFromExt() == 0)
+    if (kind != PicPlain || !TakesAsThermal(path) || file.GetTypeFromExt() == 0)
         return ExcelExport::WriteImageSheet(path, kind, index, row, false);
     // The plain picture is the image as it is: neither scaled nor blended.
     CxImage* source = ActiveImage();

@@ -91,7 +91,7 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
         return;
     CxImage picture;
     long dpi = 0;
-    if (file.IsThermalExt()) {
+    if (TakesAsThermal(path)) {
         CxImage* source = ActiveImage();
         if (!source)
             return;

@@ -450,7 +450,12 @@ TEST_F(Browser, SmallScreenShortenedNamesShowWholeInToolTips) {
     QApplication::processEvents();
     ASSERT_EQ(dlg.GetViewTabPage(), 2);
     const auto tipAt = [&](QAbstractItemView* view, const QModelIndex& index) {
+        // hideText only lets the last tip fade out, still visible with its
+        // text: it is closed here, so each answer is the view's own.
         QToolTip::hideText();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
         QApplication::processEvents();
         const QPoint at = view->visualRect(index).center();
         QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));

@@ -429,6 +429,26 @@ TEST_F(AuditWord, NoPlaceholderPageForFilesTheAuditHasNoPageFor) {
     }
 }
 
+// A camera's radiometric JPEG, a thermal image to the image reports, is no
+// wall thermogram of the audit: it is left out as not a thermal image and
+// has no summary entry.
+TEST_F(AuditWord, ACameraJpegIsLeftOutAsNoThermalImage) {
+    Processed();
+    CopyCameraFile("flir/FLIR_E40.jpg", dir / "cam.jpg");
+    for (const char* f : {"cam.jpg", "out.eir"})
+        Check(f);
+    Sections({AuditWordReport::ATestArea, AuditWordReport::ASummary});
+    ASSERT_TRUE(word.ExportPrj());
+    const std::string text = Read();
+    EXPECT_EQ(Count(text, "SUMMARY out"), 1) << text;
+    EXPECT_EQ(Count(text, "cam"), 0) << text;
+    EXPECT_EQ(std::count(word.status.begin(), word.status.end(),
+                         Path("cam.jpg") + " is left out of the report: it is not a thermal "
+                                           "image, and the report has no page for other files."),
+              1);
+    EXPECT_EQ(word.status.back(), "Export complete 1/2");
+}
+
 TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageTakesNoLaterPagesValue) {
     Processed();
     Template(AuditWordReport::AResults, "rel.dotx", {"RESULTS [CC_TRA] [QUVA_FNAME]"});
