@@ -8,7 +8,6 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 #include "energy/CDlgOrxDB.h"
-#include "energy/model/AuditDatabaseFixture.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "support/CameraFiles.h"
@@ -16,14 +15,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -37,20 +34,8 @@
 
 namespace {
 
-class SmallScreen : public ::testing::TestWithParam<const char*>, protected ProgramHome {
+class SmallScreen : public InstalledProgram {
 protected:
-    void SetUp() override {
-        TestApp();
-        ASSERT_TRUE(SaveGreyPalette("palette_01"));
-        QDir().mkpath(Home() + "/data/ORX");
-        audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
-        audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
-        UseOwnProfile();
-        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
-        profile.setValue("ORX_Config/m_lngName", GetParam());
-    }
-    void TearDown() override { CloseProgram(); }
-
     // A copy of a camera file under a name of the given length (extension included).
     std::string CameraCopy(std::size_t length) const {
         const std::string name = std::string(length - 4, 'n') + ".fff";
