@@ -296,9 +296,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || m_done)
+        if (event->type() != QEvent::Show)
             return false;
-        m_done = true;
+        watched->removeEventFilter(this);
         auto* dialog = static_cast<QFileDialog*>(watched);
         QHeaderView* header = m_view->header();
         int need = 0;
@@ -323,7 +323,6 @@ protected:
 
 private:
     QTreeView* m_view;
-    bool m_done = false;
 };
 
 } // namespace

@@ -253,18 +253,17 @@ void FitTitle(QWidget* w) {
 }
 
 // A window that places its controls itself keeps their sizes and places
-// when its screen cannot hold it: they move onto a page that scrolls.
-constexpr const char* kScrollPage = "orxScrollPage";
-
+// when its screen cannot hold it: they move onto a page that scrolls. The
+// layout that then holds the page marks the window as done.
 void ScrollWhole(QWidget* w) {
-    if (w->layout() || w->findChild<QScrollArea*>(kScrollPage, Qt::FindDirectChildrenOnly))
+    if (w->layout())
         return;
     std::vector<QWidget*> controls;
     for (QObject* o : w->children())
         if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow())
             controls.push_back(c);
     auto* area = new QScrollArea(w);
-    area->setObjectName(kScrollPage);
+    area->setObjectName(QStringLiteral("orxScrollPage"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     auto* page = new QWidget;

@@ -6,6 +6,19 @@
 #include <algorithm>
 #include <cctype>
 
+namespace {
+// The part of a and b that both cover; of no area when they do not overlap.
+WindowRect Shared(const WindowRect& a, const WindowRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool Overlap(const WindowRect& a, const WindowRect& b) {
+    const WindowRect shared = Shared(a, b);
+    return shared.Width() > 0 && shared.Height() > 0;
+}
+} // namespace
+
 WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const WindowRect& area,
                            const FrameMargins& frame) {
     const WindowRect r = stored.Width() > 0 && stored.Height() > 0 ? stored : kDefaultWindowRect;
@@ -13,10 +26,8 @@ WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const Wind
     const long long roomH = std::max(1LL, area.Height() - frame.top - frame.bottom);
     const long long width = std::min(r.Width(), roomW), height = std::min(r.Height(), roomH);
     const long long minLeft = area.left + frame.left, minTop = area.top + frame.top;
-    const bool overlaps = std::max(r.left, area.left) < std::min(r.right, area.right) &&
-                          std::max(r.top, area.top) < std::min(r.bottom, area.bottom);
     WindowRect placed;
-    if (firstStart || !overlaps) {
+    if (firstStart || !Overlap(r, area)) {
         placed.left = minLeft + (roomW - width) / 2;
         placed.top = minTop + (roomH - height) / 2;
     } else {
@@ -26,6 +37,21 @@ WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const Wind
     placed.right = placed.left + width;
     placed.bottom = placed.top + height;
     return placed;
+}
+
+const WindowRect& ScreenAreaOf(const WindowRect& stored, const std::vector<WindowRect>& areas) {
+    const WindowRect* best = &areas.front();
+    long long most = 0;
+    for (const WindowRect& area : areas) {
+        if (!Overlap(stored, area))
+            continue;
+        const WindowRect shared = Shared(stored, area);
+        if (const long long covered = shared.Width() * shared.Height(); covered > most) {
+            most = covered;
+            best = &area;
+        }
+    }
+    return *best;
 }
 
 std::optional<std::string> FileToOpenFromCommandTail(std::string_view tail) {

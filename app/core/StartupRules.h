@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Rules of the start-up that need no window, kept apart so the frame only
 // applies their results.
@@ -32,6 +33,11 @@ struct FrameMargins {
 // with no area (hand-edited) counts as the default one.
 WindowRect PlaceMainWindow(const WindowRect& stored, bool firstStart, const WindowRect& area,
                            const FrameMargins& frame = {});
+
+// The area, of the free areas of a session's screens (the primary's first),
+// that the stored rectangle overlaps most; the first when it overlaps none.
+// areas holds one at least.
+const WindowRect& ScreenAreaOf(const WindowRect& stored, const std::vector<WindowRect>& areas);
 
 // The command tail as one path: surrounding double quotes removed; a lone quote
 // is no path. The path is returned when its type is a known image type or its

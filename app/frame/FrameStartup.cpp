@@ -49,15 +49,6 @@ void PlaceFrame(QWidget& frame, const WindowRect& stored, bool firstStart,
                 const std::vector<WindowRect>& areas, const FrameMargins& margins) {
     if (areas.empty())
         return;
-    WindowRect area = areas.front();
-    long long best = 0;
-    for (const WindowRect& a : areas) {
-        const long long w = std::min(stored.right, a.right) - std::max(stored.left, a.left);
-        const long long h = std::min(stored.bottom, a.bottom) - std::max(stored.top, a.top);
-        if (w > 0 && h > 0 && w * h > best) {
-            best = w * h;
-            area = a;
-        }
-    }
-    frame.setGeometry(QRectFromWindowRect(PlaceMainWindow(stored, firstStart, area, margins)));
+    frame.setGeometry(QRectFromWindowRect(
+        PlaceMainWindow(stored, firstStart, ScreenAreaOf(stored, areas), margins)));
 }

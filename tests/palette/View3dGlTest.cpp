@@ -53,17 +53,32 @@ int DifferentFromBackground(CxImage& picture) {
     return count;
 }
 
-TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
-    TestApp();
+// A thermogram in a document of its own, the active one.
+class View3dGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        theApp.m_pDocTemplate = &docs;
+        doc = docs.CreateNewDocument();
+        doc->SetImage(Thermogram());
+        FakeWindows().activeDocument = [this] { return doc; };
+    }
+    void TearDown() override {
+        FakeWindows().activeDocument = {};
+        while (!docs.GetDocuments().empty())
+            docs.RemoveDocument(docs.GetDocuments().back());
+        theApp.m_pDocTemplate = nullptr;
+    }
+
     TempDir dir;
-    CMultiDocTemplate docs(85);
-    theApp.m_pDocTemplate = &docs;
+    CMultiDocTemplate docs{85};
+    CQuvaDoc* doc = nullptr;
+};
+
+TEST_F(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     const std::string savedFolder = theApp.m_expFolder;
     theApp.m_expFolder = dir.Folder();
-    CQuvaDoc* doc = docs.CreateNewDocument();
-    doc->SetImage(Thermogram());
     doc->SetPathName(dir.Folder() + "shot.sit", false);
-    FakeWindows().activeDocument = [doc] { return doc; };
 
     CDlg3D_IR window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("3D view (-)"));
@@ -121,62 +136,38 @@ TEST(View3dGl, TheSurfaceIsBuiltCapturedAndOpenedAsAPicture) {
     EXPECT_GT(picture->GetWidth(), shot.GetWidth()); // the legend at the right
 
     window.close();
-    FakeWindows().activeDocument = {};
-    while (!docs.GetDocuments().empty())
-        docs.RemoveDocument(docs.GetDocuments().back());
-    theApp.m_pDocTemplate = nullptr;
     theApp.m_expFolder = savedFolder;
 }
 
 // On a small screen a long file name widens the window for its title, but
 // the view and the snapshot it gives keep their size.
-TEST(View3dGl, SmallScreenALongTitleLeavesTheSnapshotsSize) {
-    TestApp();
+TEST_F(View3dGl, SmallScreenALongTitleLeavesTheSnapshotsSize) {
     FitTextsOnShow();
-    TempDir dir;
-    CMultiDocTemplate docs(85);
-    theApp.m_pDocTemplate = &docs;
-    CQuvaDoc* doc = docs.CreateNewDocument();
-    doc->SetImage(Thermogram());
     doc->SetPathName(dir.Folder() + std::string(50, 'n') + ".sit", false);
-    FakeWindows().activeDocument = [doc] { return doc; };
-    {
-        CDlg3D_IR window;
-        window.show();
-        ASSERT_TRUE(
-            WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-        C3dView* view = window.View();
-        const QSize viewSize = view->size();
-        const int opened = window.width();
-        window.OnBuild();
-        QApplication::processEvents();
-        ASSERT_TRUE(window.windowTitle().contains(QString(50, QLatin1Char('n'))));
-        EXPECT_GT(window.width(), opened);
-        EXPECT_EQ(view->size(), viewSize);
-        CxImage shot;
-        ASSERT_TRUE(view->CaptureImage(shot));
-        EXPECT_EQ(int(shot.GetWidth()), viewSize.width() - viewSize.width() % 4);
-        window.close();
-    }
-    FakeWindows().activeDocument = {};
-    while (!docs.GetDocuments().empty())
-        docs.RemoveDocument(docs.GetDocuments().back());
-    theApp.m_pDocTemplate = nullptr;
+    CDlg3D_IR window;
+    window.show();
+    ASSERT_TRUE(
+        WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    C3dView* view = window.View();
+    const QSize viewSize = view->size();
+    const int opened = window.width();
+    window.OnBuild();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.windowTitle().contains(QString(50, QLatin1Char('n'))));
+    EXPECT_GT(window.width(), opened);
+    EXPECT_EQ(view->size(), viewSize);
+    CxImage shot;
+    ASSERT_TRUE(view->CaptureImage(shot));
+    EXPECT_EQ(int(shot.GetWidth()), viewSize.width() - viewSize.width() % 4);
+    window.close();
 }
 
-TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
-    TestApp();
-    TempDir dir;
-    CMultiDocTemplate docs(85);
-    theApp.m_pDocTemplate = &docs;
-    CQuvaDoc* doc = docs.CreateNewDocument();
-    doc->SetImage(Thermogram());
+TEST_F(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     // Rendered for 14..18 °C inside a scale that runs from 5 to 40 °C.
     ASSERT_TRUE(doc->m_image->MakeTDib(14.0, 18.0, true));
     doc->m_image->GetQUVAData()->SetScaleMin(5.0);
     doc->m_image->GetQUVAData()->SetScaleMax(40.0);
     doc->SetPathName(dir.Folder() + "narrow.sit", false);
-    FakeWindows().activeDocument = [doc] { return doc; };
 
     CDlg3D_IR window;
     double legendMin = 0, legendMax = 0;
@@ -196,10 +187,6 @@ TEST(View3dGl, TheLegendShowsTheDisplayRangeNotTheScaleExtent) {
     EXPECT_DOUBLE_EQ(legendMax, 18.0);
 
     window.close();
-    FakeWindows().activeDocument = {};
-    while (!docs.GetDocuments().empty())
-        docs.RemoveDocument(docs.GetDocuments().back());
-    theApp.m_pDocTemplate = nullptr;
 }
 
 } // namespace

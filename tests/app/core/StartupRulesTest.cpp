@@ -85,6 +85,31 @@ TEST(PlaceMainWindow, TheFramedWindowIsBroughtWholeInsideTheScreensFreeArea) {
     }
 }
 
+// With two screens the window goes to the one holding most of it, and to
+// the primary when it lies on neither.
+TEST(PlaceMainWindow, TheScreenHoldingMostOfTheWindowIsChosen) {
+    const WindowRect primary{0, 0, 1920, 1040}, left{-1280, 0, 0, 1024};
+    const std::vector<WindowRect> areas{primary, left};
+    const struct {
+        const char* name;
+        WindowRect stored;
+        WindowRect expected;
+    } cases[] = {
+        {"on the left screen", {-1200, 50, -500, 550}, left},
+        {"mostly on the primary", {-200, 100, 800, 600}, primary},
+        {"mostly on the left screen", {-900, 100, 100, 600}, left},
+        {"on neither", {5000, 0, 5800, 600}, primary},
+        {"touching the left screen's edge only", {-1380, 0, -1280, 100}, primary},
+        {"no area", {-500, 500, -600, 400}, primary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowRect& area = ScreenAreaOf(c.stored, areas);
+        EXPECT_EQ(area.left, c.expected.left);
+        EXPECT_EQ(area.right, c.expected.right);
+    }
+}
+
 TEST(CommandTail, OnePathOpenedOnlyForKnownTypesAndProjects) {
     const struct {
         const char* tail;

@@ -5,9 +5,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/OrxApplication.h"
 
+#include "energy/model/AuditDatabaseFixture.h"
 #include "support/PrivateHome.h"
+#include "support/QtApp.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -62,4 +65,21 @@ protected:
 
     PrivateHome m_home;
     std::unique_ptr<OrxApplication> m_orx;
+};
+
+// The whole program as installed, in the interface language of the parameter
+// ("English", "Italian"): a palette and both audit databases in place.
+class InstalledProgram : public ::testing::TestWithParam<const char*>, protected ProgramHome {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(SaveGreyPalette("palette_01"));
+        QDir().mkpath(Home() + "/data/ORX");
+        audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
+        audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
+        UseOwnProfile();
+        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
+        profile.setValue("ORX_Config/m_lngName", GetParam());
+    }
+    void TearDown() override { CloseProgram(); }
 };

@@ -8,7 +8,6 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 #include "energy/CDlgOrxDB.h"
-#include "energy/model/AuditDatabaseFixture.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "support/CameraFiles.h"
@@ -16,14 +15,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -37,20 +34,8 @@
 
 namespace {
 
-class SmallScreen : public ::testing::TestWithParam<const char*>, protected ProgramHome {
+class SmallScreen : public InstalledProgram {
 protected:
-    void SetUp() override {
-        TestApp();
-        ASSERT_TRUE(SaveGreyPalette("palette_01"));
-        QDir().mkpath(Home() + "/data/ORX");
-        audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
-        audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
-        UseOwnProfile();
-        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
-        profile.setValue("ORX_Config/m_lngName", GetParam());
-    }
-    void TearDown() override { CloseProgram(); }
-
     // A copy of a camera file under a name of the given length (extension included).
     std::string CameraCopy(std::size_t length) const {
         const std::string name = std::string(length - 4, 'n') + ".fff";
@@ -93,6 +78,15 @@ void ExpectReachable(QWidget* w, QScrollArea* area, const std::string& where) {
         << area->verticalScrollBar()->maximum();
 }
 
+// No control lies over another of the same parent.
+void ExpectApart(const std::vector<QWidget*>& controls, const std::string& where) {
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << where << ": " << controls[i]->objectName().toStdString() << " over "
+                << controls[j]->objectName().toStdString();
+}
+
 } // namespace
 
 // A long file name neither widens the palette bar nor, with it, the main
@@ -132,11 +126,7 @@ TEST_P(SmallScreen, PaletteBarKeepsItsWidthAndScrollsToItsLastControl) {
         if (w->isVisibleTo(bar) && w->x() >= column && !qobject_cast<QGroupBox*>(w))
             controls.push_back(w);
     ASSERT_GT(controls.size(), 15u);
-    for (std::size_t i = 0; i < controls.size(); ++i)
-        for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                << controls[i]->objectName().toStdString() << " over "
-                << controls[j]->objectName().toStdString();
+    ExpectApart(controls, "palette bar");
     QWidget* last = bar->Control(DlgPalette::IdShot);
     if (pane->viewport()->height() < last->geometry().bottom())
         EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
@@ -185,16 +175,13 @@ TEST_P(SmallScreen, AuditWindowScrollsAndKeepsEachTabsControlsApart) {
             places[w->objectName().toStdString()] = w->geometry();
         }
         EXPECT_FALSE(controls.empty()) << where;
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            for (std::size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                    << where << ": " << controls[i]->objectName().toStdString() << " over "
-                    << controls[j]->objectName().toStdString();
+        ExpectApart(controls, where);
+        for (QWidget* w : controls) {
             if (area)
-                ExpectReachable(controls[i], area, where);
+                ExpectReachable(w, area, where);
             else
-                EXPECT_TRUE(audit->rect().contains(In(controls[i], audit)))
-                    << where << ": " << controls[i]->objectName().toStdString();
+                EXPECT_TRUE(audit->rect().contains(In(w, audit)))
+                    << where << ": " << w->objectName().toStdString();
         }
         return places;
     };

@@ -12,7 +12,6 @@
 #include "app/frame/PaletteWiring.h"
 #include "document/Project.h"
 #include "energy/CDlgOrxDB.h"
-#include "energy/model/AuditDatabaseFixture.h"
 #include "palette/DlgPalette.h"
 #include "support/CameraFiles.h"
 #include "support/PrivateHome.h"
@@ -24,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -307,20 +304,8 @@ void Collect(QMenu* menu, std::vector<QAction*>& out) {
     }
 }
 
-class WholeTexts : public ::testing::TestWithParam<const char*>, protected ProgramHome {
+class WholeTexts : public InstalledProgram {
 protected:
-    void SetUp() override {
-        TestApp();
-        ASSERT_TRUE(SaveGreyPalette("palette_01"));
-        QDir().mkpath(Home() + "/data/ORX");
-        audit_test::MakeShipped(Path("data/ORX/archive.mdb"), "archive");
-        audit_test::MakeShipped(Path("data/ORX/data.mdb"), "data");
-        UseOwnProfile();
-        QSettings profile(QString::fromStdString(Path("ORX.conf")), QSettings::IniFormat);
-        profile.setValue("ORX_Config/m_lngName", GetParam());
-    }
-    void TearDown() override { CloseProgram(); }
-
     // The program with a camera file open, in its project too.
     CMainFrame& StartOnCameraFile() {
         const std::string image = (ThermalDir() / "fff/frame_000000_le.fff").string();
