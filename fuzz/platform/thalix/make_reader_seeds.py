@@ -3,7 +3,8 @@
 first byte is the type asked for) and the thumbnail target (the first byte
 picks the extension, one less than the type): TGA from every corner and grey
 with alpha, BMP with and without alpha masks and with a wrong pixel offset, a
-GIF frame smaller than its screen, and PNG chunks that declare a gigabyte."""
+GIF frame smaller than its screen, PNG chunks that declare a gigabyte and an
+OS/2 bitmap whose colour table is short."""
 import pathlib
 import struct
 import zlib
@@ -109,3 +110,16 @@ def png_oversized(kind):
 for kind in (b"tEXt", b"zTXt", b"iTXt", b"pCAL", b"sCAL", b"sPLT"):
     put("seed-oversized-%s.png" % kind.decode(), 8, png_oversized(kind))
 put("seed-png-oversized.fff", 3, (corpus / "flir_fff/png_oversized_text.fff").read_bytes())
+
+
+def core_bmp(entries):
+    """An OS/2 core header with a colour table shorter than 256 entries."""
+    table = b"".join(bytes([i & 0xFF, 255 - i, i * 7 & 0xFF]) for i in range(entries))
+    rows = b"".join(bytes((x + 3 * y) % entries for x in range(W)) + b"\0\0\0" for y in range(H))
+    at = 14 + 12 + len(table)
+    return (b"BM" + struct.pack("<IHHI", at + len(rows), 0, 0, at) +
+            struct.pack("<IHHHH", 12, W, H, 1, 8) + table + rows)
+
+
+put("seed-core-short-table.bmp", 4, core_bmp(252))
+

@@ -3,6 +3,7 @@
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -184,6 +185,7 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
             offset += 12;
         }
     }
+    const std::size_t entry = core ? 3 : 4;
     std::uint32_t numColors = 0;
     if (bpp <= 8) {
         const std::uint32_t max = 1u << bpp;
@@ -192,8 +194,13 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
             return image.Fail("BMP: colour table of " + std::to_string(colorsUsed) +
                               " entries for " + std::to_string(bpp) + " bits");
         }
+        // A core header has no count: its table holds what fits before the
+        // pixels, which writers often leave short of the full 2^bpp.
+        if (core && pixelOffset > offset) {
+            numColors = static_cast<std::uint32_t>(
+                std::min<std::size_t>(numColors, (pixelOffset - offset) / entry));
+        }
     }
-    const std::size_t entry = core ? 3 : 4;
     if (!InRange(size, offset, static_cast<std::size_t>(numColors) * entry)) {
         return image.Fail("BMP: truncated colour table");
     }
@@ -210,7 +217,10 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         if (topDown) {
             return image.Fail("BMP: run-length pictures cannot be top-down");
         }
+        // The least run-length data is one escape: the end of the picture.
         if (pixelOffset > size ||
+            !DataCanHold(image, "BMP", size - pixelOffset, 2, static_cast<std::uint64_t>(width),
+                         static_cast<std::uint64_t>(height)) ||
             !image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                           bpp, kFormatBmp)) {
             return pixelOffset > size ? image.Fail("BMP: pixel data outside the file") : false;

@@ -3,6 +3,7 @@
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <cstring>
+#include <string>
 
 namespace codecs {
 namespace {
@@ -57,6 +58,16 @@ template <int Type> bool EncodeM(CxImage& image, Bytes& out) {
 }
 
 } // namespace
+
+bool DataCanHold(CxImage& image, const char* format, std::uint64_t held, std::uint64_t least,
+                 std::uint64_t width, std::uint64_t height) {
+    if (held >= least && held > 0) {
+        return true;
+    }
+    return image.Fail(std::string(format) + ": pixel data truncated (" + std::to_string(held) +
+                      " bytes cannot hold a " + std::to_string(width) + "x" +
+                      std::to_string(height) + " picture)");
+}
 
 const std::vector<Codec>& Registry() {
     static const std::vector<Codec> list{

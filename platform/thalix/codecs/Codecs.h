@@ -32,6 +32,13 @@ const std::vector<Codec>& Registry();
 const Codec* FindByType(int type);
 const Codec* FindByMagic(const std::uint8_t* head, std::size_t size);
 
+// A header may declare any size: before a reader allocates the picture it
+// checks that the `held` bytes of pixel data can fill it, where it needs at
+// least `least` of them (the exact size of a plain layout, the least a packed
+// one can take), and otherwise refuses it with the reason.
+bool DataCanHold(CxImage& image, const char* format, std::uint64_t held, std::uint64_t least,
+                 std::uint64_t width, std::uint64_t height);
+
 bool DecodeBmp(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool EncodeBmp(CxImage& image, Bytes& out);
 // The packed form without the file header, for the clipboard.

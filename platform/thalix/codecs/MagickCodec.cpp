@@ -1,7 +1,12 @@
 #include "platform/thalix/CxImage.h"
+
+#include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <Magick++.h>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -74,6 +79,162 @@ std::string Reason(const ExceptionInfo* e, const char* fallback) {
         return text;
     }
     return fallback;
+}
+
+std::uint64_t Ceil(std::uint64_t n, std::uint64_t d) {
+    return (n + d - 1) / d;
+}
+
+// Where a PNM header's last number ends, or 0 when the header cannot be read.
+std::size_t PnmDataStart(const std::uint8_t* data, std::size_t size, int numbers,
+                         std::uint64_t& maxValue) {
+    std::size_t pos = 2;
+    for (int i = 0; i < numbers; ++i) {
+        while (pos < size && (std::isspace(data[pos]) != 0 || data[pos] == '#')) {
+            if (data[pos] == '#') {
+                while (pos < size && data[pos] != '\n') {
+                    ++pos;
+                }
+            } else {
+                ++pos;
+            }
+        }
+        if (pos >= size || std::isdigit(data[pos]) == 0) {
+            return 0;
+        }
+        std::uint64_t value = 0;
+        while (pos < size && std::isdigit(data[pos]) != 0 && value < (1ull << 32)) {
+            value = value * 10 + (data[pos++] - '0');
+        }
+        maxValue = value;
+    }
+    // One blank ends the header.
+    return pos < size ? pos + 1 : size;
+}
+
+// The least a JPEG 2000 codestream needs for its size: a tile-part of each
+// tile (its two markers and one empty packet). What it holds is counted from
+// the first tile-part on.
+void Jpeg2000Data(const std::uint8_t* data, std::size_t size, std::uint64_t& held,
+                  std::uint64_t& least) {
+    std::size_t cs = 0;
+    std::size_t end = size;
+    if (size >= 12 && data[4] == 'j' && data[5] == 'P') {
+        cs = size;
+        for (std::size_t pos = 0; InRange(size, pos, 8);) {
+            std::uint64_t length = LoadBE<std::uint32_t>(data + pos);
+            std::size_t head = 8;
+            if (length == 1 && InRange(size, pos, 16)) {
+                length = LoadBE<std::uint64_t>(data + pos + 8);
+                head = 16;
+            } else if (length == 0) {
+                length = size - pos;
+            }
+            if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) {
+                cs = pos + head;
+                end = static_cast<std::size_t>(std::min<std::uint64_t>(size, pos + length));
+                break;
+            }
+            if (length < head || length > size - pos) {
+                break;
+            }
+            pos += static_cast<std::size_t>(length);
+        }
+    }
+    if (!InRange(end, cs, 40) || data[cs] != 0xFF || data[cs + 1] != 0x4F || data[cs + 3] != 0x51) {
+        return;
+    }
+    const std::uint8_t* siz = data + cs + 4;
+    const std::uint64_t w = LoadBE<std::uint32_t>(siz + 4), h = LoadBE<std::uint32_t>(siz + 8);
+    const std::uint64_t tw = LoadBE<std::uint32_t>(siz + 20), th = LoadBE<std::uint32_t>(siz + 24);
+    const std::uint64_t tx = LoadBE<std::uint32_t>(siz + 28), ty = LoadBE<std::uint32_t>(siz + 32);
+    if (tw == 0 || th == 0 || tx >= w || ty >= h) {
+        return;
+    }
+    least = Ceil(w - tx, tw) * Ceil(h - ty, th) * 15;
+    for (std::size_t pos = cs + 2; InRange(end, pos, 4);) {
+        if (data[pos] == 0xFF && data[pos + 1] == 0x90) {
+            held = end - pos;
+            return;
+        }
+        pos += 2 + LoadBE<std::uint16_t>(data + pos + 2);
+    }
+}
+
+// Whether the file's bytes can fill the frames the header declares, before
+// ImageMagick allocates them: plain layouts need every byte, run-length and
+// code-packed ones their least (a TGA packet gives 128 pixels, a PCX run 63
+// bytes, a Sun raster run 256, a GIF code of three bits or more 4096 pixels).
+bool DataCanFill(CxImage& image, int type, const std::uint8_t* data, std::size_t size,
+                 const Image* pinged) {
+    const std::uint64_t w = pinged->columns, h = pinged->rows;
+    const std::uint64_t pixels = w * h;
+    std::uint64_t held = size;
+    std::uint64_t least = 0;
+    const auto from = [&](std::uint64_t start) { held = start < size ? size - start : 0; };
+    switch (type) {
+    case kFormatTga: {
+        if (size < 18) {
+            return true;
+        }
+        const std::uint64_t entry = (data[7] + 7u) / 8u;
+        from(18u + data[0] + (data[1] == 1 ? LoadLE<std::uint16_t>(data + 5) * entry : 0));
+        const std::uint64_t px = std::max(1u, (data[16] + 7u) / 8u);
+        least = data[2] >= 9 ? Ceil(pixels, 128) * (1 + px) : pixels * px;
+        break;
+    }
+    case kFormatPcx:
+        if (size < 128) {
+            return true;
+        }
+        from(128);
+        least = Ceil(Ceil(w * data[3], 8) * data[65] * h, 63) * 2;
+        break;
+    case kFormatPnm: {
+        const char kind = static_cast<char>(data[1]);
+        std::uint64_t maxValue = 1;
+        const std::size_t start =
+            PnmDataStart(data, size, kind == '1' || kind == '4' ? 2 : 3, maxValue);
+        if (start == 0) {
+            return true;
+        }
+        from(start);
+        const std::uint64_t samples = pixels * (kind == '3' || kind == '6' ? 3 : 1);
+        const std::uint64_t sample = maxValue > 255 ? 2 : 1;
+        least = kind == '4'   ? Ceil(w, 8) * h
+                : kind == '1' ? pixels
+                : kind <= '3' ? 2 * samples - 1
+                              : samples * sample;
+        break;
+    }
+    case kFormatRas: {
+        if (size < 32) {
+            return true;
+        }
+        from(32u + std::uint64_t{LoadBE<std::uint32_t>(data + 28)});
+        const std::uint64_t bytes = Ceil(w * LoadBE<std::uint32_t>(data + 12), 16) * 2 * h;
+        least = LoadBE<std::uint32_t>(data + 20) == 2 ? Ceil(bytes, 256) * 3 : bytes;
+        break;
+    }
+    case kFormatWbmp:
+        least = Ceil(w, 8) * h;
+        held = size > 4 ? size - 4 : 0; // at least four header bytes
+        break;
+    case kFormatGif:
+        for (const Image* f = pinged; f != nullptr; f = f->next) {
+            least += Ceil(3 * Ceil(std::uint64_t{f->columns} * f->rows, 4096), 8);
+        }
+        break;
+    case kFormatJp2:
+    case kFormatJpc:
+        held = 0;
+        least = 1;
+        Jpeg2000Data(data, size, held, least);
+        break;
+    default:
+        return true;
+    }
+    return DataCanHold(image, MagickName(type), held, least, w, h);
 }
 
 // Copies one ImageMagick frame into the image: palette frames keep their
@@ -252,6 +413,9 @@ bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, in
         if (!image.CheckSize(f->columns, f->rows, name)) {
             return false;
         }
+    }
+    if (!DataCanFill(image, type, data, size, pinged.get())) {
+        return false;
     }
     // A GIF frame lies on the file's logical screen, which may be larger.
     const MagickCore::RectangleInfo canvas = pinged->page;

@@ -64,6 +64,12 @@ public:
             !overrun.empty()) {
             return image.Fail("PNG: " + overrun);
         }
+        const pngchunks::ImageData d = pngchunks::DataFor({state_.data, state_.size});
+        if (d.width != 0 && d.height != 0 &&
+            (!image.CheckSize(d.width, d.height, "PNG") ||
+             !DataCanHold(image, "PNG", d.held, d.least, d.width, d.height))) {
+            return false;
+        }
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err_, OnError, OnWarning);
         if (png_ != nullptr) {
             info_ = png_create_info_struct(png_);

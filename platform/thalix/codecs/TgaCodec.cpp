@@ -37,7 +37,11 @@ bool DecodeGrayAlpha(CxImage& image, const std::uint8_t* data, std::size_t size)
     if (pos > size) {
         return image.Fail("TGA: truncated header");
     }
-    if (!image.Create(width, height, 32, kFormatTga)) {
+    const std::uint64_t total = std::uint64_t{width} * height;
+    // A run-length packet gives at most 128 pixels for its three bytes.
+    if (!DataCanHold(image, "TGA", size - pos, rle ? (total + 127) / 128 * 3 : 2 * total, width,
+                     height) ||
+        !image.Create(width, height, 32, kFormatTga)) {
         return false;
     }
     const auto put = [&](std::uint64_t i, std::uint8_t gray, std::uint8_t alpha) {
@@ -48,7 +52,6 @@ bool DecodeGrayAlpha(CxImage& image, const std::uint8_t* data, std::size_t size)
         p[0] = p[1] = p[2] = gray;
         p[3] = alpha;
     };
-    const std::uint64_t total = std::uint64_t{width} * height;
     const std::string truncated =
         "TGA: pixel data truncated (" + std::to_string(total) + " grey and alpha pixels needed)";
     std::uint64_t nextStep = 0;

@@ -158,6 +158,12 @@ FlirStatus DecodePng(Bytes payload, int w, int h, bool recordLe, std::vector<std
         !overrun.empty())
         return FlirStatus::Fail(FlirError::BadRawData, "RawData PNG: " + overrun);
 
+    if (const pngchunks::ImageData d = pngchunks::DataFor(p); d.held == 0 || d.held < d.least)
+        return FlirStatus::Fail(FlirError::BadRawData, "RawData PNG: pixel data truncated (" +
+                                                           Num(static_cast<long long>(d.held)) +
+                                                           " bytes cannot hold a " + Num(w) + "x" +
+                                                           Num(h) + " picture)");
+
     // Every row is written by the decoder or the buffer is dropped.
     out.resize(std::size_t(w) * h);
     std::vector<png_bytep> rows(h);

@@ -339,6 +339,37 @@ Picture KnownBitfields(const BmpLayout& l) {
     return p;
 }
 
+// An OS/2 core header (12 bytes, three-byte table entries, no colour count)
+// with `entries` colours in its table, the pixels right after it.
+Bytes CoreBmp(std::uint16_t bpp, std::uint32_t entries) {
+    const std::size_t stride = ((kW * bpp + 31) / 32) * 4;
+    const std::size_t pixelsAt = 14 + 12 + 3 * entries;
+    Bytes b{'B', 'M'};
+    Put32(b, static_cast<std::uint32_t>(pixelsAt + stride * kH));
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(pixelsAt));
+    Put32(b, 12);
+    Put16(b, kW);
+    Put16(b, kH);
+    Put16(b, 1);
+    Put16(b, bpp);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const RGBQUAD c = TableColour(i);
+        b.insert(b.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed});
+    }
+    for (int row = 0; row < kH; ++row) {
+        const int y = kH - 1 - row;
+        Bytes line(stride);
+        for (int x = 0; x < kW; ++x) {
+            const auto index = static_cast<std::uint32_t>((x + 3 * y) % static_cast<int>(entries));
+            const std::size_t bit = static_cast<std::size_t>(x) * bpp;
+            line[bit / 8] |= static_cast<std::uint8_t>(index << (8 - bpp - bit % 8));
+        }
+        b.insert(b.end(), line.begin(), line.end());
+    }
+    return b;
+}
+
 // ---- GIF --------------------------------------------------------------------
 
 // A single frame of w x h at (left, top) on a screen of screenW x screenH,
@@ -549,6 +580,10 @@ ReaderCase TgaCase(const char* name, TgaKind kind, Runs runs, bool top, bool rig
     return {name, kFormatTga, [=] { return Tga(kind, runs, top, right); }};
 }
 
+ReaderCase CoreCase(const char* name, std::uint16_t bpp, std::uint32_t entries) {
+    return {name, kFormatBmp, [=] { return CoreBmp(bpp, entries); }};
+}
+
 constexpr std::array<std::uint32_t, 4> kArgb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -596,7 +631,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"GifFrameInsideTheScreenTransparentAround", kFormatGif,
                    [] { return Gif(75, 60, 3, 20, 5, 40, 50, 7); }},
         ReaderCase{"GifWholeScreenFrame", kFormatGif, [] { return Gif(50, 40, 0, 0, 0, 50, 40); }},
-        ReaderCase{"PngTextBeforeAndAfterThePixels", kFormatPng, PngWithText}));
+        ReaderCase{"PngTextBeforeAndAfterThePixels", kFormatPng, PngWithText},
+        CoreCase("BmpCore1FullTable", 1, 2), CoreCase("BmpCore1ShortTable", 1, 1),
+        CoreCase("BmpCore4FullTable", 4, 16), CoreCase("BmpCore4ShortTable", 4, 12),
+        CoreCase("BmpCore8FullTable", 8, 256), CoreCase("BmpCore8ShortTable", 8, 252)));
 
 TEST(GifCanvas, AroundTheFrameIsTheScreensBackgroundColour) {
     // The screen's background colour, which the file names; PIL paints the
@@ -694,5 +732,308 @@ TEST(PngOversizedChunk, CameraRawDataRefusedAtOnceWithLittleMemory) {
         EXPECT_NE(st.message.find(type), std::string::npos) << st.message;
     }
 }
+
+// ---- headers without their pixels -------------------------------------------
+
+// The largest square the default pixel limit allows.
+constexpr std::uint16_t kSide = 16384;
+
+void PutBE32(Bytes& b, std::uint32_t v) {
+    b.resize(b.size() + 4);
+    StoreBE<std::uint32_t>(b.data() + b.size() - 4, v);
+}
+
+Bytes BmpHeaderOnly(std::uint32_t header, std::uint16_t bpp, std::uint32_t compression) {
+    const std::uint32_t colours = bpp <= 8 ? 1u << bpp : 0;
+    const std::uint32_t pixelsAt = 14 + header + (header == 12 ? 3 : 4) * colours;
+    Bytes b{'B', 'M'};
+    Put32(b, pixelsAt);
+    Put32(b, 0);
+    Put32(b, pixelsAt);
+    Put32(b, header);
+    if (header == 12) {
+        for (std::uint16_t v : {kSide, kSide, std::uint16_t{1}, bpp})
+            Put16(b, v);
+    } else {
+        Put32(b, kSide);
+        Put32(b, kSide);
+        Put16(b, 1);
+        Put16(b, bpp);
+        for (std::uint32_t v : {compression, 0u, 2835u, 2835u, 0u, 0u})
+            Put32(b, v);
+    }
+    b.resize(pixelsAt);
+    return b;
+}
+
+Bytes TgaHeaderOnly(std::uint8_t type, std::uint8_t depth) {
+    const bool mapped = type == 1 || type == 9;
+    Bytes b{0, mapped ? std::uint8_t{1} : std::uint8_t{0}, type};
+    Put16(b, 0);
+    Put16(b, mapped ? 256 : 0);
+    b.push_back(mapped ? 24 : 0);
+    for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, kSide, kSide})
+        Put16(b, v);
+    b.push_back(depth);
+    b.push_back(depth == 16 || depth == 32 ? 0x28 : 0x20);
+    b.resize(b.size() + (mapped ? 256 * 3 : 0));
+    return b;
+}
+
+Bytes PcxHeaderOnly(std::uint8_t planes) {
+    Bytes b(128);
+    b[0] = 0x0A;
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = 8;
+    StoreLE<std::uint16_t>(&b[8], kSide - 1);
+    StoreLE<std::uint16_t>(&b[10], kSide - 1);
+    b[65] = planes;
+    StoreLE<std::uint16_t>(&b[66], kSide);
+    b[68] = 1;
+    return b;
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes PnmHeaderOnly(char kind) {
+    const bool bits = kind == '1' || kind == '4';
+    return Text(std::string("P") + kind + "\n# no pixels\n16384 16384\n" + (bits ? "" : "255\n"));
+}
+
+Bytes GifHeaderOnly() {
+    Bytes b = Text("GIF89a");
+    Put16(b, kSide);
+    Put16(b, kSide);
+    b.insert(b.end(), {0xF7, 0, 0});
+    b.resize(b.size() + 768);
+    b.push_back(0x2C);
+    for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, kSide, kSide})
+        Put16(b, v);
+    b.insert(b.end(), {0, 8, 0, 0x3B});
+    return b;
+}
+
+Bytes TiffHeaderOnly(std::uint16_t compression) {
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    };
+    const std::uint32_t end = 8 + 2 + 9 * 12 + 4;
+    const Entry entries[] = {{256, 4, kSide},       {257, 4, kSide}, {258, 3, 8},
+                             {259, 3, compression}, {262, 3, 1},     {273, 4, end},
+                             {277, 3, 1},           {278, 4, kSide}, {279, 4, 1u << 28}};
+    Bytes b{'I', 'I', 42, 0};
+    Put32(b, 8);
+    Put16(b, 9);
+    for (const Entry& e : entries) {
+        Put16(b, e.tag);
+        Put16(b, e.type);
+        Put32(b, 1);
+        Put32(b, e.value);
+    }
+    Put32(b, 0);
+    return b;
+}
+
+// With a few bytes of data when asked: libpng refuses a picture without any.
+Bytes PngHeaderOnly(std::uint8_t colour, bool fewBytes = false) {
+    Bytes png = PngHeader(kSide, kSide, 8, colour);
+    if (colour == 3)
+        Chunk(png, "PLTE", Bytes(768, 0x40));
+    if (fewBytes)
+        Chunk(png, "IDAT", Deflated(Bytes(64, 0)));
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+// A JPEG of ours with its frame header set to the large size, cut after the
+// scan header.
+Bytes JpegHeaderOnly(bool grey) {
+    // At 8 bits the picture has a grey palette and is written as grey.
+    CxImage small = MakeColor(16, 16, grey ? 8 : 24);
+    codecs::Bytes jpeg;
+    EXPECT_TRUE(codecs::EncodeJpeg(small, jpeg));
+    for (std::size_t i = 2; i + 4 < jpeg.size();) {
+        const std::uint8_t marker = jpeg[i + 1];
+        const std::size_t length = LoadBE<std::uint16_t>(&jpeg[i + 2]);
+        if (marker == 0xC0) {
+            StoreBE<std::uint16_t>(&jpeg[i + 5], kSide);
+            StoreBE<std::uint16_t>(&jpeg[i + 7], kSide);
+        }
+        if (marker == 0xDA) {
+            jpeg.resize(i + 2 + length);
+            break;
+        }
+        i += 2 + length;
+    }
+    return Bytes(jpeg.begin(), jpeg.end());
+}
+
+// A codestream's main header (one grey component, one tile) and its end,
+// with no tile in between; wrapped in the JP2 boxes when asked.
+Bytes Jpeg2000HeaderOnly(bool boxed) {
+    Bytes cs{0xFF, 0x4F, 0xFF, 0x51, 0, 41, 0, 0};
+    for (std::uint32_t v : {std::uint32_t{kSide}, std::uint32_t{kSide}, 0u, 0u,
+                            std::uint32_t{kSide}, std::uint32_t{kSide}, 0u, 0u})
+        PutBE32(cs, v);
+    cs.insert(cs.end(), {0, 1, 7, 1, 1});
+    cs.insert(cs.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 5, 4, 4, 0, 1});
+    cs.insert(cs.end(), {0xFF, 0x5C, 0, 19, 0x40});
+    cs.resize(cs.size() + 16, 0x48);
+    cs.insert(cs.end(), {0xFF, 0xD9});
+    if (!boxed)
+        return cs;
+    Bytes b{0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    PutBE32(b, 20);
+    b.insert(b.end(), {'f', 't', 'y', 'p', 'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
+    PutBE32(b, 8 + 22 + 15);
+    b.insert(b.end(), {'j', 'p', '2', 'h'});
+    PutBE32(b, 22);
+    b.insert(b.end(), {'i', 'h', 'd', 'r'});
+    PutBE32(b, kSide);
+    PutBE32(b, kSide);
+    b.insert(b.end(), {0, 1, 7, 7, 0, 0});
+    PutBE32(b, 15);
+    b.insert(b.end(), {'c', 'o', 'l', 'r', 1, 0, 0, 0, 0, 0, 17});
+    PutBE32(b, static_cast<std::uint32_t>(8 + cs.size()));
+    b.insert(b.end(), {'j', 'p', '2', 'c'});
+    b.insert(b.end(), cs.begin(), cs.end());
+    return b;
+}
+
+Bytes RasHeaderOnly(std::uint32_t type) {
+    Bytes b;
+    for (std::uint32_t v :
+         {0x59A66A95u, std::uint32_t{kSide}, std::uint32_t{kSide}, 8u, 0u, type, 0u, 0u})
+        PutBE32(b, v);
+    return b;
+}
+
+Bytes SatHeaderOnly() {
+    Bytes b = Text("ORXSAT\r\n");
+    for (std::uint16_t v : {std::uint16_t{1}, kSide, kSide, std::uint16_t{0}})
+        Put16(b, v);
+    AppendLE<float>(b, 0.95f);
+    AppendLE<float>(b, 20.0f);
+    return b;
+}
+
+// The IR file's header block, declaring its largest picture, and its end.
+Bytes IrHeaderOnly() {
+    Bytes b{'O', 'R', 'X', 'I', 'R', '\r', '\n', 0x1A};
+    Put16(b, 1);
+    Put16(b, 0);
+    const auto block = [&](const char* tag, const Bytes& payload) {
+        b.insert(b.end(), tag, tag + 4);
+        Put32(b, static_cast<std::uint32_t>(payload.size()));
+        b.insert(b.end(), payload.begin(), payload.end());
+        uLong crc = crc32(0L, Z_NULL, 0);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(tag), 4);
+        crc = crc32(crc, payload.data(), static_cast<uInt>(payload.size()));
+        Put32(b, static_cast<std::uint32_t>(crc));
+    };
+    Bytes head;
+    Put32(head, kSide);
+    Put32(head, kSide / 2);
+    Put16(head, 8);
+    Put16(head, 0);
+    Put32(head, 1);
+    head.resize(20);
+    block("HEAD", head);
+    block("IEND", {});
+    return b;
+}
+
+// A camera record of the largest size, its raw values plain or a PNG, none held.
+Bytes FffHeaderOnly(bool png) {
+    FffLayout s;
+    s.width = s.height = 8192;
+    if (png) {
+        Bytes header = PngHeader(8192, 8192, 16, 0);
+        Chunk(header, "IEND", {});
+        s.rawPayload = header;
+    } else {
+        s.rawPayload = {0, 0};
+    }
+    return BuildFff(s);
+}
+
+struct EmptyCase {
+    const char* name;
+    int type;
+    std::function<Bytes()> file;
+};
+
+void PrintTo(const EmptyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoAllocationWithoutData : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(NoAllocationWithoutData, RefusedWithoutTakingMemoryInTheFullAndTheSmallRead) {
+    const EmptyCase& c = GetParam();
+    const Bytes bytes = c.file();
+    TempDir dir;
+    const fs::path file = dir / "picture";
+    WriteFile(file, bytes);
+    const ResidentRise rise;
+    ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+    CxImage img;
+    EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), c.type));
+    EXPECT_STRNE(img.GetLastError(), "");
+    CxImage thumb;
+    EXPECT_FALSE(thumb.LoadForThumb(file.string(), c.type, 160, 120));
+    EXPECT_STRNE(thumb.GetLastError(), "");
+    EXPECT_LT(rise.Kb(), kOversizedChunkKb) << img.GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NoAllocationWithoutData,
+    ::testing::Values(
+        EmptyCase{"Bmp24", kFormatBmp, [] { return BmpHeaderOnly(40, 24, 0); }},
+        EmptyCase{"Bmp8RunLength", kFormatBmp, [] { return BmpHeaderOnly(40, 8, 1); }},
+        EmptyCase{"Bmp4RunLength", kFormatBmp, [] { return BmpHeaderOnly(40, 4, 2); }},
+        EmptyCase{"BmpCore8", kFormatBmp, [] { return BmpHeaderOnly(12, 8, 0); }},
+        EmptyCase{"TgaMapped", kFormatTga, [] { return TgaHeaderOnly(1, 8); }},
+        EmptyCase{"TgaColour24", kFormatTga, [] { return TgaHeaderOnly(2, 24); }},
+        EmptyCase{"TgaColour32", kFormatTga, [] { return TgaHeaderOnly(2, 32); }},
+        EmptyCase{"TgaGrey", kFormatTga, [] { return TgaHeaderOnly(3, 8); }},
+        EmptyCase{"TgaGreyAlpha", kFormatTga, [] { return TgaHeaderOnly(3, 16); }},
+        EmptyCase{"TgaMappedRunLength", kFormatTga, [] { return TgaHeaderOnly(9, 8); }},
+        EmptyCase{"TgaColourRunLength", kFormatTga, [] { return TgaHeaderOnly(10, 24); }},
+        EmptyCase{"TgaGreyRunLength", kFormatTga, [] { return TgaHeaderOnly(11, 8); }},
+        EmptyCase{"TgaGreyAlphaRunLength", kFormatTga, [] { return TgaHeaderOnly(11, 16); }},
+        EmptyCase{"Pcx8", kFormatPcx, [] { return PcxHeaderOnly(1); }},
+        EmptyCase{"Pcx24", kFormatPcx, [] { return PcxHeaderOnly(3); }},
+        EmptyCase{"PnmPlainBits", kFormatPnm, [] { return PnmHeaderOnly('1'); }},
+        EmptyCase{"PnmPlainGrey", kFormatPnm, [] { return PnmHeaderOnly('2'); }},
+        EmptyCase{"PnmPlainColour", kFormatPnm, [] { return PnmHeaderOnly('3'); }},
+        EmptyCase{"PnmBits", kFormatPnm, [] { return PnmHeaderOnly('4'); }},
+        EmptyCase{"PnmGrey", kFormatPnm, [] { return PnmHeaderOnly('5'); }},
+        EmptyCase{"PnmColour", kFormatPnm, [] { return PnmHeaderOnly('6'); }},
+        EmptyCase{"Gif", kFormatGif, GifHeaderOnly},
+        EmptyCase{"TiffPlain", kFormatTif, [] { return TiffHeaderOnly(1); }},
+        EmptyCase{"TiffDeflate", kFormatTif, [] { return TiffHeaderOnly(8); }},
+        EmptyCase{"PngColourAlpha", kFormatPng, [] { return PngHeaderOnly(6); }},
+        EmptyCase{"PngPalette", kFormatPng, [] { return PngHeaderOnly(3); }},
+        EmptyCase{"PngColourAlphaFewBytes", kFormatPng, [] { return PngHeaderOnly(6, true); }},
+        EmptyCase{"JpegGrey", kFormatJpg, [] { return JpegHeaderOnly(true); }},
+        EmptyCase{"JpegColour", kFormatJpg, [] { return JpegHeaderOnly(false); }},
+        EmptyCase{"Jpeg2000Codestream", kFormatJpc, [] { return Jpeg2000HeaderOnly(false); }},
+        EmptyCase{"Jpeg2000", kFormatJp2, [] { return Jpeg2000HeaderOnly(true); }},
+        EmptyCase{"Pgx", kFormatPgx, [] { return Text("PG ML + 8 16384 16384\n"); }},
+        EmptyCase{"SunRaster", kFormatRas, [] { return RasHeaderOnly(1); }},
+        EmptyCase{"SunRasterRunLength", kFormatRas, [] { return RasHeaderOnly(2); }},
+        EmptyCase{"Wbmp", kFormatWbmp,
+                  [] { return Bytes{0, 0, 0x81, 0x80, 0x00, 0x81, 0x80, 0x00}; }},
+        EmptyCase{"IrFile", kFormatIr, IrHeaderOnly},
+        EmptyCase{"SatFile", kFormatSat, SatHeaderOnly},
+        EmptyCase{"FffPlainRawValues", kFormatFff, [] { return FffHeaderOnly(false); }},
+        EmptyCase{"FffPngRawValues", kFormatFff, [] { return FffHeaderOnly(true); }},
+        EmptyCase{"FlirJpegPngRawValues", kFormatJpg,
+                  [] { return WrapJpeg(SplitFlir(FffHeaderOnly(true), 2)); }}));
 
 } // namespace
