@@ -3,8 +3,9 @@
 first byte is the type asked for) and the thumbnail target (the first byte
 picks the extension, one less than the type): TGA from every corner and grey
 with alpha, BMP with and without alpha masks and with a wrong pixel offset, a
-GIF frame smaller than its screen, PNG chunks that declare a gigabyte and an
-OS/2 bitmap whose colour table is short."""
+GIF frame smaller than its screen, PNG chunks that declare a gigabyte, an OS/2
+bitmap whose colour table is short, a palette PNG with partial transparency
+and a PNG without its end chunk."""
 import pathlib
 import struct
 import zlib
@@ -123,3 +124,20 @@ def core_bmp(entries):
 
 put("seed-core-short-table.bmp", 4, core_bmp(252))
 
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png(depth, colour, rows, extra=b"", end=True):
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, depth, colour, 0, 0, 0))
+    out += extra + chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows)))
+    return out + (chunk(b"IEND", b"") if end else b"")
+
+
+palette = chunk(b"PLTE", b"".join(bytes([i * 16, 255 - i * 15, i * 73 & 0xFF]) for i in range(16)))
+alpha = chunk(b"tRNS", bytes([0, 255, 30, 128, 200, 99, 255, 7]))
+nibbles = [bytes(((x * 2 + y) % 16) << 4 | (x * 2 + 1 + y) % 16 for x in range((W + 1) // 2))
+           for y in range(H)]
+put("seed-palette-alpha.png", 8, png(4, 3, nibbles, palette + alpha))
+put("seed-no-end.png", 8, png(8, 2, [colour[y * W * 3:(y + 1) * W * 3] for y in range(H)], end=False))

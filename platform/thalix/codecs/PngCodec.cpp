@@ -17,6 +17,8 @@ struct ReadState {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
+    // The stream ended where the next chunk's header was due.
+    bool endedBetweenChunks = false;
 };
 
 struct ErrorState {
@@ -34,6 +36,7 @@ void OnWarning(png_structp, png_const_charp) {}
 void ReadData(png_structp png, png_bytep out, png_size_t length) {
     auto* s = static_cast<ReadState*>(png_get_io_ptr(png));
     if (length > s->size - s->pos) {
+        s->endedBetweenChunks = s->pos == s->size && length == 8;
         png_error(png, "the file is truncated");
     }
     std::memcpy(out, s->data + s->pos, length);
@@ -86,6 +89,10 @@ public:
     }
     // What the error jump brings back.
     bool Failed(CxImage& image) const { return image.Fail(std::string("PNG: ") + err_.message); }
+    // Called once every row is in: a stream that then stops where a chunk
+    // should start lacks only its end, and its picture is whole.
+    void PictureRead() { pictureRead_ = true; }
+    bool OnlyEndMissing() const { return pictureRead_ && state_.endedBetweenChunks; }
     png_structp Png() const { return png_; }
     png_infop Info() const { return info_; }
 
@@ -94,7 +101,26 @@ private:
     ErrorState err_{};
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
+    bool pictureRead_ = false;
 };
+
+// Whether the palette's transparency is at most one fully transparent entry,
+// all others opaque: what an indexed image with a transparent index holds.
+bool OneTransparentIndexAtMost(png_structp png, png_infop info) {
+    png_bytep alpha = nullptr;
+    int count = 0;
+    if (png_get_tRNS(png, info, &alpha, &count, nullptr) == 0 || alpha == nullptr) {
+        return true;
+    }
+    int clear = 0;
+    for (int i = 0; i < count; ++i) {
+        if (alpha[i] != 0 && alpha[i] != 255) {
+            return false;
+        }
+        clear += alpha[i] == 0 ? 1 : 0;
+    }
+    return clear <= 1;
+}
 
 } // namespace
 
@@ -107,6 +133,10 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
     const png_structp png = read.Png();
     const png_infop info = read.Info();
     if (setjmp(png_jmpbuf(png)) != 0) {
+        if (read.OnlyEndMissing()) {
+            image.SetLastError("PNG: the file has no end chunk; the picture it holds is shown");
+            return image.Step(1, 1);
+        }
         return read.Failed(image);
     }
     read.ReadInfo();
@@ -119,7 +149,12 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
 
     std::uint32_t bpp = 24;
     bool grayPalette = false;
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (colorType == PNG_COLOR_TYPE_PALETTE && !OneTransparentIndexAtMost(png, info)) {
+        // Alpha that one transparent index cannot give: every entry's is kept.
+        png_set_palette_to_rgb(png);
+        png_set_tRNS_to_alpha(png);
+        bpp = 32;
+    } else if (colorType == PNG_COLOR_TYPE_PALETTE) {
         if (depth == 2) {
             png_set_packing(png);
             bpp = 8;
@@ -162,7 +197,7 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
     if (png_get_rowbytes(png, info) > image.GetEffWidth()) {
         return image.Fail("PNG: unexpected row size");
     }
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (colorType == PNG_COLOR_TYPE_PALETTE && bpp <= 8) {
         png_colorp palette = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &palette, &count) != 0) {
@@ -197,6 +232,7 @@ bool DecodePng(CxImage& image, const std::uint8_t* data, std::size_t size) {
         rows[y] = image.GetBits(image.GetYFlip(y));
     }
     png_read_image(png, rows.data());
+    read.PictureRead();
     png_read_end(png, nullptr);
     return image.Step(1, 1);
 }

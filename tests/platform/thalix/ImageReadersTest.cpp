@@ -477,6 +477,49 @@ Bytes PngWithText() {
     return png;
 }
 
+enum class PaletteAlpha { None, OneClear, OnePartial, Several };
+
+// A palette picture at 1, 2, 4 or 8 bits; its transparency chunk gives no
+// entry, one entry clear or partial, or several partial ones besides a clear
+// and an opaque one.
+Bytes PalettePng(std::uint8_t depth, PaletteAlpha kind) {
+    const int colours = depth == 8 ? 40 : 1 << depth;
+    Bytes png = PngHeader(kW, kH, depth, 3);
+    Bytes plte;
+    for (int i = 0; i < colours; ++i) {
+        const RGBQUAD c = TableColour(static_cast<std::uint32_t>(i));
+        plte.insert(plte.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+    }
+    Chunk(png, "PLTE", plte);
+    Bytes alpha;
+    if (kind == PaletteAlpha::OneClear)
+        alpha = {255, 0};
+    else if (kind == PaletteAlpha::OnePartial)
+        alpha = {255, 128};
+    else if (kind == PaletteAlpha::Several && colours == 2)
+        alpha = {60, 200};
+    else if (kind == PaletteAlpha::Several)
+        alpha = {0, 255, 30, 128, 200, 99, 255, 7};
+    alpha.resize(std::min<std::size_t>(alpha.size(), static_cast<std::size_t>(colours)));
+    if (!alpha.empty())
+        Chunk(png, "tRNS", alpha);
+    Bytes raw;
+    const std::size_t stride = (kW * depth + 7) / 8;
+    for (int y = 0; y < kH; ++y) {
+        Bytes line(stride);
+        for (int x = 0; x < kW; ++x) {
+            const auto index = static_cast<std::uint32_t>((x + 3 * y) % colours);
+            const std::size_t bit = static_cast<std::size_t>(x) * depth;
+            line[bit / 8] |= static_cast<std::uint8_t>(index << (8 - depth - bit % 8));
+        }
+        raw.push_back(0);
+        raw.insert(raw.end(), line.begin(), line.end());
+    }
+    Chunk(png, "IDAT", Deflated(raw));
+    Chunk(png, "IEND", {});
+    return png;
+}
+
 // A picture's header, then a chunk that declares a gigabyte and holds 16 bytes.
 Bytes PngWithOversizedChunk(const char* type, std::uint32_t w, std::uint32_t h,
                             std::uint8_t depth) {
@@ -580,8 +623,19 @@ ReaderCase TgaCase(const char* name, TgaKind kind, Runs runs, bool top, bool rig
     return {name, kFormatTga, [=] { return Tga(kind, runs, top, right); }};
 }
 
+ReaderCase PaletteCase(const char* name, std::uint8_t depth, PaletteAlpha kind) {
+    return {name, kFormatPng, [=] { return PalettePng(depth, kind); }};
+}
+
 ReaderCase CoreCase(const char* name, std::uint16_t bpp, std::uint32_t entries) {
     return {name, kFormatBmp, [=] { return CoreBmp(bpp, entries); }};
+}
+
+// The end chunk cut off; PIL reads its twin, whole.
+Bytes PngWithoutEnd() {
+    Bytes png = PngWithText();
+    png.resize(png.size() - 12);
+    return png;
 }
 
 constexpr std::array<std::uint32_t, 4> kArgb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
@@ -632,9 +686,74 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return Gif(75, 60, 3, 20, 5, 40, 50, 7); }},
         ReaderCase{"GifWholeScreenFrame", kFormatGif, [] { return Gif(50, 40, 0, 0, 0, 50, 40); }},
         ReaderCase{"PngTextBeforeAndAfterThePixels", kFormatPng, PngWithText},
+        ReaderCase{"PngWithoutItsEndChunk", kFormatPng, PngWithoutEnd, PngWithText},
+        PaletteCase("PngPalette1", 1, PaletteAlpha::None),
+        PaletteCase("PngPalette1OneClear", 1, PaletteAlpha::OneClear),
+        PaletteCase("PngPalette1OnePartial", 1, PaletteAlpha::OnePartial),
+        PaletteCase("PngPalette1SeveralPartial", 1, PaletteAlpha::Several),
+        PaletteCase("PngPalette2", 2, PaletteAlpha::None),
+        PaletteCase("PngPalette2OnePartial", 2, PaletteAlpha::OnePartial),
+        PaletteCase("PngPalette2SeveralPartial", 2, PaletteAlpha::Several),
+        PaletteCase("PngPalette4", 4, PaletteAlpha::None),
+        PaletteCase("PngPalette4OneClear", 4, PaletteAlpha::OneClear),
+        PaletteCase("PngPalette4OnePartial", 4, PaletteAlpha::OnePartial),
+        PaletteCase("PngPalette4SeveralPartial", 4, PaletteAlpha::Several),
+        PaletteCase("PngPalette8", 8, PaletteAlpha::None),
+        PaletteCase("PngPalette8OneClear", 8, PaletteAlpha::OneClear),
+        PaletteCase("PngPalette8OnePartial", 8, PaletteAlpha::OnePartial),
+        PaletteCase("PngPalette8SeveralPartial", 8, PaletteAlpha::Several),
         CoreCase("BmpCore1FullTable", 1, 2), CoreCase("BmpCore1ShortTable", 1, 1),
         CoreCase("BmpCore4FullTable", 4, 16), CoreCase("BmpCore4ShortTable", 4, 12),
         CoreCase("BmpCore8FullTable", 8, 256), CoreCase("BmpCore8ShortTable", 8, 252)));
+
+TEST(PngPaletteAlpha, SavedAsPngKeepsEveryEntrysAlpha) {
+    for (const std::uint8_t depth : {1, 2, 4, 8}) {
+        for (const PaletteAlpha kind :
+             {PaletteAlpha::OneClear, PaletteAlpha::OnePartial, PaletteAlpha::Several}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, case " +
+                         std::to_string(static_cast<int>(kind)));
+            TempDir dir;
+            const fs::path original = dir / "original.png";
+            const fs::path saved = dir / "saved.png";
+            const Bytes bytes = PalettePng(depth, kind);
+            WriteFile(original, bytes);
+            CxImage img;
+            ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), kFormatPng)) << img.GetLastError();
+            ASSERT_TRUE(img.Save(saved.string(), kFormatPng)) << img.GetLastError();
+            EXPECT_TRUE(SamePixels(ReadWithPil(original), ReadWithPil(saved), 0));
+        }
+    }
+}
+
+TEST(PngPaletteAlpha, TheSmallReadKeepsPartialAlpha) {
+    const Bytes bytes = PalettePng(4, PaletteAlpha::Several);
+    CxImage thumb;
+    ASSERT_TRUE(codecs::DecodePngReduced(thumb, bytes.data(), bytes.size(), 4, 4, nullptr))
+        << thumb.GetLastError();
+    ASSERT_LT(thumb.GetWidth(), static_cast<std::uint32_t>(kW));
+    ASSERT_EQ(thumb.GetBpp(), 32u);
+    bool partial = false;
+    for (long y = 0; y < static_cast<long>(thumb.GetHeight()); ++y)
+        for (long x = 0; x < static_cast<long>(thumb.GetWidth()); ++x)
+            partial |= thumb.GetPixelColor(x, y).rgbReserved % 255 != 0;
+    EXPECT_TRUE(partial);
+}
+
+TEST(PngWithoutEnd, ShownWithAWarningUnlessThePictureIsCut) {
+    const Bytes bytes = PngWithoutEnd();
+    CxImage img;
+    ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), kFormatPng)) << img.GetLastError();
+    EXPECT_NE(std::string(img.GetLastError()).find("end chunk"), std::string::npos)
+        << img.GetLastError();
+    // Cut inside the trailing text or the pixels: refused as before.
+    const Bytes whole = PngWithText();
+    for (const std::size_t cut : {bytes.size() - 5, whole.size() / 2}) {
+        CxImage refused;
+        EXPECT_FALSE(refused.Decode(whole.data(), cut, kFormatPng)) << cut;
+        EXPECT_NE(std::string(refused.GetLastError()).find("holds"), std::string::npos)
+            << refused.GetLastError();
+    }
+}
 
 TEST(GifCanvas, AroundTheFrameIsTheScreensBackgroundColour) {
     // The screen's background colour, which the file names; PIL paints the
