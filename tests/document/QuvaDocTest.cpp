@@ -558,27 +558,44 @@ std::string LogText() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST_F(QuvaDoc, JpegCutShortOpensWithTheDecodersWarningInTheLog) {
-    const std::string whole = Fixture("whole.jpg", 6, Picture(64, 128));
-    std::ifstream in(whole, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    // Most of a small JPEG is its scan data: 70 % cuts inside it.
-    Touch(Dir("cut.jpg"), bytes.substr(0, bytes.size() * 7 / 10));
+TEST_F(QuvaDoc, CutShortPicturesOpenWithTheDecodersWarningInTheLog) {
+    struct Case {
+        const char* whole;
+        const char* cut;
+        int type;
+        std::size_t keep; // of the whole file's bytes
+        const char* warning;
+    };
+    const std::string jpeg = Fixture("whole.jpg", 6, Picture(64, 128));
+    const std::string png = Fixture("whole.png", 8, Picture(64, 128));
+    const auto size = [](const std::string& path) {
+        return static_cast<std::size_t>(std::filesystem::file_size(path));
+    };
+    // Most of a small JPEG is its scan data: 70 % cuts inside it. The PNG
+    // loses only its end chunk (12 bytes).
+    const Case cases[] = {
+        {"whole.jpg", "cut.jpg", 6, size(jpeg) * 7 / 10, "JPEG: Premature end of JPEG file"},
+        {"whole.png", "cut.png", 8, size(png) - 12, "PNG: the file has no end chunk"},
+    };
     theApp.AppDataPath = Dir();
     theApp.m_strAppName = "doctest";
-    theApp.EnableLog(true);
-    Boxes boxes;
-    CQuvaDoc* doc = m_template.OpenDocumentFile(Dir("cut.jpg"));
-    theApp.EnableLog(false);
-    theApp.CloseLog(); // the next test logs into its own folder
-    ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
-    EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_EQ(doc->GetImageSize(), (SIZE{64, 128}));
-    EXPECT_NE(std::string(doc->GetImage()->GetLastError()).find("Premature end of JPEG file"),
-              std::string::npos);
-    EXPECT_NE(LogText().find("[" + Dir("cut.jpg") + "] JPEG: Premature end of JPEG file"),
-              std::string::npos)
-        << LogText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        std::ifstream in(Dir(c.whole), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        Touch(Dir(c.cut), bytes.substr(0, c.keep));
+        theApp.EnableLog(true);
+        Boxes boxes;
+        CQuvaDoc* doc = m_template.OpenDocumentFile(Dir(c.cut));
+        theApp.EnableLog(false);
+        const std::string log = LogText();
+        theApp.CloseLog(); // the next open logs a run of its own
+        ASSERT_NE(doc, nullptr) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(doc->GetImageSize(), (SIZE{64, 128}));
+        EXPECT_NE(std::string(doc->GetImage()->GetLastError()).find(c.warning), std::string::npos);
+        EXPECT_NE(log.find("[" + Dir(c.cut) + "] " + c.warning), std::string::npos) << log;
+    }
 }
 
 TEST_F(QuvaDoc, ThermalFileOpensWithSetupAndSavesOnlyAsCopyOrItsOwnSidecar) {
