@@ -74,10 +74,11 @@ long DpiFrom(int unit, int density) {
 // Huffman coding spends at least one bit on every 8 x 8 block of every
 // component (its DC value), so a few kilobytes cannot hold a huge picture: a
 // cut file is still decoded, but only when its data could fill what is
-// allocated for it. Arithmetic coding has no such floor.
+// allocated for it. Arithmetic coding has no such floor: it needs only some
+// data.
 bool DataCanFill(const jpeg_decompress_struct& info) {
     if (info.arith_code) {
-        return true;
+        return info.src->bytes_in_buffer > 0;
     }
     std::uint64_t blocks = 0;
     for (int c = 0; c < info.num_components; ++c) {

@@ -969,8 +969,8 @@ Bytes PngHeaderOnly(std::uint8_t colour, bool fewBytes = false) {
 }
 
 // A JPEG of ours with its frame header set to the large size, cut after the
-// scan header.
-Bytes JpegHeaderOnly(bool grey) {
+// scan header; marked arithmetic-coded when asked.
+Bytes JpegHeaderOnly(bool grey, bool arithmetic = false) {
     // At 8 bits the picture has a grey palette and is written as grey.
     CxImage small = MakeColor(16, 16, grey ? 8 : 24);
     codecs::Bytes jpeg;
@@ -979,6 +979,7 @@ Bytes JpegHeaderOnly(bool grey) {
         const std::uint8_t marker = jpeg[i + 1];
         const std::size_t length = LoadBE<std::uint16_t>(&jpeg[i + 2]);
         if (marker == 0xC0) {
+            jpeg[i + 1] = arithmetic ? 0xC9 : 0xC0;
             StoreBE<std::uint16_t>(&jpeg[i + 5], kSide);
             StoreBE<std::uint16_t>(&jpeg[i + 7], kSide);
         }
@@ -1141,6 +1142,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"PngColourAlphaFewBytes", kFormatPng, [] { return PngHeaderOnly(6, true); }},
         EmptyCase{"JpegGrey", kFormatJpg, [] { return JpegHeaderOnly(true); }},
         EmptyCase{"JpegColour", kFormatJpg, [] { return JpegHeaderOnly(false); }},
+        EmptyCase{"JpegArithmetic", kFormatJpg, [] { return JpegHeaderOnly(false, true); }},
         EmptyCase{"Jpeg2000Codestream", kFormatJpc, [] { return Jpeg2000HeaderOnly(false); }},
         EmptyCase{"Jpeg2000", kFormatJp2, [] { return Jpeg2000HeaderOnly(true); }},
         EmptyCase{"Pgx", kFormatPgx, [] { return Text("PG ML + 8 16384 16384\n"); }},
