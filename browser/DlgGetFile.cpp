@@ -13,14 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -249,7 +247,6 @@ void DlgGetFile::BuildWidgets() {
     m_list->setItemDelegate(new CutTextTipDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setFixedHeight(75 + 60);
-    m_list->viewport()->installEventFilter(this);
     m_status = new QLineEdit;
     m_status->setReadOnly(true);
 
@@ -369,18 +366,6 @@ void DlgGetFile::done(int result) {
     QDialog::done(result);
 }
 
-bool DlgGetFile::eventFilter(QObject* watched, QEvent* event) {
-    // A double click on the strip's empty space ends the dialog as OK too.
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_list->itemAt(mouse->position().toPoint()) == nullptr) {
-            OnListDblClk(-1);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void DlgGetFile::OnAddToProject() {
     m_bAddToProject = m_addBox->isChecked();
     setWindowTitle(!m_bVisibleMode && m_bAddToProject ? Text(129) : Text(130));
@@ -452,6 +437,8 @@ void DlgGetFile::OpenFolder() {
 }
 
 bool DlgGetFile::ListFolder() {
+    // The names change under any preview on its way.
+    EndPreview();
     m_fileNames.clear();
     m_checked.clear();
     m_nFiles = 0;
@@ -685,11 +672,13 @@ void DlgGetFile::OnListClick(int item) {
 }
 
 void DlgGetFile::OnListDblClk(int item) {
-    if (item >= 0 && item < m_nFiles && item != m_nCurItem) {
-        SetCurrentItem(item);
-        m_checked[static_cast<std::size_t>(item)] = true;
-        ShowChecks();
-    }
+    // Only a file under the pointer is opened; the strip's empty part does nothing.
+    if (item < 0 || item >= m_nFiles)
+        return;
+    SetCurrentItem(item);
+    CountChecked();
+    m_checked[static_cast<std::size_t>(item)] = true;
+    ShowChecks();
     m_bAddToProject = m_addBox->isChecked();
     accept();
 }
@@ -782,8 +771,19 @@ void DlgGetFile::OnThumbsDone(unsigned generation, bool completed) {
 }
 
 void DlgGetFile::ClearPreview() {
+    EndPreview();
+    m_seqTimer.stop();
+    PlayVideo({});
     m_preview->Clear();
+    if (GetViewTabPage() != kGridPage)
+        m_pages->setCurrentIndex(0); // not the last video's window
     SetInfo(QString());
+}
+
+void DlgGetFile::EndPreview() {
+    // A picture still on its way belongs to a file no longer shown.
+    m_previewThread.Cancel();
+    m_previewId = 0;
 }
 
 int DlgGetFile::GetViewTabPage(int tab) const {
@@ -970,6 +970,8 @@ QString DlgGetFile::InfoText() const {
 }
 
 void DlgGetFile::ShowFileInfo(int frame) {
+    // Whatever is picked now, no earlier picture may land on it.
+    EndPreview();
     if (m_nFiles == 0 || m_nCurItem < 0 || m_nCurItem >= m_nFiles) {
         ClearPreview();
         return;
@@ -1011,12 +1013,11 @@ void DlgGetFile::ShowFileInfo(int frame) {
         const qreal ratio = m_preview->devicePixelRatioF();
         request.settings.width = std::max<long>(1024, std::lround(m_preview->width() * ratio));
         request.settings.height = std::max<long>(768, std::lround(m_preview->height() * ratio));
-        const int item = m_nCurItem;
         m_previewId = m_previewThread.Request(
-            std::move(request), [this, item, type](unsigned id, const PreviewPicture& preview) {
+            std::move(request), [this, path, type](unsigned id, const PreviewPicture& preview) {
                 QMetaObject::invokeMethod(
                     this,
-                    [this, id, item, type, preview] { OnPreviewReady(id, item, type, preview); },
+                    [this, id, path, type, preview] { OnPreviewReady(id, path, type, preview); },
                     Qt::QueuedConnection);
             });
         return;
@@ -1052,11 +1053,15 @@ void DlgGetFile::ShowFileInfo(int frame) {
     SetInfo(QString::fromUtf8(text));
 }
 
-void DlgGetFile::OnPreviewReady(unsigned id, int item, int type, const PreviewPicture& preview) {
-    // Only the newest request's picture belongs to the current file.
-    if (id != m_previewId || item != m_nCurItem || item < 0 || item >= m_nFiles)
+void DlgGetFile::OnPreviewReady(unsigned id, const std::string& path, int type,
+                                const PreviewPicture& preview) {
+    // Only the newest request's picture, of the file picked, is shown.
+    if (id != m_previewId || m_nCurItem < 0 || m_nCurItem >= m_nFiles)
         return;
+    const int item = m_nCurItem;
     const std::string& name = m_fileNames[static_cast<std::size_t>(item)];
+    if (path != m_strFolder + name)
+        return;
     SetViewTabs(preview.thermal ? 4 : 2, type, false);
     const bool caption = GetViewTabPage() != kGridPage;
     if (preview.noVisible) {

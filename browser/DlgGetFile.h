@@ -140,6 +140,7 @@ public:
     // shown when it comes (previewShown); until then the area is empty and
     // the caption names the file.
     void ShowFileInfo(int frame);
+    // Empties the preview: no picture on its way, no sequence or video going.
     void ClearPreview();
     // Plays path in the video window, looping; an empty path releases the
     // player.
@@ -196,7 +197,6 @@ signals:
 protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWidgets();
@@ -212,7 +212,9 @@ private:
     void ColourRow(int row, bool checked);
     void SetStatus(const std::string& text);
     void SetInfo(const QString& text);
-    void OnPreviewReady(unsigned id, int item, int type, const PreviewPicture& preview);
+    void OnPreviewReady(unsigned id, const std::string& path, int type,
+                        const PreviewPicture& preview);
+    void EndPreview();
     ThumbSettings CurrentThumbSettings() const;
 
     QFileSystemModel* m_folders = nullptr;

@@ -64,6 +64,23 @@ unsigned PreviewThread::Request(PreviewRequest request, Deliver deliver) {
     return m_last;
 }
 
+void PreviewThread::Cancel() {
+    std::lock_guard lock(m_mutex);
+    // A newer id than any request makes the one being read stale.
+    ++m_last;
+    m_pending = 0;
+    m_deliver = nullptr;
+    if (m_reading != nullptr)
+        m_reading->SetEscape(1);
+    m_wake.notify_all();
+}
+
+void PreviewThread::WaitIdle() {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock,
+                [&] { return m_stop || !m_thread.joinable() || (m_pending == 0 && !m_busy); });
+}
+
 void PreviewThread::Stop() {
     {
         std::lock_guard lock(m_mutex);
@@ -97,17 +114,22 @@ void PreviewThread::Run() {
         const Deliver deliver = m_deliver;
         CxImage image;
         m_reading = &image;
+        m_busy = true;
         lock.unlock();
         const PreviewPicture preview = MakePreview(job, image);
         lock.lock();
         m_reading = nullptr;
         // A newer request or a stop came meanwhile: this one is stale.
-        if (m_stop)
+        if (m_stop) {
+            m_busy = false;
             return;
-        if (id != m_last || !deliver)
-            continue;
-        lock.unlock();
-        deliver(id, preview);
-        lock.lock();
+        }
+        if (id == m_last && deliver) {
+            lock.unlock();
+            deliver(id, preview);
+            lock.lock();
+        }
+        m_busy = false;
+        m_wake.notify_all();
     }
 }

@@ -51,10 +51,16 @@ public:
 
     // Returns the request's id; deliver runs on the worker.
     unsigned Request(PreviewRequest request, Deliver deliver);
+    // Drops the request not begun and stops the one being read: neither is
+    // handed over. The worker stays for the next request.
+    void Cancel();
     // Ends the worker and waits for it; nothing is handed over afterwards.
     void Stop();
     // For tests: while held, requests wait before they are read.
     void Hold(bool hold);
+    // For tests: waits until no request waits or is being read or handed
+    // over (not while held with one waiting).
+    void WaitIdle();
 
 private:
     void Run();
@@ -67,6 +73,7 @@ private:
     unsigned m_last = 0;    // the newest request
     unsigned m_pending = 0; // the request waiting to be read, 0 when none
     CxImage* m_reading = nullptr;
+    bool m_busy = false; // a request is being read or handed over
     bool m_stop = false;
     bool m_hold = false;
 };

@@ -33,6 +33,10 @@ void RenderThermal(CxImage& image, const ThumbSettings& settings) {
 
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings) {
     CxImage image;
+    return MakeThumbnail(path, settings, image);
+}
+
+QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings, CxImage& image) {
     const int type = CxFileName(path).GetTypeFromExt();
     bool loaded = false;
     if (type == kFormatSvt) {
@@ -115,6 +119,8 @@ void ThumbnailThread::Stop() {
         // Under the lock, so a worker or helper about to wait sees it.
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        for (CxImage* image : m_reading)
+            image->SetEscape(1);
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -135,7 +141,7 @@ void ThumbnailThread::Decode(Batch& batch) {
         const std::size_t j = batch.next++;
         lock.unlock();
         // Every file gets its own readers; helpers share only the batch.
-        QImage thumb = MakeThumbnail(batch.folder + batch.names[j], batch.settings);
+        QImage thumb = Read(batch.folder + batch.names[j], batch.settings);
         lock.lock();
         batch.thumbs[j] = std::move(thumb);
         batch.ready[j] = 1;
@@ -174,7 +180,7 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
                 // No helper has taken the file the list waits for.
                 batch.next = j + 1;
                 lock.unlock();
-                thumb = MakeThumbnail(folder + names[j], settings);
+                thumb = Read(folder + names[j], settings);
                 if (m_stop.load()) {
                     completed = false;
                     break;
@@ -204,6 +210,23 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
     if (finished)
         finished(completed);
     m_running = false;
+}
+
+QImage ThumbnailThread::Read(const std::string& path, const ThumbSettings& settings) {
+    CxImage image;
+    {
+        std::lock_guard lock(m_mutex);
+        // A stop already asked ends this reading at once.
+        if (m_stop.load())
+            image.SetEscape(1);
+        m_reading.push_back(&image);
+    }
+    if (m_readHook)
+        m_readHook(image);
+    QImage thumb = MakeThumbnail(path, settings, image);
+    std::lock_guard lock(m_mutex);
+    m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &image));
+    return thumb;
 }
 
 bool StartQueued(ThumbnailThread& thread, QObject* receiver, std::string folder,

@@ -40,6 +40,8 @@ void RenderThermal(CxImage& image, const ThumbSettings& settings);
 // frame, a video the frame its player grabs. Files that cannot be read give
 // a blank thumbnail. Safe on any thread.
 QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings);
+// The same, read into image, so that its escape stops the reading.
+QImage MakeThumbnail(const std::string& path, const ThumbSettings& settings, CxImage& image);
 
 // The list is repainted for each of the first 25 thumbnails and then only
 // every step-th, so a large folder is not slowed down by its own repaints.
@@ -55,7 +57,8 @@ int ThumbDecoderCount();
 // by one in the order of the names; the receiver passes them to the
 // user-interface thread. A stop is honoured between files and always waited
 // for, even when asked right after the start; every helper is joined before
-// the run reports its end.
+// the run reports its end. A stop also ends the readings under way, so the
+// dialog never waits for a large file it no longer lists.
 class ThumbnailThread {
 public:
     using Deliver = std::function<void(int index, const QImage& thumb)>;
@@ -77,6 +80,11 @@ public:
     // handed over only once a stop was asked, so a stop always finds the run
     // under way however fast the machine.
     void HoldUntilStopFrom(int index) { m_holdFrom = index; }
+    // For tests: runs on the decoding thread with each picture just before
+    // its file is read.
+    void SetReadHook(std::function<void(const CxImage& image)> hook) {
+        m_readHook = std::move(hook);
+    }
 
 private:
     // What the helpers and the worker share during a run; guarded by m_mutex.
@@ -85,6 +93,8 @@ private:
     void Run(std::string folder, std::vector<std::string> names, ThumbSettings settings,
              Deliver deliver, Finished finished);
     void Decode(Batch& batch);
+    // Makes one thumbnail, its picture escapable by Stop meanwhile.
+    QImage Read(const std::string& path, const ThumbSettings& settings);
 
     std::thread m_thread;
     std::mutex m_mutex;
@@ -92,6 +102,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_holdFrom{-1};
+    std::vector<CxImage*> m_reading; // pictures being read; guarded by m_mutex
+    std::function<void(const CxImage& image)> m_readHook;
 };
 
 // Starts a run whose thumbnails and end are handed to the receiver's thread

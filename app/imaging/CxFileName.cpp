@@ -106,10 +106,21 @@ int CxFileName::IsWithIR_Exif() const {
 
 namespace {
 
-// What is known of a file's content, valid while its size and time stay.
-struct ThermalAnswer {
+// The file a path names as it stands: another file put in its place (even
+// of the same size and with its modification time kept) is another inode,
+// and a rewrite in place moves the change time, which no tool can set.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
     long long size = -1;
     long long mtimeNs = -1;
+    long long ctimeNs = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// What is known of a file's content, valid while its stamp stays.
+struct ThermalAnswer {
+    FileStamp stamp;
     bool thermal = false;
 };
 
@@ -136,20 +147,22 @@ bool CxFileName::IsThermalFile() const {
     if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    const long long size = static_cast<long long>(st.st_size);
-    const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
-                              static_cast<long long>(st.st_mtim.tv_nsec);
+    const auto ns = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + static_cast<long long>(t.tv_nsec);
+    };
+    const FileStamp stamp{static_cast<unsigned long long>(st.st_dev),
+                          static_cast<unsigned long long>(st.st_ino),
+                          static_cast<long long>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
     {
         std::lock_guard lock(ThermalCacheMutex());
         const auto it = ThermalCache().find(m_path);
-        if (it != ThermalCache().end() && it->second.size == size &&
-            it->second.mtimeNs == mtimeNs) {
+        if (it != ThermalCache().end() && it->second.stamp == stamp) {
             return it->second.thermal;
         }
     }
     const bool thermal = IsWithIR_Exif() == irexif::kFff;
     std::lock_guard lock(ThermalCacheMutex());
-    ThermalCache()[m_path] = ThermalAnswer{size, mtimeNs, thermal};
+    ThermalCache()[m_path] = ThermalAnswer{stamp, thermal};
     return thermal;
 }
 

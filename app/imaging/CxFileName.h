@@ -33,8 +33,9 @@ public:
     // The file holds a thermal image, by what it is rather than what it is
     // called: one of the thermal formats above, or a JPEG that carries a
     // camera's radiometric stream (the FFF kind, which opens with its
-    // temperatures). The answer is kept per file, size and modification time,
-    // so a folder's files are read once.
+    // temperatures). The answer is kept per path while the file there keeps
+    // its device, inode, size, modification and change times, so a folder's
+    // files are read once and a file put in another's place is read anew.
     bool IsThermalFile() const;
 
     // Names of the visible photograph that belongs to a thermal file.

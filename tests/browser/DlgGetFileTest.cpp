@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -331,6 +332,87 @@ TEST_F(Browser, SequencesLoopInThePreviewAndVideosPlayInTheirWindow) {
 }
 
 } // namespace
+
+// A picture picked and then a listing where a video or a sequence takes its
+// place: the picture, whether still to be read or already handed over, never
+// shows under the other file's name.
+TEST_F(Browser, APictureOnItsWayNeverShowsUnderTheFileThatTookItsPlace) {
+    dir.Picture("a.png", kFormatPng, 64, 48);
+    ASSERT_TRUE(vidfix::MakeGreyVideo(dir / "z.avi", 125));
+    seqfix::WriteSvx(dir / "walk.svx", 320, 240, 100, 0, 10);
+    const struct {
+        const char* what;
+        int tab;
+        const char* name;
+        bool handedOver; // the picture is read and waits to be shown
+    } cases[] = {
+        {"video, picture still to read", 5, "z.avi", false},
+        {"video, picture handed over", 5, "z.avi", true},
+        {"sequence, picture still to read", 2, "walk.svx", false},
+        {"sequence, picture handed over", 2, "walk.svx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DlgGetFile dlg;
+        QSignalSpy shown(&dlg, &DlgGetFile::previewShown);
+        dlg.OnInitDialog();
+        dlg.m_previewThread.Hold(!c.handedOver);
+        dlg.SetTypeTab(0);
+        ASSERT_EQ(dlg.m_fileNames.front(), "a.png");
+        if (c.handedOver)
+            dlg.m_previewThread.WaitIdle(); // its showing is queued, not yet run
+        dlg.SetTypeTab(c.tab);
+        ASSERT_EQ(dlg.m_fileNames, (std::vector<std::string>{c.name}));
+        dlg.m_previewThread.Hold(false);
+        dlg.m_previewThread.WaitIdle();
+        QApplication::processEvents();
+
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_TRUE(dlg.InfoText().startsWith(QString(c.name) + ": "))
+            << dlg.InfoText().toStdString();
+        EXPECT_FALSE(dlg.InfoText().contains("(64x48)")) << dlg.InfoText().toStdString();
+        if (c.tab == 5) {
+            EXPECT_TRUE(dlg.m_videoArea->isVisibleTo(&dlg));
+            EXPECT_TRUE(dlg.m_video.IsRunning());
+        } else {
+            EXPECT_EQ(dlg.m_preview->Image().size(), QSize(320, 240));
+        }
+    }
+}
+
+// A double click opens the file under the pointer; on the empty part of the
+// strip it does nothing.
+TEST_F(Browser, DoubleClickOpensOnlyTheThumbnailUnderThePointer) {
+    dir.Picture("a.jpg", kFormatJpg);
+    dir.Picture("b.jpg", kFormatJpg);
+    DlgGetFile dlg;
+    dlg.OnInitDialog();
+    dlg.SetTypeTab(3); // JPG
+    dlg.show();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.m_list->count() == 2 && !dlg.ThumbsRunning(); }));
+    QApplication::processEvents();
+    QWidget* strip = dlg.m_list->viewport();
+    const QRect last = dlg.m_list->visualItemRect(dlg.m_list->item(1));
+    const QPoint empty(last.right() + 40, last.center().y());
+    ASSERT_TRUE(strip->rect().contains(empty));
+    ASSERT_EQ(dlg.m_list->itemAt(empty), nullptr);
+    // As the window system gives it: a click, then the second press as a
+    // double click, then its release.
+    const auto doubleClick = [&](QPoint at) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(strip, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, at);
+    };
+
+    doubleClick(empty);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+
+    doubleClick(last.center());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.CheckedPaths(), (std::vector<std::string>{dir / "b.jpg"}));
+}
 
 namespace {
 

@@ -353,3 +353,28 @@ TEST(ThumbnailThread, DestroyingARunningThreadWaitsForIt) {
     EXPECT_FALSE(rec->completed);
     rec.reset();
 }
+
+// A stop does not wait for a large file to be read to its end: the reading
+// under way is told to give up, and its thumbnail is not handed over.
+TEST(ThumbnailThread, AStopEndsTheReadingUnderWay) {
+    TempFolder dir;
+    const auto names = ManyPictures(dir, 1);
+    Recorder rec;
+    ThumbnailThread thread;
+    std::promise<void> reading;
+    // The reading holds until it is told to give up: without that, Stop
+    // would wait for ever.
+    thread.SetReadHook([&](const CxImage& image) {
+        reading.set_value();
+        while (image.GetEscape() == 0)
+            std::this_thread::yield();
+    });
+    ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, rec.Deliver(), rec.Finished()));
+    reading.get_future().wait();
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    std::lock_guard lock(rec.mutex);
+    EXPECT_TRUE(rec.indexes.empty());
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_FALSE(rec.completed);
+}

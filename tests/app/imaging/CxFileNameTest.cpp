@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -136,4 +138,28 @@ TEST(CxFileName, ThermalFileByItsContent) {
     EXPECT_FALSE(CxFileName(path).IsThermalFile());
     Write(path, camera);
     EXPECT_TRUE(CxFileName(path).IsThermalFile());
+}
+
+// A plain JPEG of the camera file's size, its time set to the camera file's,
+// renamed over it (as a copy tool or an archive that keeps times leaves it):
+// the name, size and time are the same, the file is not.
+TEST(CxFileName, ThermalAnswerFollowsAFilePutInPlace) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::vector<std::uint8_t> camera =
+        ReadAll(fs::path(ORX_TESTDATA_DIR) / "thermal/flir/test_image.jpg");
+    ASSERT_GT(camera.size(), 4u);
+    // Bytes after the end of the picture are no part of it.
+    std::vector<std::uint8_t> plain(camera.size(), 0);
+    const std::uint8_t picture[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    std::copy(std::begin(picture), std::end(picture), plain.begin());
+
+    const fs::path path = dir / "shot.jpg", incoming = dir / "incoming.tmp";
+    Write(path, camera);
+    ASSERT_TRUE(CxFileName(path.string()).IsThermalFile());
+    Write(incoming, plain);
+    fs::last_write_time(incoming, fs::last_write_time(path));
+    fs::rename(incoming, path);
+    ASSERT_EQ(fs::file_size(path), camera.size());
+    EXPECT_FALSE(CxFileName(path.string()).IsThermalFile());
 }
