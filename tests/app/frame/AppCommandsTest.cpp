@@ -466,6 +466,29 @@ TEST_F(AppCommands, ExitCancelledAtAnyQuestionKeepsEveryImageAndTheProject) {
     }
 }
 
+// Help > Info's update ends the program: while a real-time acquisition runs,
+// which refuses the exit, it asks nothing and keeps everything.
+TEST_F(AppCommands, AnUpdateDuringRealTimeAcquisitionAsksNoExitQuestion) {
+    m_orx->OpenDocumentFile(Image("a.png"));
+    const std::vector<CQuvaDoc*> docs = m_orx->DocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    docs[0]->SetModifiedFlag();
+    CMainFrame& frame = *m_orx->MainFrame();
+    frame.m_bRealTimeOn = 1;
+    {
+        Boxes said({IDNO});
+        EXPECT_FALSE(m_orx->AskBeforeUpdate());
+        EXPECT_EQ(said.texts,
+                  std::vector<std::string>{"Wait until the real-time window is closed."});
+    }
+    frame.m_bRealTimeOn = 0;
+    EXPECT_TRUE(docs[0]->IsModified());
+    EXPECT_EQ(m_orx->DocTemplate()->GetDocuments(), docs);
+    Boxes said({IDCANCEL});
+    EXPECT_FALSE(m_orx->AskBeforeUpdate());
+    EXPECT_EQ(said.texts, std::vector<std::string>{"Save changes to a.png?"});
+}
+
 // A named project whose file cannot be written (its folder removed) is kept
 // by every command that would empty or replace it and by the exit, each
 // saying which file and why; written again once it can be.
