@@ -6,6 +6,7 @@
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "support/FakeAppWindows.h"
+#include "support/KeptAppConfig.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ protected:
         std::ofstream(p) << "x";
         return p;
     }
+    KeptAppConfig m_kept;
     fs::path dir;
 };
 
