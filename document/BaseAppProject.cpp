@@ -22,14 +22,20 @@ constexpr unsigned kErrorSaving = 107;
 
 constexpr unsigned kSaveUnnamedProject = 63430;
 
+constexpr unsigned kGoOnWithoutProject = 63431;
+
 // A project write that failed, said with the file and the reason, so the
 // user can free the disk or choose another place.
-void SayProjectNotSaved(CBaseApp& app, const std::string& path, const std::string& reason) {
+std::string ProjectNotSavedText(CBaseApp& app, const std::string& path, const std::string& reason) {
     app.WriteLog("Project not saved: " + reason);
     std::string text = app.LoadResString(kErrorSaving) + path;
     if (!reason.empty())
-        text += "\n" + reason;
-    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+        text += "\n" + UiWriteError(reason);
+    return text;
+}
+
+void SayProjectNotSaved(CBaseApp& app, const std::string& path, const std::string& reason) {
+    ShowMessageBox(ProjectNotSavedText(app, path, reason), MB_OK | MB_ICONERROR);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -179,10 +185,12 @@ bool CBaseApp::SaveProjectBeforeLeaving() {
     }
     if (prj.Save({}))
         return true;
-    // Its file keeps the old contents or is gone: the project stays open
-    // until it is written, here or under another name.
-    SayProjectNotSaved(*this, prj.GetPath(), prj.GetLastError());
-    return false;
+    // Its file keeps the old contents or is gone. On a read-only share or a
+    // CD the user may leave it so; Cancel keeps the project open to be
+    // written here or under another name.
+    return ShowMessageBox(ProjectNotSavedText(*this, prj.GetPath(), prj.GetLastError()) + "\n\n" +
+                              LoadResString(kGoOnWithoutProject),
+                          MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
 void CBaseApp::EmptyProject() {

@@ -182,7 +182,7 @@ CQuvaDoc* CQuvaDoc::OnDishomogeneous() {
     auto image = std::make_unique<CxImage>();
     image->Copy(*m_image, true, true, true);
     if (!image->MixThermalOmogOver(*m_image, whole, m_gridSize)) {
-        ShowMessageBox(image->GetLastError(), MB_OK);
+        ShowMessageBox(UiWriteError(image->GetLastError()), MB_OK);
         return nullptr;
     }
     // A new document starts at zoom 1.
@@ -208,7 +208,7 @@ CQuvaDoc* CQuvaDoc::OnMirrorGray() {
     auto image = std::make_unique<CxImage>();
     image->Copy(from, true, true, true);
     if (!image->MirrorThermal(from)) {
-        ShowMessageBox(image->GetLastError(), MB_OK);
+        ShowMessageBox(UiWriteError(image->GetLastError()), MB_OK);
         return nullptr;
     }
     CQuvaDoc* doc = source->NewAnalysisDoc(
@@ -288,13 +288,13 @@ CQuvaDoc* CQuvaDoc::MakeTurnedCopy(const Turn& turn) {
     if (!isThermal) {
         copy->Copy(*m_image, true, true, true);
         if (!turn.plainCopy(*copy)) {
-            ShowMessageBox(copy->GetLastError(), MB_OK);
+            ShowMessageBox(UiWriteError(copy->GetLastError()), MB_OK);
             return nullptr;
         }
         return OpenDerivedImage(std::move(copy), path);
     }
     if (!turn.thermalCopy(*copy, *m_image)) {
-        ShowMessageBox(copy->GetLastError(), MB_OK);
+        ShowMessageBox(UiWriteError(copy->GetLastError()), MB_OK);
         return nullptr;
     }
     // The copy's own photograph: never the source's file, whatever name the
@@ -363,7 +363,7 @@ CQuvaDoc* CQuvaDoc::OnCropCopy() {
              copy->Crop(sel.left, sel.top, sel.right, sel.bottom);
     }
     if (!ok) {
-        ShowMessageBox(copy->GetLastError(), MB_OK);
+        ShowMessageBox(UiWriteError(copy->GetLastError()), MB_OK);
         return nullptr;
     }
     const std::string path =

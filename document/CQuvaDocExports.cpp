@@ -2,6 +2,7 @@
 // as a DXF drawing.
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CDxfFile.h"
 #include "document/CQuvaDoc.h"
@@ -201,7 +202,7 @@ bool CQuvaDoc::WriteMatLabText(const std::string& path) {
     UpdateStatusBar();
     if (ok)
         return true;
-    ShowMessageBox(m_image->GetLastError(), MB_OK);
+    ShowMessageBox(UiWriteError(m_image->GetLastError()), MB_OK);
     return false;
 }
 
@@ -252,6 +253,6 @@ bool CQuvaDoc::WriteRoiDxf(const std::string& path) {
     UpdateStatusBar();
     if (closed)
         return true;
-    ShowMessageBox(dxf.LastError(), MB_OK);
+    ShowMessageBox(UiWriteError(dxf.LastError()), MB_OK);
     return false;
 }

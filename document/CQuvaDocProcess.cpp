@@ -1,5 +1,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxMemFile.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
@@ -393,7 +394,7 @@ CQuvaDoc* CQuvaDoc::OnJpegCompression(const JpegChoice& c) {
     mem.Open();
     CQuvaDoc* created = nullptr;
     if (!copy->Encode(&mem, type) || !mem.Seek(0, SEEK_SET) || !copy->Decode(&mem, type)) {
-        ShowMessageBox(copy->GetLastError());
+        ShowMessageBox(UiWriteError(copy->GetLastError()));
     } else if (CMultiDocTemplate* t = Template()) {
         created = t->CreateNewDocument();
         if (created != nullptr) {

@@ -14,6 +14,7 @@
 
 namespace {
 constexpr unsigned kErrorSaving = 107;
+constexpr unsigned kTrueColourGif = 63436;
 // The save dialog's flags: overwrite prompt, hide read-only, path must exist.
 constexpr unsigned kSaveDialogFlags = 0x2 | 0x4 | 0x800;
 
@@ -39,6 +40,12 @@ bool IsMosaicDoMir(const CxImage& image) {
     return image.IsMosaic() || image.IsDOFile() || image.IsMIRFile();
 }
 
+// A JPEG of an image with a camera's radiometric data is the camera's file
+// copied whole, with the analysis beside it.
+bool IsCameraCopy(const CxImage& image, int type) {
+    return type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA());
+}
+
 std::string CanonicalOrSame(const std::string& path) {
     std::error_code ec;
     const auto canonical = std::filesystem::weakly_canonical(path, ec);
@@ -56,9 +63,11 @@ void CQuvaDoc::SetJpegTagger(JpegTagger tagger) {
 }
 
 void CQuvaDoc::ShowSaveError(const std::string& path, const std::string& reason) const {
-    ShowMessageBox(LoadUiString(kErrorSaving) + "\n" + path, MB_OK);
+    // What failed and why in one box.
+    std::string text = LoadUiString(kErrorSaving) + "\n" + path;
     if (!reason.empty())
-        ShowMessageBox(reason, MB_OK);
+        text += "\n" + UiWriteError(reason);
+    ShowMessageBox(text, MB_OK);
 }
 
 bool CQuvaDoc::WriteImage(CxImage& image, const std::string& path, int type,
@@ -135,8 +144,15 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
         // Written under its own name, the analysis is saved; a picture made
         // from the image is a copy and saves nothing of it.
         if (replace && !m_strPathName.empty() &&
-            CanonicalOrSame(target) == CanonicalOrSame(m_strPathName))
+            CanonicalOrSame(target) == CanonicalOrSame(m_strPathName)) {
             m_bModified = false;
+        } else if (replace && IsCameraCopy(image, CxFileName(target).GetTypeFromExt())) {
+            // The camera's file and the analysis went to the new name: later
+            // changes go there, as the window's title says.
+            SetPathName(target, true);
+            NoteZykWritten();
+            m_bModified = false;
+        }
         return true;
     }
     if (replace) {
@@ -167,19 +183,22 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         }
         return written == ZykWrite::Written;
     }
-    if (type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA()))
+    if (IsCameraCopy(image, type))
         return SaveCameraCopy(path);
-    if (type == 5 && image.GetBpp() > 8)
-        ShowMessageBox("L'immagine viene salvata come GIF TRUE COLOR\nMolti programmi non possono "
-                       "gestire questo formato.\nPer maggiore compatibilità usare un altro "
-                       "formato, oppure ridurre l'immagine a 8 BPP.",
-                       MB_OK | MB_ICONINFORMATION);
+    // Said once the file is there: a failed save says only why it failed.
+    const bool trueColourGif = type == 5 && image.GetBpp() > 8;
+    const auto saved = [trueColourGif](bool ok) {
+        if (ok && trueColourGif)
+            ShowMessageBox(LoadUiString(kTrueColourGif), MB_OK | MB_ICONINFORMATION);
+        return ok;
+    };
     image.SetLastError({});
 
     bool result = false;
+    bool told = false; // the save error said the reason already
     if (image.IsThermalImage() && IsSitSatFlr(image)) {
         if (type != image.GetType() && !IsThermalFileType(type))
-            return CreateNewDoc_SaveAs(path, type);
+            return saved(CreateNewDoc_SaveAs(path, type));
         StopWatch(0);
         if (IsMosaicDoMir(image)) {
             result = image.Save(path, type);
@@ -211,7 +230,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                     ShowSaveError(path);
             }
         } else {
-            if (CreateNewDoc_SaveAs(path, type))
+            if (saved(CreateNewDoc_SaveAs(path, type)))
                 return true;
             result = false;
         }
@@ -225,16 +244,18 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             result = false;
         } else {
             result = WriteImage(image, path, type, image);
-            if (!result)
-                ShowSaveError(path);
+            if (!result) {
+                ShowSaveError(path, image.GetLastError());
+                told = true;
+            }
         }
     }
     StopWatch(1);
     UpdateStatusBar();
     if (result)
-        return true;
-    if (*image.GetLastError() != '\0')
-        ShowMessageBox(image.GetLastError(), MB_OK);
+        return saved(true);
+    if (!told && *image.GetLastError() != '\0')
+        ShowMessageBox(UiWriteError(image.GetLastError()), MB_OK);
     return false;
 }
 

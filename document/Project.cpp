@@ -275,7 +275,11 @@ bool Project::Save(const std::string& path) {
         at += kEntrySize;
     }
 
-    if (!WriteFileAtomically(
+    // A file that holds exactly this already is left alone: an unchanged
+    // project on a read-only share or a CD is not written at all.
+    std::vector<std::uint8_t> onDisk;
+    if ((!regular_file::Read(m_path, out.size(), onDisk) || onDisk != out) &&
+        !WriteFileAtomically(
             m_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()),
             &m_lastError))
         return false;

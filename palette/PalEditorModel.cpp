@@ -5,6 +5,7 @@
 #include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
+#include "app/core/UiText.h"
 #include "app/imaging/AtomicFile.h"
 #include "app/imaging/RegularFile.h"
 
@@ -111,7 +112,8 @@ bool PalEditorModel::StorePair(const std::string& palPath, const std::string& qe
         {palPath, pal}};
     std::string error;
     if (!WriteFilesAtomically(parts, error)) {
-        ShowMessageBox(theApp.LoadResString(107) + palPath + "\n" + error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(theApp.LoadResString(107) + palPath + "\n" + UiWriteError(error),
+                       MB_OK | MB_ICONERROR);
         return false;
     }
     m_origin = m_new;

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -198,6 +199,18 @@ std::string FinishImagePath(std::string path, int chosenType) {
     return path;
 }
 
+int TypedImageType(const std::string& path) {
+    std::string ext = CFileName(path).GetExtension();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const int type = ext.empty() ? 0 : GetTypeFromExtension(ext);
+    if (type <= 0 || GetFormatFilterIndex(type, false) < 0)
+        return 0;
+    // The lookup reads the last letters only: "xbmp" is no BMP name.
+    const std::string patterns = ";" + GetFormatPatterns(type) + ";";
+    return patterns.find(";*." + ext + ";") != std::string::npos ? type : 0;
+}
+
 std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns) {
     const std::size_t dot = patterns.find('.');
     if (typedTitle.empty() || dot == std::string::npos)
@@ -238,6 +251,10 @@ bool PromptImageFileName(std::string& path, unsigned flags, bool open, int* type
     path = answer.path;
     if (type) {
         *type = GetFormatFromFilterIndex(answer.filterIndex - 1, open);
+        // A name typed with the extension of a format the list offers is
+        // saved in that format, whatever the list still shows.
+        if (const int typed = TypedImageType(path); !open && typed != 0)
+            *type = typed;
         path = FinishImagePath(path, *type);
     }
     return true;

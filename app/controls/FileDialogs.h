@@ -64,6 +64,8 @@ int PreselectedImageType(const int* type);
 std::string DefaultExtensionOf(int type);  // "jpg" for 6: three letters after a leading "*."
 std::string ChosenTypeExtension(int type); // ".jpg": the dot and three letters after the first '*'
 std::string FinishImagePath(std::string path, int chosenType);
+// The format the save list offers for the extension of path; 0 when none.
+int TypedImageType(const std::string& path);
 std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns);
 QString QtNameFilter(const FileDialogFilter& filter);
 

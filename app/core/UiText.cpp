@@ -1,6 +1,7 @@
 #include "app/core/UiText.h"
 
 #include "app/core/StringTable.h"
+#include "app/imaging/AtomicFile.h"
 #include "resources/EmbeddedStrings.h"
 
 #include <cstdio>
@@ -64,4 +65,26 @@ std::string FormatUiText(std::string_view format, std::initializer_list<std::str
         out += format[i];
     }
     return out;
+}
+
+std::string UiWriteError(std::string_view error) {
+    constexpr unsigned kCannotWriteText = 63432;
+    static constexpr struct {
+        std::string_view reason;
+        unsigned id;
+    } kOwnReasons[] = {{kNotARegularFile, 63433}, {kNothingWritten, 63434}, {kWriteFailed, 63435}};
+    if (!error.starts_with(kCannotWrite))
+        return std::string(error);
+    std::string_view path = error.substr(kCannotWrite.size());
+    std::string reason;
+    // System reasons hold no ": ", paths may.
+    if (const std::size_t colon = path.rfind(": "); colon != std::string_view::npos) {
+        reason = path.substr(colon + 2);
+        path = path.substr(0, colon);
+        for (const auto& own : kOwnReasons)
+            if (reason == own.reason)
+                reason = LoadUiString(own.id);
+    }
+    std::string text = FormatUiText(LoadUiString(kCannotWriteText), {path});
+    return reason.empty() ? text : text + ": " + reason;
 }

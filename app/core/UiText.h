@@ -19,3 +19,8 @@ std::string LoadUiString(unsigned id);
 // placeholders do not match its arguments cannot read beyond them: missing
 // arguments give empty text.
 std::string FormatUiText(std::string_view format, std::initializer_list<std::string_view> args);
+
+// A failed write as the layers below report it ("cannot write <path>: <reason>")
+// in the interface's language: the program's own words from the string table,
+// the system's reason as the system gives it. Other texts come back as they are.
+std::string UiWriteError(std::string_view error);

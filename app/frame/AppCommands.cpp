@@ -73,7 +73,7 @@ void OrxApplication::OnAddFileFromDir() {
 
 void OrxApplication::OnHelpInfo() {
     DlgInfo::Hooks hooks;
-    hooks.askBeforeExit = [this] { return AskBeforeExit(); };
+    hooks.askBeforeExit = [this] { return AskBeforeUpdate(); };
     hooks.exitProgram = [this] {
         // Everything was asked before the update started.
         m_exitAnswered = true;

@@ -44,6 +44,7 @@
 
 namespace {
 constexpr unsigned kProjectTitle = 173, kToolBarTitle = 63271, kVideoBarTitle = 63272;
+constexpr unsigned kWaitForRealTime = 63437;
 
 QString UiText(unsigned id) {
     return QString::fromStdString(theApp.LoadResString(id));
@@ -740,9 +741,15 @@ QString CMainFrame::PaneText(int pane) const {
     return pane >= 0 && pane < 9 ? m_panes[std::size_t(pane)]->text() : QString();
 }
 
+bool CMainFrame::AcquisitionKeepsOpen() {
+    if (m_bRealTimeOn != 1)
+        return false;
+    ShowMessageBox(theApp.LoadResString(kWaitForRealTime), MB_OK);
+    return true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (m_bRealTimeOn == 1) {
-        ShowMessageBox("Attendere chiusura RealTime Window", MB_OK);
+    if (AcquisitionKeepsOpen()) {
         event->ignore();
         return;
     }

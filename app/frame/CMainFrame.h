@@ -161,6 +161,9 @@ public:
     // The project pane's menu of moves and removal.
     void ShowProjectContextMenu(QPoint global);
 
+    // A running real-time acquisition holds the program open: true, said to
+    // the user, while it runs.
+    bool AcquisitionKeepsOpen();
     // View > Real Time: runs the acquisition program from the program folder,
     // then opens and adds to the project what its list names.
     void OnRealTime();

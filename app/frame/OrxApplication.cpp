@@ -220,6 +220,10 @@ bool OrxApplication::AskBeforeExit() {
     return AskToSaveDocuments(OpenDocuments()) && theApp.SaveProjectBeforeLeaving();
 }
 
+bool OrxApplication::AskBeforeUpdate() {
+    return !m_frame->AcquisitionKeepsOpen() && AskBeforeExit();
+}
+
 void OrxApplication::CloseDocumentsForExit() {
     CloseDocuments(OpenDocuments());
 }

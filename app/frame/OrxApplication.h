@@ -58,6 +58,9 @@ public:
     void OnFileOpen();
     // Project > Add file from directory: the chosen file joins the project.
     void OnAddFileFromDir();
+    // Before Help > Info's update ends the program: the exit's questions,
+    // unless a real-time acquisition refuses the exit anyway.
+    bool AskBeforeUpdate();
     // Help > Info: the release and the program updates.
     void OnHelpInfo();
     // Project > Batch: the batch dialog over the project's files.

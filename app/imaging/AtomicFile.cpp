@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,12 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+std::string Failure(const std::string& path, std::string_view reason) {
+    return std::string(kCannotWrite) + path + ": " + std::string(reason);
+}
+
 std::string Failure(const std::string& path, int error) {
-    return "cannot write " + path + ": " + (error != 0 ? std::strerror(error) : "write failed");
+    return Failure(path, error != 0 ? std::string_view(std::strerror(error)) : kWriteFailed);
 }
 
 bool WriteBytes(const AtomicFileTemp& file, const std::uint8_t* data, std::size_t size,
@@ -113,7 +118,56 @@ std::string TempPatternFor(const std::string& path) {
     return path.substr(0, end) + ".XXXXXX";
 }
 
+std::atomic<RenameCall> g_rename{&::rename};
+
 } // namespace
+
+// A second name for the file Target() holds now: a hard link, or where the
+// file system has none, a copy with its mode and owner.
+bool AtomicFileTemp::KeepOld(std::string& kept, std::string& error) const {
+    AtomicFileTemp copy(m_path);
+    if (!copy.Ok()) {
+        error = copy.Error();
+        return false;
+    }
+    ::unlink(copy.m_temp.c_str());
+    if (::link(m_target.c_str(), copy.m_temp.c_str()) == 0) {
+        kept = std::exchange(copy.m_temp, {});
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    int savedErrno = 0;
+    if (const int fd = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        savedErrno = errno;
+    } else {
+        std::uint8_t block[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                savedErrno = n < 0 ? errno : 0;
+                break;
+            }
+            bytes.insert(bytes.end(), block, block + n);
+        }
+        ::close(fd);
+    }
+    if (savedErrno == 0) {
+        const int made = ::open(copy.m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        savedErrno = made < 0 ? errno : 0;
+        if (made >= 0)
+            ::close(made);
+    }
+    if (savedErrno != 0) {
+        error = Failure(m_path, savedErrno);
+        return false;
+    }
+    if (!WriteBytes(copy, bytes.data(), bytes.size(), error) || !copy.Seal(error))
+        return false;
+    kept = std::exchange(copy.m_temp, {});
+    return true;
+}
 
 // The file to replace, with the mode, owner and group the new one gets;
 // false when path names something there that is no file.
@@ -141,7 +195,7 @@ bool AtomicFileTemp::TakeTarget() {
     struct stat target {};
     m_replaces = ::stat(m_target.c_str(), &target) == 0;
     if (m_replaces && !S_ISREG(target.st_mode)) {
-        m_error = "cannot write " + m_path + ": not a regular file";
+        m_error = Failure(m_path, kNotARegularFile);
         return false;
     }
     m_mode = m_replaces ? (target.st_mode & 07777) : NewFileMode();
@@ -153,7 +207,7 @@ bool AtomicFileTemp::TakeTarget() {
 AtomicFileTemp::AtomicFileTemp(std::string path, std::string written)
     : m_path(std::move(path)), m_temp(std::move(written)) {
     if (m_temp.empty())
-        m_error = "cannot write " + m_path + ": nothing written";
+        m_error = Failure(m_path, kNothingWritten);
     else if (!TakeTarget())
         Discard();
 }
@@ -225,7 +279,7 @@ bool AtomicFileTemp::Seal(std::string& error) {
 }
 
 bool AtomicFileTemp::Replace(std::string& error) {
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0) {
         error = Failure(m_path, errno);
         Discard();
         return false;
@@ -260,7 +314,7 @@ bool WriteFileAtomicallyVia(
     }
     std::string why;
     if (!write(file.TempPath(), why)) {
-        error = why.empty() ? "cannot write " + path : why;
+        error = why.empty() ? Failure(path, kWriteFailed) : why;
         return false;
     }
     return file.Commit(error);
@@ -273,6 +327,10 @@ bool MoveFileIntoPlace(const std::string& written, const std::string& path, std:
         return false;
     }
     return file.Commit(error);
+}
+
+RenameCall SetRenameCall(RenameCall call) {
+    return g_rename.exchange(call != nullptr ? call : &::rename);
 }
 
 bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error) {
@@ -289,9 +347,36 @@ bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& er
             !file.Seal(error))
             return false;
     }
-    // Files already renamed stay new; the rest keep their old content.
-    for (AtomicFileTemp& file : temps)
-        if (!file.Replace(error))
+    // Each old file stays reachable under a second name until every new one
+    // is in place, so a failed rename can put back those already replaced.
+    std::vector<std::string> kept(temps.size());
+    for (std::size_t i = 0; i < temps.size(); ++i)
+        if (temps[i].m_replaces && !temps[i].KeepOld(kept[i], error)) {
+            for (std::size_t j = 0; j < i; ++j)
+                if (!kept[j].empty())
+                    ::unlink(kept[j].c_str());
             return false;
-    return true;
+        }
+    std::size_t done = 0;
+    while (done < temps.size() && temps[done].Replace(error))
+        ++done;
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        if (kept[i].empty())
+            continue;
+        // The old file goes back whole, under its own inode, or the copy
+        // kept goes.
+        if (done < temps.size() && i < done)
+            (void)::rename(kept[i].c_str(), temps[i].Target().c_str());
+        else
+            ::unlink(kept[i].c_str());
+    }
+    if (done == temps.size())
+        return true;
+    // A file that was not there before is not there after.
+    for (std::size_t i = 0; i < done; ++i) {
+        if (kept[i].empty())
+            ::unlink(temps[i].Target().c_str());
+        SyncFolderOf(temps[i].Target());
+    }
+    return false;
 }

@@ -16,6 +16,13 @@
 // no temporary file behind. A target that is a symbolic link is resolved once:
 // the file it names is replaced, in its own folder, and the link stays.
 
+// A failed write says "cannot write <path>: <reason>", the reason being the
+// system's or one of the texts below; the interface shows it in its language.
+inline constexpr std::string_view kCannotWrite = "cannot write ";
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+inline constexpr std::string_view kNothingWritten = "nothing written";
+inline constexpr std::string_view kWriteFailed = "write failed";
+
 // One file of a set written together.
 struct AtomicFilePart {
     std::string path;
@@ -56,6 +63,7 @@ private:
     bool TakeTarget();
     bool Seal(std::string& error);
     bool Replace(std::string& error);
+    bool KeepOld(std::string& kept, std::string& error) const;
 
     std::string m_path;
     std::string m_target;
@@ -96,5 +104,13 @@ bool WriteFileAtomicallyVia(
 bool MoveFileIntoPlace(const std::string& written, const std::string& path, std::string& error);
 
 // Writes every file to a temporary name first and renames them only when all
-// were written, so a failure before the renames replaces none of them.
+// were written; when a rename fails, the files already replaced get their old
+// content back (the same file, where the system has hard links) and new ones
+// are removed: the set is replaced whole or not at all.
 bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
+
+// The call that renames a finished file over its target, ::rename unless a
+// test puts in one that fails (nullptr puts ::rename back). Returns the call
+// in place before.
+using RenameCall = int (*)(const char* from, const char* to);
+RenameCall SetRenameCall(RenameCall call);

@@ -212,9 +212,17 @@ TEST_F(AnalysisFile, CameraJpegSaveAsWritesTheCameraFileWithItsAnalysis) {
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     EXPECT_EQ(ReadAll(Dir("copy.jpg")), camera);
     EXPECT_EQ(ReadAll(Jpg()), camera);
-    // The window goes on with the camera's own file, as for every thermal file.
-    EXPECT_EQ(doc->GetPathName(), Jpg());
+    // The window now edits the copy, as its title says: a later change goes
+    // to the copy's analysis and leaves the camera's own file's as it was.
+    EXPECT_EQ(doc->GetPathName(), Dir("copy.jpg"));
+    EXPECT_EQ(doc->GetTitle(), "copy.jpg");
+    EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(AreasOnDisk(Dir("copy.jpg")), before + 1);
+    DrawArea(*doc, 50);
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    EXPECT_EQ(AreasOnDisk(Dir("copy.jpg")), before + 2);
+    EXPECT_EQ(AreasOnDisk(Jpg()), before);
     CQuvaDoc* copy = Open(Dir("copy.jpg"));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->GetImage()->IsThermalImage());

@@ -363,9 +363,10 @@ TEST_F(AviExport, AFileThatCannotBeFinishedIsReportedAndNotAddedToTheProject) {
         }
         EXPECT_EQ(stopped, -1);
         EXPECT_FALSE(doc->IsAviExportOn());
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[0], LoadUiString(107) + "\n" + path);
-        EXPECT_NE(boxes.texts[1].find(std::strerror(c.error)), std::string::npos) << boxes.texts[1];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0].rfind(LoadUiString(107) + "\n" + path + "\n", 0), 0u)
+            << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(std::strerror(c.error)), std::string::npos) << boxes.texts[0];
         EXPECT_FALSE(theApp.m_project->HasFile(path));
         // Nothing half-written is left beside it.
         std::vector<std::string> names;
@@ -408,7 +409,7 @@ TEST_F(AviExport, SnapshotsNumberAcrossTheRun) {
     EXPECT_TRUE(back.IsThermalImage());
 
     // An analysis file that cannot be written (its name is taken by a
-    // folder): string 107 and the snapshot's name, then the reason.
+    // folder): string 107 and the snapshot's name, and the reason.
     fs::create_directories(Dir("ro"));
     seqfix::WriteSvx(Dir("ro/r.svx"), 320, 240, 25, 0, 2);
     CQuvaDoc* ro = m_template.OpenDocumentFile(Dir("ro/r.svx"));
@@ -416,9 +417,10 @@ TEST_F(AviExport, SnapshotsNumberAcrossTheRun) {
     fs::create_directories(Dir("ro/r_Snap04.zyk"));
     Boxes boxes;
     ro->OnSnapshot();
-    ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts[0], LoadUiString(107) + "\n" + Dir("ro/r_Snap04.eir"));
-    EXPECT_NE(boxes.texts[1].find("not a regular file"), std::string::npos) << boxes.texts[1];
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind(LoadUiString(107) + "\n" + Dir("ro/r_Snap04.eir") + "\n", 0), 0u)
+        << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("not a regular file"), std::string::npos) << boxes.texts[0];
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "support/FakeAppWindows.h"
+#include "support/KeptAppConfig.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -96,6 +98,7 @@ protected:
         std::ofstream(p) << "x";
         return p;
     }
+    KeptAppConfig m_kept;
     fs::path dir;
 };
 
@@ -242,6 +245,84 @@ TEST_F(ProjectCommands, ClosingSavesWhatIsWorthSavingThenEmptiesTheProject) {
     EXPECT_EQ(back.GetNotes(), "walls");
     EXPECT_TRUE(theApp.m_project->GetPath().empty());
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A project on a read-only share or a CD: unchanged, it is left without a
+// write (the file keeps its inode and time) and without a word; changed, a
+// write that fails (here its folder is gone, which holds as root too) says
+// the file and the reason and lets the user go on without it or cancel.
+TEST_F(ProjectCommands, ReadOnlyProjectIsLeftUnwrittenOrWithTheUsersLeave) {
+    Project other;
+    other.New();
+    const std::string otherPath = (dir / "other.prj").string();
+    ASSERT_TRUE(other.Save(otherPath));
+    FakeWindows().promptProjectFileName = [&](std::string& p, bool open) {
+        p = otherPath;
+        return open;
+    };
+    fs::create_directories(dir / "share");
+    const std::string path = (dir / "share" / "site.prj").string();
+    const struct {
+        const char* what;
+        std::function<bool()> leave;
+        bool opens;
+    } commands[] = {
+        {"Close Project", [] { return theApp.OnProjectClose(); }, false},
+        {"Exit", [] { return theApp.SaveProjectBeforeLeaving(); }, false},
+        {"Open Project",
+         [&] {
+             theApp.OnProjectOpen();
+             return theApp.m_project->GetPath() == otherPath;
+         },
+         true},
+        {"recent list", [&] { return theApp.LoadProject(otherPath); }, true},
+    };
+    auto openSite = [&] {
+        fs::create_directories(dir / "share");
+        theApp.m_project->New();
+        theApp.m_project->SetName("site");
+        ASSERT_TRUE(theApp.m_project->AddFile(Touch("wall.jpg")));
+        ASSERT_TRUE(theApp.DoSaveProject(path));
+        ASSERT_TRUE(theApp.LoadProject(path));
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        openSite();
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        Boxes boxes;
+        EXPECT_TRUE(c.leave());
+        EXPECT_TRUE(boxes.texts.empty());
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        for (const int answer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(answer == IDOK ? "go on without it" : "cancel");
+            openSite();
+            theApp.m_project->SetNotes("changed");
+            fs::remove_all(dir / "share");
+            Boxes failed({answer});
+            EXPECT_EQ(c.leave(), answer == IDOK);
+            ASSERT_EQ(failed.texts.size(), 1u);
+            const std::string& text = failed.texts[0];
+            EXPECT_EQ(text.rfind("Error saving File: " + path + "\nCannot write " + path + ": " +
+                                     std::strerror(ENOENT),
+                                 0),
+                      0u)
+                << text;
+            EXPECT_TRUE(text.ends_with("\n\nGo on without saving the project?")) << text;
+            const Project& now = *theApp.m_project;
+            if (answer == IDCANCEL) {
+                EXPECT_EQ(now.GetPath(), path);
+                EXPECT_EQ(now.GetNotes(), "changed");
+            } else if (c.opens) {
+                EXPECT_EQ(now.GetPath(), otherPath);
+            }
+        }
+    }
 }
 
 // Whatever replaces or closes an unnamed project holding files asks first,

@@ -7,6 +7,7 @@
 #include "platform/thalix/roi/RoiList.h"
 #include "platform/thalix/zyk/ZykFile.h"
 #include "support/FakeAppWindows.h"
+#include "support/KeptAppConfig.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ protected:
         ASSERT_TRUE(SaveZYK(path, target, error)) << error;
         ASSERT_TRUE(theApp.m_project->AddFile(path));
     }
+    KeptAppConfig m_kept;
     fs::path dir;
     CMultiDocTemplate m_template{85};
 };

@@ -3,6 +3,7 @@
 #include "app/core/PaletteFile.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "support/KeptAppConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST(ProjectPalette, ChainChoosesTheFirstUsablePalette) {
 }
 
 TEST(ProjectPalette, NewProjectTakesTheConfiguration) {
+    KeptAppConfig kept;
     theApp.m_palName = "iron";
     theApp.m_palNumColors = 256;
     theApp.m_palColors[3] = RGBQUAD{1, 2, 3, 0};

@@ -1,5 +1,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxIOFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
@@ -254,7 +255,7 @@ TEST_F(QuvaDoc, SavesBackUnderEveryWritableType) {
     }
     // Only the GIF of a 24-bit picture gives the true-colour notice.
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0].rfind("L'immagine viene salvata come GIF TRUE COLOR", 0), 0u);
+    EXPECT_EQ(boxes.texts[0].rfind("The image was saved as a true-colour GIF.", 0), 0u);
     // File > Save of a writable type goes without a dialog.
     const auto asked = m_proposed.size();
     EXPECT_TRUE(doc->DoSave(doc->GetPathName(), true));
@@ -304,8 +305,9 @@ TEST_F(QuvaDoc, FailedSaveLeavesTheOldFileAndReports) {
     ASSERT_NE(doc, nullptr);
     const std::string nowhere = Dir("no/such/folder/out.png");
     EXPECT_FALSE(doc->OnSaveDocument(nowhere));
-    ASSERT_GE(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "Error saving File: \n" + nowhere);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Error saving File: \n" + nowhere + "\n", 0), 0u)
+        << boxes.texts[0];
     EXPECT_EQ(doc->GetPathName(), source);
     EXPECT_EQ(ReadAll(source), before);
 }
@@ -354,14 +356,45 @@ TEST_F(QuvaDoc, EverySaveErrorGivesItsReason) {
         }
         EXPECT_FALSE(saved);
         EXPECT_FALSE(fs::exists(c.path));
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[0], "Error saving File: \n" + c.path);
-        EXPECT_NE(boxes.texts[1].find(std::strerror(c.error)), std::string::npos) << boxes.texts[1];
+        ASSERT_EQ(boxes.texts.size(), 1u) << "what and why in one box";
+        EXPECT_EQ(boxes.texts[0].rfind("Error saving File: \n" + c.path + "\n", 0), 0u)
+            << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(std::strerror(c.error)), std::string::npos) << boxes.texts[0];
         // A copy that could not be written is left open to be saved elsewhere.
         while (m_template.GetDocuments().size() > docs)
             m_template.RemoveDocument(m_template.GetDocuments().back());
     }
     EXPECT_EQ(ReadAll(picture), before);
+}
+
+// A true-colour GIF that could not be written: one box, in the interface's
+// language, with what failed and why; the notice about the format is only
+// for a GIF that was written.
+TEST_F(QuvaDoc, AFailedGifSaveAsSaysWhyOnceInTheInterfacesLanguage) {
+    const std::string picture = Fixture("keep.bmp", 4);
+    Boxes boxes;
+    CQuvaDoc* doc = m_template.OpenDocumentFile(picture);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetImage()->GetBpp(), 8u);
+    // A file where the folder should be refuses the write even to root.
+    const std::string target = picture + "/out.gif";
+    const struct {
+        unsigned short language;
+        const char *saving, *cannotWrite;
+    } cases[] = {{kLangEnglish, "Error saving File: ", "Cannot write "},
+                 {kLangItalian, "Impossibile salvare il File: ", "Impossibile scrivere "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetThreadUiLanguage(c.language);
+        boxes.texts.clear();
+        m_answers = {target};
+        EXPECT_FALSE(doc->DoSave({}, true));
+        EXPECT_EQ(boxes.texts,
+                  std::vector<std::string>{std::string(c.saving) + "\n" + target + "\n" +
+                                           c.cannotWrite + target + ": " + std::strerror(ENOTDIR)});
+        EXPECT_EQ(doc->GetPathName(), picture);
+    }
+    SetThreadUiLanguage(kLangEnglish);
 }
 
 TEST_F(QuvaDoc, JpegIsTaggedBeforeItTakesTheTargetName) {

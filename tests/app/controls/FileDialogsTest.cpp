@@ -110,9 +110,15 @@ TEST(ImageFileDialog, ChosenFilterGivesTheTypeAndTheExtension) {
         {"/img/site.2024", 5, 6, "/img/site.jpg"}, // the part after the last dot is the extension
         {"/img/a.JPG", 5, 6, "/img/a.jpg"},        // case counts
         {"/img/scan", 1, -1, "/img/scan.sit"},     // all images
-        {"/img/scan.bmp", 1, -1, "/img/scan.sit"},
         {"/img/th.six", 2, 1, "/img/th.sit"},
-        {"/img/", 3, 4, "/img/"}, // no title, nothing added
+        // A typed extension of a format the list offers decides the format.
+        {"/img/scan.bmp", 1, 4, "/img/scan.bmp"},
+        {"/img/pic.png", 5, 8, "/img/pic.png"},
+        {"/img/pic.JPEG", 8, 6, "/img/pic.jpg"},
+        {"/img/pic.tiff", 5, 7, "/img/pic.tif"},
+        {"/img/pic.pgx", 5, 6, "/img/pic.jpg"},  // read, never written
+        {"/img/pic.xbmp", 5, 6, "/img/pic.jpg"}, // no format's extension
+        {"/img/", 3, 4, "/img/"},                // no title, nothing added
     };
     for (const Case& c : cases) {
         FakeDialogs fake(Ok(c.answer, c.filterIndex));

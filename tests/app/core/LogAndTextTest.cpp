@@ -1,9 +1,12 @@
 #include "app/core/BaseApp.h"
 #include "app/core/StringTable.h"
 #include "app/core/UiText.h"
+#include "app/imaging/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -84,6 +87,36 @@ TEST(UiText, LanguageIsPerThreadAndMissingIdsAreEmpty) {
     EXPECT_EQ(app.LoadResString(107), "Error saving File: ");
     EXPECT_EQ(app.LoadResString(116), "project file  (*.prj)");
     EXPECT_EQ(app.LoadResString(9999), "");
+}
+
+// What the writers below say when a write fails reaches the user in the
+// interface's language; the system's reason stays as the system gives it.
+TEST(UiText, WriteFailuresAreSaidInTheInterfacesLanguage) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "orx_write_failure";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    const std::string missing = (dir / "a: b" / "c.txt").string(); // a ": " in the path
+    const std::string folder = (dir / "folder").string();
+    std::string noFolder, notAFile;
+    ASSERT_FALSE(WriteFileAtomically(missing, "x", &noFolder));
+    ASSERT_FALSE(WriteFileAtomically(folder, "x", &notAFile));
+    const struct {
+        unsigned short language;
+        std::string error, said;
+    } cases[] = {
+        {kLangEnglish, noFolder, "Cannot write " + missing + ": " + std::strerror(ENOENT)},
+        {kLangItalian, noFolder, "Impossibile scrivere " + missing + ": " + std::strerror(ENOENT)},
+        {kLangEnglish, notAFile, "Cannot write " + folder + ": it is not a regular file"},
+        {kLangItalian, notAFile, "Impossibile scrivere " + folder + ": non è un file normale"},
+        {kLangItalian, "cannot write " + folder, "Impossibile scrivere " + folder},
+        {kLangItalian, "disk full", "disk full"},
+    };
+    for (const auto& c : cases) {
+        SetThreadUiLanguage(c.language);
+        EXPECT_EQ(UiWriteError(c.error), c.said) << c.error;
+    }
+    SetThreadUiLanguage(kLangEnglish);
+    fs::remove_all(dir);
 }
 
 TEST(UiText, BothLanguagesHaveTheSameIds) {

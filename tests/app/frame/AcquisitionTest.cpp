@@ -42,10 +42,12 @@ protected:
     }
 };
 
-class Acquisition : public ::testing::Test {
-protected:
-    // Scanners: SANE's test backend alone, set before the frame starts SANE.
-    static void SetUpTestSuite() {
+// Scanners: SANE's test backend alone. SANE reads where its configuration
+// lies once in a process, at the first frame any test starts, so it is set
+// before every test of the binary.
+class SaneTestBackend : public ::testing::Environment {
+public:
+    void SetUp() override {
         const auto dir = std::filesystem::path(::testing::TempDir()) / "orx_frame_sane";
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "dll.conf") << "test\n";
@@ -55,6 +57,12 @@ protected:
         // keep their module name for the sanitizer's list of system leaks.
         dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     }
+};
+[[maybe_unused]] ::testing::Environment* const kSaneTestBackend =
+    ::testing::AddGlobalTestEnvironment(new SaneTestBackend);
+
+class Acquisition : public ::testing::Test {
+protected:
     void SetUp() override {
         TestApp();
         ASSERT_TRUE(m_home.isValid());
@@ -205,7 +213,7 @@ TEST_F(Acquisition, TheFrameRepaintsAndRefusesToCloseWhileTheProgramRuns) {
     EXPECT_GT(counter.paints, 0) << "the frame repainted during the wait";
     EXPECT_EQ(clicks, 1) << "the mouse click made during the wait was dropped";
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "Attendere chiusura RealTime Window");
+    EXPECT_EQ(boxes.texts[0], "Wait until the real-time window is closed.");
     EXPECT_TRUE(Frame().isVisible()) << "the close was refused, not held back";
     QApplication::processEvents();
     EXPECT_TRUE(Frame().isVisible());

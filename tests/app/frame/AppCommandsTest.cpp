@@ -466,9 +466,32 @@ TEST_F(AppCommands, ExitCancelledAtAnyQuestionKeepsEveryImageAndTheProject) {
     }
 }
 
-// A named project whose file cannot be written (its folder removed) is kept
-// by every command that would empty or replace it and by the exit, each
-// saying which file and why; written again once it can be.
+// Help > Info's update ends the program: while a real-time acquisition runs,
+// which refuses the exit, it asks nothing and keeps everything.
+TEST_F(AppCommands, AnUpdateDuringRealTimeAcquisitionAsksNoExitQuestion) {
+    m_orx->OpenDocumentFile(Image("a.png"));
+    const std::vector<CQuvaDoc*> docs = m_orx->DocTemplate()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    docs[0]->SetModifiedFlag();
+    CMainFrame& frame = *m_orx->MainFrame();
+    frame.m_bRealTimeOn = 1;
+    {
+        Boxes said({IDNO});
+        EXPECT_FALSE(m_orx->AskBeforeUpdate());
+        EXPECT_EQ(said.texts,
+                  std::vector<std::string>{"Wait until the real-time window is closed."});
+    }
+    frame.m_bRealTimeOn = 0;
+    EXPECT_TRUE(docs[0]->IsModified());
+    EXPECT_EQ(m_orx->DocTemplate()->GetDocuments(), docs);
+    Boxes said({IDCANCEL});
+    EXPECT_FALSE(m_orx->AskBeforeUpdate());
+    EXPECT_EQ(said.texts, std::vector<std::string>{"Save changes to a.png?"});
+}
+
+// A named project whose file cannot be written (its folder removed) is kept,
+// on Cancel, by every command that would empty or replace it and by the
+// exit, each saying which file and why; written again once it can be.
 TEST_F(AppCommands, FailedProjectSaveKeepsTheProjectForEveryCommandAndTheExit) {
     ASSERT_TRUE(theApp.WriteProjectFile(Path("other.prj")));
     theApp.m_project->New();
@@ -491,12 +514,13 @@ TEST_F(AppCommands, FailedProjectSaveKeepsTheProjectForEveryCommandAndTheExit) {
         SCOPED_TRACE(c.what);
         if (c.choosesFile)
             answers.push_back({true, Path("other.prj"), 1});
-        Boxes said;
+        Boxes said({IDCANCEL});
         c.run();
         ASSERT_EQ(said.texts.size(), 1u);
         const std::string& text = said.texts[0];
         EXPECT_EQ(text.rfind("Error saving File: " + path + "\n", 0), 0u) << text;
         EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with("Go on without saving the project?")) << text;
         const Project& kept = *theApp.m_project;
         EXPECT_EQ(kept.GetPath(), path);
         EXPECT_EQ(kept.GetId(), id);

@@ -534,7 +534,8 @@ TEST(MainFrame, CloseRefusedWhileRealTimeRunsThenShutsDownInOrder) {
         MessageBoxRecorder boxes;
         f->m_bRealTimeOn = 1;
         EXPECT_FALSE(f->close());
-        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Attendere chiusura RealTime Window"});
+        EXPECT_EQ(boxes.texts,
+                  std::vector<std::string>{"Wait until the real-time window is closed."});
         EXPECT_TRUE(steps.empty());
     }
     f->m_bRealTimeOn = 0;

@@ -194,6 +194,55 @@ TEST_F(AtomicFileTest, ASetIsReplacedOnlyWhenEveryFileWasWritten) {
     EXPECT_EQ(Mode((dir / "b.txt").string()) & 0200, mode_t{0200});
 }
 
+// A set whose second rename fails (a target that became a mount point, a
+// share that went away) is left as it was: a camera copy and its analysis go
+// in together or not at all.
+TEST_F(AtomicFileTest, ASetWhoseSecondTargetCannotBeReplacedKeepsTheOldOnes) {
+    static std::string refused;
+    struct RenameRefusing {
+        RenameCall before = SetRenameCall([](const char* from, const char* to) {
+            if (refused == to) {
+                errno = EBUSY;
+                return -1;
+            }
+            return ::rename(from, to);
+        });
+        ~RenameRefusing() { SetRenameCall(before); }
+    } seam;
+    const std::string jpg = (dir / "copy.jpg").string();
+    const std::string zyk = (dir / "copy.zyk").string();
+    refused = zyk;
+    const AtomicFilePart parts[] = {{jpg, "new jpg"}, {zyk, "new zyk"}};
+    for (const bool firstExists : {true, false}) {
+        SCOPED_TRACE(firstExists ? "first file replaced" : "first file new");
+        fs::remove(jpg);
+        if (firstExists)
+            Put("copy.jpg", "old jpg", 0640);
+        const ino_t inode = Stat(jpg).st_ino;
+        Put("copy.zyk", "old zyk", 0644);
+        std::string error;
+        EXPECT_FALSE(WriteFilesAtomically(parts, error));
+        EXPECT_NE(error.find(zyk + ": " + std::strerror(EBUSY)), std::string::npos) << error;
+        if (firstExists) {
+            EXPECT_EQ(Read(jpg), "old jpg");
+            EXPECT_EQ(Stat(jpg).st_ino, inode) << "the same file back, not a copy";
+            EXPECT_EQ(Mode(jpg), mode_t{0640});
+        }
+        EXPECT_EQ(fs::exists(jpg), firstExists);
+        EXPECT_EQ(Read(zyk), "old zyk");
+        const std::set<std::string> left = firstExists
+                                               ? std::set<std::string>{"copy.jpg", "copy.zyk"}
+                                               : std::set<std::string>{"copy.zyk"};
+        EXPECT_EQ(Names(), left);
+    }
+    refused.clear();
+    std::string error;
+    ASSERT_TRUE(WriteFilesAtomically(parts, error)) << error;
+    EXPECT_EQ(Read(jpg), "new jpg");
+    EXPECT_EQ(Read(zyk), "new zyk");
+    EXPECT_EQ(Names(), (std::set<std::string>{"copy.jpg", "copy.zyk"}));
+}
+
 // A file a library wrote beside the target under a name of its own.
 TEST_F(AtomicFileTest, AFileWrittenBesideIsMovedIntoPlaceTheSameWay) {
     const std::string path = Put("archive.mdb", "old", 0600);
