@@ -161,10 +161,14 @@ void PaletteBarModel::OnRangeChanged(int code) {
         double left = 0, right = 0;
         m_slider.GetRange(left, right);
         SetDisplay(left, right);
-        double low = 0, high = 0;
-        m_slider.GetBlendRange(low, high);
-        m_mixLow = ToCelsius(low);
-        m_mixHigh = ToCelsius(high);
+        // Loading keeps the image's own blend, which may reach past the
+        // slider's extent: only the user's move of the thumbs changes it.
+        if (!m_bLoading) {
+            double low = 0, high = 0;
+            m_slider.GetBlendRange(low, high);
+            m_mixLow = ToCelsius(low);
+            m_mixHigh = ToCelsius(high);
+        }
     }
     UpdateRangeButtons();
     if (m_bTextDue || code == 6) {
