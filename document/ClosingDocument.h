@@ -24,9 +24,10 @@ public:
 // save that failed or an analysis the user keeps the document for.
 bool AskToSaveDocument(ClosingDocument& document);
 
-// Each modified document is offered for saving once (Yes saves it at once);
-// false at a Cancel or a save that failed. Nothing closes here: a No takes
-// effect only when the documents close afterwards.
+// Each modified document is offered for saving once (Yes saves it at once)
+// and its analysis kept; false at a Cancel, a save that failed or an analysis
+// the user keeps the document for. Nothing closes here: a No takes effect
+// only when the documents close afterwards.
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents);
 
 // Closes every document without asking.
