@@ -444,10 +444,10 @@ void DlgProject::GotoImage(int delta) {
         return;
     if (!m_current.CanGoTo(*Prj(), delta, theApp.m_nViewCount > 0, doc->IsBusy()))
         return;
-    // The image is about to be replaced: its changes are offered for saving.
-    if (doc->IsModified() && !AskToSaveDocument(*doc))
+    // The image is about to be replaced: its changes are offered for saving
+    // and its analysis kept, or the image stays.
+    if (!AskToSaveDocument(*doc))
         return;
-    doc->KeepAnalysis();
     const int n = m_current.Index() + delta;
     m_current.Pick(*Prj(), n);
     std::string path, name;

@@ -320,6 +320,10 @@ void CBaseApp::SaveAllZyk(int mode, bool projectOnly) {
             continue;
         if (projectOnly && (!m_project || !m_project->HasFile(doc->GetPathName())))
             continue;
+        // An unchanged analysis is on disk already, and must not replace
+        // what a processing run or another window wrote there since.
+        if (!doc->IsAnalysisChanged())
+            continue;
         doc->WriteZyk();
     }
 }

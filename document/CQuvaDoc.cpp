@@ -4,6 +4,7 @@
 #include "app/core/CFileName.h"
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
+#include "document/AnalysisKeeper.h"
 #include "document/CDocView.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/DocFormats.h"
@@ -47,6 +48,7 @@ CQuvaDoc::~CQuvaDoc() {
     m_image.reset();
     for (auto& undo : m_undo)
         undo.reset();
+    analysis_keeper::Forget(this);
 }
 
 CMultiDocTemplate* CQuvaDoc::Template() const {
@@ -385,10 +387,21 @@ void CQuvaDoc::OnSnapshot() {
         if (m_aviGraph.SaveFrame(name) != 0)
             return;
     } else {
-        const bool saved = m_image && m_image->Save(name, kFormatIr) &&
-                           m_image->SaveZYK(CFileName(name).GetPathName_WOExt() + ".zyk");
+        // A new image: an analysis file already under its name is another's.
+        std::vector<std::uint8_t> analysis;
+        analysis_keeper::Request request;
+        request.zyk = CFileName(name).GetPathName_WOExt() + ".zyk";
+        request.imageName = CFileName(name).GetFileName();
+        const bool described = m_image && m_image->GetZYKBytes(analysis);
+        request.analysis = analysis;
+        if (described && !analysis_keeper::MayReplace(request))
+            return;
+        std::string error;
+        const bool saved =
+            described && m_image->Save(name, kFormatIr) &&
+            analysis_keeper::Write(request, error) == analysis_keeper::Outcome::Written;
         if (!saved)
-            ShowSaveError(name, m_image ? m_image->GetLastError() : "");
+            ShowSaveError(name, error.empty() && m_image ? m_image->GetLastError() : error);
     }
     if (theApp.m_project && CFileName(name).Exist())
         theApp.m_project->AddFile(name);

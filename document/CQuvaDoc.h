@@ -157,16 +157,23 @@ public:
     // analysis file or wrote there (always so when it did neither).
     bool IsAnalysisChanged() const;
     enum class ZykWrite { Written, Declined, Failed };
-    // Writes the image's analysis into its analysis file. A file that another
-    // window or program wrote since the document read or wrote it is replaced
-    // only when the user agrees; without asking it is left (Declined). A
-    // failure leaves the reason in the image's last error.
+    // Writes the image's analysis into its analysis file through the one
+    // keeper of analysis files. A file that another window, program or image
+    // wrote since the document read or wrote it is replaced only when the user
+    // agrees; without asking it is left (Declined). A failure leaves the
+    // reason in the image's last error.
     ZykWrite WriteZyk(bool askOnConflict = true);
-    // The analysis file now holds the image's analysis, written by a caller.
-    void NoteZykWritten();
-    // Leaving the image: its analysis is written only when it changed, and a
-    // failure is reported.
+    // The same into the analysis file of another name (a mosaic saved under
+    // a new one), which becomes the document's analysis file.
+    ZykWrite WriteZykTo(const std::string& zyk, bool askOnConflict = true);
+    // Leaving the image: its analysis is written only when it changed and
+    // was not already settled by KeepAnalysisBeforeClosing; a failure is
+    // reported.
     void KeepAnalysis();
+    // The question phase of a close, an exit or a change of image: the
+    // changed analysis is written now, so that a failure still lets the user
+    // keep the window (false) or go on without it.
+    bool KeepAnalysisBeforeClosing() override;
 
     // Tags a freshly written JPEG (the temporary file, before it takes the
     // target's name) with the source image's EXIF and GPS data; unset, files
@@ -476,6 +483,8 @@ private:
     void ShowSaveError(const std::string& path, const std::string& reason = {}) const;
     // The analysis file's name, the image's analysis and the file as they are now.
     void RememberZyk(const std::string& zyk);
+    // The analysis changed and is to be written on leaving the image.
+    bool AnalysisToKeep() const;
     // Save As of a camera's radiometric JPEG: the camera's file under the new
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);
@@ -511,10 +520,13 @@ private:
     bool m_zykUnreadable = false;
     // The file under the document's path was read as a thermal image.
     bool m_thermalFile = false;
-    // The analysis file as the document last read or wrote it: its name, the
-    // image's analysis then, and the file's content then (none: no file).
+    // The analysis file as the document last read or wrote it: its name and
+    // the image's analysis then. What the file held then is the analysis
+    // keeper's record of this document.
     std::string m_zykPath;
     std::vector<std::uint8_t> m_zykAnalysis;
-    std::optional<std::vector<std::uint8_t>> m_zykOnDisk;
+    // The analysis the user chose, before a close, not to write (a file of
+    // another kept, or a write that failed): the close leaves it.
+    std::optional<std::vector<std::uint8_t>> m_zykLeft;
     std::vector<CDocView*> m_views;
 };

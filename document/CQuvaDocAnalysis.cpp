@@ -4,6 +4,7 @@
 #include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/RegularFile.h"
+#include "document/AnalysisKeeper.h"
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
@@ -12,19 +13,11 @@
 #include <string_view>
 
 namespace {
-constexpr unsigned kAnalysisWrittenElsewhere = 63541;
+constexpr unsigned kAnalysisNotWritten = 63580;
 constexpr unsigned kCameraDataNoFile = 63542;
 constexpr unsigned kCameraDataUnread = 63543;
 // Far above any analysis file, and camera files are a few megabytes.
 constexpr std::uint64_t kMaxFileBytes = 256u << 20;
-
-// The file's content; none when it is missing or cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!regular_file::Read(path, kMaxFileBytes, bytes))
-        return std::nullopt;
-    return bytes;
-}
 
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -34,13 +27,10 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 void CQuvaDoc::RememberZyk(const std::string& zyk) {
     m_zykPath = zyk;
     m_zykAnalysis.clear();
+    m_zykLeft.reset();
     if (m_image)
         m_image->GetZYKBytes(m_zykAnalysis);
-    m_zykOnDisk = ReadWhole(zyk);
-}
-
-void CQuvaDoc::NoteZykWritten() {
-    RememberZyk(GetZykFile());
+    analysis_keeper::NoteSeen(this, zyk, analysis_keeper::ReadFile(zyk));
 }
 
 bool CQuvaDoc::IsAnalysisChanged() const {
@@ -51,7 +41,10 @@ bool CQuvaDoc::IsAnalysisChanged() const {
 }
 
 CQuvaDoc::ZykWrite CQuvaDoc::WriteZyk(bool askOnConflict) {
-    const std::string zyk = GetZykFile();
+    return WriteZykTo(GetZykFile(), askOnConflict);
+}
+
+CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConflict) {
     if (!m_image || zyk.empty()) {
         if (m_image)
             m_image->SetLastError("the image has no analysis file");
@@ -60,48 +53,68 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZyk(bool askOnConflict) {
     std::vector<std::uint8_t> analysis;
     if (!m_image->GetZYKBytes(analysis))
         return ZykWrite::Failed;
-    const auto onDisk = ReadWhole(zyk);
-    // What the document last saw there; a file it never saw was not there.
-    const auto seen = zyk == m_zykPath ? m_zykOnDisk : std::nullopt;
-    if (onDisk != seen && onDisk != analysis) {
-        const bool replace =
-            askOnConflict &&
-            ShowMessageBox(FormatUiText(LoadUiString(kAnalysisWrittenElsewhere), {zyk, GetTitle()}),
-                           MB_YESNO | MB_ICONWARNING) == IDYES;
-        if (!replace) {
-            theApp.WriteLog("CQuvaDoc::WriteZyk(): written elsewhere, kept[" + zyk + "]");
-            return ZykWrite::Declined;
-        }
-    }
-    // A file that holds the analysis already is left as it is: nothing to
-    // write on a read-only card.
-    if (onDisk != analysis) {
-        std::string error;
-        if (!WriteFileAtomically(zyk, analysis.data(), analysis.size(), error)) {
-            m_image->Fail(std::move(error));
-            return ZykWrite::Failed;
-        }
+    analysis_keeper::Request request;
+    request.zyk = zyk;
+    request.imageName = GetFileName();
+    request.analysis = analysis;
+    request.owner = this;
+    request.ask = askOnConflict;
+    std::string error;
+    switch (analysis_keeper::Write(request, error)) {
+    case analysis_keeper::Outcome::Declined:
+        return ZykWrite::Declined;
+    case analysis_keeper::Outcome::Failed:
+        m_image->Fail(std::move(error));
+        return ZykWrite::Failed;
+    case analysis_keeper::Outcome::Written:
+        break;
     }
     m_zykPath = zyk;
-    m_zykAnalysis = analysis;
-    m_zykOnDisk = std::move(analysis);
+    m_zykAnalysis = std::move(analysis);
+    m_zykLeft.reset();
     m_zykUnreadable = false;
     return ZykWrite::Written;
 }
 
-void CQuvaDoc::KeepAnalysis() {
-    const std::string zyk = GetZykFile();
-    if (!m_image || !m_image->IsThermalImage() || zyk.size() <= 4)
-        return;
+bool CQuvaDoc::AnalysisToKeep() const {
+    if (!m_image || !m_image->IsThermalImage() || GetZykFile().size() <= 4)
+        return false;
     if (m_zykUnreadable) {
-        theApp.WriteLog("CQuvaDoc::OnCloseDocument(): unreadable ZYK kept[" + zyk + "]");
-        return;
+        theApp.WriteLog("CQuvaDoc: unreadable ZYK kept[" + GetZykFile() + "]");
+        return false;
     }
     if (!IsAnalysisChanged())
+        return false;
+    std::vector<std::uint8_t> now;
+    return !m_zykLeft || !m_image->GetZYKBytes(now) || now != *m_zykLeft;
+}
+
+void CQuvaDoc::KeepAnalysis() {
+    if (!AnalysisToKeep())
         return;
+    const std::string zyk = GetZykFile();
     theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
     if (WriteZyk() == ZykWrite::Failed)
         ShowSaveError(zyk, m_image->GetLastError());
+}
+
+bool CQuvaDoc::KeepAnalysisBeforeClosing() {
+    if (!AnalysisToKeep())
+        return true;
+    const std::string zyk = GetZykFile();
+    theApp.WriteLog("CQuvaDoc::KeepAnalysisBeforeClosing(): SaveZYK[" + zyk + "]");
+    const ZykWrite written = WriteZyk();
+    if (written == ZykWrite::Written)
+        return true;
+    if (written == ZykWrite::Failed &&
+        ShowMessageBox(FormatUiText(LoadUiString(kAnalysisNotWritten),
+                                    {zyk, GetFileName(), m_image->GetLastError()}),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
+    // Declined, or given up: the close goes on and leaves this analysis.
+    m_zykLeft.emplace();
+    m_image->GetZYKBytes(*m_zykLeft);
+    return true;
 }
 
 bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
@@ -125,10 +138,17 @@ bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
         ShowSaveError(path, m_image->GetLastError());
         return false;
     }
+    // The analysis file under the new name may be another image's.
+    const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
+    analysis_keeper::Request request;
+    request.zyk = zyk;
+    request.imageName = CxFileName(path).GetFileName();
+    request.analysis = analysis;
+    request.owner = this;
+    if (!analysis_keeper::MayReplace(request))
+        return false;
     // The copy and its analysis go in together or not at all.
-    const std::array<AtomicFilePart, 2> parts{
-        {{path, AsText(camera)},
-         {CxFileName(path).GetPathName_WOExt() + ".zyk", AsText(analysis)}}};
+    const std::array<AtomicFilePart, 2> parts{{{path, AsText(camera)}, {zyk, AsText(analysis)}}};
     std::string error;
     if (!WriteFilesAtomically(parts, error)) {
         ShowSaveError(path, error);

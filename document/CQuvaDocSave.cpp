@@ -205,9 +205,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             if (!result) {
                 ShowSaveError(path);
             } else {
-                if (image.SaveZYK(path))
-                    RememberZyk(CxFileName(path).GetPathName_WOExt() + ".zyk");
-                else
+                if (WriteZykTo(CxFileName(path).GetPathName_WOExt() + ".zyk") == ZykWrite::Failed)
                     ShowSaveError(path, image.GetLastError());
                 // Only a mosaic that reached the disk counts as saved.
                 if (image.IsMosaic()) {

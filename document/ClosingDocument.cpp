@@ -10,13 +10,13 @@ constexpr unsigned kAskToSave = 61699;
 } // namespace
 
 bool AskToSaveDocument(ClosingDocument& doc) {
-    if (!doc.IsModified())
-        return true;
-    const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc.GetTitle()}),
-                                      MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDCANCEL)
-        return false;
-    return answer != IDYES || doc.DoFileSave();
+    if (doc.IsModified()) {
+        const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc.GetTitle()}),
+                                          MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDCANCEL || (answer == IDYES && !doc.DoFileSave()))
+            return false;
+    }
+    return doc.KeepAnalysisBeforeClosing();
 }
 
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents) {

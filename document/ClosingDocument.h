@@ -13,15 +13,21 @@ public:
     // false when not saved, cancelled or failed.
     virtual bool DoFileSave() = 0;
     virtual void OnCloseDocument() = 0;
+    // Writes now what closing would write besides the document (its
+    // analysis), while the close can still be cancelled; false when it
+    // could not be written and the user keeps the document.
+    virtual bool KeepAnalysisBeforeClosing() { return true; }
 };
 
 // Offers a modified document for saving (Yes / No / Cancel) before its
-// image is closed or replaced; false on Cancel or a save that failed.
+// image is closed or replaced, then keeps its analysis; false on Cancel, a
+// save that failed or an analysis the user keeps the document for.
 bool AskToSaveDocument(ClosingDocument& document);
 
-// Each modified document is offered for saving once (Yes saves it at once);
-// false at a Cancel or a save that failed. Nothing closes here: a No takes
-// effect only when the documents close afterwards.
+// Each modified document is offered for saving once (Yes saves it at once)
+// and its analysis kept; false at a Cancel, a save that failed or an analysis
+// the user keeps the document for. Nothing closes here: a No takes effect
+// only when the documents close afterwards.
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents);
 
 // Closes every document without asking.

@@ -5,6 +5,7 @@
 #include "app/core/FormatText.h"
 #include "app/core/Utilities.h"
 #include "app/imaging/CxFileName.h"
+#include "document/AnalysisKeeper.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"
@@ -332,12 +333,13 @@ bool ReadImageAudit(const CxImage& image, ImageAudit& out) {
     return true;
 }
 
-SaveImageResult WriteImageData(CxImage& image, const std::string& path,
-                               const ImageAuditEntry& entry, ImageAudit& audit,
-                               std::string& error) {
+namespace {
+
+// The entry into the image's record; the numbers read go back into audit.
+bool ApplyImageData(CxImage& image, const ImageAuditEntry& entry, ImageAudit& audit) {
     QUVA_DATA* q = image.GetQUVAData();
     if (!q)
-        return SaveImageResult::NoRecord;
+        return false;
     q->SetWallSide(entry.side);
     audit.side = entry.side;
     if (entry.side == 1) {
@@ -351,12 +353,10 @@ SaveImageResult WriteImageData(CxImage& image, const std::string& path,
         audit.airTemp = ParseNumber(entry.airText);
         q->SetAirTemp(audit.airTemp);
     }
-    if (!image.SaveZYK(path)) {
-        error = image.GetLastError();
-        return SaveImageResult::WriteFailed;
-    }
-    return SaveImageResult::Saved;
+    return true;
 }
+
+} // namespace
 
 SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
                                const ImageAuditEntry& entry, ImageAudit& audit,
@@ -367,16 +367,22 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
             error = ZykPathFor(path);
             return SaveImageResult::Unreadable;
         }
-        if (!image)
+        if (!image || !ApplyImageData(*image, entry, audit))
             return SaveImageResult::NoRecord;
-        const SaveImageResult result = WriteImageData(*image, path, entry, audit, error);
-        // The window's analysis is on disk: closing it has nothing to write.
-        // Its title marks the wall side, so it follows the new one.
-        if (result == SaveImageResult::Saved) {
-            openDoc->NoteZykWritten();
-            openDoc->UpdateAllViews(nullptr, 0);
+        // The window's own analysis goes out the way its save writes it;
+        // kept or not, its title marks the wall side, so it follows the new one.
+        const CQuvaDoc::ZykWrite written = openDoc->WriteZyk();
+        openDoc->UpdateAllViews(nullptr, 0);
+        switch (written) {
+        case CQuvaDoc::ZykWrite::Written:
+            return SaveImageResult::Saved;
+        case CQuvaDoc::ZykWrite::Declined:
+            return SaveImageResult::Declined;
+        case CQuvaDoc::ZykWrite::Failed:
+            break;
         }
-        return result;
+        error = image->GetLastError();
+        return SaveImageResult::WriteFailed;
     }
     CxImage image;
     if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
@@ -385,14 +391,29 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
     }
     image.SetTypeFile(0);
     const std::string zyk = ZykPathFor(path);
+    analysis_keeper::Request request;
+    request.zyk = zyk;
+    request.imageName = CxFileName(path).GetFileName();
+    request.seen = analysis_keeper::ReadFile(zyk);
     if (!image.LoadZYK(path, false, false) && std::filesystem::exists(zyk)) {
         // Writing now would replace the test areas and results it holds.
         error = zyk;
         return SaveImageResult::Unreadable;
     }
-    const SaveImageResult result = WriteImageData(image, path, entry, audit, error);
+    std::vector<std::uint8_t> analysis;
+    if (!ApplyImageData(image, entry, audit) || !image.GetZYKBytes(analysis))
+        return SaveImageResult::NoRecord;
+    request.analysis = analysis;
     image.FreeROI();
-    return result;
+    switch (analysis_keeper::Write(request, error)) {
+    case analysis_keeper::Outcome::Written:
+        return SaveImageResult::Saved;
+    case analysis_keeper::Outcome::Declined:
+        return SaveImageResult::Declined;
+    case analysis_keeper::Outcome::Failed:
+        break;
+    }
+    return SaveImageResult::WriteFailed;
 }
 
 TreeItem BuildTestAreaTree(const std::vector<TestAreaLink>& links) {

@@ -120,14 +120,13 @@ struct ImageAuditEntry {
     std::string airText;
     std::string heightText;
 };
-enum class SaveImageResult { Saved, NoRecord, Unreadable, WriteFailed };
-// Fills the image's record from the entry and saves its analysis file at
-// path; the numbers read go back into audit.
-SaveImageResult WriteImageData(CxImage& image, const std::string& path,
-                               const ImageAuditEntry& entry, ImageAudit& audit, std::string& error);
+// Declined: the analysis file held what another window or program wrote and
+// the user kept it (the question said what was not saved).
+enum class SaveImageResult { Saved, NoRecord, Unreadable, WriteFailed, Declined };
 // Writes the entry into the image's analysis file: through the open
-// document when there is one, otherwise read from disk. An analysis file
-// that could not be read is never overwritten.
+// document when there is one, otherwise read from disk; the numbers read go
+// back into audit. An analysis file that could not be read is never
+// overwritten.
 SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
                                const ImageAuditEntry& entry, ImageAudit& audit, std::string& error);
 

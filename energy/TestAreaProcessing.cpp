@@ -2,11 +2,13 @@
 
 #include "app/core/BaseApp.h"
 #include "app/imaging/CxFileName.h"
+#include "document/AnalysisKeeper.h"
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "platform/thalix/zyk/ZykFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@ std::string S(unsigned id) {
 }
 
 const std::string kDashes(67, '-');
+constexpr unsigned kChangedMeanwhile = 63581;
 
 struct Zone {
     const char* name;
@@ -110,15 +114,39 @@ public:
           m_limit(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)) {}
     ~AnalysisWriters() { Wait(); }
 
-    void Save(std::size_t file, std::unique_ptr<CxImage> image, std::string path) {
+    // seen: the analysis file as the run read it. One that another window
+    // changed meanwhile is kept (no question can be asked from here).
+    void Save(std::size_t file, std::unique_ptr<CxImage> image, std::string path,
+              std::optional<analysis_keeper::Bytes> seen) {
         while (m_pending.size() >= m_limit) {
             m_pending.front().get();
             m_pending.pop_front();
         }
-        auto job = [this, file, image = std::move(image), path = std::move(path)]() mutable {
-            if (!image->SaveZYK(path))
+        auto job = [this, file, image = std::move(image), path = std::move(path),
+                    seen = std::move(seen)]() mutable {
+            std::vector<std::uint8_t> analysis;
+            if (!image->GetZYKBytes(analysis)) {
                 m_errors[file] = image->GetLastError();
+                return;
+            }
             image.reset();
+            analysis_keeper::Request request;
+            request.zyk = ZykPathFor(path);
+            request.imageName = CxFileName(path).GetFileName();
+            request.analysis = analysis;
+            request.seen = std::move(seen);
+            request.ask = false;
+            std::string error;
+            switch (analysis_keeper::Write(request, error)) {
+            case analysis_keeper::Outcome::Written:
+                break;
+            case analysis_keeper::Outcome::Declined:
+                m_errors[file] = m_changedMeanwhile;
+                break;
+            case analysis_keeper::Outcome::Failed:
+                m_errors[file] = error;
+                break;
+            }
         };
         try {
             m_pending.push_back(std::async(std::launch::async, std::move(job)));
@@ -135,6 +163,8 @@ public:
     }
 
 private:
+    // Read here: the workers have no language of their own.
+    const std::string m_changedMeanwhile = S(kChangedMeanwhile);
     std::vector<std::string> m_errors;
     std::size_t m_limit;
     std::deque<std::future<void>> m_pending;
@@ -165,6 +195,7 @@ void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
             continue;
         }
         image->SetTypeFile(0);
+        std::optional<analysis_keeper::Bytes> seen = analysis_keeper::ReadFile(ZykPathFor(c.path));
         if (!image->LoadZYK(c.path, false, false)) {
             readErrors[at] = image->GetLastError();
             continue;
@@ -200,7 +231,7 @@ void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
             }
         }
         if (taken)
-            writers.Save(at, std::move(image), c.path);
+            writers.Save(at, std::move(image), c.path, std::move(seen));
     }
     const std::vector<std::string>& writeErrors = writers.Wait();
     for (std::size_t at = 0; at < candidates.size(); ++at) {

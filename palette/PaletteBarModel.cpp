@@ -79,6 +79,7 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
         return false;
 
     m_quva = *q;
+    m_scaleChosen = false;
     m_mixType = image->GetMixType();
     image->GetMixRange(m_mixLow, m_mixHigh);
     m_quva.SetScaleMax(ToUnit(q->GetScaleMax()));
@@ -124,6 +125,7 @@ bool PaletteBarModel::SetScaleRange(double max, double min) {
         return false;
     m_quva.SetScaleMax(max);
     m_quva.SetScaleMin(min);
+    m_scaleChosen = true;
     SyncSlider();
     OnRangeChanged(6);
     return true;
@@ -159,10 +161,14 @@ void PaletteBarModel::OnRangeChanged(int code) {
         double left = 0, right = 0;
         m_slider.GetRange(left, right);
         SetDisplay(left, right);
-        double low = 0, high = 0;
-        m_slider.GetBlendRange(low, high);
-        m_mixLow = ToCelsius(low);
-        m_mixHigh = ToCelsius(high);
+        // Loading keeps the image's own blend, which may reach past the
+        // slider's extent: only the user's move of the thumbs changes it.
+        if (!m_bLoading) {
+            double low = 0, high = 0;
+            m_slider.GetBlendRange(low, high);
+            m_mixLow = ToCelsius(low);
+            m_mixHigh = ToCelsius(high);
+        }
     }
     UpdateRangeButtons();
     if (m_bTextDue || code == 6) {
@@ -198,6 +204,7 @@ void PaletteBarModel::AutoRange(bool checked) {
     const double margin = std::max(1.0, (max - min) / 8);
     m_quva.SetScaleMax(std::ceil(max + margin));
     m_quva.SetScaleMin(std::floor(min - margin));
+    m_scaleChosen = true;
     SyncSlider();
     OnRangeChanged(6);
 }
@@ -209,6 +216,7 @@ void PaletteBarModel::CameraRange(bool checked) {
     m_bAutoChecked = false;
     m_quva.SetScaleMax(ToUnit(m_tsetup.GetRangeMax()));
     m_quva.SetScaleMin(ToUnit(m_tsetup.GetRangeMin()));
+    m_scaleChosen = true;
     SetDisplay(ToUnit(m_tsetup.GetDisplayMin()), ToUnit(m_tsetup.GetDisplayMax()));
     SyncSlider();
     OnRangeChanged(6);
@@ -257,7 +265,9 @@ void PaletteBarModel::ApplyPalette() {
     m_scaleColours = m_pal.RenderIsoPalette(ToCelsius(Tmin()), ToCelsius(Tmax()));
     if (!m_bApplyAll && invalidateHistogram)
         invalidateHistogram();
-    if (!targets)
+    // Showing an image changes nothing in it, nor in the others: only what
+    // the user sets on the bar goes into them.
+    if (!targets || m_bLoading)
         return;
     for (const Target& t : targets(m_bApplyAll)) {
         if (!t.image || !t.image->IsThermalImage())
@@ -266,9 +276,7 @@ void PaletteBarModel::ApplyPalette() {
         if (t.updateViews)
             t.updateViews();
     }
-    // Loading an image re-applies what it already has; only a change made
-    // by the user belongs in the project.
-    if (m_bApplyAll && !m_bLoading)
+    if (m_bApplyAll)
         StoreInProject();
 }
 
@@ -313,11 +321,19 @@ int PaletteBarModel::ApplyToImage(CxImage& image) {
     // The picture's colours come from the palette at rendering, so a new
     // palette needs a new rendering as much as a new range does.
     const bool paletteChanged = !(image.GetThermPal() == m_pal);
-    q->SetScaleMin(ToCelsius(ScaleMin()));
-    q->SetScaleMax(ToCelsius(ScaleMax()));
-    q->SetRangeMin(tminC);
-    q->SetRangeMax(tmaxC);
-    image.SetThermPal(m_pal);
+    // Only what the user set goes into the record: a scale the bar merely
+    // took from the image's temperatures would make its analysis differ
+    // from what was read.
+    if (m_scaleChosen) {
+        q->SetScaleMin(ToCelsius(ScaleMin()));
+        q->SetScaleMax(ToCelsius(ScaleMax()));
+    }
+    if (rangeChanged) {
+        q->SetRangeMin(tminC);
+        q->SetRangeMax(tmaxC);
+    }
+    if (paletteChanged)
+        image.SetThermPal(m_pal);
     double mixLow = 0, mixHigh = 0;
     image.GetMixRange(mixLow, mixHigh);
     const bool blendChanged = image.IsWithBackGround() &&

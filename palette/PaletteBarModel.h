@@ -131,4 +131,6 @@ private:
     std::uint64_t m_loadedSerial = 0;
     bool m_bLoading = false;
     bool m_projectSaveDue = false;
+    // The scale was typed or set by a range button, not taken from the image.
+    bool m_scaleChosen = false;
 };

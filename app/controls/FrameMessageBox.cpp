@@ -75,6 +75,8 @@ int RunFrameMessageBox(const std::string& text, unsigned flags) {
     QMessageBox box(MessageBoxIcon(flags), QStringLiteral("ORX"), QString::fromStdString(text),
                     MessageBoxButtons(flags), QApplication::activeWindow());
     KeepMessageBoxTitleWhole(box);
+    if (flags & MB_DEFBUTTON2)
+        box.setDefaultButton((flags & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
     const int answer = box.exec();
     // Closing the box with its close button counts as its escape button.
     return MessageBoxAnswer(static_cast<QMessageBox::StandardButton>(answer));

@@ -206,11 +206,10 @@ public:
     void ShowToolPane();
     void PlaceIsothermDlg(WindowRect rect);
     void PlaceSliderLimits(bool bottom, WindowRect rect);
-    // Writes the analysis file of every open thermal document.
-    // Writes the analysis data of the open thermal documents: with mode 1
-    // only of those with a metre scale, with any other mode of all; with
-    // projectOnly only of the open project's files. An analysis file that
-    // could not be read is never overwritten.
+    // Writes the changed analysis data of the open thermal documents: with
+    // mode 1 only of those with a metre scale, with any other mode of all;
+    // with projectOnly only of the open project's files. An analysis file
+    // that could not be read is never overwritten.
     void SaveAllZyk(int mode = 1, bool projectOnly = false);
 
     // Display unit of every temperature: 0 Celsius, 1 Fahrenheit; any other

@@ -8,10 +8,13 @@ std::mutex g_mutex;
 MessageBoxHandler g_handler;
 
 int DefaultAnswer(unsigned flags) {
+    const bool second = (flags & MB_DEFBUTTON2) != 0;
     switch (flags & 0xF) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
-        return IDYES;
+        return second ? IDNO : IDYES;
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
     default:
         return IDOK;
     }

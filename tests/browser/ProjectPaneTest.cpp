@@ -7,10 +7,14 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
 #include "resources/EmbeddedStrings.h"
 
 #include "support/FakeAppWindows.h"
+
 #include "support/QtApp.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QLabel>
@@ -327,6 +331,45 @@ TEST_F(ProjectPane, GoToAsksBeforeReplacingAModifiedImage) {
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(pane.CurrentFileIndex(), 0);
     EXPECT_EQ(doc->GetPathName(), dir / "a.jpg");
+}
+
+// The image's changed analysis cannot be written (a folder stands where its
+// file goes): the change of image says so, and No keeps the image and its areas.
+TEST_F(ProjectPane, GoToWithAFailedAnalysisWriteKeepsTheImage) {
+    for (const char* name : {"a.eir", "b.eir"}) {
+        CxImage wall;
+        ASSERT_TRUE(wall.Create(16, 12, 8, kFormatIr));
+        ASSERT_TRUE(wall.Save(dir / name, kFormatIr)) << wall.GetLastError();
+        ASSERT_TRUE(Prj().AddFile(dir / name));
+    }
+    CMultiDocTemplate tmpl{85};
+    CQuvaDoc* doc = tmpl.OpenDocumentFile(dir / "a.eir");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(doc->GetImage()->AddROI(RECT{2, 2, 8, 8}, false, -1.0), 0);
+    fs::create_directory(dir.Path() / "a.zyk");
+    FakeWindows().activeDocument = [doc] { return doc; };
+    theApp.m_nViewCount = 1;
+    DlgProject pane({});
+    pane.show();
+    pane.OnClickList(0);
+    boxes.clear();
+
+    answer = IDNO;
+    pane.OnGotoNextImage();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(dir / "a.zyk"), std::string::npos) << boxes[0];
+    EXPECT_EQ(pane.CurrentFileIndex(), 0);
+    EXPECT_EQ(doc->GetPathName(), dir / "a.eir");
+    EXPECT_EQ(doc->GetImage()->GetNumROI(), 1);
+
+    // Yes goes on without it.
+    answer = IDYES;
+    pane.OnGotoNextImage();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [&](const std::string& b) { return b.find(dir / "a.zyk") != b.npos; }),
+              2);
+    EXPECT_EQ(pane.CurrentFileIndex(), 1);
+    EXPECT_EQ(doc->GetPathName(), dir / "b.eir");
 }
 
 TEST_F(ProjectPane, InformationDialogCancelOkAndItalianTexts) {

@@ -4,10 +4,12 @@
 #include "document/ClosingDocument.h"
 #include "platform/thalix/CxImage.h"
 #include "support/DocumentFixture.h"
+#include "support/SequenceFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -32,8 +34,9 @@ protected:
             path = m_saveAs;
             return true;
         };
-        m_previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+        m_previous = SetMessageBoxHandler([this](const std::string& text, unsigned flags) {
             m_boxes.push_back(text);
+            m_flags.push_back(flags);
             return m_answer;
         });
         fs::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", Jpg());
@@ -58,6 +61,7 @@ protected:
         EXPECT_NE(doc, nullptr) << path << (m_boxes.empty() ? "" : ": " + m_boxes.back());
         // The test has no palettes: what opening said is not the test's.
         m_boxes.clear();
+        m_flags.clear();
         return doc;
     }
     static void DrawArea(CQuvaDoc& doc, long left) {
@@ -79,6 +83,7 @@ protected:
 
     MessageBoxHandler m_previous;
     std::vector<std::string> m_boxes;
+    std::vector<unsigned> m_flags;
     int m_answer = IDYES;
     std::string m_saveAs;
 };
@@ -172,6 +177,7 @@ TEST_F(AnalysisFile, SharedAnalysisChangedInBothWindowsAsksBeforeReplacing) {
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_NE(m_boxes[0].find(Zyk()), std::string::npos) << m_boxes[0];
         EXPECT_NE(m_boxes[0].find("IR_0001.jpg"), std::string::npos) << m_boxes[0];
+        EXPECT_EQ(m_flags[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
         EXPECT_EQ(AreasOnDisk(Flr()), before + (answer == IDYES ? 2 : 1));
         m_boxes.clear();
     }
@@ -258,6 +264,78 @@ TEST_F(AnalysisFile, CameraJpegSaveAsWithoutTheCameraFileSaysWhyAndWritesNothing
         EXPECT_FALSE(fs::exists(Dir("copy.jpg")));
         EXPECT_FALSE(fs::exists(Dir("copy.zyk")));
     }
+}
+
+// Save As of the camera JPEG onto a name whose analysis file is another
+// image's (x.zyk of x.flr): asked, No writes neither the copy nor its analysis.
+TEST_F(AnalysisFile, OneKeeperSaveAsOntoAnotherImagesAnalysisAsks) {
+    fs::copy_file(Flr(), Dir("IR_0002.flr"));
+    CQuvaDoc* other = Open(Dir("IR_0002.flr"));
+    ASSERT_NE(other, nullptr);
+    DrawArea(*other, 10);
+    ASSERT_TRUE(other->OnSaveDocument(Dir("IR_0002.flr")));
+    const std::string theirs = ReadAll(Dir("IR_0002.zyk"));
+    CQuvaDoc* doc = Open(Jpg());
+    ASSERT_NE(doc, nullptr);
+    DrawArea(*doc, 40);
+    DrawArea(*doc, 80);
+
+    m_saveAs = Dir("IR_0002.jpg");
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "replace" : "keep");
+        m_boxes.clear();
+        m_flags.clear();
+        m_answer = answer;
+        EXPECT_EQ(doc->DoSave({}, true), answer == IDYES);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find(Dir("IR_0002.zyk")), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find("IR_0002.jpg"), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_flags[0] & MB_DEFBUTTON2, 0u);
+        EXPECT_EQ(fs::exists(Dir("IR_0002.jpg")), answer == IDYES);
+        EXPECT_EQ(ReadAll(Dir("IR_0002.zyk")) == theirs, answer == IDNO);
+    }
+}
+
+// A sequence's snapshot is a new image: an analysis file already under its
+// name is another's, kept unless the user says Yes, and then nothing is written.
+TEST_F(AnalysisFile, OneKeeperSnapshotAsksBeforeReplacingAnotherImagesAnalysis) {
+    const std::string path = Dir("walk.svx");
+    seqfix::WriteSvx(path, 320, 240, 10, 0, 4);
+    CQuvaDoc* seq = Open(path);
+    ASSERT_NE(seq, nullptr);
+    ASSERT_TRUE(seq->IsSVT());
+    // Saved by the windows of walk_SnapNN.flr: whatever number the
+    // snapshot takes, its analysis file is there.
+    const std::string theirs = ReadAll(Dir("IR_0001.jpg")).substr(0, 64);
+    for (int n = 1; n < 200; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "walk_Snap%02d.zyk", n);
+        std::ofstream(Dir(name), std::ios::binary) << theirs;
+    }
+    auto snapshots = [this] {
+        int eir = 0;
+        for (const auto& entry : fs::directory_iterator(Dir()))
+            eir += entry.path().extension() == ".eir";
+        return eir;
+    };
+    auto untouched = [this, &theirs] {
+        int same = 0;
+        for (const auto& entry : fs::directory_iterator(Dir()))
+            same += entry.path().extension() == ".zyk" && ReadAll(entry.path()) == theirs;
+        return same;
+    };
+    m_answer = IDNO;
+    seq->OnSnapshot();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("walk_Snap"), std::string::npos) << m_boxes[0];
+    EXPECT_EQ(snapshots(), 0);
+    EXPECT_EQ(untouched(), 199);
+
+    m_answer = IDYES;
+    seq->OnSnapshot();
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(untouched(), 198);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "energy/AuditTabs.h"
 
 #include "AuditFixture.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "energy/model/CDBmemory.h"
 #include "model/AuditDatabaseFixture.h"
 #include "platform/thalix/zyk/ZykFile.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +244,59 @@ TEST_F(AuditImageData, AnUnreadableAnalysisFileIsLeftAlone) {
     EXPECT_EQ(SaveImageAudit((dir / "in.eir").string(), nullptr, {2, 0, "5", "1"}, audit, error),
               SaveImageResult::Unreadable);
     EXPECT_EQ(audit_test::ReadText(zyk), "not an analysis file");
+}
+
+// With the image open, the tab saves through its window: areas another window
+// or program saved since the window read the file stay unless the user says Yes.
+TEST_F(AuditImageData, OneKeeperTheTabAsksBeforeReplacingAnotherWindowsAreas) {
+    WriteShot(dir, InsideWall("in.eir", 4, {{"A1", RECT{0, 0, 30, 15}}}));
+    const std::string path = (dir / "in.eir").string();
+    theApp.SetProfilePath((dir / "ORX.conf").string());
+    CMultiDocTemplate docs{85};
+    theApp.m_pDocTemplate = &docs;
+    CQuvaDoc* doc = nullptr;
+    {
+        Boxes opening;
+        doc = docs.OpenDocumentFile(path);
+    }
+    ASSERT_NE(doc, nullptr);
+    auto areasOnDisk = [&] {
+        CxImage image;
+        EXPECT_TRUE(image.Load(path, kFormatIr));
+        EXPECT_TRUE(image.LoadZYK(path, true, true));
+        return image.GetNumROI();
+    };
+    {
+        CxImage other;
+        ASSERT_TRUE(other.Load(path, kFormatIr));
+        ASSERT_TRUE(other.LoadZYK(path, true, true));
+        ASSERT_GE(other.AddROI(RECT{30, 20, 50, 40}, false, -1.0), 0);
+        ASSERT_TRUE(other.SaveZYK(path));
+    }
+    ASSERT_EQ(areasOnDisk(), 2);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "replace" : "keep");
+        Boxes boxes({answer});
+        ImageAudit audit;
+        std::string error;
+        EXPECT_EQ(SaveImageAudit(path, doc, {2, 0, "5", "1"}, audit, error),
+                  answer == IDYES ? SaveImageResult::Saved : SaveImageResult::Declined)
+            << error;
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find(ZykPathFor(path)), std::string::npos) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find("in.eir"), std::string::npos) << boxes.texts[0];
+        EXPECT_EQ(areasOnDisk(), answer == IDNO ? 2 : 1);
+    }
+    // What the window wrote itself is never another's.
+    Boxes none;
+    ImageAudit audit;
+    std::string error;
+    EXPECT_EQ(SaveImageAudit(path, doc, {1, 4, "20", "2.7"}, audit, error), SaveImageResult::Saved);
+    EXPECT_TRUE(none.texts.empty());
+    EXPECT_EQ(Stored("in.eir").GetWallSide(), 1);
+    docs.RemoveDocument(doc);
+    theApp.m_pDocTemplate = nullptr;
+    theApp.SetProfilePath({});
 }
 
 TEST(AuditTree, DotsLeavesAndWhatAClickPicks) {

@@ -1,7 +1,10 @@
 #include "energy/TestAreaProcessing.h"
 
 #include "AuditFixture.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "energy/model/orxGrid.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,39 @@ TEST_F(Processing, ThePairsResultsReachTheWallTheLogAndTheAnalysisFiles) {
     EXPECT_EQ(i->m_listIndex, 0);
     EXPECT_NEAR(i->m_um, 0.4706, 5e-5);
     EXPECT_NEAR(i->m_hc, 1.8825, 5e-5);
+}
+
+// The images open in windows: a run after a run asks nothing, and closing the
+// untouched windows afterwards keeps the results the runs wrote.
+TEST_F(Processing, OneKeeperTwoRunsInARowAskNothing) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10)};
+    Add(Outside("o.eir", {{"A1", At(0, 0)}}));
+    Add(Inside("i.eir", 1, {{"A1", At(5, 5)}}));
+    theApp.SetProfilePath((dir / "ORX.conf").string());
+    CMultiDocTemplate docs{85};
+    theApp.m_pDocTemplate = &docs;
+    {
+        Boxes opening;
+        for (const char* file : {"o.eir", "i.eir"})
+            ASSERT_NE(docs.OpenDocumentFile((dir / file).string()), nullptr) << file;
+    }
+    Boxes boxes;
+    Run();
+    Run();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(theApp.m_Progetto.ValidTACount, 1);
+    for (CQuvaDoc* doc : docs.GetDocuments())
+        doc->OnCloseDocument();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    CxImage in;
+    ASSERT_TRUE(in.Load((dir / "i.eir").string(), kFormatIr));
+    ASSERT_TRUE(in.LoadZYK((dir / "i.eir").string()));
+    const ROI_ELEM* area = in.GetROI(0, ROI_TAREA);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->m_status, orxGrid::kValid);
+    EXPECT_NEAR(area->m_um, 0.4706, 5e-5);
+    theApp.m_pDocTemplate = nullptr;
+    theApp.SetProfilePath({});
 }
 
 TEST_F(Processing, SummaryJudgesTheBuildingAgainstItsZone) {

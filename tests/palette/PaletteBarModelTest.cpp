@@ -158,8 +158,8 @@ TEST_F(BarModel, GainChoiceFollowsTheRange) {
 }
 
 // A record no bar has shown (a converted camera file) holds 0 at both ends of
-// its scale: the scale becomes the image's own temperatures, widened to the
-// display range, and the image keeps that.
+// its scale: the bar's scale becomes the image's own temperatures, widened to
+// the display range, while the image's record stays as read.
 TEST_F(BarModel, ARecordWithoutAScaleTakesTheImagesTemperatures) {
     for (int unit : {0, 1}) {
         theApp.SetThermalUnit(unit);
@@ -174,8 +174,8 @@ TEST_F(BarModel, ARecordWithoutAScaleTakesTheImagesTemperatures) {
             ASSERT_TRUE(model.LoadFromImage(&image, true));
             EXPECT_NEAR(model.ScaleMin(), theApp.CelsiusToUnit(lo), 1e-5);
             EXPECT_NEAR(model.ScaleMax(), theApp.CelsiusToUnit(hi), 1e-5);
-            EXPECT_NEAR(q.GetScaleMin(), lo, 1e-5);
-            EXPECT_NEAR(q.GetScaleMax(), hi, 1e-5);
+            EXPECT_EQ(q.GetScaleMin(), 0);
+            EXPECT_EQ(q.GetScaleMax(), 0);
             // A display range narrower than the image: the scale still
             // reaches every temperature of the image.
             q.SetScaleMin(0);

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
@@ -55,6 +56,7 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
     // The answering callback only looks and clicks: it keeps looking until the
     // box is up, so nothing in it can leave the box open and the test waiting.
     QString caption, text;
+    bool noIsDefault = false;
     QTimer answer;
     answer.setInterval(10);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -63,17 +65,23 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
             if (box && box->isVisible() && box->button(QMessageBox::No)) {
                 caption = box->windowTitle();
                 text = box->text();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
                 box->button(QMessageBox::No)->click();
                 return;
             }
         }
     });
     answer.start();
-    EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNO), IDNO);
+    EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNO | MB_DEFBUTTON2), IDNO);
     answer.stop();
     EXPECT_EQ(caption, QStringLiteral("ORX"));
     EXPECT_EQ(text, QStringLiteral("Save changes?"));
+    EXPECT_TRUE(noIsDefault);
     SetMessageBoxHandler({});
+    // Without a window to ask in, the default button answers.
+    EXPECT_EQ(ShowMessageBox("Replace it?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ShowMessageBox("Go on?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNO), IDYES);
 }
 
 // A box is at least as wide as its title needs in the window manager's bar,

@@ -1,0 +1,265 @@
+#include "FrameTestSupport.h"
+#include "app/core/BaseApp.h"
+#include "app/core/PaletteFile.h"
+#include "app/frame/CChildFrame.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameCommands.h"
+#include "app/frame/OrxApplication.h"
+#include "app/imaging/CxFileName.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/Project.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
+#include "support/MessageBoxes.h"
+#include "support/PrivateHome.h"
+#include "support/SequenceFiles.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The whole program with its windows, on images of every kind in a folder of
+// the test's own: a camera JPEG with the thermal file taken out of it (they
+// share IR_0001.zyk), an .eir with areas in its analysis file and a sequence.
+class AnalysisWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        QDir().mkpath(QString::fromStdString(Path("Documents/ORX/Palette")));
+        std::array<RGBQUAD, 256> grey{};
+        ASSERT_TRUE(SavePaletteRiff(Path("Documents/ORX/Palette/palette_01.pal"), 256, grey));
+        theApp.SetProfilePath(Path("ORX.conf"));
+        theApp.AutoLoadPrj = 0;
+        theApp.AutoPrjAdd = 0;
+        theApp.m_project.reset();
+        m_orx = std::make_unique<OrxApplication>();
+        StartupOptions options;
+        options.splashMs = 10;
+        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
+        ASSERT_TRUE(m_orx->InitInstance(options));
+
+        fs::create_directories(Folder());
+        fs::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", Jpg());
+        CxImage camera;
+        ASSERT_TRUE(camera.Load(Jpg(), kFormatJpg)) << camera.GetLastError();
+        const auto& fff = camera.GetFFFData()->bytes;
+        std::ofstream(Flr(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(fff.data()), std::streamsize(fff.size()));
+        CxImage wall;
+        ASSERT_TRUE(wall.Create(64, 48, 8, kFormatIr));
+        for (long y = 0; y < 48; ++y)
+            for (long x = 0; x < 64; ++x)
+                ASSERT_TRUE(wall.SetThermalValue(x, y, 15.0f + float(x) / 8));
+        ASSERT_TRUE(wall.MakeTDib(14, 24, false)) << wall.GetLastError();
+        ASSERT_GE(wall.AddROI(RECT{4, 4, 20, 20}, false, -1.0), 0);
+        ASSERT_TRUE(wall.Save(Eir(), kFormatIr)) << wall.GetLastError();
+        ASSERT_TRUE(wall.SaveZYK(Eir())) << wall.GetLastError();
+        seqfix::WriteSvx(Svx(), 320, 240, 10, 0, 4);
+    }
+    void TearDown() override {
+        theApp.m_project->New(); // nothing left to save on the way out
+        {
+            Boxes quiet;
+            m_orx->MainFrame()->close();
+        }
+        m_orx.reset();
+        theApp.m_bOrxDB = false;
+        theApp.CloseLog();
+        theApp.EnableLog(false);
+        theApp.SetProfilePath({});
+    }
+
+    std::string Path(const std::string& relative) const {
+        return (m_home.path() / relative).string();
+    }
+    std::string Folder() const { return Path("shots"); }
+    std::string Jpg() const { return Folder() + "/IR_0001.jpg"; }
+    std::string Flr() const { return Folder() + "/IR_0001.flr"; }
+    std::string Zyk() const { return Folder() + "/IR_0001.zyk"; }
+    std::string Eir() const { return Folder() + "/wall.eir"; }
+    std::string Svx() const { return Folder() + "/walk.svx"; }
+
+    CMainFrame& Frame() const { return *m_orx->MainFrame(); }
+    bool Run(int id) { return Frame().Commands().Execute(id); }
+    CQuvaDoc* Open(const std::string& path) {
+        const std::size_t before = Docs().size();
+        m_orx->OpenDocumentFile(path);
+        EXPECT_EQ(Docs().size(), before + 1) << path;
+        return Docs().empty() ? nullptr : Docs().back();
+    }
+    std::vector<CQuvaDoc*> Docs() const { return m_orx->DocTemplate()->GetDocuments(); }
+    void Activate(CQuvaDoc* doc) { Frame().MdiArea()->setActiveSubWindow(m_orx->FrameOf(doc)); }
+    // Every window that shows the active image, each shown by its command.
+    // Nothing is painted: the 3-D view and the video window need OpenGL,
+    // which the offscreen platform lacks.
+    void ShowEveryWindow() {
+        theApp.m_bOrxDB = true;
+        for (const int id : {cmd::PaletteBar, cmd::ToolWindow, cmd::VisibleWindow,
+                             cmd::PreviewWindow, cmd::NoteWindow, cmd::View3D, cmd::VideoWindow}) {
+            SCOPED_TRACE(id);
+            ASSERT_TRUE(Run(id));
+        }
+        Frame().ToggleWindow(CMainFrame::Wnd::OrxDB); // the audit window
+        for (const CMainFrame::Wnd w :
+             {CMainFrame::Wnd::Tool, CMainFrame::Wnd::Visible, CMainFrame::Wnd::OrxDB})
+            EXPECT_EQ(Frame().ShownFlag(w), 1) << int(w);
+    }
+    // The analysis files in the folder: content and modification time.
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> AnalysisFiles() const {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            if (entry.path().extension() == ".zyk")
+                files[entry.path().filename().string()] = {ReadAll(entry.path()),
+                                                           fs::last_write_time(entry.path())};
+        return files;
+    }
+    static void DrawArea(CQuvaDoc& doc, long left) {
+        ASSERT_GE(doc.GetImage()->AddROI(RECT{left, 10, left + 30, 30}, false, -1.0), 0);
+        doc.UpdateAllViews(nullptr, 0);
+    }
+    long AreasOnDisk(const std::string& path) {
+        CxImage image;
+        EXPECT_TRUE(image.Load(path, CxFileName(path).GetTypeFromExt()));
+        image.SetTypeFile(0);
+        (void)image.LoadZYK(path, false, false);
+        return image.GetNumROI();
+    }
+
+    PrivateHome m_home;
+    std::unique_ptr<OrxApplication> m_orx;
+};
+
+TEST_F(AnalysisWindows, LookingChangesNothing) {
+    // Written long ago, so that a rewrite of the same bytes shows too.
+    const auto longAgo = fs::last_write_time(Eir()) - std::chrono::hours(24 * 365);
+    fs::last_write_time(Folder() + "/wall.zyk", longAgo);
+    const auto before = AnalysisFiles();
+    ASSERT_EQ(before.size(), 1u);
+
+    Boxes boxes;
+    for (const std::string& path : {Jpg(), Flr(), Eir(), Svx()})
+        ASSERT_NE(Open(path), nullptr) << path;
+    ShowEveryWindow();
+    for (int round = 0; round < 2; ++round)
+        for (CQuvaDoc* doc : Docs())
+            Activate(doc);
+    // Hidden again and shown again, the palette bar floating.
+    ASSERT_TRUE(Run(cmd::PaletteBar));
+    ASSERT_TRUE(Run(cmd::PaletteBar));
+    for (CQuvaDoc* doc : Docs()) {
+        Activate(doc);
+        EXPECT_FALSE(doc->IsAnalysisChanged()) << doc->GetTitle();
+    }
+    ASSERT_TRUE(Run(30791)); // Window > Close all
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(AnalysisFiles(), before);
+}
+
+// The pair of [the camera JPEG, its thermal file] with the palette bar shown:
+// areas saved in one window stay when the untouched other one closes, in
+// either order, by its close or by the exit.
+TEST_F(AnalysisWindows, LookingChangesNothingInASharedPair) {
+    Boxes boxes;
+    ASSERT_TRUE(Run(cmd::PaletteBar));
+    for (const bool thermalDraws : {true, false}) {
+        SCOPED_TRACE(thermalDraws ? "areas on the thermal file" : "areas on the JPEG");
+        fs::remove(Zyk());
+        CQuvaDoc* flr = Open(Flr());
+        CQuvaDoc* jpg = Open(Jpg());
+        ASSERT_TRUE(flr && jpg);
+        const long areas = flr->GetImage()->GetNumROI();
+        CQuvaDoc* drawing = thermalDraws ? flr : jpg;
+        CQuvaDoc* looking = thermalDraws ? jpg : flr;
+        Activate(drawing);
+        DrawArea(*drawing, 10);
+        DrawArea(*drawing, 50);
+        ASSERT_TRUE(drawing->OnSaveDocument(drawing->GetPathName()));
+        Activate(looking);
+        Activate(drawing);
+        Activate(looking);
+        m_orx->FrameOf(looking)->close();
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_EQ(AreasOnDisk(Flr()), areas + 2);
+        Run(30791);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_EQ(AreasOnDisk(Jpg()), areas + 2);
+    }
+}
+
+// The analysis file cannot be written (its folder is gone): Exit, Close all
+// and the window's close say which file and why, and No keeps every window
+// with its areas; once the folder is back the exit writes them.
+TEST_F(AnalysisWindows, FailedAnalysisWriteKeepsTheWindow) {
+    CQuvaDoc* eir = Open(Eir());
+    ASSERT_NE(eir, nullptr);
+    const long areas = eir->GetImage()->GetNumROI();
+    DrawArea(*eir, 30);
+    const std::string stored = ReadAll(Folder() + "/wall.zyk");
+    const std::string eirBytes = ReadAll(Eir());
+    fs::remove_all(Folder());
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } ways[] = {
+        {"Exit", [this] { EXPECT_FALSE(Frame().close()); }},
+        {"Window > Close all", [this] { ASSERT_TRUE(Run(30791)); }},
+        {"the window's close", [&] { m_orx->FrameOf(eir)->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        Boxes no({IDNO});
+        way.run();
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_NE(no.texts[0].find(Folder() + "/wall.zyk"), std::string::npos) << no.texts[0];
+        EXPECT_NE(no.texts[0].find("wall.eir"), std::string::npos) << no.texts[0];
+        EXPECT_NE(no.texts[0].find(std::strerror(ENOENT)), std::string::npos) << no.texts[0];
+        EXPECT_TRUE(Frame().isVisible());
+        ASSERT_EQ(Docs(), std::vector<CQuvaDoc*>{eir});
+        EXPECT_EQ(eir->GetImage()->GetNumROI(), areas + 1);
+    }
+
+    fs::create_directories(Folder());
+    {
+        Boxes none;
+        EXPECT_TRUE(Frame().close());
+        EXPECT_TRUE(none.texts.empty()) << none.texts.front();
+    }
+    std::ofstream(Eir(), std::ios::binary) << eirBytes;
+    EXPECT_EQ(AreasOnDisk(Eir()), areas + 1);
+    EXPECT_NE(ReadAll(Folder() + "/wall.zyk"), stored);
+}
+
+// Yes at the same question closes without the analysis, asking nothing more.
+TEST_F(AnalysisWindows, FailedAnalysisWriteCanBeLeft) {
+    CQuvaDoc* eir = Open(Eir());
+    ASSERT_NE(eir, nullptr);
+    DrawArea(*eir, 30);
+    fs::remove_all(Folder());
+    Boxes yes({IDYES});
+    ASSERT_TRUE(Run(30791));
+    EXPECT_EQ(yes.texts.size(), 1u);
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_FALSE(fs::exists(Folder()));
+}
+
+} // namespace
