@@ -6,6 +6,29 @@
 
 namespace codecs {
 
+namespace {
+
+// Adds each run's pixels (K bytes apart, K channels) into its block's sums.
+template <unsigned K>
+void AddRuns(const std::uint8_t* src, const std::vector<std::uint32_t>& blocks,
+             const std::vector<std::uint32_t>& pixels, std::uint64_t* sums,
+             std::uint32_t channels) {
+    for (std::size_t r = 0; r < blocks.size(); ++r) {
+        std::uint32_t acc[K] = {};
+        for (std::uint32_t i = 0; i < pixels[r]; ++i, src += K) {
+            for (unsigned k = 0; k < K; ++k) {
+                acc[k] += src[k];
+            }
+        }
+        std::uint64_t* sum = sums + std::size_t{blocks[r]} * channels;
+        for (unsigned k = 0; k < K; ++k) {
+            sum[k] += acc[k];
+        }
+    }
+}
+
+} // namespace
+
 std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long minWidth,
                                 long minHeight) {
     if (minWidth <= 0 || minHeight <= 0)
@@ -16,20 +39,35 @@ std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long 
 }
 
 bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t fx,
-                      std::uint32_t fy, bool alpha, bool topFirst, int imageType) {
+                      std::uint32_t fy, bool alpha, Turn turn, int imageType) {
     m_image = &image;
+    m_turn = turn;
     m_width = width;
     m_height = height;
-    m_fx = std::max(1u, fx);
-    m_fy = std::max(1u, fy);
-    m_outWidth = (width + m_fx - 1) / m_fx;
-    m_outHeight = (height + m_fy - 1) / m_fy;
+    fx = std::max(1u, fx);
+    fy = std::max(1u, fy);
+    // A stored row runs along a shown row, or down a shown column.
+    m_rowFactor = turn.transposed ? fx : fy;
+    const std::uint32_t columnFactor = turn.transposed ? fy : fx;
+    const std::uint32_t shownWidth = turn.transposed ? height : width;
+    const std::uint32_t shownHeight = turn.transposed ? width : height;
+    const std::uint32_t outWidth = (shownWidth + fx - 1) / fx;
+    m_outHeight = (shownHeight + fy - 1) / fy;
     m_channels = alpha ? 4 : 3;
-    m_topFirst = topFirst;
-    m_band = 0;
-    m_rows = 0;
-    m_sums.assign(std::size_t{m_outWidth} * m_channels, 0);
-    if (!image.Create(m_outWidth, m_outHeight, alpha ? 32 : 24, imageType))
+    const std::uint32_t blocks = (width + columnFactor - 1) / columnFactor;
+    m_blockPixels.resize(blocks);
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        m_blockPixels[b] = std::min(columnFactor, width - b * columnFactor);
+    m_runBlock.resize(blocks);
+    m_runPixels.resize(blocks);
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+        m_runBlock[i] = turn.reverseColumns ? blocks - 1 - i : i;
+        m_runPixels[i] = m_blockPixels[m_runBlock[i]];
+    }
+    m_band.fill(kNone);
+    m_rows.fill(0);
+    m_sums.assign(std::size_t{blocks} * m_channels, 0);
+    if (!image.Create(outWidth, m_outHeight, alpha ? 32 : 24, imageType))
         return false;
     // Blocks no row reached stay white, as an unread part of a thumbnail.
     std::fill(image.GetBits(0), image.GetBits(0) + std::size_t{image.GetEffWidth()} * m_outHeight,
@@ -37,47 +75,61 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
     return true;
 }
 
-void RowShrink::AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror) {
-    // Blocks count from the picture's top whichever end its rows start at.
-    const std::uint32_t fromTop = m_topFirst ? y : m_height - 1 - y;
-    const std::uint32_t band = fromTop / m_fy;
-    if (band >= m_outHeight)
+void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned first,
+                            unsigned count) {
+    if (y >= m_height || first + count > m_channels)
         return;
-    if (band != m_band) {
-        Flush();
-        m_band = band;
+    const std::uint32_t band = (m_turn.reverseRows ? m_height - 1 - y : y) / m_rowFactor;
+    for (unsigned c = first; c < first + count; ++c) {
+        if (band != m_band[c]) {
+            Flush(c);
+            m_band[c] = band;
+        }
+        ++m_rows[c];
     }
-    const std::uint32_t c = m_channels;
-    for (std::uint32_t x = 0; x < m_width; ++x) {
-        const std::uint8_t* px = row + std::size_t{mirror ? m_width - 1 - x : x} * c;
-        std::uint64_t* sum = &m_sums[std::size_t{x / m_fx} * c];
-        for (std::uint32_t k = 0; k < c; ++k)
-            sum[k] += px[k];
+    std::uint64_t* sums = m_sums.data() + first;
+    switch (count) {
+    case 1:
+        AddRuns<1>(src, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    case 2:
+        AddRuns<2>(src, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    case 3:
+        AddRuns<3>(src, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    default:
+        AddRuns<4>(src, m_runBlock, m_runPixels, sums, m_channels);
+        break;
     }
-    ++m_rows;
 }
 
-void RowShrink::Flush() {
-    if (m_rows == 0)
+void RowShrink::Flush(unsigned channel) {
+    const std::uint32_t rows = m_rows[channel];
+    const std::uint32_t band = m_band[channel];
+    m_rows[channel] = 0;
+    if (rows == 0 || band == kNone)
         return;
-    // Image rows count from the bottom.
-    std::uint8_t* dst = m_image->GetBits(m_outHeight - 1 - m_band);
     const std::uint32_t c = m_channels;
-    for (std::uint32_t x = 0; x < m_outWidth; ++x) {
-        // The last block across may be narrower.
-        const std::uint64_t columns = std::min(m_fx, m_width - x * m_fx);
-        const std::uint64_t count = columns * m_rows;
-        for (std::uint32_t k = 0; k < c; ++k) {
-            std::uint64_t& sum = m_sums[std::size_t{x} * c + k];
-            dst[std::size_t{x} * c + k] = static_cast<std::uint8_t>((sum + count / 2) / count);
-            sum = 0;
-        }
+    const std::size_t eff = m_image->GetEffWidth();
+    // Image rows count from the bottom.
+    std::uint8_t* bottom = m_image->GetBits(0);
+    for (std::size_t b = 0; b < m_blockPixels.size(); ++b) {
+        std::uint64_t& sum = m_sums[b * c + channel];
+        const std::uint64_t count = std::uint64_t{m_blockPixels[b]} * rows;
+        const auto mean = static_cast<std::uint8_t>((sum + count / 2) / count);
+        sum = 0;
+        // A stored row's blocks lie along a shown row, or down a shown
+        // column when the picture is turned.
+        const std::size_t x = m_turn.transposed ? band : b;
+        const std::size_t top = m_turn.transposed ? b : band;
+        bottom[(m_outHeight - 1 - top) * eff + x * c + channel] = mean;
     }
-    m_rows = 0;
 }
 
 void RowShrink::Finish() {
-    Flush();
+    for (unsigned c = 0; c < m_channels; ++c)
+        Flush(c);
 }
 
 } // namespace codecs
