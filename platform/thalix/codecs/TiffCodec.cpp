@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace codecs {
 namespace {
@@ -527,6 +530,45 @@ inline std::uint16_t Load16(const std::uint8_t* p) {
     return v;
 }
 
+#if defined(__x86_64__)
+// RGB to BGR, five pixels a step (15 of the 16 bytes stored are kept, the
+// last one overwritten by the next step): 8-bit samples, or 16-bit ones
+// rounded as Round16 does it, (x - x / 256) / 256 of x = v + 128 saturated.
+// The pixels done; the rest are left to the caller.
+__attribute__((target("ssse3"))) std::uint32_t RgbToBgr(const std::uint8_t* src, std::uint8_t* out,
+                                                        std::uint32_t n, unsigned bits,
+                                                        std::uint32_t flip) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::uint32_t i = 0;
+    if (bits == 8) {
+        const __m128i f = _mm_set1_epi8(static_cast<char>(flip));
+        for (; i + 6 <= n; i += 5) {
+            const __m128i a =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i)), f);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(a, order));
+        }
+        return i;
+    }
+    const __m128i f = _mm_set1_epi16(static_cast<short>(flip));
+    const __m128i half = _mm_set1_epi16(128);
+    const auto round = [&](const std::uint8_t* p) {
+        const __m128i x = _mm_adds_epu16(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), f), half);
+        return _mm_srli_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 6 <= n; i += 5) {
+        const __m128i bytes = _mm_packus_epi16(round(src + 6 * i), round(src + 6 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(bytes, order));
+    }
+    return i;
+}
+
+bool HasSsse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
+
 // Turns stored rows (or a tile's row) into the picture's bytes.
 class RowConverter {
 public:
@@ -548,23 +590,31 @@ public:
         const bool alpha = f.alpha >= 0 && !f.Separate();
         const unsigned step = alpha ? 4 : 3;
         // Each sample is read once, straight into its pixel's place.
-        if (f.bits == 16) {
+        std::uint32_t done = 0;
+#if defined(__x86_64__)
+        if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
+            done = RgbToBgr(src, m_pixels.data(), n, f.bits, f.signFlip);
+        }
+#endif
+        if (done == n) {
+            // Nothing left.
+        } else if (f.bits == 16) {
             const auto flip = static_cast<std::uint16_t>(f.signFlip);
             if (f.colours == 1) {
-                Pixels(n, spp, alpha, [&](std::size_t i) {
+                Pixels(done, n, spp, alpha, [&](std::size_t i) {
                     return static_cast<std::uint8_t>((Load16(src + 2 * i) ^ flip) >> 8);
                 });
             } else {
-                Pixels(n, spp, alpha,
+                Pixels(done, n, spp, alpha,
                        [&](std::size_t i) { return Round16(Load16(src + 2 * i) ^ flip); });
             }
         } else if (f.bits == 8) {
             const auto flip = static_cast<std::uint8_t>(f.signFlip);
-            Pixels(n, spp, alpha,
+            Pixels(done, n, spp, alpha,
                    [&](std::size_t i) { return static_cast<std::uint8_t>(src[i] ^ flip); });
         } else {
             const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
-            Pixels(n, spp, alpha, [&](std::size_t i) { return lv[i]; });
+            Pixels(done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
         }
         if (alpha && f.associated) {
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -598,16 +648,16 @@ private:
         return plane == m_f.alpha ? 3 : 2 - static_cast<unsigned>(plane);
     }
 
-    // The pixels of n stored pixels of spp samples, level(i) giving sample
-    // i as 8 bits: grey levels and indexes through the level table, colour
+    // Stored pixels [from, n) of spp samples, level(i) giving sample i as 8
+    // bits: grey levels and indexes through the level table, colour
     // reordered to blue, green, red.
     template <class Level>
-    void Pixels(std::uint32_t n, unsigned spp, bool alpha, const Level& level) {
+    void Pixels(std::uint32_t from, std::uint32_t n, unsigned spp, bool alpha, const Level& level) {
         const PageFormat& f = m_f;
-        std::uint8_t* out = m_pixels.data();
         const unsigned step = alpha ? 4 : 3;
+        std::uint8_t* out = m_pixels.data() + std::size_t{from} * step;
         if (f.colours == 1) {
-            for (std::uint32_t i = 0; i < n; ++i, out += step) {
+            for (std::uint32_t i = from; i < n; ++i, out += step) {
                 const std::size_t at = std::size_t{i} * spp;
                 const RGBQUAD c = f.levels[level(at)];
                 out[0] = c.rgbBlue;
@@ -618,14 +668,14 @@ private:
                 }
             }
         } else if (!alpha && spp == 3) {
-            for (std::uint32_t i = 0; i < n; ++i, out += 3) {
+            for (std::uint32_t i = from; i < n; ++i, out += 3) {
                 const std::size_t at = std::size_t{i} * 3;
                 out[0] = level(at + 2);
                 out[1] = level(at + 1);
                 out[2] = level(at);
             }
         } else {
-            for (std::uint32_t i = 0; i < n; ++i, out += step) {
+            for (std::uint32_t i = from; i < n; ++i, out += step) {
                 const std::size_t at = std::size_t{i} * spp;
                 out[0] = level(at + 2);
                 out[1] = level(at + 1);
