@@ -261,6 +261,12 @@ public:
     virtual ~PixelSink() = default;
     virtual void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
                      unsigned first, unsigned count) = 0;
+    // Where n whole pixels of count bytes from stored (x0, y) may be written
+    // in place of a Put, where the picture holds them side by side as they
+    // come; null elsewhere.
+    virtual std::uint8_t* Place(std::uint32_t, std::uint32_t, std::uint32_t, unsigned) {
+        return nullptr;
+    }
     // Once every pixel has come.
     virtual bool Finish() = 0;
 };
@@ -354,6 +360,17 @@ public:
             }
             break;
         }
+    }
+
+    std::uint8_t* Place(std::uint32_t y, std::uint32_t x0, std::uint32_t, unsigned count) override {
+        if ((m_orientation != ORIENTATION_TOPLEFT && m_orientation != ORIENTATION_BOTLEFT) ||
+            m_bpp < 24 || count != static_cast<unsigned>(m_pixel)) {
+            return nullptr;
+        }
+        const std::uint32_t top = m_orientation == ORIENTATION_TOPLEFT ? y : m_height - 1 - y;
+        // Picture rows count from the bottom.
+        return m_bits + static_cast<std::ptrdiff_t>(m_image.GetHeight() - 1 - top) * m_eff +
+               static_cast<std::ptrdiff_t>(x0) * m_pixel;
     }
 
     // Premultiplied colour that came a plane at a time is made straight
@@ -589,11 +606,16 @@ public:
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
         const unsigned step = alpha ? 4 : 3;
-        // Each sample is read once, straight into its pixel's place.
+        // Separate planes: grey (or the palette's colours) into all three.
+        const unsigned put = f.Separate() ? 3 : step;
+        // Each sample is read once, straight into its pixel's place: in the
+        // picture itself where its pixels lie side by side there.
+        std::uint8_t* const placed = sink.Place(y, x0, n, put);
+        std::uint8_t* const out = placed != nullptr ? placed : m_pixels.data();
         std::uint32_t done = 0;
 #if defined(__x86_64__)
         if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
-            done = RgbToBgr(src, m_pixels.data(), n, f.bits, f.signFlip);
+            done = RgbToBgr(src, out, n, f.bits, f.signFlip);
         }
 #endif
         if (done == n) {
@@ -601,28 +623,29 @@ public:
         } else if (f.bits == 16) {
             const auto flip = static_cast<std::uint16_t>(f.signFlip);
             if (f.colours == 1) {
-                Pixels(done, n, spp, alpha, [&](std::size_t i) {
+                Pixels(out, done, n, spp, alpha, [&](std::size_t i) {
                     return static_cast<std::uint8_t>((Load16(src + 2 * i) ^ flip) >> 8);
                 });
             } else {
-                Pixels(done, n, spp, alpha,
+                Pixels(out, done, n, spp, alpha,
                        [&](std::size_t i) { return Round16(Load16(src + 2 * i) ^ flip); });
             }
         } else if (f.bits == 8) {
             const auto flip = static_cast<std::uint8_t>(f.signFlip);
-            Pixels(done, n, spp, alpha,
+            Pixels(out, done, n, spp, alpha,
                    [&](std::size_t i) { return static_cast<std::uint8_t>(src[i] ^ flip); });
         } else {
             const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
-            Pixels(done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
+            Pixels(out, done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
         }
         if (alpha && f.associated) {
             for (std::uint32_t i = 0; i < n; ++i) {
-                Unpremultiply(m_pixels.data() + std::size_t{i} * 4);
+                Unpremultiply(out + std::size_t{i} * 4);
             }
         }
-        // Separate planes: grey (or the palette's colours) into all three.
-        sink.Put(y, x0, n, m_pixels.data(), 0, f.Separate() ? 3 : step);
+        if (placed == nullptr) {
+            sink.Put(y, x0, n, out, 0, put);
+        }
     }
 
     // The same pixels left empty (black, index 0), where they cannot be
@@ -648,14 +671,15 @@ private:
         return plane == m_f.alpha ? 3 : 2 - static_cast<unsigned>(plane);
     }
 
-    // Stored pixels [from, n) of spp samples, level(i) giving sample i as 8
-    // bits: grey levels and indexes through the level table, colour
+    // Stored pixels [from, n) of spp samples into out, level(i) giving
+    // sample i as 8 bits: grey levels and indexes through the level table, colour
     // reordered to blue, green, red.
     template <class Level>
-    void Pixels(std::uint32_t from, std::uint32_t n, unsigned spp, bool alpha, const Level& level) {
+    void Pixels(std::uint8_t* out, std::uint32_t from, std::uint32_t n, unsigned spp, bool alpha,
+                const Level& level) const {
         const PageFormat& f = m_f;
         const unsigned step = alpha ? 4 : 3;
-        std::uint8_t* out = m_pixels.data() + std::size_t{from} * step;
+        out += std::size_t{from} * step;
         if (f.colours == 1) {
             for (std::uint32_t i = from; i < n; ++i, out += step) {
                 const std::size_t at = std::size_t{i} * spp;
