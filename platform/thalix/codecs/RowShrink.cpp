@@ -3,24 +3,114 @@
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace codecs {
 
 namespace {
 
+#if defined(__SSE2__)
+// Byte sums of 16 bytes, in the two halves of the result.
+inline __m128i Sad(__m128i v) {
+    return _mm_sad_epu8(v, _mm_setzero_si128());
+}
+
+inline std::uint64_t Total(__m128i v) {
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+}
+
+// Adds the three channels of n pixels at p (3 bytes each) to sum, sixteen
+// pixels a step: of three loads, the bytes of each channel are picked into
+// one register and summed at once. Bytes past the pixels are read (and
+// left out) where they lie before end.
+void SumThree(const std::uint8_t* p, std::uint32_t n, const std::uint8_t* end, std::uint64_t* sum) {
+    const __m128i m0 = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i m1 = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+    const __m128i m2 = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0;
+    const auto add = [&](__m128i a, __m128i b, __m128i c) {
+        // Byte j of the second load is channel (j + 1) % 3, of the third
+        // (j + 2) % 3.
+        const auto pick = [](__m128i x, __m128i mx, __m128i y, __m128i my, __m128i z, __m128i mz) {
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my)),
+                                _mm_and_si128(z, mz));
+        };
+        s0 = _mm_add_epi64(s0, Sad(pick(a, m0, b, m2, c, m1)));
+        s1 = _mm_add_epi64(s1, Sad(pick(a, m1, b, m0, c, m2)));
+        s2 = _mm_add_epi64(s2, Sad(pick(a, m2, b, m1, c, m0)));
+    };
+    const auto load = [](const std::uint8_t* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16, p += 48) {
+        add(load(p), load(p + 16), load(p + 32));
+    }
+    if (i < n && end - p >= 48) {
+        // The last few pixels: bytes past them masked off.
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(3 * (n - i)));
+        const __m128i at = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i sixteen = _mm_set1_epi8(16);
+        const __m128i at2 = _mm_add_epi8(at, sixteen);
+        const __m128i at3 = _mm_add_epi8(at2, sixteen);
+        add(_mm_and_si128(_mm_cmplt_epi8(at, limit), load(p)),
+            _mm_and_si128(_mm_cmplt_epi8(at2, limit), load(p + 16)),
+            _mm_and_si128(_mm_cmplt_epi8(at3, limit), load(p + 32)));
+        i = n;
+    }
+    std::uint32_t t0 = 0, t1 = 0, t2 = 0;
+    for (; i < n; ++i, p += 3) {
+        t0 += p[0];
+        t1 += p[1];
+        t2 += p[2];
+    }
+    sum[0] += Total(s0) + t0;
+    sum[1] += Total(s1) + t1;
+    sum[2] += Total(s2) + t2;
+}
+
+// The same for one channel of n pixels.
+void SumOne(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
+    __m128i s = _mm_setzero_si128();
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16, p += 16) {
+        s = _mm_add_epi64(s, Sad(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    }
+    std::uint32_t t = 0;
+    for (; i < n; ++i, ++p) {
+        t += *p;
+    }
+    *sum += Total(s) + t;
+}
+#endif
+
 // Adds each run's pixels (K bytes apart, K channels) into its block's sums.
 template <unsigned K>
-void AddRuns(const std::uint8_t* src, const std::vector<std::uint32_t>& blocks,
-             const std::vector<std::uint32_t>& pixels, std::uint64_t* sums,
-             std::uint32_t channels) {
+void AddRuns(const std::uint8_t* src, const std::uint8_t* end,
+             const std::vector<std::uint32_t>& blocks, const std::vector<std::uint32_t>& pixels,
+             std::uint64_t* sums, std::uint32_t channels) {
     for (std::size_t r = 0; r < blocks.size(); ++r) {
+        std::uint64_t* sum = sums + std::size_t{blocks[r]} * channels;
+#if defined(__SSE2__)
+        if constexpr (K == 3) {
+            SumThree(src, pixels[r], end, sum);
+            src += std::size_t{pixels[r]} * 3;
+            continue;
+        } else if constexpr (K == 1) {
+            SumOne(src, pixels[r], sum);
+            src += pixels[r];
+            continue;
+        }
+#endif
         std::uint32_t acc[K] = {};
         for (std::uint32_t i = 0; i < pixels[r]; ++i, src += K) {
             for (unsigned k = 0; k < K; ++k) {
                 acc[k] += src[k];
             }
         }
-        std::uint64_t* sum = sums + std::size_t{blocks[r]} * channels;
         for (unsigned k = 0; k < K; ++k) {
             sum[k] += acc[k];
         }
@@ -88,18 +178,19 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
         ++m_rows[c];
     }
     std::uint64_t* sums = m_sums.data() + first;
+    const std::uint8_t* end = src + std::size_t{m_width} * count;
     switch (count) {
     case 1:
-        AddRuns<1>(src, m_runBlock, m_runPixels, sums, m_channels);
+        AddRuns<1>(src, end, m_runBlock, m_runPixels, sums, m_channels);
         break;
     case 2:
-        AddRuns<2>(src, m_runBlock, m_runPixels, sums, m_channels);
+        AddRuns<2>(src, end, m_runBlock, m_runPixels, sums, m_channels);
         break;
     case 3:
-        AddRuns<3>(src, m_runBlock, m_runPixels, sums, m_channels);
+        AddRuns<3>(src, end, m_runBlock, m_runPixels, sums, m_channels);
         break;
     default:
-        AddRuns<4>(src, m_runBlock, m_runPixels, sums, m_channels);
+        AddRuns<4>(src, end, m_runBlock, m_runPixels, sums, m_channels);
         break;
     }
 }
