@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -237,8 +238,16 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// This thread's processor time: on a loaded machine, wall time also counts
+// the waits for a processor, which fall unevenly on the two sides.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Times ours and the reference back to back in each iteration and reports
-// both and their ratio against the goal.
+// both and their ratio against the goal, in wall time and in processor time.
 template <class Ours, class Reference>
 void TimePair(benchmark::State& state, const char* what, std::size_t fileBytes, const Ours& ours,
               const char* referenceName, const Reference& reference, double goal) {
@@ -247,23 +256,34 @@ void TimePair(benchmark::State& state, const char* what, std::size_t fileBytes, 
     reference();
     double oursTotal = 0;
     double referenceTotal = 0;
+    double oursCpu = 0;
+    double referenceCpu = 0;
     for (auto _ : state) {
+        const double c0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         ours();
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = CpuSeconds();
         reference();
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = CpuSeconds();
         oursTotal += Seconds(t0, t1);
         referenceTotal += Seconds(t1, t2);
+        oursCpu += c1 - c0;
+        referenceCpu += c2 - c1;
         state.SetIterationTime(Seconds(t0, t1));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["file_kb"] = static_cast<double>(fileBytes) / 1024.0;
     state.counters[std::string(referenceName) + "_ms"] = referenceTotal / n * 1000.0;
     state.counters["ratio"] = oursTotal / referenceTotal;
-    std::fprintf(stderr, "TIFF %s: ours %.0f ms, %s %.0f ms, ratio %.2f (goal <= %.2f)\n", what,
-                 oursTotal / n * 1000.0, referenceName, referenceTotal / n * 1000.0,
-                 oursTotal / referenceTotal, goal);
+    state.counters["cpu_ratio"] = oursCpu / referenceCpu;
+    std::fprintf(stderr,
+                 "TIFF %s: ours %.0f ms, %s %.0f ms, ratio %.2f; processor time %.0f / %.0f ms, "
+                 "ratio %.2f (goal <= %.2f)\n",
+                 what, oursTotal / n * 1000.0, referenceName, referenceTotal / n * 1000.0,
+                 oursTotal / referenceTotal, oursCpu / n * 1000.0, referenceCpu / n * 1000.0,
+                 oursCpu / referenceCpu, goal);
 }
 
 // The whole read against libtiff's whole-picture RGBA reader; no goal is
