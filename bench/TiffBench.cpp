@@ -5,6 +5,7 @@
 // takes. Each iteration times the two back to back, so that both see the same
 // load; the "ratio" counter is ours over the reference.
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <benchmark/benchmark.h>
@@ -251,6 +252,7 @@ double CpuSeconds() {
 template <class Ours, class Reference>
 void TimePair(benchmark::State& state, const char* what, std::size_t fileBytes, const Ours& ours,
               const char* referenceName, const Reference& reference, double goal) {
+    KeepImageMemoryForReuse(); // as the program does at start-up
     // Once each untimed, so neither pays for the first touch of memory.
     ours();
     reference();

@@ -4,6 +4,7 @@
 #include "app/imaging/CxIOFile.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
@@ -126,17 +127,17 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     }
     const std::uint64_t eff = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     try {
+        decltype(m_bits) bits(static_cast<std::size_t>(eff * height));
+        AdviseHugePages(bits.data(), bits.size());
         if (zeroPixels) {
-            decltype(m_bits) bits(static_cast<std::size_t>(eff * height), 0);
-            m_bits.swap(bits);
+            std::memset(bits.data(), 0, bits.size());
         } else {
-            decltype(m_bits) bits(static_cast<std::size_t>(eff * height));
-            m_bits.swap(bits);
             const std::size_t used = (std::size_t{width} * bpp + 7) / 8;
             for (std::uint32_t y = 0; used < eff && y < height; ++y) {
-                std::memset(m_bits.data() + y * eff + used, 0, eff - used);
+                std::memset(bits.data() + y * eff + used, 0, eff - used);
             }
         }
+        m_bits.swap(bits);
         m_palette.assign(bpp <= 8 ? (1u << bpp) : 0, RGBQUAD{});
     } catch (const std::bad_alloc&) {
         Destroy();
