@@ -472,6 +472,8 @@ public:
                 dst[1] = c.rgbGreen;
                 dst[2] = c.rgbRed;
             }
+        } else if (first == 0 && count == m_channels) {
+            std::memcpy(dst, src, std::size_t{n} * count);
         } else {
             for (std::uint32_t i = 0; i < n; ++i, dst += m_channels, src += count) {
                 std::memcpy(dst + first, src, count);
@@ -504,7 +506,9 @@ private:
     const PageFormat& m_f;
     std::uint32_t m_rowsAtOnce;
     std::uint32_t m_channels = 3;
-    std::vector<std::uint8_t> m_rows;
+    // Every row gathered is written whole (an unreadable part as empty)
+    // before it is summed.
+    WorkBytes m_rows;
     std::uint32_t m_top = 0;  // first stored row held
     std::uint32_t m_held = 0; // rows held from it
     RowShrink m_shrink;
