@@ -584,6 +584,30 @@ __attribute__((target("ssse3"))) std::uint32_t RgbToBgr(const std::uint8_t* src,
     return i;
 }
 
+// 16-bit grey to grey pixels by the high byte, sixteen pixels a step. The
+// pixels done; the rest are left to the caller.
+__attribute__((target("ssse3"))) std::uint32_t GreyToBgr(const std::uint8_t* src, std::uint8_t* out,
+                                                         std::uint32_t n, std::uint32_t flip) {
+    const __m128i f = _mm_set1_epi16(static_cast<short>(flip));
+    const __m128i spread[3] = {
+        _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+        _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    const auto high = [&](const std::uint8_t* p) {
+        return _mm_srli_epi16(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), f), 8);
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i grey = _mm_packus_epi16(high(src + 2 * i), high(src + 2 * i + 16));
+        for (int k = 0; k < 3; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i + 16 * k),
+                             _mm_shuffle_epi8(grey, spread[k]));
+        }
+    }
+    return i;
+}
+
 bool HasSsse3() {
     static const bool yes = __builtin_cpu_supports("ssse3");
     return yes;
@@ -620,6 +644,10 @@ public:
 #if defined(__x86_64__)
         if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
             done = RgbToBgr(src, out, n, f.bits, f.signFlip);
+        } else if (f.bits == 16 && f.photometric == PHOTOMETRIC_MINISBLACK && spp == 1 &&
+                   HasSsse3()) {
+            // Black is zero: the level table leaves the high byte as it is.
+            done = GreyToBgr(src, out, n, f.signFlip);
         }
 #endif
         if (done == n) {
