@@ -1,8 +1,12 @@
-// Reading large TIFF pages against libtiff's own whole-picture RGBA reader
-// (TIFFReadRGBAImage) on the same bytes in memory, both on this one thread.
-// Each iteration times the two back to back, so that both see the same load;
-// the "ratio" counter is ours over libtiff's.
+// Reading large TIFF pages on the same bytes in memory, on this one thread,
+// against three references: libtiff's own whole-picture RGBA reader
+// (TIFFReadRGBAImage), our own whole read of the page (for the small read of
+// thumbnails) and libtiff's bare decode of the strips by the route our reader
+// takes. Each iteration times the two back to back, so that both see the same
+// load; the "ratio" counter is ours over the reference.
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
+#include "platform/thalix/codecs/Codecs.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -11,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,7 +33,13 @@ struct PageSpec {
     std::uint16_t bits;
     std::uint16_t planar;
     std::uint16_t compression;
-    std::uint32_t tile; // 0: one strip
+    std::uint32_t tile; // 0: strips
+    std::uint16_t samples = 3;
+    std::uint16_t predictor = PREDICTOR_NONE;
+    std::uint32_t rowsPerStrip = 0; // 0: one strip
+    // Low bits of noise, as a scan or a photograph has them: the file then
+    // compresses as such files do, and inflating costs what it costs there.
+    bool noisy = false;
 };
 
 PageSpec Spec(Page page) {
@@ -55,9 +67,15 @@ PageSpec Spec(Page page) {
 
 // Smooth shading, as a scan or a rendering has it: the files compress far,
 // so decoding is cheap and the cost of turning samples into pixels shows.
-std::uint32_t Level(std::uint32_t x, std::uint32_t y, std::uint32_t c, std::uint16_t bits) {
+std::uint32_t Level(std::uint32_t x, std::uint32_t y, std::uint32_t c, std::uint16_t bits,
+                    bool noisy = false) {
     const std::uint32_t v = (x * (c + 2) / 31 + y * (3 - c) / 23) & 0xFF;
-    return bits == 16 ? v * 257 : v;
+    if (!noisy) {
+        return bits == 16 ? v * 257 : v;
+    }
+    const std::uint32_t hash = (x * 73856093u) ^ (y * 19349663u) ^ (c * 83492791u);
+    const std::uint32_t noise = (hash >> 7) * 2654435761u >> 24;
+    return bits == 16 ? (v << 8 | noise) : std::min(255u, v + (noise & 3));
 }
 
 struct MemFile {
@@ -129,11 +147,17 @@ Bytes Write(const PageSpec& p) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, p.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, p.bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samples);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, p.planar);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     const bool jpeg = p.compression == COMPRESSION_JPEG;
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 jpeg             ? PHOTOMETRIC_YCBCR
+                 : p.samples == 1 ? PHOTOMETRIC_MINISBLACK
+                                  : PHOTOMETRIC_RGB);
+    if (p.predictor != PREDICTOR_NONE) {
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, p.predictor);
+    }
     if (jpeg) {
         TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -143,12 +167,12 @@ Bytes Write(const PageSpec& p) {
     const auto fill = [&](std::uint8_t* dst, std::uint32_t x0, std::uint32_t y, std::uint32_t n,
                           int plane) {
         for (std::uint32_t x = 0; x < n; ++x) {
-            for (std::uint32_t c = 0; c < 3; ++c) {
+            for (std::uint32_t c = 0; c < p.samples; ++c) {
                 if (plane >= 0 && c != static_cast<std::uint32_t>(plane)) {
                     continue;
                 }
-                const std::uint32_t v = Level(x0 + x, y, c, p.bits);
-                const std::size_t at = plane >= 0 ? x : std::size_t{x} * 3 + c;
+                const std::uint32_t v = Level(x0 + x, y, c, p.bits, p.noisy);
+                const std::size_t at = plane >= 0 ? x : std::size_t{x} * p.samples + c;
                 if (bytesPerSample == 2) {
                     const auto s = static_cast<std::uint16_t>(v);
                     std::memcpy(dst + 2 * at, &s, 2);
@@ -163,7 +187,7 @@ Bytes Write(const PageSpec& p) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.tile);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, p.tile);
         Bytes tile(static_cast<std::size_t>(TIFFTileSize64(tif)));
-        const std::size_t rowBytes = std::size_t{p.tile} * 3 * bytesPerSample;
+        const std::size_t rowBytes = std::size_t{p.tile} * p.samples * bytesPerSample;
         for (std::uint32_t ty = 0; ty < p.height && ok; ty += p.tile) {
             for (std::uint32_t tx = 0; tx < p.width && ok; tx += p.tile) {
                 std::fill(tile.begin(), tile.end(), 0);
@@ -175,16 +199,24 @@ Bytes Write(const PageSpec& p) {
             }
         }
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
-        const int planes = p.planar == PLANARCONFIG_SEPARATE ? 3 : 1;
-        const std::size_t rowBytes = std::size_t{p.width} * (planes == 1 ? 3 : 1) * bytesPerSample;
-        Bytes strip(rowBytes * p.height);
+        const std::uint32_t rows = p.rowsPerStrip != 0 ? p.rowsPerStrip : p.height;
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        const int planes = p.planar == PLANARCONFIG_SEPARATE ? p.samples : 1;
+        const std::size_t rowBytes =
+            std::size_t{p.width} * (planes == 1 ? p.samples : 1) * bytesPerSample;
+        const std::uint32_t strips = (p.height + rows - 1) / rows;
+        Bytes strip(rowBytes * rows);
         for (int plane = 0; plane < planes && ok; ++plane) {
-            for (std::uint32_t y = 0; y < p.height; ++y) {
-                fill(strip.data() + y * rowBytes, 0, y, p.width, planes == 1 ? -1 : plane);
+            for (std::uint32_t i = 0; i < strips && ok; ++i) {
+                const std::uint32_t top = i * rows;
+                const std::uint32_t n = std::min(rows, p.height - top);
+                for (std::uint32_t y = 0; y < n; ++y) {
+                    fill(strip.data() + y * rowBytes, 0, top + y, p.width,
+                         planes == 1 ? -1 : plane);
+                }
+                ok = TIFFWriteEncodedStrip(tif, i + static_cast<std::uint32_t>(plane) * strips,
+                                           strip.data(), static_cast<tmsize_t>(rowBytes * n)) >= 0;
             }
-            ok = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(plane), strip.data(),
-                                       static_cast<tmsize_t>(strip.size())) >= 0;
         }
     }
     TIFFClose(tif);
@@ -207,6 +239,57 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// This thread's processor time: on a loaded machine, wall time also counts
+// the waits for a processor, which fall unevenly on the two sides.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times ours and the reference back to back in each iteration and reports
+// both and their ratio against the goal, in wall time and in processor time.
+template <class Ours, class Reference>
+void TimePair(benchmark::State& state, const char* what, std::size_t fileBytes, const Ours& ours,
+              const char* referenceName, const Reference& reference, double goal) {
+    KeepImageMemoryForReuse(); // as the program does at start-up
+    // Once each untimed, so neither pays for the first touch of memory.
+    ours();
+    reference();
+    double oursTotal = 0;
+    double referenceTotal = 0;
+    double oursCpu = 0;
+    double referenceCpu = 0;
+    for (auto _ : state) {
+        const double c0 = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        ours();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = CpuSeconds();
+        reference();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = CpuSeconds();
+        oursTotal += Seconds(t0, t1);
+        referenceTotal += Seconds(t1, t2);
+        oursCpu += c1 - c0;
+        referenceCpu += c2 - c1;
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["file_kb"] = static_cast<double>(fileBytes) / 1024.0;
+    state.counters[std::string(referenceName) + "_ms"] = referenceTotal / n * 1000.0;
+    state.counters["ratio"] = oursTotal / referenceTotal;
+    state.counters["cpu_ratio"] = oursCpu / referenceCpu;
+    std::fprintf(stderr,
+                 "TIFF %s: ours %.0f ms, %s %.0f ms, ratio %.2f; processor time %.0f / %.0f ms, "
+                 "ratio %.2f (goal <= %.2f)\n",
+                 what, oursTotal / n * 1000.0, referenceName, referenceTotal / n * 1000.0,
+                 oursTotal / referenceTotal, oursCpu / n * 1000.0, referenceCpu / n * 1000.0,
+                 oursCpu / referenceCpu, goal);
+}
+
+// The whole read against libtiff's whole-picture RGBA reader; no goal is
+// set (1.0 shown for scale).
 void TiffRead(benchmark::State& state, Page page) {
     const PageSpec spec = Spec(page);
     const Bytes& bytes = PageBytes(page);
@@ -231,27 +314,7 @@ void TiffRead(benchmark::State& state, Page page) {
         }
         benchmark::DoNotOptimize(raster.data());
     };
-    // Once each untimed, so neither pays for the first touch of memory.
-    ours();
-    libtiff();
-    double oursTotal = 0;
-    double libtiffTotal = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ours();
-        const auto t1 = std::chrono::steady_clock::now();
-        libtiff();
-        const auto t2 = std::chrono::steady_clock::now();
-        oursTotal += Seconds(t0, t1);
-        libtiffTotal += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["file_kb"] = static_cast<double>(bytes.size()) / 1024.0;
-    state.counters["libtiff_ms"] = libtiffTotal / n * 1000.0;
-    state.counters["ratio"] = oursTotal / libtiffTotal;
-    std::fprintf(stderr, "TIFF %s: ours %.0f ms, libtiff %.0f ms, ratio %.2f\n", spec.name,
-                 oursTotal / n * 1000.0, libtiffTotal / n * 1000.0, oursTotal / libtiffTotal);
+    TimePair(state, spec.name, bytes.size(), ours, "libtiff", libtiff, 1.0);
 }
 
 BENCHMARK_CAPTURE(TiffRead, rgb16_one_strip, Page::Rgb16OneStrip)
@@ -270,5 +333,131 @@ BENCHMARK_CAPTURE(TiffRead, ycbcr_jpeg_one_strip, Page::JpegOneStrip)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+// The small read of a thumbnail (a copy that covers 100 x 75, shrunk while
+// the rows are read) against our whole read of the same bytes. Reference:
+// the whole read; goal: ratio <= 1.0, a thumbnail never costing more than
+// the picture it shows.
+void TiffThumb(benchmark::State& state, Page page) {
+    const PageSpec spec = Spec(page);
+    const Bytes& bytes = PageBytes(page);
+    const auto small = [&] {
+        CxImage img;
+        if (!codecs::DecodeTiffReduced(img, bytes.data(), bytes.size(), 100, 75)) {
+            throw std::runtime_error(img.GetLastError());
+        }
+        benchmark::DoNotOptimize(img.GetBits());
+    };
+    const auto whole = [&] {
+        CxImage img;
+        if (!img.Decode(bytes.data(), bytes.size(), kFormatTif)) {
+            throw std::runtime_error(img.GetLastError());
+        }
+        benchmark::DoNotOptimize(img.GetBits());
+    };
+    TimePair(state, (std::string(spec.name) + " thumbnail").c_str(), bytes.size(), small,
+             "whole_read", whole, 1.0);
+}
+
+BENCHMARK_CAPTURE(TiffThumb, rgb16_one_strip, Page::Rgb16OneStrip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(TiffThumb, planar_one_strip, Page::PlanarOneStrip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(TiffThumb, tiled, Page::Tiled)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(TiffThumb, ycbcr_jpeg_one_strip, Page::JpegOneStrip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// Deflated 4000 x 3000 pages, 8 and 16-bit grey and RGB, with and without
+// the horizontal predictor, in strips of 16 rows and in one strip.
+constexpr int kDeflatePages = 16;
+
+PageSpec DeflateSpec(int i) {
+    static const char* const names[kDeflatePages] = {
+        "grey8_strips",  "grey8_one_strip",  "grey8_predictor_strips",  "grey8_predictor_one",
+        "grey16_strips", "grey16_one_strip", "grey16_predictor_strips", "grey16_predictor_one",
+        "rgb8_strips",   "rgb8_one_strip",   "rgb8_predictor_strips",   "rgb8_predictor_one",
+        "rgb16_strips",  "rgb16_one_strip",  "rgb16_predictor_strips",  "rgb16_predictor_one"};
+    PageSpec p{names[i], 4000, 3000, 8, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0};
+    p.samples = (i & 8) != 0 ? 3 : 1;
+    p.bits = (i & 4) != 0 ? 16 : 8;
+    p.predictor = (i & 2) != 0 ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE;
+    p.rowsPerStrip = (i & 1) != 0 ? 0 : 16;
+    p.noisy = true;
+    return p;
+}
+
+const Bytes& DeflateBytes(int i) {
+    static Bytes pages[kDeflatePages];
+    if (pages[i].empty()) {
+        pages[i] = Write(DeflateSpec(i));
+    }
+    return pages[i];
+}
+
+// Our whole read against libtiff's bare decode of the same strips by the
+// same route: whole strips with TIFFReadEncodedStrip where the strip fits
+// the reader's work limit (the rule the reader itself applies), else rows
+// with TIFFReadScanline, into one reused buffer, with nothing turned into
+// pixels. Goal: ratio <= 1.15.
+void TiffDeflate(benchmark::State& state, int page) {
+    const PageSpec spec = DeflateSpec(page);
+    const Bytes& bytes = DeflateBytes(page);
+    const auto ours = [&] {
+        CxImage img;
+        if (!img.Decode(bytes.data(), bytes.size(), kFormatTif)) {
+            throw std::runtime_error(img.GetLastError());
+        }
+        benchmark::DoNotOptimize(img.GetBits());
+    };
+    const auto bare = [&] {
+        MemFile m{&bytes, nullptr};
+        TIFF* tif = OpenMem(m, "r");
+        if (tif == nullptr) {
+            throw std::runtime_error("libtiff cannot open the page");
+        }
+        const std::uint64_t strip = TIFFStripSize64(tif);
+        const bool whole =
+            strip + std::uint64_t{spec.width} * (spec.samples + 4u) <= codecs::TiffWorkBytes();
+        const std::size_t size = static_cast<std::size_t>(whole ? strip : TIFFScanlineSize64(tif));
+        const std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size]);
+        bool ok = true;
+        if (whole) {
+            for (std::uint32_t i = 0; i < TIFFNumberOfStrips(tif) && ok; ++i) {
+                ok = TIFFReadEncodedStrip(tif, i, buf.get(), -1) >= 0;
+            }
+        } else {
+            for (std::uint32_t y = 0; y < spec.height && ok; ++y) {
+                ok = TIFFReadScanline(tif, buf.get(), y, 0) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        if (!ok) {
+            throw std::runtime_error("libtiff cannot decode the page");
+        }
+        benchmark::DoNotOptimize(buf.get());
+    };
+    TimePair(state, spec.name, bytes.size(), ours, "libtiff_bare", bare, 1.15);
+}
+
+void RegisterDeflate() {
+    for (int i = 0; i < kDeflatePages; ++i) {
+        benchmark::RegisterBenchmark((std::string("TiffDeflate/") + DeflateSpec(i).name).c_str(),
+                                     [i](benchmark::State& state) { TiffDeflate(state, i); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
+}
+
+const bool g_registered = (RegisterDeflate(), true);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/imaging/CxIOFile.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
@@ -116,7 +117,8 @@ bool CxImage::CheckSize(std::uint64_t width, std::uint64_t height, const char* f
     return true;
 }
 
-bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bpp, int imageType) {
+bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bpp, int imageType,
+                     bool zeroPixels) {
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) {
         return Fail("unsupported bits per pixel: " + std::to_string(bpp));
     }
@@ -125,7 +127,16 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     }
     const std::uint64_t eff = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     try {
-        decltype(m_bits) bits(static_cast<std::size_t>(eff * height), 0);
+        decltype(m_bits) bits(static_cast<std::size_t>(eff * height));
+        AdviseHugePages(bits.data(), bits.size());
+        if (zeroPixels) {
+            std::memset(bits.data(), 0, bits.size());
+        } else {
+            const std::size_t used = (std::size_t{width} * bpp + 7) / 8;
+            for (std::uint32_t y = 0; used < eff && y < height; ++y) {
+                std::memset(bits.data() + y * eff + used, 0, eff - used);
+            }
+        }
         m_bits.swap(bits);
         m_palette.assign(bpp <= 8 ? (1u << bpp) : 0, RGBQUAD{});
     } catch (const std::bad_alloc&) {

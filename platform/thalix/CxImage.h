@@ -65,8 +65,10 @@ public:
     virtual ~CxImage();
 
     // Image life.
+    // Without zeroPixels only the row padding is cleared: for readers that
+    // write every pixel anyway.
     bool Create(std::uint32_t width, std::uint32_t height, std::uint32_t bpp,
-                int imageType = kFormatUnknown);
+                int imageType = kFormatUnknown, bool zeroPixels = true);
     // Takes header and palette from src, its pixels only when asked. Selection
     // and alpha layers join when the image has them.
     bool Copy(const CxImage& src, bool copyPixels = true, bool copySelection = true,

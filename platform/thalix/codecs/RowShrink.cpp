@@ -3,8 +3,121 @@
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace codecs {
+
+namespace {
+
+#if defined(__SSE2__)
+// Byte sums of 16 bytes, in the two halves of the result.
+inline __m128i Sad(__m128i v) {
+    return _mm_sad_epu8(v, _mm_setzero_si128());
+}
+
+inline std::uint64_t Total(__m128i v) {
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+}
+
+// Adds the three channels of n pixels at p (3 bytes each) to sum, sixteen
+// pixels a step: of three loads, the bytes of each channel are picked into
+// one register and summed at once. Bytes past the pixels are read (and
+// left out) where they lie before end.
+void SumThree(const std::uint8_t* p, std::uint32_t n, const std::uint8_t* end, std::uint64_t* sum) {
+    const __m128i m0 = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i m1 = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+    const __m128i m2 = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0;
+    const auto add = [&](__m128i a, __m128i b, __m128i c) {
+        // Byte j of the second load is channel (j + 1) % 3, of the third
+        // (j + 2) % 3.
+        const auto pick = [](__m128i x, __m128i mx, __m128i y, __m128i my, __m128i z, __m128i mz) {
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my)),
+                                _mm_and_si128(z, mz));
+        };
+        s0 = _mm_add_epi64(s0, Sad(pick(a, m0, b, m2, c, m1)));
+        s1 = _mm_add_epi64(s1, Sad(pick(a, m1, b, m0, c, m2)));
+        s2 = _mm_add_epi64(s2, Sad(pick(a, m2, b, m1, c, m0)));
+    };
+    const auto load = [](const std::uint8_t* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16, p += 48) {
+        add(load(p), load(p + 16), load(p + 32));
+    }
+    if (i < n && end - p >= 48) {
+        // The last few pixels: bytes past them masked off.
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(3 * (n - i)));
+        const __m128i at = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i sixteen = _mm_set1_epi8(16);
+        const __m128i at2 = _mm_add_epi8(at, sixteen);
+        const __m128i at3 = _mm_add_epi8(at2, sixteen);
+        add(_mm_and_si128(_mm_cmplt_epi8(at, limit), load(p)),
+            _mm_and_si128(_mm_cmplt_epi8(at2, limit), load(p + 16)),
+            _mm_and_si128(_mm_cmplt_epi8(at3, limit), load(p + 32)));
+        i = n;
+    }
+    std::uint32_t t0 = 0, t1 = 0, t2 = 0;
+    for (; i < n; ++i, p += 3) {
+        t0 += p[0];
+        t1 += p[1];
+        t2 += p[2];
+    }
+    sum[0] += Total(s0) + t0;
+    sum[1] += Total(s1) + t1;
+    sum[2] += Total(s2) + t2;
+}
+
+// The same for one channel of n pixels.
+void SumOne(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
+    __m128i s = _mm_setzero_si128();
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16, p += 16) {
+        s = _mm_add_epi64(s, Sad(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    }
+    std::uint32_t t = 0;
+    for (; i < n; ++i, ++p) {
+        t += *p;
+    }
+    *sum += Total(s) + t;
+}
+#endif
+
+// Adds each run's pixels (K bytes apart, K channels) into its block's sums.
+template <unsigned K>
+void AddRuns(const std::uint8_t* src, const std::uint8_t* end,
+             const std::vector<std::uint32_t>& blocks, const std::vector<std::uint32_t>& pixels,
+             std::uint64_t* sums, std::uint32_t channels) {
+    for (std::size_t r = 0; r < blocks.size(); ++r) {
+        std::uint64_t* sum = sums + std::size_t{blocks[r]} * channels;
+#if defined(__SSE2__)
+        if constexpr (K == 3) {
+            SumThree(src, pixels[r], end, sum);
+            src += std::size_t{pixels[r]} * 3;
+            continue;
+        } else if constexpr (K == 1) {
+            SumOne(src, pixels[r], sum);
+            src += pixels[r];
+            continue;
+        }
+#endif
+        std::uint32_t acc[K] = {};
+        for (std::uint32_t i = 0; i < pixels[r]; ++i, src += K) {
+            for (unsigned k = 0; k < K; ++k) {
+                acc[k] += src[k];
+            }
+        }
+        for (unsigned k = 0; k < K; ++k) {
+            sum[k] += acc[k];
+        }
+    }
+}
+
+} // namespace
 
 std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long minWidth,
                                 long minHeight) {
@@ -16,20 +129,35 @@ std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long 
 }
 
 bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t fx,
-                      std::uint32_t fy, bool alpha, bool topFirst, int imageType) {
+                      std::uint32_t fy, bool alpha, Turn turn, int imageType) {
     m_image = &image;
+    m_turn = turn;
     m_width = width;
     m_height = height;
-    m_fx = std::max(1u, fx);
-    m_fy = std::max(1u, fy);
-    m_outWidth = (width + m_fx - 1) / m_fx;
-    m_outHeight = (height + m_fy - 1) / m_fy;
+    fx = std::max(1u, fx);
+    fy = std::max(1u, fy);
+    // A stored row runs along a shown row, or down a shown column.
+    m_rowFactor = turn.transposed ? fx : fy;
+    const std::uint32_t columnFactor = turn.transposed ? fy : fx;
+    const std::uint32_t shownWidth = turn.transposed ? height : width;
+    const std::uint32_t shownHeight = turn.transposed ? width : height;
+    const std::uint32_t outWidth = (shownWidth + fx - 1) / fx;
+    m_outHeight = (shownHeight + fy - 1) / fy;
     m_channels = alpha ? 4 : 3;
-    m_topFirst = topFirst;
-    m_band = 0;
-    m_rows = 0;
-    m_sums.assign(std::size_t{m_outWidth} * m_channels, 0);
-    if (!image.Create(m_outWidth, m_outHeight, alpha ? 32 : 24, imageType))
+    const std::uint32_t blocks = (width + columnFactor - 1) / columnFactor;
+    m_blockPixels.resize(blocks);
+    for (std::uint32_t b = 0; b < blocks; ++b)
+        m_blockPixels[b] = std::min(columnFactor, width - b * columnFactor);
+    m_runBlock.resize(blocks);
+    m_runPixels.resize(blocks);
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+        m_runBlock[i] = turn.reverseColumns ? blocks - 1 - i : i;
+        m_runPixels[i] = m_blockPixels[m_runBlock[i]];
+    }
+    m_band.fill(kNone);
+    m_rows.fill(0);
+    m_sums.assign(std::size_t{blocks} * m_channels, 0);
+    if (!image.Create(outWidth, m_outHeight, alpha ? 32 : 24, imageType))
         return false;
     // Blocks no row reached stay white, as an unread part of a thumbnail.
     std::fill(image.GetBits(0), image.GetBits(0) + std::size_t{image.GetEffWidth()} * m_outHeight,
@@ -37,47 +165,62 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
     return true;
 }
 
-void RowShrink::AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror) {
-    // Blocks count from the picture's top whichever end its rows start at.
-    const std::uint32_t fromTop = m_topFirst ? y : m_height - 1 - y;
-    const std::uint32_t band = fromTop / m_fy;
-    if (band >= m_outHeight)
+void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned first,
+                            unsigned count) {
+    if (y >= m_height || first + count > m_channels)
         return;
-    if (band != m_band) {
-        Flush();
-        m_band = band;
+    const std::uint32_t band = (m_turn.reverseRows ? m_height - 1 - y : y) / m_rowFactor;
+    for (unsigned c = first; c < first + count; ++c) {
+        if (band != m_band[c]) {
+            Flush(c);
+            m_band[c] = band;
+        }
+        ++m_rows[c];
     }
-    const std::uint32_t c = m_channels;
-    for (std::uint32_t x = 0; x < m_width; ++x) {
-        const std::uint8_t* px = row + std::size_t{mirror ? m_width - 1 - x : x} * c;
-        std::uint64_t* sum = &m_sums[std::size_t{x / m_fx} * c];
-        for (std::uint32_t k = 0; k < c; ++k)
-            sum[k] += px[k];
+    std::uint64_t* sums = m_sums.data() + first;
+    const std::uint8_t* end = src + std::size_t{m_width} * count;
+    switch (count) {
+    case 1:
+        AddRuns<1>(src, end, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    case 2:
+        AddRuns<2>(src, end, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    case 3:
+        AddRuns<3>(src, end, m_runBlock, m_runPixels, sums, m_channels);
+        break;
+    default:
+        AddRuns<4>(src, end, m_runBlock, m_runPixels, sums, m_channels);
+        break;
     }
-    ++m_rows;
 }
 
-void RowShrink::Flush() {
-    if (m_rows == 0)
+void RowShrink::Flush(unsigned channel) {
+    const std::uint32_t rows = m_rows[channel];
+    const std::uint32_t band = m_band[channel];
+    m_rows[channel] = 0;
+    if (rows == 0 || band == kNone)
         return;
-    // Image rows count from the bottom.
-    std::uint8_t* dst = m_image->GetBits(m_outHeight - 1 - m_band);
     const std::uint32_t c = m_channels;
-    for (std::uint32_t x = 0; x < m_outWidth; ++x) {
-        // The last block across may be narrower.
-        const std::uint64_t columns = std::min(m_fx, m_width - x * m_fx);
-        const std::uint64_t count = columns * m_rows;
-        for (std::uint32_t k = 0; k < c; ++k) {
-            std::uint64_t& sum = m_sums[std::size_t{x} * c + k];
-            dst[std::size_t{x} * c + k] = static_cast<std::uint8_t>((sum + count / 2) / count);
-            sum = 0;
-        }
+    const std::size_t eff = m_image->GetEffWidth();
+    // Image rows count from the bottom.
+    std::uint8_t* bottom = m_image->GetBits(0);
+    for (std::size_t b = 0; b < m_blockPixels.size(); ++b) {
+        std::uint64_t& sum = m_sums[b * c + channel];
+        const std::uint64_t count = std::uint64_t{m_blockPixels[b]} * rows;
+        const auto mean = static_cast<std::uint8_t>((sum + count / 2) / count);
+        sum = 0;
+        // A stored row's blocks lie along a shown row, or down a shown
+        // column when the picture is turned.
+        const std::size_t x = m_turn.transposed ? band : b;
+        const std::size_t top = m_turn.transposed ? b : band;
+        bottom[(m_outHeight - 1 - top) * eff + x * c + channel] = mean;
     }
-    m_rows = 0;
 }
 
 void RowShrink::Finish() {
-    Flush();
+    for (unsigned c = 0; c < m_channels; ++c)
+        Flush(c);
 }
 
 } // namespace codecs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,34 +10,63 @@ namespace codecs {
 
 // Shrinks a picture by whole factors while its rows are read, so a reader of
 // a huge picture holds one of its rows at a time, never the whole: each
-// pixel of the result is the mean of the block of source pixels it covers.
+// pixel of the result is the mean of the block of shown pixels it covers,
+// blocks counted from the shown picture's top left.
 class RowShrink {
 public:
+    // How stored rows and columns lie in the shown picture: transposed, a
+    // stored row is a shown column; reversed rows (columns) run from the
+    // shown picture's far side.
+    struct Turn {
+        bool transposed = false;
+        bool reverseRows = false;
+        bool reverseColumns = false;
+    };
+
     // The largest factor that still leaves at least minWidth x minHeight;
     // 1 when none is asked or the picture is no larger.
     static std::uint32_t Factor(std::uint32_t width, std::uint32_t height, long minWidth,
                                 long minHeight);
 
-    // Makes image ceil(width / fx) x ceil(height / fy) at 24 bits, or 32 with
-    // alpha. topFirst: the first source row is the picture's top.
+    // Makes image ceil(shown width / fx) x ceil(shown height / fy) at 24
+    // bits, or 32 with alpha, for a picture stored width x height.
     bool Begin(CxImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t fx,
-               std::uint32_t fy, bool alpha, bool topFirst, int imageType);
-    // Stored row y as blue, green, red (and alpha), right to left when
-    // mirrored. Rows come in stored order; a row left out (damaged) only
-    // leaves its block to the rows that came.
-    void AddRow(std::uint32_t y, const std::uint8_t* row, bool mirror = false);
-    // Writes the last block row.
+               std::uint32_t fy, bool alpha, Turn turn, int imageType);
+    // topFirst: the first stored row is the picture's top.
+    bool Begin(CxImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t fx,
+               std::uint32_t fy, bool alpha, bool topFirst, int imageType) {
+        return Begin(image, width, height, fx, fy, alpha, Turn{false, !topFirst, false}, imageType);
+    }
+    // Stored row y as blue, green, red (and alpha). Rows come in stored
+    // order; a row left out (damaged) only leaves its block to the rows that
+    // came.
+    void AddRow(std::uint32_t y, const std::uint8_t* row) { AddChannels(y, row, 0, m_channels); }
+    // Channels first .. first + count - 1 of stored row y, count bytes a
+    // pixel: a picture whose planes come one after the other. Each
+    // channel's rows come in stored order.
+    void AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned first, unsigned count);
+    // Writes the last blocks.
     void Finish();
 
 private:
-    void Flush();
+    void Flush(unsigned channel);
 
     CxImage* m_image = nullptr;
-    std::uint32_t m_width = 0, m_height = 0, m_fx = 1, m_fy = 1, m_outWidth = 0, m_outHeight = 0;
+    Turn m_turn;
+    std::uint32_t m_width = 0, m_height = 0; // as stored
+    std::uint32_t m_rowFactor = 1;           // stored rows a block takes
+    std::uint32_t m_outHeight = 0;
     std::uint32_t m_channels = 3;
-    bool m_topFirst = true;
-    std::uint32_t m_band = 0, m_rows = 0; // block row being summed, rows added to it
-    std::vector<std::uint64_t> m_sums;
+    // The blocks a stored row crosses, in stored order, and how many of its
+    // pixels each takes.
+    std::vector<std::uint32_t> m_runBlock, m_runPixels;
+    std::vector<std::uint32_t> m_blockPixels; // by block
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // Each channel's block row (shown row, or column when transposed) being
+    // summed and the stored rows added to it.
+    std::array<std::uint32_t, 4> m_band{};
+    std::array<std::uint32_t, 4> m_rows{};
+    std::vector<std::uint64_t> m_sums; // block * channels + channel
 };
 
 } // namespace codecs

@@ -1,4 +1,5 @@
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/UninitAllocator.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowShrink.h"
 
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace codecs {
 namespace {
@@ -122,6 +126,9 @@ struct TiffCloser {
         }
     }
 };
+
+// A strip or tile buffer: libtiff writes it before it is read.
+using WorkBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
 
 std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
@@ -254,6 +261,12 @@ public:
     virtual ~PixelSink() = default;
     virtual void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
                      unsigned first, unsigned count) = 0;
+    // Where n whole pixels of count bytes from stored (x0, y) may be written
+    // in place of a Put, where the picture holds them side by side as they
+    // come; null elsewhere.
+    virtual std::uint8_t* Place(std::uint32_t, std::uint32_t, std::uint32_t, unsigned) {
+        return nullptr;
+    }
     // Once every pixel has come.
     virtual bool Finish() = 0;
 };
@@ -349,6 +362,17 @@ public:
         }
     }
 
+    std::uint8_t* Place(std::uint32_t y, std::uint32_t x0, std::uint32_t, unsigned count) override {
+        if ((m_orientation != ORIENTATION_TOPLEFT && m_orientation != ORIENTATION_BOTLEFT) ||
+            m_bpp < 24 || count != static_cast<unsigned>(m_pixel)) {
+            return nullptr;
+        }
+        const std::uint32_t top = m_orientation == ORIENTATION_TOPLEFT ? y : m_height - 1 - y;
+        // Picture rows count from the bottom.
+        return m_bits + static_cast<std::ptrdiff_t>(m_image.GetHeight() - 1 - top) * m_eff +
+               static_cast<std::ptrdiff_t>(x0) * m_pixel;
+    }
+
     // Premultiplied colour that came a plane at a time is made straight
     // once its alpha is there.
     bool Finish() override {
@@ -380,34 +404,33 @@ private:
     bool m_unpremultiply;
 };
 
-// Orientations 1 to 4 are applied while shrinking; a turned page (5 to 8) is
-// shrunk as stored and the small result turned.
-bool TopFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_TOPRIGHT ||
-           orientation >= ORIENTATION_LEFTTOP;
-}
-bool RightFirst(std::uint16_t orientation) {
-    return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
-}
-bool TurnShrunk(CxImage& image, std::uint16_t orientation) {
+// How stored rows and columns lie in the shown picture.
+RowShrink::Turn TurnOf(std::uint16_t orientation) {
     switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        return {false, false, true};
+    case ORIENTATION_BOTRIGHT:
+        return {false, true, true};
+    case ORIENTATION_BOTLEFT:
+        return {false, true, false};
     case ORIENTATION_LEFTTOP:
-        return image.RotateRight() && image.Mirror();
+        return {true, false, false};
     case ORIENTATION_RIGHTTOP:
-        return image.RotateRight();
+        return {true, true, false};
     case ORIENTATION_RIGHTBOT:
-        return image.RotateRight() && image.Flip();
+        return {true, true, true};
     case ORIENTATION_LEFTBOT:
-        return image.RotateLeft();
+        return {true, false, true};
     default:
-        return true;
+        return {};
     }
 }
 
-// Shrinks the page while its pixels come, holding rowsAtOnce stored rows:
-// one where rows come whole, a row of tiles or a strip of separate planes
-// where they come in parts. Rows never put (a damaged strip) are left out
-// of their blocks.
+// Shrinks the page while its pixels come, blocks counted from the shown
+// picture's top left. Rows that come whole, or a plane at a time, are
+// summed as they come; rows that come in parts (a row of tiles) or whose
+// colour needs its alpha from a later plane (premultiplied planes) are
+// gathered rowsAtOnce at a time first.
 class ShrinkingImage final : public PixelSink {
 public:
     ShrinkingImage(CxImage& image, const PageFormat& f, std::uint32_t rowsAtOnce)
@@ -426,19 +449,19 @@ public:
             return m_image.Fail("TIFF: not enough memory");
         }
         return m_shrink.Begin(m_image, m_f.width, m_f.height, factor, factor, alpha,
-                              TopFirst(m_f.orientation), kFormatTif);
+                              TurnOf(m_f.orientation), kFormatTif);
     }
 
     void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
              unsigned first, unsigned count) override {
+        if (m_rowsAtOnce == 1 && !m_f.indexed && !(m_f.Separate() && m_f.associated)) {
+            m_shrink.AddChannels(y, src, first, count);
+            return;
+        }
         const std::uint32_t top = y - y % m_rowsAtOnce;
         if (top != m_top) {
             Flush();
             m_top = top;
-        }
-        if (m_held == 0 && m_rowsAtOnce > 1) {
-            // A damaged tile or plane stays black, as in the whole picture.
-            std::fill(m_rows.begin(), m_rows.end(), std::uint8_t{0});
         }
         m_held = std::max(m_held, y - top + 1);
         std::uint8_t* dst = &m_rows[(std::size_t{y - top} * m_f.width + x0) * m_channels];
@@ -449,17 +472,19 @@ public:
                 dst[1] = c.rgbGreen;
                 dst[2] = c.rgbRed;
             }
-            return;
-        }
-        for (std::uint32_t i = 0; i < n; ++i, dst += m_channels, src += count) {
-            std::memcpy(dst + first, src, count);
+        } else if (first == 0 && count == m_channels) {
+            std::memcpy(dst, src, std::size_t{n} * count);
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i, dst += m_channels, src += count) {
+                std::memcpy(dst + first, src, count);
+            }
         }
     }
 
     bool Finish() override {
         Flush();
         m_shrink.Finish();
-        return TurnShrunk(m_image, m_f.orientation);
+        return true;
     }
 
 private:
@@ -472,7 +497,7 @@ private:
             }
         }
         for (std::uint32_t r = 0; r < m_held; ++r) {
-            m_shrink.AddRow(m_top + r, &m_rows[r * rowBytes], RightFirst(m_f.orientation));
+            m_shrink.AddRow(m_top + r, &m_rows[r * rowBytes]);
         }
         m_held = 0;
     }
@@ -481,7 +506,9 @@ private:
     const PageFormat& m_f;
     std::uint32_t m_rowsAtOnce;
     std::uint32_t m_channels = 3;
-    std::vector<std::uint8_t> m_rows;
+    // Every row gathered is written whole (an unreadable part as empty)
+    // before it is summed.
+    WorkBytes m_rows;
     std::uint32_t m_top = 0;  // first stored row held
     std::uint32_t m_held = 0; // rows held from it
     RowShrink m_shrink;
@@ -499,7 +526,9 @@ std::unique_ptr<PixelSink> MakePicture(CxImage& image, const PageFormat& f, std:
         }
         return shrink;
     }
-    if (!image.Create(f.ShownWidth(), f.ShownHeight(), bpp, kFormatTif)) {
+    // Every pixel is written (an unreadable part as empty), so only pictures
+    // of packed indexes, written a few bits at a time, are cleared first.
+    if (!image.Create(f.ShownWidth(), f.ShownHeight(), bpp, kFormatTif, bpp < 8)) {
         return nullptr;
     }
     if (f.indexed) {
@@ -509,6 +538,81 @@ std::unique_ptr<PixelSink> MakePicture(CxImage& image, const PageFormat& f, std:
     }
     return std::make_unique<OrientedImage>(image, f);
 }
+
+// 16-bit colour and alpha to 8 bits, rounded: (v + 128) / 257 in a form
+// that vectorises.
+inline std::uint8_t Round16(std::uint32_t v) {
+    return static_cast<std::uint8_t>((v * 255u + 32895u) >> 16);
+}
+
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+#if defined(__x86_64__)
+// RGB to BGR, five pixels a step (15 of the 16 bytes stored are kept, the
+// last one overwritten by the next step): 8-bit samples, or 16-bit ones
+// rounded as Round16 does it, (x - x / 256) / 256 of x = v + 128 saturated.
+// The pixels done; the rest are left to the caller.
+__attribute__((target("ssse3"))) std::uint32_t RgbToBgr(const std::uint8_t* src, std::uint8_t* out,
+                                                        std::uint32_t n, unsigned bits,
+                                                        std::uint32_t flip) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::uint32_t i = 0;
+    if (bits == 8) {
+        const __m128i f = _mm_set1_epi8(static_cast<char>(flip));
+        for (; i + 6 <= n; i += 5) {
+            const __m128i a =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i)), f);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(a, order));
+        }
+        return i;
+    }
+    const __m128i f = _mm_set1_epi16(static_cast<short>(flip));
+    const __m128i half = _mm_set1_epi16(128);
+    const auto round = [&](const std::uint8_t* p) {
+        const __m128i x = _mm_adds_epu16(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), f), half);
+        return _mm_srli_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 6 <= n; i += 5) {
+        const __m128i bytes = _mm_packus_epi16(round(src + 6 * i), round(src + 6 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(bytes, order));
+    }
+    return i;
+}
+
+// 16-bit grey to grey pixels by the high byte, sixteen pixels a step. The
+// pixels done; the rest are left to the caller.
+__attribute__((target("ssse3"))) std::uint32_t GreyToBgr(const std::uint8_t* src, std::uint8_t* out,
+                                                         std::uint32_t n, std::uint32_t flip) {
+    const __m128i f = _mm_set1_epi16(static_cast<short>(flip));
+    const __m128i spread[3] = {
+        _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+        _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    const auto high = [&](const std::uint8_t* p) {
+        return _mm_srli_epi16(
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), f), 8);
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i grey = _mm_packus_epi16(high(src + 2 * i), high(src + 2 * i + 16));
+        for (int k = 0; k < 3; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i + 16 * k),
+                             _mm_shuffle_epi8(grey, spread[k]));
+        }
+    }
+    return i;
+}
+
+bool HasSsse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
 
 // Turns stored rows (or a tile's row) into the picture's bytes.
 class RowConverter {
@@ -523,55 +627,122 @@ public:
                  std::uint32_t x0, PixelSink& sink) {
         const PageFormat& f = m_f;
         const unsigned spp = f.Separate() ? 1 : f.samples;
-        const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
-        if (f.indexed) {
-            sink.Put(y, x0, n, lv, 0, 1);
-            return;
-        }
-        std::uint8_t* out = m_pixels.data();
-        if (f.Separate() && (plane != 0 || f.colours == 3)) {
-            // One colour or the alpha of each pixel.
-            sink.Put(y, x0, n, lv, plane == f.alpha ? 3 : 2 - static_cast<unsigned>(plane), 1);
+        if (f.indexed || (f.Separate() && (plane != 0 || f.colours == 3))) {
+            // Indexes, or one colour or the alpha of each pixel.
+            sink.Put(y, x0, n, Levels(src, std::size_t{n} * spp), Channel(plane), 1);
             return;
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
         const unsigned step = alpha ? 4 : 3;
+        // Separate planes: grey (or the palette's colours) into all three.
+        const unsigned put = f.Separate() ? 3 : step;
+        // Each sample is read once, straight into its pixel's place: in the
+        // picture itself where its pixels lie side by side there.
+        std::uint8_t* const placed = sink.Place(y, x0, n, put);
+        std::uint8_t* const out = placed != nullptr ? placed : m_pixels.data();
+        std::uint32_t done = 0;
+#if defined(__x86_64__)
+        if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
+            done = RgbToBgr(src, out, n, f.bits, f.signFlip);
+        } else if (f.bits == 16 && f.photometric == PHOTOMETRIC_MINISBLACK && spp == 1 &&
+                   HasSsse3()) {
+            // Black is zero: the level table leaves the high byte as it is.
+            done = GreyToBgr(src, out, n, f.signFlip);
+        }
+#endif
+        if (done == n) {
+            // Nothing left.
+        } else if (f.bits == 16) {
+            const auto flip = static_cast<std::uint16_t>(f.signFlip);
+            if (f.colours == 1) {
+                Pixels(out, done, n, spp, alpha, [&](std::size_t i) {
+                    return static_cast<std::uint8_t>((Load16(src + 2 * i) ^ flip) >> 8);
+                });
+            } else {
+                Pixels(out, done, n, spp, alpha,
+                       [&](std::size_t i) { return Round16(Load16(src + 2 * i) ^ flip); });
+            }
+        } else if (f.bits == 8) {
+            const auto flip = static_cast<std::uint8_t>(f.signFlip);
+            Pixels(out, done, n, spp, alpha,
+                   [&](std::size_t i) { return static_cast<std::uint8_t>(src[i] ^ flip); });
+        } else {
+            const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
+            Pixels(out, done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
+        }
+        if (alpha && f.associated) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                Unpremultiply(out + std::size_t{i} * 4);
+            }
+        }
+        if (placed == nullptr) {
+            sink.Put(y, x0, n, out, 0, put);
+        }
+    }
+
+    // The same pixels left empty (black, index 0), where they cannot be
+    // read.
+    void Empty(std::uint32_t n, int plane, std::uint32_t y, std::uint32_t x0, PixelSink& sink) {
+        const PageFormat& f = m_f;
+        if (f.indexed || (f.Separate() && (plane != 0 || f.colours == 3))) {
+            std::fill_n(m_levels.begin(), n, std::uint8_t{0});
+            sink.Put(y, x0, n, m_levels.data(), Channel(plane), 1);
+            return;
+        }
+        const unsigned step = f.Separate() ? 3 : f.alpha >= 0 ? 4 : 3;
+        std::fill_n(m_pixels.begin(), std::size_t{n} * step, std::uint8_t{0});
+        sink.Put(y, x0, n, m_pixels.data(), 0, step);
+    }
+
+private:
+    // The picture byte a single plane goes to: blue, green, red or alpha.
+    unsigned Channel(int plane) const {
+        if (m_f.indexed) {
+            return 0;
+        }
+        return plane == m_f.alpha ? 3 : 2 - static_cast<unsigned>(plane);
+    }
+
+    // Stored pixels [from, n) of spp samples into out, level(i) giving
+    // sample i as 8 bits: grey levels and indexes through the level table, colour
+    // reordered to blue, green, red.
+    template <class Level>
+    void Pixels(std::uint8_t* out, std::uint32_t from, std::uint32_t n, unsigned spp, bool alpha,
+                const Level& level) const {
+        const PageFormat& f = m_f;
+        const unsigned step = alpha ? 4 : 3;
+        out += std::size_t{from} * step;
         if (f.colours == 1) {
-            for (std::uint32_t i = 0; i < n; ++i, lv += spp, out += step) {
-                const RGBQUAD c = f.levels[lv[0]];
+            for (std::uint32_t i = from; i < n; ++i, out += step) {
+                const std::size_t at = std::size_t{i} * spp;
+                const RGBQUAD c = f.levels[level(at)];
                 out[0] = c.rgbBlue;
                 out[1] = c.rgbGreen;
                 out[2] = c.rgbRed;
                 if (alpha) {
-                    out[3] = lv[f.alpha];
+                    out[3] = level(at + static_cast<unsigned>(f.alpha));
                 }
             }
         } else if (!alpha && spp == 3) {
-            for (std::uint32_t i = 0; i < n; ++i, lv += 3, out += 3) {
-                out[0] = lv[2];
-                out[1] = lv[1];
-                out[2] = lv[0];
+            for (std::uint32_t i = from; i < n; ++i, out += 3) {
+                const std::size_t at = std::size_t{i} * 3;
+                out[0] = level(at + 2);
+                out[1] = level(at + 1);
+                out[2] = level(at);
             }
         } else {
-            for (std::uint32_t i = 0; i < n; ++i, lv += spp, out += step) {
-                out[0] = lv[2];
-                out[1] = lv[1];
-                out[2] = lv[0];
+            for (std::uint32_t i = from; i < n; ++i, out += step) {
+                const std::size_t at = std::size_t{i} * spp;
+                out[0] = level(at + 2);
+                out[1] = level(at + 1);
+                out[2] = level(at);
                 if (alpha) {
-                    out[3] = lv[f.alpha];
+                    out[3] = level(at + static_cast<unsigned>(f.alpha));
                 }
             }
         }
-        if (alpha && f.associated) {
-            for (std::uint32_t i = 0; i < n; ++i) {
-                Unpremultiply(m_pixels.data() + std::size_t{i} * 4);
-            }
-        }
-        // Separate planes: grey (or the palette's colours) into all three.
-        sink.Put(y, x0, n, m_pixels.data(), 0, f.Separate() ? 3 : step);
     }
 
-private:
     // The first count samples at src as 8-bit levels: up to 8 bits as they
     // are (grey levels and indexes go through the level table), 16-bit
     // colour and alpha rounded, 16-bit grey by its high byte as libtiff's
@@ -590,15 +761,11 @@ private:
             const auto flip = static_cast<std::uint16_t>(f.signFlip);
             if (f.colours == 1) {
                 for (std::size_t i = 0; i < count; ++i) {
-                    std::uint16_t v;
-                    std::memcpy(&v, src + 2 * i, 2);
-                    out[i] = static_cast<std::uint8_t>((v ^ flip) >> 8);
+                    out[i] = static_cast<std::uint8_t>((Load16(src + 2 * i) ^ flip) >> 8);
                 }
             } else {
                 for (std::size_t i = 0; i < count; ++i) {
-                    std::uint16_t v;
-                    std::memcpy(&v, src + 2 * i, 2);
-                    out[i] = static_cast<std::uint8_t>(((v ^ flip) + 128u) / 257u);
+                    out[i] = Round16(Load16(src + 2 * i) ^ flip);
                 }
             }
         } else {
@@ -640,30 +807,151 @@ std::uint32_t RowsPerStrip(TIFF* tif, std::uint32_t height) {
     return std::clamp<std::uint32_t>(rows, 1, height);
 }
 
-// Strips are decoded a row at a time, however large they are; a strip's
-// rows of every plane come before the next strip's. A damaged strip leaves
-// the rest of its rows empty, as libtiff's own reader does, and the next
-// strip is read; each strip is decoded once, however far its damage lies.
+// The current page opened once more, for reading a damaged strip again a
+// row at a time: libtiff restarts a strip's decoding only when it moves to
+// another strip.
+struct PageAgain {
+    MemStream s;
+    TiffCloser closer{nullptr};
+};
+
+std::unique_ptr<PageAgain> OpenPageAgain(const MemStream& s, TIFF* tif, const PageFormat& f) {
+    auto again = std::make_unique<PageAgain>();
+    again->s.data = s.data;
+    again->s.size = s.size;
+    again->closer.tif = OpenStream(again->s, "r", TiffWorkBytes());
+    TIFF* t = again->closer.tif;
+    if (t == nullptr || TIFFSetDirectory(t, TIFFCurrentDirectory(tif)) == 0) {
+        return nullptr;
+    }
+    CutToFile(t, s.size);
+    if (f.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    return again;
+}
+
+// Progress over the rows read, the escape checked every 64 of them.
+struct RowProgress {
+    CxImage& image;
+    std::uint64_t total;
+    std::uint64_t done = 0;
+    std::uint64_t shown = 0;
+
+    // False once the read is to stop.
+    bool Add(std::uint64_t rows) {
+        done += rows;
+        if (done - shown < 64 && done < total) {
+            return true;
+        }
+        shown = done;
+        return image.Step(done, total);
+    }
+};
+
+// Rows [top, end) of one plane of a strip, a row at a time; from the first
+// row that cannot be decoded on, the strip's rows are left empty. False
+// when the read is to stop.
+bool ReadRows(TIFF* tif, const PageFormat& f, std::uint32_t top, std::uint32_t end, int plane,
+              PixelSink& sink, std::uint8_t* line, RowConverter& conv, RowProgress& progress,
+              bool& anyRow) {
+    std::uint32_t y = top;
+    for (; tif != nullptr && y < end &&
+           TIFFReadScanline(tif, line, y, static_cast<std::uint16_t>(plane)) >= 0;
+         ++y) {
+        conv.Convert(line, f.width, plane, y, 0, sink);
+        anyRow = true;
+        if (!progress.Add(1)) {
+            return false;
+        }
+    }
+    for (std::uint32_t empty = y; empty < end; ++empty) {
+        conv.Empty(f.width, plane, empty, 0, sink);
+    }
+    return progress.Add(end - y);
+}
+
+// A strip's rows of every plane come before the next strip's. A strip that
+// fits the work limit is decoded whole (libtiff then inflates it in one
+// call), a larger one a row at a time. A damaged strip leaves the rest of its
+// rows empty, as libtiff's own reader does, and the next strip is read; a
+// strip that fails whole is read again a row at a time for the rows before
+// the damage, so each strip is decoded at most twice, however far its damage
+// lies.
 bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
-                std::vector<std::uint8_t>& line, RowConverter& conv) {
+                WorkBytes& buffer, RowConverter& conv, bool wholeStrips) {
     const std::uint32_t rowsPerStrip = RowsPerStrip(tif, f.height);
     const std::vector<int> planes = PlanesRead(f);
-    const std::uint64_t total = std::uint64_t{f.height} * planes.size();
-    std::uint64_t done = 0;
+    RowProgress progress{image, std::uint64_t{f.height} * planes.size()};
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tif);
+    std::unique_ptr<PageAgain> again;
+    bool triedAgain = false;
+    bool anyRow = false;
+    for (std::uint32_t top = 0; top < f.height; top += std::min(rowsPerStrip, f.height - top)) {
+        const std::uint32_t rows = std::min(rowsPerStrip, f.height - top);
+        for (const int plane : planes) {
+            const auto sample = static_cast<std::uint16_t>(plane);
+            const auto bytes = static_cast<tmsize_t>(rowBytes * rows);
+            if (wholeStrips && TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, sample),
+                                                    buffer.data(), bytes) == bytes) {
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    conv.Convert(buffer.data() + r * rowBytes, f.width, plane, top + r, 0, sink);
+                }
+                anyRow = true;
+                if (!progress.Add(rows)) {
+                    return false;
+                }
+                continue;
+            }
+            TIFF* rowReader = tif;
+            if (wholeStrips) {
+                if (!triedAgain) {
+                    again = OpenPageAgain(s, tif, f);
+                    triedAgain = true;
+                }
+                rowReader = again != nullptr ? again->closer.tif : nullptr;
+            }
+            if (!ReadRows(rowReader, f, top, top + rows, plane, sink, buffer.data(), conv, progress,
+                          anyRow)) {
+                return false;
+            }
+        }
+    }
+    return anyRow || image.Fail(Why(s, "cannot read the pixels"));
+}
+
+// The rows of every plane together, each plane read by a reader of its own
+// so that each decodes its strips once; a damaged plane leaves the rest of
+// its strip empty.
+bool ReadPlanesTogether(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
+                        PixelSink& sink, WorkBytes& line, RowConverter& conv) {
+    const std::uint32_t rowsPerStrip = RowsPerStrip(tif, f.height);
+    const std::vector<int> planes = PlanesRead(f);
+    RowProgress progress{image, f.height};
+    std::vector<std::unique_ptr<PageAgain>> others;
+    std::vector<TIFF*> readers{tif};
+    for (std::size_t i = 1; i < planes.size(); ++i) {
+        others.push_back(OpenPageAgain(s, tif, f));
+        readers.push_back(others.back() != nullptr ? others.back()->closer.tif : nullptr);
+    }
     bool anyRow = false;
     for (std::uint32_t top = 0; top < f.height; top += std::min(rowsPerStrip, f.height - top)) {
         const std::uint32_t end = top + std::min(rowsPerStrip, f.height - top);
-        for (const int plane : planes) {
-            for (std::uint32_t y = top; y < end; ++y, ++done) {
-                if (TIFFReadScanline(tif, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
-                    done += end - y;
-                    break;
+        std::vector<bool> damaged(planes.size(), false);
+        for (std::uint32_t y = top; y < end; ++y) {
+            for (std::size_t i = 0; i < planes.size(); ++i) {
+                const auto sample = static_cast<std::uint16_t>(planes[i]);
+                damaged[i] = damaged[i] || readers[i] == nullptr ||
+                             TIFFReadScanline(readers[i], line.data(), y, sample) < 0;
+                if (damaged[i]) {
+                    conv.Empty(f.width, planes[i], y, 0, sink);
+                } else {
+                    conv.Convert(line.data(), f.width, planes[i], y, 0, sink);
+                    anyRow = true;
                 }
-                anyRow = true;
-                conv.Convert(line.data(), f.width, plane, y, 0, sink);
-                if ((done & 63) == 0 && !image.Step(done, total)) {
-                    return false;
-                }
+            }
+            if (!progress.Add(1)) {
+                return false;
             }
         }
     }
@@ -673,7 +961,7 @@ bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pi
 // Tiles are decoded one at a time, a row of tiles of every plane before the
 // next; a damaged tile stays empty.
 bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
-               std::vector<std::uint8_t>& tile, RowConverter& conv, std::uint32_t tileWidth,
+               WorkBytes& tile, RowConverter& conv, std::uint32_t tileWidth,
                std::uint32_t tileLength) {
     const std::uint64_t rowBytes = TIFFTileRowSize64(tif);
     const std::vector<int> planes = PlanesRead(f);
@@ -688,15 +976,17 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
                 if (!image.Step(done, total)) {
                     return false;
                 }
-                if (TIFFReadTile(tif, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
-                    0) {
-                    continue;
-                }
-                anyTile = true;
+                const bool read = TIFFReadTile(tif, tile.data(), tx, ty, 0,
+                                               static_cast<std::uint16_t>(plane)) >= 0;
+                anyTile = anyTile || read;
                 const std::uint32_t n = std::min(tileWidth, f.width - tx);
                 const std::uint32_t rows = std::min(tileLength, f.height - ty);
                 for (std::uint32_t r = 0; r < rows; ++r) {
-                    conv.Convert(tile.data() + r * rowBytes, n, plane, ty + r, tx, sink);
+                    if (read) {
+                        conv.Convert(tile.data() + r * rowBytes, n, plane, ty + r, tx, sink);
+                    } else {
+                        conv.Empty(n, plane, ty + r, tx, sink);
+                    }
                 }
             }
         }
@@ -810,17 +1100,22 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
     return true;
 }
 
-// How a page DescribePage took is read: a strip row or a tile at a time,
-// libtiff's buffer for one, and all the read holds besides the picture (with
-// factor > 1, the rows gathered for shrinking as well).
+// How a page DescribePage took is read: a strip (whole, or a row at a time
+// when it does not fit the work limit) or a tile at a time, libtiff's buffer
+// for one, and all the read holds besides the picture (with factor > 1, the
+// rows gathered for shrinking as well).
 struct PixelPlan {
     bool tiled = false;
+    bool wholeStrips = false;
     std::uint32_t tileWidth = 0;
     std::uint32_t tileLength = 1; // a strip row is read as a tile of one row
     std::uint64_t buffer = 0;
     // The rows that are complete only together: a row of tiles, or a strip
-    // of separate planes.
+    // of premultiplied planes.
     std::uint32_t rowsAtOnce = 1;
+    // Premultiplied planes whose strips cannot be gathered: each plane is
+    // read by a reader of its own, a row of every plane at a time.
+    bool planesTogether = false;
     std::uint64_t work = 0;
 };
 
@@ -835,13 +1130,30 @@ PixelPlan PlanPixels(TIFF* tif, const PageFormat& f, std::uint32_t factor) {
         p.rowsAtOnce = p.tileLength;
     } else {
         p.buffer = TIFFScanlineSize64(tif);
-        p.rowsAtOnce = f.Separate() ? RowsPerStrip(tif, f.height) : 1;
     }
+    const std::uint64_t limit = TiffWorkBytes();
     const std::uint64_t spp = f.Separate() ? 1 : f.samples;
-    p.work = p.buffer + std::uint64_t{p.tileWidth} * (spp + 4);
+    const std::uint64_t conversion = std::uint64_t{p.tileWidth} * (spp + 4);
+    std::uint64_t besides = conversion;
     if (factor > 1) {
-        p.work += ShrinkingImage::Work(f, p.rowsAtOnce);
+        if (!p.tiled && f.Separate() && f.associated) {
+            const std::uint32_t strip = RowsPerStrip(tif, f.height);
+            if (p.buffer + conversion + ShrinkingImage::Work(f, strip) <= limit) {
+                p.rowsAtOnce = strip;
+            } else {
+                p.planesTogether = true;
+            }
+        }
+        besides += ShrinkingImage::Work(f, p.rowsAtOnce);
     }
+    if (!p.tiled && !p.planesTogether) {
+        const std::uint64_t strip = TIFFStripSize64(tif);
+        p.wholeStrips = strip >= p.buffer && strip + besides <= limit;
+        if (p.wholeStrips) {
+            p.buffer = strip;
+        }
+    }
+    p.work = p.buffer + besides;
     return p;
 }
 
@@ -866,7 +1178,7 @@ bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
     if (sink == nullptr) {
         return false;
     }
-    std::vector<std::uint8_t> buf;
+    WorkBytes buf;
     try {
         buf.resize(static_cast<std::size_t>(plan.buffer));
     } catch (const std::bad_alloc&) {
@@ -875,7 +1187,8 @@ bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
     RowConverter conv(f, plan.tileWidth);
     const bool ok =
         plan.tiled ? ReadTiles(image, tif, s, f, *sink, buf, conv, plan.tileWidth, plan.tileLength)
-                   : ReadStrips(image, tif, s, f, *sink, buf, conv);
+        : plan.planesTogether ? ReadPlanesTogether(image, tif, s, f, *sink, buf, conv)
+                              : ReadStrips(image, tif, s, f, *sink, buf, conv, plan.wholeStrips);
     return ok && sink->Finish();
 }
 
@@ -1273,11 +1586,13 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
         if (full != nullptr) {
             *full = FullSize{f.ShownWidth(), f.ShownHeight()};
         }
-        const std::uint32_t factor = RowShrink::Factor(f.width, f.height, minWidth, minHeight);
+        const std::uint32_t factor =
+            RowShrink::Factor(f.ShownWidth(), f.ShownHeight(), minWidth, minHeight);
         if (factor > 1) {
-            // The rows are shrunk as the whole read gives them; where the
-            // rows that come in parts cannot be gathered within the work
-            // limit, as whole rows from libtiff's RGBA reader.
+            // The rows are shrunk as the whole read gives them, by the same
+            // route; where the rows that come in parts (a row of tiles, a
+            // strip of premultiplied planes) cannot be gathered within the
+            // work limit, as whole rows from libtiff's RGBA reader.
             PageFormat described = f;
             if (DescribePage(tif, described) &&
                 PlanPixels(tif, described, factor).work <= TiffWorkBytes()) {

@@ -87,10 +87,6 @@ struct Case {
     bool tiled = false;
     std::uint16_t orientation = 0; // 0: the program's own writer
     bool interlaced = false;
-    // Turned pages are a whole number of blocks, so the blocks of the stored
-    // and the shown picture are the same.
-    std::uint32_t width = 203;
-    std::uint32_t height = 157;
 };
 
 } // namespace
@@ -107,19 +103,12 @@ TEST(ShrinkWhileReading, EveryLayoutGivesTheBlockMeansOfTheWholePicture) {
         {"rgb.png", kFormatPng},
         {"palette.png", kFormatPng, 8},
         {"interlaced.png", kFormatPng, 24, false, 0, true},
-        {"transposed strips.tif", kFormatTif, 24, false, ORIENTATION_LEFTTOP, false, 200, 155},
-        {"camera turned strips.tif", kFormatTif, 24, false, ORIENTATION_RIGHTTOP, false, 200, 155},
-        {"camera turned tiles.tif", kFormatTif, 24, true, ORIENTATION_RIGHTTOP, false, 200, 155},
-        {"turned tiles.tif", kFormatTif, 24, true, ORIENTATION_RIGHTBOT, false, 200, 155},
-        {"turned back tiles.tif", kFormatTif, 24, true, ORIENTATION_LEFTBOT, false, 200, 155},
     };
     // 203 x 157 read to cover 40 x 30: blocks of 5, the last ones partial.
+    constexpr std::uint32_t kW = 203, kH = 157;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool turned = c.orientation >= ORIENTATION_LEFTTOP;
-        const std::uint32_t kW = turned ? c.height : c.width;
-        const std::uint32_t kH = turned ? c.width : c.height;
-        CxImage picture = Noisy(c.width, c.height, c.bpp);
+        CxImage picture = Noisy(kW, kH, c.bpp);
         const std::string path = (dir.path() / c.name).string();
         if (c.orientation != 0) {
             WriteTiff(path, picture, c.tiled, c.orientation);
@@ -147,4 +136,35 @@ TEST(ShrinkWhileReading, EveryLayoutGivesTheBlockMeansOfTheWholePicture) {
     CxImage small;
     ASSERT_TRUE(small.LoadForThumb(path, kFormatPng, 40, 30));
     EXPECT_EQ(small.GetWidth(), 50u);
+}
+
+// A turned or mirrored page is shrunk as it is shown: its blocks count from
+// the shown picture's top left whichever corner its stored rows start at, so
+// on a page of no whole number of blocks the partial blocks lie at the shown
+// right and bottom, in strips and in tiles.
+TEST(ShrinkWhileReading, EveryOrientationCountsBlocksFromTheShownTopLeft) {
+    TempDir dir;
+    CxImage picture = Noisy(203, 157);
+    for (std::uint16_t o = ORIENTATION_TOPLEFT; o <= ORIENTATION_LEFTBOT; ++o) {
+        for (const bool tiled : {false, true}) {
+            SCOPED_TRACE(std::to_string(o) + (tiled ? " tiles" : " strips"));
+            const std::string path = (dir.path() / "a.tif").string();
+            WriteTiff(path, picture, tiled, o);
+            CxImage full;
+            ASSERT_TRUE(full.Load(path, kFormatTif)) << full.GetLastError();
+            // The box turns with the page: blocks of 5 either way.
+            const bool turned = o >= ORIENTATION_LEFTTOP;
+            CxImage small;
+            std::uint32_t w = 0, h = 0;
+            ASSERT_TRUE(
+                small.LoadForThumb(path, kFormatTif, turned ? 30 : 40, turned ? 40 : 30, &w, &h))
+                << small.GetLastError();
+            EXPECT_EQ(w, full.GetWidth());
+            EXPECT_EQ(h, full.GetHeight());
+            const CxImage expected = BlockMeans(full, 5);
+            ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+            EXPECT_LE(MaxDiff(small, expected), 1);
+        }
+    }
 }

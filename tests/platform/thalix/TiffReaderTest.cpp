@@ -314,107 +314,112 @@ TEST_P(TiffLayouts, ShowThePictureAsTheTagSays) {
     EXPECT_EQ(img.GetBpp(), indexed ? l.bits : l.extra != kNoExtra ? 32u : 24u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tiff, TiffLayouts,
-    ::testing::Combine(
-        ::testing::Values(
-            Layout{"rgb8_strips"},
-            Layout{.name = "rgb8_one_deflate_strip",
-                   .compression = COMPRESSION_ADOBE_DEFLATE,
-                   .rowsPerStrip = 21},
-            Layout{.name = "rgb16_one_deflate_strip",
-                   .bits = 16,
-                   .compression = COMPRESSION_ADOBE_DEFLATE,
-                   .rowsPerStrip = 21},
-            Layout{.name = "rgb8_tiles", .compression = COMPRESSION_PACKBITS, .rowsPerStrip = 0},
-            Layout{.name = "rgb8_planes", .planar = PLANARCONFIG_SEPARATE},
-            Layout{.name = "rgb16_planes_tiles",
-                   .bits = 16,
-                   .planar = PLANARCONFIG_SEPARATE,
-                   .rowsPerStrip = 0},
-            Layout{.name = "rgb16_signed_planes",
-                   .bits = 16,
-                   .planar = PLANARCONFIG_SEPARATE,
-                   .sampleFormat = SAMPLEFORMAT_INT},
-            Layout{.name = "rgba8_premultiplied_lzw",
-                   .samples = 4,
-                   .compression = COMPRESSION_LZW,
-                   .extra = EXTRASAMPLE_ASSOCALPHA},
-            Layout{.name = "rgba8_premultiplied_planes_tiles",
-                   .samples = 4,
-                   .planar = PLANARCONFIG_SEPARATE,
-                   .rowsPerStrip = 0,
-                   .extra = EXTRASAMPLE_ASSOCALPHA},
-            Layout{.name = "rgba16_premultiplied",
-                   .bits = 16,
-                   .samples = 4,
-                   .extra = EXTRASAMPLE_ASSOCALPHA},
-            Layout{.name = "rgba8_straight", .samples = 4, .extra = EXTRASAMPLE_UNASSALPHA},
-            Layout{.name = "rgba16_straight_planes",
-                   .bits = 16,
-                   .samples = 4,
-                   .planar = PLANARCONFIG_SEPARATE,
-                   .extra = EXTRASAMPLE_UNASSALPHA},
-            Layout{.name = "rgba8_unspecified", .samples = 4, .extra = EXTRASAMPLE_UNSPECIFIED},
-            Layout{.name = "jpeg_ycbcr",
-                   .width = 48,
-                   .height = 32,
-                   .compression = COMPRESSION_JPEG,
-                   .rowsPerStrip = 16},
-            Layout{.name = "jpeg_ycbcr_tiles",
-                   .width = 48,
-                   .height = 32,
-                   .compression = COMPRESSION_JPEG,
-                   .rowsPerStrip = 0},
-            Layout{.name = "grey8", .samples = 1, .photometric = kGrey},
-            Layout{.name = "grey8_tiles_lzw",
-                   .samples = 1,
-                   .photometric = kGrey,
-                   .compression = COMPRESSION_LZW,
-                   .rowsPerStrip = 0},
-            Layout{.name = "grey8_signed",
-                   .samples = 1,
-                   .photometric = kGrey,
-                   .sampleFormat = SAMPLEFORMAT_INT},
-            Layout{.name = "grey4", .bits = 4, .samples = 1, .photometric = kGrey},
-            Layout{.name = "grey2", .bits = 2, .samples = 1, .photometric = kGrey},
-            Layout{.name = "bilevel_white",
-                   .bits = 1,
-                   .samples = 1,
-                   .photometric = PHOTOMETRIC_MINISWHITE},
-            Layout{.name = "grey16", .bits = 16, .samples = 1, .photometric = kGrey},
-            Layout{.name = "grey16_signed_tiles",
-                   .bits = 16,
-                   .samples = 1,
-                   .photometric = kGrey,
-                   .rowsPerStrip = 0,
-                   .sampleFormat = SAMPLEFORMAT_INT},
-            Layout{.name = "grey_alpha8_straight",
-                   .samples = 2,
-                   .photometric = kGrey,
-                   .extra = EXTRASAMPLE_UNASSALPHA},
-            Layout{.name = "palette8_lzw",
-                   .samples = 1,
-                   .photometric = kPal,
-                   .compression = COMPRESSION_LZW},
-            Layout{.name = "palette8_byte_map", .samples = 1, .photometric = kPal, .byteMap = true},
-            Layout{.name = "palette8_byte_map_tiles",
-                   .samples = 1,
-                   .photometric = kPal,
-                   .rowsPerStrip = 0,
-                   .byteMap = true},
-            Layout{.name = "palette4", .bits = 4, .samples = 1, .photometric = kPal},
-            Layout{.name = "palette1_byte_map",
-                   .bits = 1,
-                   .samples = 1,
-                   .photometric = kPal,
-                   .byteMap = true},
-            Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}),
-        ::testing::Range<std::uint16_t>(ORIENTATION_TOPLEFT, ORIENTATION_LEFTBOT + 1)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_o" +
-               std::to_string(std::get<1>(info.param));
-    });
+// Every layout of the table, CMYK through libtiff's RGBA reader.
+std::vector<Layout> AllLayouts() {
+    return {
+
+        Layout{"rgb8_strips"},
+        Layout{.name = "rgb8_one_deflate_strip",
+               .compression = COMPRESSION_ADOBE_DEFLATE,
+               .rowsPerStrip = 21},
+        Layout{.name = "rgb16_one_deflate_strip",
+               .bits = 16,
+               .compression = COMPRESSION_ADOBE_DEFLATE,
+               .rowsPerStrip = 21},
+        Layout{.name = "rgb8_tiles", .compression = COMPRESSION_PACKBITS, .rowsPerStrip = 0},
+        Layout{.name = "rgb8_planes", .planar = PLANARCONFIG_SEPARATE},
+        Layout{.name = "rgb16_planes_tiles",
+               .bits = 16,
+               .planar = PLANARCONFIG_SEPARATE,
+               .rowsPerStrip = 0},
+        Layout{.name = "rgb16_signed_planes",
+               .bits = 16,
+               .planar = PLANARCONFIG_SEPARATE,
+               .sampleFormat = SAMPLEFORMAT_INT},
+        Layout{.name = "rgba8_premultiplied_lzw",
+               .samples = 4,
+               .compression = COMPRESSION_LZW,
+               .extra = EXTRASAMPLE_ASSOCALPHA},
+        Layout{.name = "rgba8_premultiplied_planes_tiles",
+               .samples = 4,
+               .planar = PLANARCONFIG_SEPARATE,
+               .rowsPerStrip = 0,
+               .extra = EXTRASAMPLE_ASSOCALPHA},
+        Layout{.name = "rgba16_premultiplied",
+               .bits = 16,
+               .samples = 4,
+               .extra = EXTRASAMPLE_ASSOCALPHA},
+        Layout{.name = "rgba8_straight", .samples = 4, .extra = EXTRASAMPLE_UNASSALPHA},
+        Layout{.name = "rgba16_straight_planes",
+               .bits = 16,
+               .samples = 4,
+               .planar = PLANARCONFIG_SEPARATE,
+               .extra = EXTRASAMPLE_UNASSALPHA},
+        Layout{.name = "rgba8_unspecified", .samples = 4, .extra = EXTRASAMPLE_UNSPECIFIED},
+        Layout{.name = "jpeg_ycbcr",
+               .width = 48,
+               .height = 32,
+               .compression = COMPRESSION_JPEG,
+               .rowsPerStrip = 16},
+        Layout{.name = "jpeg_ycbcr_tiles",
+               .width = 48,
+               .height = 32,
+               .compression = COMPRESSION_JPEG,
+               .rowsPerStrip = 0},
+        Layout{.name = "grey8", .samples = 1, .photometric = kGrey},
+        Layout{.name = "grey8_tiles_lzw",
+               .samples = 1,
+               .photometric = kGrey,
+               .compression = COMPRESSION_LZW,
+               .rowsPerStrip = 0},
+        Layout{.name = "grey8_signed",
+               .samples = 1,
+               .photometric = kGrey,
+               .sampleFormat = SAMPLEFORMAT_INT},
+        Layout{.name = "grey4", .bits = 4, .samples = 1, .photometric = kGrey},
+        Layout{.name = "grey2", .bits = 2, .samples = 1, .photometric = kGrey},
+        Layout{.name = "bilevel_white",
+               .bits = 1,
+               .samples = 1,
+               .photometric = PHOTOMETRIC_MINISWHITE},
+        Layout{.name = "grey16", .bits = 16, .samples = 1, .photometric = kGrey},
+        Layout{.name = "grey16_signed_tiles",
+               .bits = 16,
+               .samples = 1,
+               .photometric = kGrey,
+               .rowsPerStrip = 0,
+               .sampleFormat = SAMPLEFORMAT_INT},
+        Layout{.name = "grey_alpha8_straight",
+               .samples = 2,
+               .photometric = kGrey,
+               .extra = EXTRASAMPLE_UNASSALPHA},
+        Layout{.name = "palette8_lzw",
+               .samples = 1,
+               .photometric = kPal,
+               .compression = COMPRESSION_LZW},
+        Layout{.name = "palette8_byte_map", .samples = 1, .photometric = kPal, .byteMap = true},
+        Layout{.name = "palette8_byte_map_tiles",
+               .samples = 1,
+               .photometric = kPal,
+               .rowsPerStrip = 0,
+               .byteMap = true},
+        Layout{.name = "palette4", .bits = 4, .samples = 1, .photometric = kPal},
+        Layout{.name = "palette1_byte_map",
+               .bits = 1,
+               .samples = 1,
+               .photometric = kPal,
+               .byteMap = true},
+        Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiff, TiffLayouts,
+                         ::testing::Combine(::testing::ValuesIn(AllLayouts()),
+                                            ::testing::Range<std::uint16_t>(
+                                                ORIENTATION_TOPLEFT, ORIENTATION_LEFTBOT + 1)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_o" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // A small copy, read while the rows come, gives the block means of the
 // picture read whole: signed samples, alpha, planes and tiles as the whole
@@ -458,22 +463,66 @@ TEST(TiffReader, SmallCopyAveragesTheWholePicture) {
     };
     for (Layout l : layouts) {
         SCOPED_TRACE(l.name);
-        // Whole blocks of 5, so a turned page has the same blocks stored and
-        // shown.
+        // Blocks of 5, the box turned with the page.
         l.width = 40;
         l.height = 20;
+        const bool turned = l.orientation >= ORIENTATION_LEFTTOP;
         TempDir dir;
         const fs::path path = dir / "a.tif";
         WriteTiff(path, l);
         CxImage full;
         ASSERT_TRUE(full.Load(path.string(), kFormatTif)) << full.GetLastError();
         CxImage small;
-        ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, 8, 4)) << small.GetLastError();
+        ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, turned ? 4 : 8, turned ? 8 : 4))
+            << small.GetLastError();
         const CxImage expected = BlockMeans(full, 5);
         ASSERT_EQ(small.GetWidth(), expected.GetWidth());
         ASSERT_EQ(small.GetHeight(), expected.GetHeight());
         EXPECT_LE(MaxDiff(small, expected), 1);
     }
+}
+
+// Every layout the whole read opens has a small copy, read by the same
+// route within the same work limit, that gives the block means of the whole
+// picture: as written (strips of a few rows or tiles), and in one strip with
+// a limit of a few rows, where the whole read goes a row at a time and the
+// strip of premultiplied planes cannot be gathered.
+TEST(TiffReader, EveryLayoutTheWholeReadOpensHasASmallCopy) {
+    std::vector<std::string> refused;
+    for (Layout l : AllLayouts()) {
+        for (const bool oneStrip : {false, true}) {
+            l.width = 301;
+            l.height = 201;
+            if (oneStrip) {
+                // Deflated: libtiff cuts a single uncompressed strip into
+                // small ones itself.
+                l.rowsPerStrip = l.height;
+                if (l.compression == COMPRESSION_NONE) {
+                    l.compression = COMPRESSION_ADOBE_DEFLATE;
+                }
+            }
+            const std::string name = std::string(l.name) + (oneStrip ? " in one strip" : "");
+            SCOPED_TRACE(name);
+            TempDir dir;
+            const fs::path path = dir / "a.tif";
+            WriteTiff(path, l);
+            WorkLimit limit(oneStrip ? 128 * 1024 : codecs::kTiffWorkBytes);
+            CxImage full;
+            if (!full.Load(path.string(), kFormatTif)) {
+                refused.push_back(name);
+                continue;
+            }
+            CxImage small;
+            ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, 60, 40))
+                << small.GetLastError();
+            const CxImage expected = BlockMeans(full, 5);
+            ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+            EXPECT_LE(MaxDiff(small, expected), 1);
+        }
+    }
+    // Only libtiff's RGBA reader needs the whole strip.
+    EXPECT_EQ(refused, std::vector<std::string>{"cmyk8 in one strip"});
 }
 
 // The turn itself on a picture small enough to draw: stored rows ABC over
