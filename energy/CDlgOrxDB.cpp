@@ -252,6 +252,10 @@ void CDlgOrxDB::showEvent(QShowEvent* event) {
     if (!m_bOpened) {
         m_bOpened = true;
         OpenTallEnough();
+        // Again once the fitting the show started is over: on a small screen
+        // it may move the controls onto a page that scrolls.
+        QMetaObject::invokeMethod(
+            this, [this] { OpenTallEnough(); }, Qt::QueuedConnection);
     }
 }
 
