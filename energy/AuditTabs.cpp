@@ -15,6 +15,9 @@
 #include "platform/thalix/zyk/ZykFile.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <variant>
 
@@ -331,6 +334,51 @@ bool ReadImageAudit(const CxImage& image, ImageAudit& out) {
     out.airTemp = q->GetAirTemp();
     out.wallHeight = q->GetWallHeight();
     return true;
+}
+
+const ParetiRecord* WallNamedBy(const std::string& text, const std::vector<ParetiRecord>& walls) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    int id = 0;
+    const char* end = begin + std::strlen(begin);
+    const auto r = std::from_chars(begin, end, id);
+    // "2", "2 W1": the id, then nothing or a blank before the description.
+    if (r.ec != std::errc() || (r.ptr != end && *r.ptr != ' ' && *r.ptr != '\t'))
+        return nullptr;
+    const auto wall = std::find_if(walls.begin(), walls.end(),
+                                   [id](const ParetiRecord& w) { return w.id_parete == id; });
+    return wall == walls.end() ? nullptr : &*wall;
+}
+
+bool IsNumberText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const std::size_t last = text.find_last_not_of(" \t");
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    double v = 0;
+    const auto r = std::from_chars(begin, end, v);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
+}
+
+EntryFault CheckImageTexts(const ImageAuditTexts& texts, const std::vector<ParetiRecord>& walls,
+                           ImageAuditEntry& entry) {
+    entry = ImageAuditEntry{texts.side, 0, texts.airText, texts.heightText};
+    if (texts.side == 1) {
+        const ParetiRecord* wall = WallNamedBy(texts.wallText, walls);
+        if (!wall)
+            return EntryFault::UnknownWall;
+        entry.wallId = wall->id_parete;
+    }
+    if ((texts.side == 1 || texts.side == 2) && !IsNumberText(texts.airText))
+        return EntryFault::AirNotNumber;
+    if (texts.side == 1 && !IsNumberText(texts.heightText))
+        return EntryFault::HeightNotNumber;
+    return EntryFault::None;
 }
 
 namespace {

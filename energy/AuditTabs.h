@@ -120,6 +120,24 @@ struct ImageAuditEntry {
     std::string airText;
     std::string heightText;
 };
+// The texts of the tab's editable boxes, checked before anything is saved: a
+// wall box names a wall by its leading id; the temperature and height boxes
+// hold a number and nothing else. Only the boxes the side uses are read.
+enum class EntryFault { None, UnknownWall, AirNotNumber, HeightNotNumber };
+struct ImageAuditTexts {
+    int side = 0;
+    std::string wallText;
+    std::string airText;
+    std::string heightText;
+};
+// The wall a text of the wall box names (its leading id), or null.
+const ParetiRecord* WallNamedBy(const std::string& text, const std::vector<ParetiRecord>& walls);
+// True for a text that is one number (blanks around it allowed), decimal point only.
+bool IsNumberText(const std::string& text);
+// The entry to write, or the first box whose text cannot be taken.
+EntryFault CheckImageTexts(const ImageAuditTexts& texts, const std::vector<ParetiRecord>& walls,
+                           ImageAuditEntry& entry);
+
 // Declined: the analysis file held what another window or program wrote and
 // the user kept it (the question said what was not saved).
 enum class SaveImageResult { Saved, NoRecord, Unreadable, WriteFailed, Declined };

@@ -87,7 +87,8 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
     const CxFileName file(path);
     const int type = file.GetTypeFromExt();
     const char* placeholder = PicturePlaceholder(kind);
-    if (type == 0 || !placeholder)
+    // A picture the page has no place for is neither made nor missed.
+    if (type == 0 || !placeholder || !m_Doc.Contains(placeholder))
         return;
     CxImage picture;
     long dpi = 0;
@@ -110,11 +111,15 @@ void AuditWordReport::InsertImg(std::string path, std::int16_t kind, int index) 
     // A picture that cannot be made or saved puts nothing in: the picture file
     // may still hold another image's.
     if (!picture.IsValid()) {
-        WriteLog("DlgOrxWord::InsertImg() no picture of [" + path + "]");
+        const std::string why =
+            TakesAsThermal(path) ? NoPictureReason(ActiveImage(), kind) : "it could not be read";
+        WriteLog("DlgOrxWord::InsertImg() no picture of [" + path + "] in its place: " + why);
         return;
     }
     if (!PutPicture(picture, dpi, placeholder))
-        WriteLog("DlgOrxWord::InsertImg() Error creating bmp image from [" + path + "]");
+        WriteLog("DlgOrxWord::InsertImg() no picture of [" + path + "] in its place: the " +
+                 "picture file [" + m_strBmpFile +
+                 "] could not be written: " + picture.GetLastError());
 }
 
 bool AuditWordReport::TakesAsThermal(const std::string& path) const {

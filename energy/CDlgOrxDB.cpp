@@ -24,6 +24,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -239,6 +243,54 @@ void CDlgOrxDB::resizeEvent(QResizeEvent* event) {
     for (CImagePreview* preview : {m_prevInside, m_prevOutside})
         if (preview->size() != QSize(w, h))
             preview->resize(w, h);
+}
+
+void CDlgOrxDB::showEvent(QShowEvent* event) {
+    CResizeDlg::showEvent(event);
+    // The first show comes after the controls were fitted to their texts,
+    // which may have moved them down past the tab's frame.
+    if (!m_bOpened) {
+        m_bOpened = true;
+        OpenTallEnough();
+        // Again once the fitting the show started is over: on a small screen
+        // it may move the controls onto a page that scrolls.
+        QMetaObject::invokeMethod(
+            this, [this] { OpenTallEnough(); }, Qt::QueuedConnection);
+    }
+}
+
+void CDlgOrxDB::OpenTallEnough() {
+    QWidget* page = m_Tab->parentWidget();
+    int bottom = 0;
+    for (const auto& [id, control] : m_controls)
+        if (control != m_Tab && control->parentWidget() == page &&
+            !qobject_cast<QSizeGrip*>(control))
+            bottom = std::max(bottom, control->geometry().bottom() + 1);
+    // Below the lowest control the template's margin to the tab's frame.
+    const int grow = std::max(0, bottom + Py(219) - Py(215) - (m_Tab->geometry().bottom() + 1));
+    HoldAnchors(true);
+    m_Tab->setGeometry(m_Tab->geometry().adjusted(0, 0, 0, grow));
+    int need = height() + grow;
+    if (auto* area = page != this ? qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget())
+                                  : nullptr) {
+        // The page scrolls: the window shows it whole as far as the screen
+        // allows, with the scroll bar across it when it is wider.
+        page->setMinimumHeight(page->minimumHeight() + grow);
+        page->resize(page->width(), std::max(page->height(), page->minimumHeight()));
+        need = page->minimumHeight();
+        if (page->minimumWidth() > area->viewport()->width())
+            need += area->horizontalScrollBar()->sizeHint().height();
+    }
+    const QRect free = screen() ? screen()->availableGeometry() : QRect();
+    if (!free.isEmpty())
+        need = std::min(need, free.height() - (frameGeometry().height() - height()));
+    if (need > height()) {
+        setMinimumHeight(std::max(minimumHeight(), need));
+        resize(width(), need);
+        if (!free.isEmpty() && frameGeometry().bottom() > free.bottom())
+            move(x(), std::max(free.top(), y() - (frameGeometry().bottom() - free.bottom())));
+    }
+    HoldAnchors(false);
 }
 
 void CDlgOrxDB::SetText(int id, const std::string& text) {
@@ -959,17 +1011,36 @@ void CDlgOrxDB::OnWallIdChosen() {
     SaveImageData();
 }
 
-void CDlgOrxDB::SaveImageData() {
+bool CDlgOrxDB::SaveImageData() {
     if (!m_bSaveImage)
-        return;
+        return true;
     const int s = m_cbImage->currentIndex();
     if (m_images.empty() || s < 0 || std::size_t(s) >= m_images.size() ||
         m_cbSide->currentIndex() < 0)
-        return;
-    m_image.side = m_cbSide->currentIndex();
+        return true;
+    // What the boxes say is what is saved: a typed wall id or number is
+    // taken as if chosen, or refused before anything is written.
+    const ImageAuditTexts texts{m_cbSide->currentIndex(), m_cbWallId->currentText().toStdString(),
+                                m_edAirTemp->text().toStdString(),
+                                m_edHeight->text().toStdString()};
+    ImageAuditEntry entry;
+    switch (CheckImageTexts(texts, theApp.m_Pareti, entry)) {
+    case EntryFault::UnknownWall:
+        ShowMessageBox(FormatChecked(S(8310), texts.wallText.c_str()), MB_OK | MB_ICONWARNING);
+        return false;
+    case EntryFault::AirNotNumber:
+        ShowMessageBox(FormatChecked(S(8311), texts.airText.c_str()), MB_OK | MB_ICONWARNING);
+        return false;
+    case EntryFault::HeightNotNumber:
+        ShowMessageBox(FormatChecked(S(8312), texts.heightText.c_str()), MB_OK | MB_ICONWARNING);
+        return false;
+    case EntryFault::None:
+        break;
+    }
+    m_image.side = entry.side;
+    if (entry.side != 1)
+        entry.wallId = m_image.wallId;
     const std::string& path = m_images[std::size_t(s)].path;
-    ImageAuditEntry entry{m_image.side, m_image.wallId, m_edAirTemp->text().toStdString(),
-                          m_edHeight->text().toStdString()};
     std::string error;
     switch (SaveImageAudit(path, theApp.FindOpenDocument(path), entry, m_image, error)) {
     case SaveImageResult::Unreadable:
@@ -981,6 +1052,7 @@ void CDlgOrxDB::SaveImageData() {
     default:
         break;
     }
+    return true;
 }
 
 bool CDlgOrxDB::InitTestAreaTree() {
@@ -1221,12 +1293,15 @@ void CDlgOrxDB::OnTabButton2() {
 }
 
 void CDlgOrxDB::OnTabButton3() {
+    bool saved = true;
     switch (m_nCurTab) {
     case kImages:
         m_bSaveImage = true;
-        SaveImageData();
+        saved = SaveImageData();
         m_bSaveImage = false;
-        ShowImageTab();
+        // A refused text stays in its box to be mended.
+        if (saved)
+            ShowImageTab();
         break;
     case kTestAreas:
         SelectTab();

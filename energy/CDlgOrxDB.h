@@ -101,7 +101,8 @@ public:
     void ShowSideFields();
     void OnSideChosen();
     void OnWallIdChosen();
-    void SaveImageData();
+    // False when a box's text was refused (and told): nothing was written.
+    bool SaveImageData();
     bool InitTestAreaTree();
     void ShowTestAreaTab();
     // A test-area node under the selected item, selected in its turn; a file
@@ -158,6 +159,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <typename W> W* Make(int id, int x, int y, int w, int h);
@@ -181,6 +183,10 @@ private:
     int m_nCurTab = -1;
     int m_nGridCols = 0;
     bool m_bSaveImage = false;
+    bool m_bOpened = false; // shown once: its opening height is set
+    // The tab's frame round every page's controls and the window as tall as
+    // that needs, within its screen's free area.
+    void OpenTallEnough();
     int m_nSelRow = -1;
     std::vector<audit_tabs::FieldRow> m_fields;
     std::vector<audit_tabs::Column> m_columns;

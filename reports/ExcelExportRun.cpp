@@ -244,10 +244,15 @@ bool ExcelExport::Export() {
     m_nDone = 0;
     m_usedNames.clear();
     int unsaved = 0;
-    // A file that is not there is passed over without a word.
+    // A file that is not there is passed over: no message stops the run, the
+    // log and the closing status tell it.
     auto there = [&](std::size_t at) {
         std::error_code ec;
-        return std::filesystem::exists(m_aFilePath[at], ec);
+        if (std::filesystem::exists(m_aFilePath[at], ec))
+            return true;
+        WriteLog(report::FormatText(Text(63371), m_aFilePath[at]));
+        NoteLeftOut(m_aFilePath[at]);
+        return false;
     };
     EachCheckedFile(there, [&](std::size_t at) {
         ++m_nDone;

@@ -90,7 +90,13 @@ bool ReportFiles::OpenOrLeaveOut(const std::string& path) {
     const std::string text = report::FormatText(Text(63371), path);
     WriteLog(text);
     SetStatus(text);
+    NoteLeftOut(path);
     return false;
+}
+
+void ReportFiles::NoteLeftOut(const std::string& path) {
+    if (m_leftOut++ == 0)
+        m_firstLeftOut = path;
 }
 
 void ReportFiles::EndRunFiles() {

@@ -58,6 +58,8 @@ protected:
     // Opens a file of a run; one that cannot be opened is said to be left out
     // (log and status): a page or sheet is never filled from another image.
     bool OpenOrLeaveOut(const std::string& path);
+    // Counts a file the run leaves out, for its closing status.
+    void NoteLeftOut(const std::string& path);
     void EndRunFiles();
 
     std::string m_runFile; // the file the run has opened
@@ -65,6 +67,8 @@ protected:
     CxImage* m_runImage = nullptr;
     std::unique_ptr<CxImage> m_ownImage;
     ReportWindow* m_window = nullptr;
+    int m_leftOut = 0;          // files left out of the run so far
+    std::string m_firstLeftOut; // the first of them
 };
 
 namespace report {

@@ -1,6 +1,7 @@
 #include "reports/ReportRun.h"
 
 #include "app/core/BaseApp.h"
+#include "app/core/FormatText.h"
 #include "reports/OfficeServers.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ int ReportRun::StartProgress(int stepsPerFile) {
     const int total = std::max(1, CountChecked());
     m_nSteps = stepsPerFile * total;
     m_dProgress = 0;
+    m_leftOut = 0;
+    m_firstLeftOut.clear();
     SetProgress(0);
     return total;
 }
@@ -51,7 +54,14 @@ int ReportRun::EachCheckedFile(const std::function<bool(std::size_t)>& take,
 void ReportRun::SayComplete(int done, int total, const std::string& more) {
     char counts[48];
     std::snprintf(counts, sizeof counts, " %d/%d", done, total);
-    SetStatus(Text(212) + counts + more);
+    // The last status names what was left out: the file statuses that told it are gone.
+    std::string leftOut;
+    const std::string first = std::filesystem::path(m_firstLeftOut).filename().string();
+    if (m_leftOut == 1)
+        leftOut = " - " + report::FormatText(Text(63398), first);
+    else if (m_leftOut > 1)
+        leftOut = " - " + FormatChecked(Text(63399), m_leftOut, first.c_str());
+    SetStatus(Text(212) + counts + leftOut + more);
 }
 
 bool ReportRun::Fail(unsigned status, const std::string& message, const std::string& why) {

@@ -20,8 +20,8 @@ public:
     const std::string& LogName() const { return m_logName; }
 
 protected:
-    // The bar at 0 for stepsPerFile steps of every checked file; gives the
-    // number of checked files, at least 1.
+    // The bar at 0 for stepsPerFile steps of every checked file, no file left
+    // out yet; gives the number of checked files, at least 1.
     int StartProgress(int stepsPerFile);
     void ProgressStep();
     // "File n/total - name - ", the start of a status line.
@@ -35,7 +35,8 @@ protected:
                         const std::function<void(std::size_t)>& visit,
                         std::vector<bool>* opened = nullptr);
 
-    // "Export complete done/total" and what follows it.
+    // "Export complete done/total", how many files were left out and the
+    // first of them when any, and what follows.
     void SayComplete(int done, int total, const std::string& more = {});
     // A run that stops: the bar full, the status (a string id), the reason
     // told and logged; gives false.

@@ -162,35 +162,56 @@ bool WordRun::PutPicture(CxImage& picture, long dpi, const char* placeholder) {
     return true;
 }
 
+std::string WordRun::NoPictureReason(const CxImage* source, int kind) {
+    if (!source)
+        return "no image is open";
+    if (kind == 4)
+        return "the image holds no photograph";
+    const std::string error = source->GetLastError();
+    return error.empty() ? "it could not be drawn" : error;
+}
+
 void WordRun::InsertImg(std::string path, std::int16_t kind, int index) {
     const CxFileName file(path);
-    const char* placeholder = PicturePlaceholder(kind);
-    if (TakesAsThermal(path)) {
-        CxImage* source = ActiveImage();
-        CxImage picture;
-        if (source && placeholder)
-            DrawPicture(*source, path, kind, index, picture);
-        // A quarter of the height as resolution: the picture shows 4 inches high.
-        if (picture.IsValid() &&
-            PutPicture(picture, static_cast<long>(picture.GetHeight() / 4), placeholder))
-            return;
-        WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" +
-                 (picture.IsValid() ? m_strBmpFile : path) + "]");
-        if (placeholder)
-            ReplaceOne(placeholder, "");
-        return;
-    }
-    const int type = file.GetTypeFromExt();
-    if (type == 0)
+    const bool thermal = TakesAsThermal(path);
+    // An attachment always goes to the image's place.
+    const char* placeholder = thermal ? PicturePlaceholder(kind) : "[QUVA_IMAGE]";
+    // A picture the page has no place for is neither made nor missed.
+    if (!placeholder || !m_Doc.Contains(placeholder))
         return;
     CxImage picture;
-    if (picture.Load(path, type) && picture.IsValid()) {
-        // A quarter of the width: an attachment shows 4 inches wide.
-        PutPicture(picture, static_cast<long>(picture.GetWidth() / 4), "[QUVA_IMAGE]");
+    long dpi = 0;
+    std::string why;
+    if (thermal) {
+        CxImage* source = ActiveImage();
+        if (source)
+            DrawPicture(*source, path, kind, index, picture);
+        if (!picture.IsValid())
+            why = NoPictureReason(source, kind);
+        // A quarter of the height as resolution: the picture shows 4 inches high.
+        dpi = static_cast<long>(picture.GetHeight() / 4);
     } else {
-        WriteLog(m_logName + "::InsertImg() Error creating bmp image from [" + path + "]");
-        ReplaceAll("[QUVA_IMAGE]", "");
+        const int type = file.GetTypeFromExt();
+        if (type == 0)
+            return;
+        if (!picture.Load(path, type) || !picture.IsValid()) {
+            const std::string error = picture.GetLastError();
+            why = error.empty() ? "it could not be read" : error;
+        }
+        // A quarter of the width: an attachment shows 4 inches wide.
+        dpi = static_cast<long>(picture.GetWidth() / 4);
     }
+    if (why.empty() && PutPicture(picture, dpi, placeholder))
+        return;
+    if (why.empty())
+        why = "the picture file [" + m_strBmpFile +
+              "] could not be written: " + picture.GetLastError();
+    WriteLog(m_logName + "::InsertImg() no picture of [" + path + "] in its place: " + why);
+    // Its place is left empty, never filled by another image's picture.
+    if (thermal)
+        ReplaceOne(placeholder, "");
+    else
+        ReplaceAll(placeholder, "");
 }
 
 void WordRun::ImageTexts(const std::string& name, bool summary) {
@@ -427,6 +448,7 @@ void WordRun::SayLeftOut(const std::string& path, unsigned why) {
     const std::string text = report::FormatText(Text(why), path);
     WriteLog(m_logName + "::Export() " + text);
     SetStatus(text);
+    NoteLeftOut(path);
 }
 
 void WordRun::EmptySpareSummarySlots() {

@@ -96,6 +96,8 @@ protected:
     bool m_bPageSearch = false;
 
     static const char* PicturePlaceholder(int kind);
+    // Why a thermal image gave no picture of a kind, for the log.
+    static std::string NoPictureReason(const CxImage* source, int kind);
     // The picture of a thermal image for a picture kind (see InsertImg).
     void DrawPicture(CxImage& source, const std::string& path, int kind, int index,
                      CxImage& picture) const;

@@ -75,6 +75,16 @@ protected:
         dllVar.unit = unit;
         std::strcpy(dllVar.unitText, unit == 0 ? "°C" : "°F");
     }
+    // The .flr file the file browser writes from a camera JPEG, read back.
+    static void LoadFlr(CxImage& jpeg, const fs::path& name, CxImage& out) {
+        const fs::path flr = name.parent_path() / name.filename().replace_extension(".flr");
+        const FFFfile* fff = jpeg.GetFFFData();
+        ASSERT_TRUE(fff && !fff->bytes.empty());
+        std::ofstream(flr, std::ios::binary)
+            .write(reinterpret_cast<const char*>(fff->bytes.data()),
+                   static_cast<std::streamsize>(fff->bytes.size()));
+        ASSERT_TRUE(out.Load(flr.string(), kFormatFff)) << out.GetLastError();
+    }
     // Both languages against their golden files.
     void ExpectBothLanguages(CxImage& image, const std::string& name) {
         for (const auto& [lang, suffix] :
@@ -399,15 +409,46 @@ TEST_F(InfoText, FlirShotDateAndTimeAsExiftoolReadsThem) {
         EXPECT_NE(GetImageInfoText(&img).find(expected), std::string::npos) << expected;
         if (!jpeg)
             continue;
-        const fs::path flr = m_dir / fs::path(name).filename().replace_extension(".flr");
-        const std::vector<std::uint8_t>& block = img.GetFFFData()->bytes;
-        std::ofstream(flr, std::ios::binary)
-            .write(reinterpret_cast<const char*>(block.data()),
-                   static_cast<std::streamsize>(block.size()));
         CxImage fromFlr;
-        ASSERT_TRUE(fromFlr.Load(flr.string(), kFormatFff)) << fromFlr.GetLastError();
+        ASSERT_NO_FATAL_FAILURE(LoadFlr(img, m_dir / fs::path(name).filename(), fromFlr));
         EXPECT_NE(GetImageInfoText(&fromFlr).find(expected), std::string::npos) << expected;
     }
+}
+
+// The camera files hold no display range: the set-up part gives the image's
+// own, the range its picture and palette bar open with; for the sample the
+// maker exported, the maker's minimum and maximum.
+TEST_F(InfoText, CameraFilesGiveTheirOwnRangeAsDisplayRange) {
+    const fs::path data = fs::path(ORX_TESTDATA_DIR) / "thermal";
+    auto expect = [](CxImage& img, const std::string& range) {
+        const std::string text = GetImageInfoText(&img);
+        EXPECT_NE(text.find("SETUP DATA\nDisplay Range (°C) " + range + "\n"), std::string::npos)
+            << text;
+    };
+    for (const char* name :
+         {"flir/FLIR_E40.jpg", "flir/IR_2412.jpg", "flir/ax8.jpg", "flir/flir_example.jpg",
+          "flir/test_image.jpg", "fff/frame_000000.fff", "fff/frame_000000_le.fff"}) {
+        SCOPED_TRACE(name);
+        const bool jpeg = fs::path(name).extension() == ".jpg";
+        CxImage img;
+        ASSERT_TRUE(img.Load((data / name).string(), jpeg ? kFormatJpg : kFormatFff))
+            << img.GetLastError();
+        double max = 0, min = 0;
+        ASSERT_TRUE(img.GetThermalStat(&max, &min, nullptr, nullptr));
+        ASSERT_LT(min, max);
+        char range[80];
+        std::snprintf(range, sizeof range, "min: %.2f max: %.2f", min, max);
+        expect(img, range);
+        if (!jpeg)
+            continue;
+        CxImage fromFlr;
+        ASSERT_NO_FATAL_FAILURE(LoadFlr(img, m_dir / fs::path(name).filename(), fromFlr));
+        expect(fromFlr, range);
+    }
+    // The maker's software gives 4.043 to 37.442 for this shot.
+    CxImage maker;
+    ASSERT_TRUE(maker.Load((data / "flir/test_image.jpg").string(), kFormatJpg));
+    expect(maker, "min: 4.04 max: 37.44");
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(AuditExcel, ResultsSheetsAndEveryCheckedFilesSheets) {
                           "\n"
                           "  ;;;;;;;;;;\n"
                           "  ;;;;;;;;;;\n");
-    EXPECT_EQ(excel.status.back(), "Export complete 3/4");
+    EXPECT_EQ(excel.status.back(), "Export complete 3/4 - 1 file left out: broken.eir");
     EXPECT_EQ(excel.shown, std::vector<std::string>{excel.m_xlsPath});
     for (int p : excel.progress)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
@@ -389,7 +389,9 @@ TEST_F(AuditWord, TestAreaPagesTakeTheirSidesResults) {
                          Path("plain.eir") + " is left out of the report: none of the chosen "
                                              "pages is made for this image."),
               1);
-    EXPECT_EQ(word.status.back(), "Export complete 2/4");
+    EXPECT_EQ(
+        word.status.back(),
+        "Export complete 2/4 - 2 files left out, the first: plain.eir (the log names them all)");
     EXPECT_EQ(word.progress.back(), 100);
 }
 
@@ -415,7 +417,9 @@ TEST_F(AuditWord, NoPlaceholderPageForFilesTheAuditHasNoPageFor) {
     const std::string text = Read();
     EXPECT_EQ(Count(text, "Risultati"), 1) << text;
     EXPECT_EQ(Count(text, "Attestato"), 1) << text;
-    EXPECT_EQ(word.status.back(), "Export complete 2/4");
+    EXPECT_EQ(
+        word.status.back(),
+        "Export complete 2/4 - 2 files left out, the first: movie.AVI (the log names them all)");
     for (const char* f : {"movie.AVI", "photo.png"}) {
         const std::string said = Path(f) +
                                  " is left out of the report: it is not a thermal image, and the "
@@ -446,7 +450,7 @@ TEST_F(AuditWord, ACameraJpegIsLeftOutAsNoThermalImage) {
                          Path("cam.jpg") + " is left out of the report: it is not a thermal "
                                            "image, and the report has no page for other files."),
               1);
-    EXPECT_EQ(word.status.back(), "Export complete 1/2");
+    EXPECT_EQ(word.status.back(), "Export complete 1/2 - 1 file left out: cam.jpg");
 }
 
 TEST_F(AuditWord, APlaceholderTypedOnAnEarlierPageTakesNoLaterPagesValue) {
@@ -812,6 +816,28 @@ TEST_F(AuditReportWindows, AuditWordWindowWritesTheReport) {
     EXPECT_EQ(RunPythonOnReport(kReadDocument, {doc, "north_out", "north_in", "Valid process"}),
               "2 []\nnorth_out 1\nnorth_in 1\nValid process 2\n");
     EXPECT_EQ(boxes.texts, SavedAs("orx.docx"));
+}
+
+// An AVI and a PNG beside the audit's shots: each window's run ends with a
+// status that says how many files were left out and names the first.
+TEST_F(AuditReportWindows, TheLastStatusNamesWhatWasLeftOut) {
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(64, 48, 24));
+    ASSERT_TRUE(picture.Save((dir / "photo.png").string(), kFormatPng));
+    std::ofstream(dir / "movie.avi") << "x";
+    for (const char* name : {"movie.avi", "photo.png"})
+        ASSERT_TRUE(theApp.m_project->AddFile((dir / name).string()));
+
+    EXPECT_EQ(RunAuditExcelWindow(&CDlgOrxDB::ExportCalcToExcel).status,
+              "Export complete 4/5 - 1 file left out: movie.avi");
+    ReportWindowRun seen;
+    {
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) { PressExport(d, {}, seen); });
+        CDlgOrxDB::ExportCalcToWord();
+    }
+    // The camera's photograph, the video and the picture have no audit page.
+    EXPECT_EQ(seen.status, "Export complete 2/5 - 3 files left out, the first: north_photo.jpg "
+                           "(the log names them all)");
 }
 
 } // namespace

@@ -419,6 +419,71 @@ TEST_F(AuditWindow, ImageTabSavesTheSideIntoTheAnalysisFile) {
     EXPECT_NE(messages[0].find(zyk), std::string::npos);
 }
 
+// What the image tab's editable boxes say is what the save takes: a typed
+// wall id as if chosen from the list, a text that names no wall or is no
+// number refused with a message, nothing written and the text left to mend.
+TEST_F(AuditWindow, ImageTabTakesTypedTextsOrRefusesThem) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10), Wall(2, "W1", 0.5, 8), Wall(10, "roof", 0.4, 20)};
+    Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+    const std::string path = (dir / "in.eir").string();
+    struct Case {
+        const char* what;
+        const char* wall; // typed; null: the list's entry chosen
+        int chosen;       // the entry chosen when nothing is typed
+        const char* air;
+        const char* height;
+        int storedWall; // 0: refused, the file keeps wall 1, 20 and 2.7
+        double storedAir, storedHeight;
+    };
+    const Case cases[] = {
+        {"a typed id", "2", -1, "21.5", "3", 2, 21.5, 3.0},
+        {"a typed id and description", " 10 roof", -1, "19", "2.5", 10, 19.0, 2.5},
+        {"an entry chosen", nullptr, 1, "18", "2.8", 10, 18.0, 2.8},
+        {"an id of no wall", "7", -1, "21", "3", 0, 0, 0},
+        {"a description alone", "W1", -1, "21", "3", 0, 0, 0},
+        {"an id run into text", "2W1", -1, "21", "3", 0, 0, 0},
+        {"a temperature that is no number", "2", -1, "abc", "3", 0, 0, 0},
+        {"a decimal comma", "2", -1, "21", "3,2", 0, 0, 0},
+        {"an empty height", "2", -1, "21", "", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteShot(dir, InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+        messages.clear();
+        CDlgOrxDB dlg;
+        dlg.m_Tab->setCurrentIndex(5);
+        ASSERT_EQ(dlg.m_cbImage->count(), 1);
+        if (c.wall)
+            dlg.m_cbWallId->setEditText(QString::fromUtf8(c.wall));
+        else
+            Choose(dlg.m_cbWallId, c.chosen);
+        dlg.m_edAirTemp->setText(QString::fromUtf8(c.air));
+        dlg.m_edHeight->setText(QString::fromUtf8(c.height));
+        Click(dlg, 2332);
+        CxImage saved;
+        ASSERT_TRUE(saved.Load(path, kFormatIr));
+        ASSERT_TRUE(saved.LoadZYK(path, true, true));
+        const QUVA_DATA& q = *saved.GetQUVAData();
+        if (c.storedWall) {
+            EXPECT_EQ(messages, std::vector<std::string>{});
+            EXPECT_EQ(q.GetWallId(), c.storedWall);
+            EXPECT_DOUBLE_EQ(q.GetAirTemp(), c.storedAir);
+            EXPECT_DOUBLE_EQ(q.GetWallHeight(), c.storedHeight);
+            // The tab shows what the file now holds.
+            EXPECT_EQ(dlg.ImageData().wallId, c.storedWall);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("not saved"), std::string::npos) << messages[0];
+        EXPECT_EQ(q.GetWallId(), 1);
+        EXPECT_DOUBLE_EQ(q.GetAirTemp(), 20.0);
+        EXPECT_DOUBLE_EQ(q.GetWallHeight(), 2.7);
+        // The refused texts stay to be mended.
+        EXPECT_EQ(dlg.m_cbWallId->currentText().toStdString(), c.wall);
+        EXPECT_EQ(dlg.m_edHeight->text().toStdString(), c.height);
+    }
+}
+
 // The image tab follows an open image (a metre scale set from the menu shows
 // before anything is saved); on a taller window the captions keep their line
 // beside the pictures and the two test-area pictures keep one size.

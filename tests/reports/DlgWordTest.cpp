@@ -275,6 +275,20 @@ TEST_F(DlgWordTest, SummaryRecordsFillOneAtATimeAndLeftoversGo) {
               "a 25.00°C [QUVA_NOTE]\nb 25.00°C [QUVA_NOTE]\n °C [QUVA_NOTE]\n");
 }
 
+// A picture kind the page has no place for is neither made nor missed: no
+// log line, and the other places stay for their own pictures.
+TEST_F(DlgWordTest, APictureWithoutItsPlaceIsNeitherMadeNorLogged) {
+    CxImage img = MakeThermal(32, 24);
+    m_word.image = &img;
+    Open(Para({"[QUVA_IMAGE] [QUVA_IMGSCL]"}));
+    for (int kind : {2, 3, 4, 5})
+        m_word.InsertImg(Path("IR_0001.sit"), static_cast<std::int16_t>(kind), 0);
+    EXPECT_EQ(m_word.log, std::vector<std::string>{});
+    EXPECT_TRUE(m_word.m_Doc.Contains("[QUVA_IMAGE]"));
+    EXPECT_TRUE(m_word.m_Doc.Contains("[QUVA_IMGSCL]"));
+    EXPECT_FALSE(fs::exists(m_word.m_strBmpFile));
+}
+
 TEST_F(DlgWordTest, PicturesGoWherePlaceholdersStand) {
     CxImage img = MakeThermal(320, 240);
     m_word.image = &img;
@@ -297,8 +311,8 @@ TEST_F(DlgWordTest, PicturesGoWherePlaceholdersStand) {
     EXPECT_FALSE(m_word.m_Doc.Contains("[QUVA_IMAGE]"));
     EXPECT_FALSE(m_word.m_Doc.Contains("[QUVA_IMGVIS]"));
     ASSERT_EQ(m_word.log.size(), 2u);
-    EXPECT_EQ(m_word.log[0],
-              "DlgWord::InsertImg() Error creating bmp image from [" + Path("IR_0001.sit") + "]");
+    EXPECT_EQ(m_word.log[0], "DlgWord::InsertImg() no picture of [" + Path("IR_0001.sit") +
+                                 "] in its place: the image holds no photograph");
     EXPECT_TRUE(fs::exists(m_word.m_strBmpFile));
     m_word.SaveCloseDocWord();
 

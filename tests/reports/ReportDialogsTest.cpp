@@ -2,6 +2,7 @@
 #include "reports/DlgWord.h"
 #include "reports/ReportFileGrid.h"
 #include "reports/ReportOpeners.h"
+#include "reports/WordReportDialog.h"
 
 #include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
@@ -352,6 +353,67 @@ TEST_F(CameraFileReports, WordWindowWritesTheReport) {
               std::vector<std::string>{"No program on this computer is registered to open the "
                                        "file. It is saved as:\n" +
                                        doc});
+}
+
+// An AVI, a PNG and a broken camera file in the project: the video is not
+// offered, the picture has its attachment page or, without one, is left out,
+// the broken file is left out. The last status of each window's run says
+// how many were left out and names the first; a run that left nothing out
+// ends as before.
+TEST_F(CameraFileReports, TheLastStatusNamesWhatWasLeftOut) {
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(64, 48, 24));
+    ASSERT_TRUE(picture.Save((m_dir / "photo.png").string(), kFormatPng));
+    std::ofstream(m_dir / "movie.avi") << "x";
+    std::ofstream(m_dir / "broken.fff") << "x";
+    for (const char* name : {"movie.avi", "photo.png", "broken.fff"})
+        ASSERT_TRUE(theApp.m_project->AddFile((m_dir / name).string()));
+
+    struct Case {
+        const char* what;
+        bool word;
+        bool attachments; // Word's attachment section on
+        bool broken;      // the broken file checked
+        std::string status;
+    };
+    const std::string workbooks = " - Workbooks in " + folders->Export().string();
+    const Case cases[] = {
+        {"Word with attachment pages", true, true, false, "Export complete 4/4"},
+        {"Word without", true, false, false, "Export complete 3/4 - 1 file left out: photo.png"},
+        {"Word without, the broken file too", true, false, true,
+         "Export complete 3/5 - 2 files left out, the first: photo.png (the log names them "
+         "all)"},
+        {"Excel", false, true, false, "Export complete 4/4" + workbooks},
+        {"Excel, the broken file too", false, true, true,
+         "Export complete 4/5 - 1 file left out: broken.fff" + workbooks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportWindowRun seen;
+        DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+            auto* grid = qobject_cast<QTableWidget*>(d.Control(report::kFileGrid));
+            ASSERT_EQ(grid->rowCount(), 5); // the video is not offered
+            if (!c.broken)
+                grid->item(4, 1)->setCheckState(Qt::Unchecked);
+            qobject_cast<QAbstractButton*>(d.Control(report::kNextPage))->click();
+            if (!c.attachments) {
+                dynamic_cast<WordReportDialog&>(d).SetCurrentTab(WordReport::Attach);
+                auto* on = qobject_cast<QCheckBox*>(d.Control(report::kSectionOn));
+                ASSERT_TRUE(on->isChecked());
+                on->click();
+            }
+            // The Excel window's sheets as a user ticks them: image, scale and data.
+            if (c.word)
+                PressExport(d, {}, seen);
+            else
+                PressExport(d, {{1050, true}, {1051, true}, {1055, true}}, seen);
+        });
+        if (c.word)
+            report::OpenWordReport(true, false);
+        else
+            report::OpenExcelExport(true);
+        EXPECT_EQ(seen.status, c.status);
+    }
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_F(WordRunTest, SectionsPerFileAndTheSummaryOverflow) {
     EXPECT_EQ(Count(text, "PROFPAGE lines     1"), 3) << text;
     EXPECT_EQ(Count(text, "broken"), 0) << "an unopenable file is left out: " << text;
     EXPECT_EQ(Count(text, "[QUVA_") + Count(text, "[R_"), 0) << text;
-    EXPECT_EQ(m_word.status.back(), "Export complete 3/4");
+    EXPECT_EQ(m_word.status.back(), "Export complete 3/4 - 1 file left out: broken.eir");
     EXPECT_NE(std::find_if(m_word.log.begin(), m_word.log.end(),
                            [](const std::string& l) {
                                return l.find("broken.eir") != std::string::npos &&
@@ -312,6 +312,44 @@ TEST_F(WordRunTest, CameraJpegReportHoldsThePagesAndNumbersOfItsFlr) {
     }
 }
 
+// A camera file without a photograph: a page with no place for one logs
+// nothing about it; a page with its place keeps the place empty and the log
+// tells why, as no error of the run.
+TEST_F(WordRunTest, TheLogTellsOfAPictureOnlyWhereThePageHasItsPlace) {
+    CameraPair(m_dir.path, "test_image.jpg");
+    Sections({WordReport::Cover, WordReport::Image});
+    const struct {
+        const char* page;
+        bool place;
+    } cases[] = {{"IMGPAGE [QUVA_FNAME] [QUVA_IMGSCL]", false},
+                 {"IMGPAGE [QUVA_FNAME] [QUVA_IMGSCL] [QUVA_IMGVIS]", true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteDocx(m_dir / "dots/img.dotx", Para({c.page}), true));
+        for (const char* file : {"test_image.jpg", "test_image.flr"}) {
+            SCOPED_TRACE(std::string(c.page) + " " + file);
+            m_word.ClearFiles();
+            m_word.log.clear();
+            Check(m_dir / file);
+            ASSERT_TRUE(m_word.ExportPrj());
+            std::vector<std::string> said;
+            for (const std::string& line : m_word.log)
+                if (line.find("InsertImg()") != std::string::npos)
+                    said.push_back(line);
+            if (c.place)
+                EXPECT_EQ(said, std::vector<std::string>{"DlgWord::InsertImg() no picture of [" +
+                                                         m_dir / file +
+                                                         "] in its place: the image holds no "
+                                                         "photograph"});
+            else
+                EXPECT_EQ(said, std::vector<std::string>{});
+            // The picture with its scale is on the page, the photograph's place empty.
+            const std::string text = Read();
+            EXPECT_EQ(text.substr(text.find('\n') + 1), "1\n");
+            EXPECT_EQ(Count(text, "[QUVA_"), 0) << text;
+        }
+    }
+}
+
 // Every image of the summary has its values, on as many pages laid out like
 // the first as it needs; a slot no image took shows nothing, not even its labels.
 TEST_F(WordRunTest, TheSummaryKeepsEveryImagesNumbers) {
@@ -378,13 +416,16 @@ TEST_F(WordRunTest, NoPlaceholderPageForFilesWithoutOne) {
     } cases[] = {
         {{WordReport::Cover, WordReport::Image, WordReport::Summary},
          "COVER|IMGPAGE a|SUMMARY a",
-         "Export complete 1/3",
+         "Export complete 1/3 - 2 files left out, the first: movie.AVI (the log names them all)",
          2},
         {{WordReport::Cover, WordReport::Image, WordReport::Attach, WordReport::Summary},
          "COVER|ATTPAGE photo|IMGPAGE a|SUMMARY a",
-         "Export complete 2/3",
+         "Export complete 2/3 - 1 file left out: movie.AVI",
          0},
-        {{WordReport::Cover, WordReport::Summary}, "COVER|SUMMARY a", "Export complete 1/3", 2},
+        {{WordReport::Cover, WordReport::Summary},
+         "COVER|SUMMARY a",
+         "Export complete 1/3 - 2 files left out, the first: movie.AVI (the log names them all)",
+         2},
     };
     for (const Case& c : cases) {
         m_word.status.clear();
@@ -613,7 +654,10 @@ TEST_F(ExcelRunTest, MissingSameNamedAndOddFiles) {
     m_excel.m_bKind[ExcelExport::KindImage] = true;
     m_excel.m_bKind[ExcelExport::KindRoi] = true;
     ASSERT_TRUE(m_excel.Export());
-    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5 - Workbooks in " + m_dir / "out");
+    // The missing file and the one that is no image are left out, and said so.
+    EXPECT_EQ(m_excel.status.back(), "Export complete 3/5 - 2 files left out, the first: gone.eir "
+                                     "(the log names them all) - Workbooks in " +
+                                         m_dir / "out");
     // The second x gets its own workbook instead of overwriting the first.
     EXPECT_EQ(Sheets("x"), "x_ROI x Sheet1 / x_ROI\n");
     EXPECT_EQ(Sheets("x_2"), "x_2_ROI x_2 Sheet1 / x_2_ROI\n");

@@ -125,7 +125,16 @@ bool FromFlir(CxImage& image, FlirImage& fi, int type, const char* what) {
         image.SetFFFData(std::move(fi.fff));
     }
     // An image of pixels without values still opens, with a flat picture.
-    return !anyValue || RenderAutomatic(image);
+    if (!anyValue)
+        return true;
+    if (!RenderAutomatic(image))
+        return false;
+    // The camera's file gives no display range: the set-up record takes the
+    // image's own, the range the picture and its scale open with.
+    const QUVA_DATA& drawn = *image.GetQUVAData();
+    image.GetTSETUPData()->SetDisplayMin(drawn.GetTempMin());
+    image.GetTSETUPData()->SetDisplayMax(drawn.GetTempMax());
+    return true;
 }
 
 // Each thread keeps its reader's pixel buffers from one file to the next:

@@ -11,6 +11,7 @@
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "support/CameraFiles.h"
+#include "view/CImagePreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,16 @@ protected:
         const std::string path = Path(name);
         std::filesystem::copy_file(ThermalDir() / "fff/frame_000000_le.fff", path);
         return path;
+    }
+
+    // A thermal image of the program's own format, which the audit's image tab lists.
+    std::string AuditImage(std::size_t length = 12) const {
+        const std::string image = Path(std::string(length - 4, 'n') + ".sit");
+        CxImage picture;
+        EXPECT_TRUE(picture.Create(40, 30, 8, kFormatIr));
+        picture.MakeThermalGain(0, false);
+        EXPECT_TRUE(picture.Save(image, kFormatIr));
+        return image;
     }
 
     static QRect Area(const QWidget& w) { return w.screen()->availableGeometry(); }
@@ -140,14 +151,7 @@ TEST_P(SmallScreen, PaletteBarKeepsItsWidthAndScrollsToItsLastControl) {
 // the image tab leaves the wall and window tabs as they were.
 TEST_P(SmallScreen, AuditWindowScrollsAndKeepsEachTabsControlsApart) {
     MessageBoxRecorder boxes;
-    // A thermal image of the program's own format, which the image tab lists.
-    const std::string image = Path(std::string(96, 'n') + ".sit");
-    {
-        CxImage picture;
-        ASSERT_TRUE(picture.Create(40, 30, 8, kFormatIr));
-        picture.MakeThermalGain(0, false);
-        ASSERT_TRUE(picture.Save(image, kFormatIr));
-    }
+    const std::string image = AuditImage(100);
     CMainFrame& frame = Start(image);
     ASSERT_TRUE(theApp.m_project && theApp.m_project->AddFile(image));
     ASSERT_TRUE(frame.Commands().Execute(31071)); // View > Calc trasmittance
@@ -210,3 +214,65 @@ TEST_P(SmallScreen, AuditWindowScrollsAndKeepsEachTabsControlsApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmallScreen, ::testing::Values("English", "Italian"));
+
+// At its opening size the audit window lies in the screen's free area and is
+// as tall as its pages need, as far as the area allows: it scrolls down only
+// when the area is full. The IR-image tab's two pictures lie inside the tab,
+// the thermal one drawn whole inside its place.
+void ExpectAuditWindowOpensWhole(CMainFrame& frame, const std::string& image) {
+    ASSERT_TRUE(theApp.m_project && theApp.m_project->AddFile(image));
+    ASSERT_TRUE(frame.Commands().Execute(31071)); // View > Calc trasmittance
+    CDlgOrxDB* audit = OrxDBWindowOf(frame);
+    ASSERT_NE(audit, nullptr);
+    QApplication::processEvents();
+    const QRect area = audit->screen()->availableGeometry();
+    const QRect opened = audit->frameGeometry();
+    EXPECT_TRUE(area.contains(opened)) << opened.height() << " in " << area.height();
+    auto* tabs = audit->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(5);
+    QApplication::processEvents();
+    EXPECT_EQ(audit->frameGeometry(), opened);
+    if (auto* scroll = audit->findChild<QScrollArea*>())
+        EXPECT_TRUE(scroll->verticalScrollBar()->maximum() == 0 || opened.height() == area.height())
+            << "scrolls down by " << scroll->verticalScrollBar()->maximum() << " at "
+            << opened.height() << " of " << area.height();
+    QWidget* page = tabs->parentWidget();
+    const QRect tab = tabs->geometry();
+    for (int id : {1608, 1637}) {
+        auto* preview = qobject_cast<CImagePreview*>(audit->Control(id));
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->parentWidget(), page);
+        EXPECT_TRUE(tab.contains(preview->geometry()))
+            << id << " at " << preview->geometry().bottom() << " in a tab to " << tab.bottom();
+        if (id == 1637)
+            continue; // the image holds no photograph to draw
+        preview->grab();
+        const RECT r = preview->Model().m_imageRect;
+        EXPECT_LT(r.left, r.right) << id;
+        EXPECT_TRUE(preview->rect().contains(
+            QRect(QPoint(int(r.left), int(r.top)), QPoint(int(r.right) - 1, int(r.bottom) - 1))))
+            << id;
+    }
+}
+
+TEST_P(SmallScreen, AuditWindowOpensAsTallAsItsPagesNeed) {
+    MessageBoxRecorder boxes;
+    const std::string image = AuditImage();
+    ExpectAuditWindowOpensWhole(Start(image), image);
+}
+
+// The same on a screen of 1600 x 1200, which the offscreen platform makes
+// when given its screen file (the test's run of its own in CTest).
+class LargeScreen : public SmallScreen {};
+
+TEST_P(LargeScreen, AuditWindowOpensAsTallAsItsPagesNeed) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen.width() < 1600 || screen.height() < 1200)
+        GTEST_SKIP() << "a screen of " << screen.width() << " x " << screen.height();
+    MessageBoxRecorder boxes;
+    const std::string image = AuditImage();
+    ExpectAuditWindowOpensWhole(Start(image), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LargeScreen, ::testing::Values("English", "Italian"));
