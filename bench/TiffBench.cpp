@@ -2,6 +2,7 @@
 // (TIFFReadRGBAImage) on the same bytes in memory, both on this one thread.
 // Each iteration times the two back to back, so that both see the same load;
 // the "ratio" counter is ours over libtiff's.
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 
 #include <benchmark/benchmark.h>
@@ -270,5 +271,10 @@ BENCHMARK_CAPTURE(TiffRead, ycbcr_jpeg_one_strip, Page::JpegOneStrip)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+// Each page no slower than libtiff's reader of the same bytes.
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/rgb16_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/planar_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/tiled", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/ycbcr_jpeg_one_strip", "ratio", 1.0);
 
 } // namespace
