@@ -134,44 +134,45 @@ void PrintGoals(const GoalReporter& reporter, const std::string& program) {
         if (!ours && !ref)
             continue;
         std::string goal, refName = g.reference, oursTime = "—", refTime = "—", ratio = "—";
-        std::optional<bool> met;
-        const std::optional<double> o = ours && !ours->failed ? ours->Seconds() : std::nullopt;
-        if (o)
-            oursTime = Time(*o);
+        int met = -1; // not run
+        // Times in seconds; 0 where a side did not run or failed.
+        const double o = ours && !ours->failed ? ours->Seconds().value_or(0) : 0;
+        if (o > 0)
+            oursTime = Time(o);
         switch (g.kind) {
         case Kind::Under:
             goal = "< " + Number("%g", g.bound) + " ms";
             refName = "—";
-            if (o)
-                met = *o * 1e3 < g.bound;
+            if (o > 0)
+                met = o * 1e3 < g.bound;
             break;
         case Kind::Ratio: {
             goal = "≤ " + Number("%g", g.bound) + "x";
             refName = "its \"" + g.reference + "\" counter";
-            const std::optional<double> r = o ? ours->Counter(g.reference) : std::nullopt;
-            if (r && *r > 0) {
-                refTime = Time(*o / *r);
-                ratio = Number("%.2fx", *r);
-                met = *r <= g.bound;
+            const double r = o > 0 ? ours->Counter(g.reference).value_or(0) : 0;
+            if (r > 0) {
+                refTime = Time(o / r);
+                ratio = Number("%.2fx", r);
+                met = r <= g.bound;
             }
             break;
         }
         case Kind::AtMost:
         case Kind::Faster: {
-            const std::optional<double> r = ref && !ref->failed ? ref->Seconds() : std::nullopt;
-            if (r)
-                refTime = Time(*r);
+            const double r = ref && !ref->failed ? ref->Seconds().value_or(0) : 0;
+            if (r > 0)
+                refTime = Time(r);
             const bool atMost = g.kind == Kind::AtMost;
             goal = atMost ? "≤ " + Number("%g", g.bound) + "x"
                           : "≥ " + Number("%g", g.bound) + "x faster";
-            if (o && r && *o > 0 && *r > 0) {
-                ratio = atMost ? Number("%.2fx", *o / *r) : Number("%.2fx faster", *r / *o);
-                met = atMost ? *o / *r <= g.bound : *r / *o >= g.bound;
+            if (o > 0 && r > 0) {
+                ratio = atMost ? Number("%.2fx", o / r) : Number("%.2fx faster", r / o);
+                met = atMost ? o / r <= g.bound : r / o >= g.bound;
             }
             break;
         }
         }
-        const char* verdict = !met ? "not run" : *met ? "met" : "missed";
+        const char* verdict = met < 0 ? "not run" : met ? "met" : "missed";
         rows.push_back("| " + program + " | " + g.ours + " | " + refName + " | " + goal + " | " +
                        oursTime + " | " + refTime + " | " + ratio + " | " + verdict + " |");
     }
