@@ -2,6 +2,7 @@
 // images, each next to a reference in the same run: OpenCV's calcHist of the
 // same palette indices on the same one thread, and OpenCV's warpPerspective of
 // the same picture and temperatures with the same homography and output size.
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "view/AnalysisPages.h"
 #include "view/GraphModel.h"
@@ -75,6 +76,7 @@ void Histogram_CalcHistReference(benchmark::State& state) {
     }
 }
 BENCHMARK(Histogram_CalcHistReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCH_GOAL_AT_MOST("Histogram_ShowHistogram", "Histogram_CalcHistReference", 1.5);
 
 // A trapezoid that fills most of the image, rows from the bottom.
 ASF Corners() {

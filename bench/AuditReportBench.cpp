@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "DirectDocx.h"
 #include "ReportBenchDir.h"
 #include "app/core/BaseApp.h"
@@ -213,7 +214,14 @@ void BM_AuditWordReference(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out/reference.docx"));
 }
 
-BENCHMARK(BM_AuditWordReportRun)->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_AuditWordReference)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_AuditWordReportRun)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
+BENCHMARK(BM_AuditWordReference)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
+BENCH_GOAL_AT_MOST("BM_AuditWordReportRun", "BM_AuditWordReference", 2.0);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The project batch over 100 thermograms of 640x480 (palette picture with
 // scale, JPG) with one worker per core, against the same run on one worker.
-// Target: the workers' speed-up at least 0.7 times the usable processors.
+// Target: the workers' speed-up at least 0.75 times the usable processors.
 // The dialog runs offscreen; a 20 ms timer counts how long the interface
 // thread went without serving its events.
 //
@@ -11,6 +11,7 @@
 // QPainter (bar, ticks, labels), and the JPG written by TurboJPEG at the same
 // quality and subsampling; one thread, and one thread per core over the same
 // files. It shows what a file costs us against the libraries alone.
+#include "BenchGoal.h"
 #include "app/core/BaseApp.h"
 #include "browser/BatchRun.h"
 #include "browser/DlgBatch.h"
@@ -341,10 +342,26 @@ void BatchOutsideReferenceAllCores(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BatchOutsideReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BatchOutsideReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
 BENCHMARK(BatchOutsideReferenceAllCores)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BatchOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BatchAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
+BENCHMARK(BatchOneWorker)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
+BENCHMARK(BatchAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Apply(bench_goal::Repeated);
+BENCH_GOAL_AT_MOST("BatchOneWorker", "BatchOutsideReference", 1.2);
+// Six times on eight processors.
+BENCH_GOAL_FASTER("BatchAllCores", "BatchOneWorker", 0.75 * BatchRunner::DefaultWorkers());

@@ -4,12 +4,13 @@
 // a 2560x2048 photograph: new scale and rotation, the photograph laid on
 // the grid again (RenderMix), the thermal picture with the blend's clear
 // index (MakeTDib) and the view's composition of the two. Target: under
-// 16 ms, and RenderMix within 3 times the reference below.
+// 10 ms, and RenderMix within 3 times the reference below.
 // WarpAffineReference: OpenCV's bilinear warpAffine of the same photograph
 // onto the same grid by the same placement.
 // BlendThumbDrag: a blend-range thumb moved on the palette bar (no geometry
 // change): the bar applies the range, the picture is re-rendered and
 // composed. Target: inside the 16 ms of a range-slider step.
+#include "BenchGoal.h"
 #include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
 #include "palette/PaletteBarModel.h"
@@ -93,6 +94,7 @@ void BlendGeometryStep_1280x1024(benchmark::State& state) {
     }
 }
 BENCHMARK(BlendGeometryStep_1280x1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCH_GOAL_UNDER_MS("BlendGeometryStep_1280x1024", 10.0);
 
 void RenderMix_1280x1024(benchmark::State& state) {
     CxImage& img = Blended();
@@ -119,6 +121,7 @@ void WarpAffineReference(benchmark::State& state) {
     }
 }
 BENCHMARK(WarpAffineReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCH_GOAL_AT_MOST("RenderMix_1280x1024", "WarpAffineReference", 3.0);
 
 void BlendThumbDrag_1280x1024(benchmark::State& state) {
     CxImage& img = Blended();
@@ -139,5 +142,6 @@ void BlendThumbDrag_1280x1024(benchmark::State& state) {
     }
 }
 BENCHMARK(BlendThumbDrag_1280x1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCH_GOAL_UNDER_MS("BlendThumbDrag_1280x1024", 16.0);
 
 } // namespace

@@ -5,6 +5,7 @@
 // with OpenCV's area averaging (outside libraries only). Beside them a folder
 // of large photographs, whose thumbnails are read at a reduced scale, against
 // TurboJPEG's own scaled decode plus the same shrink on the same threads.
+#include "BenchGoal.h"
 #include "BenchTempDir.h"
 #include "browser/FolderListing.h"
 #include "browser/ThumbnailThread.h"
@@ -346,5 +347,9 @@ BENCHMARK(BrowserLargeThumbnails_ScaledDecodeReference)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
+BENCH_GOAL_AT_MOST("BrowserLargeThumbnails_Routine",
+                   "BrowserLargeThumbnails_ScaledDecodeReference/threads:" +
+                       std::to_string(ThumbDecoderCount() + 1),
+                   1.1);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "app/core/BaseApp.h"
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"
@@ -89,6 +90,7 @@ void BM_LoadEachImageOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadEachImageOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCH_GOAL_AT_MOST("BM_ProcessingRun", "BM_LoadEachImageOnce", 1.3);
 
 // What the file system alone costs the run: reading and rewriting the 100
 // analysis files, each through a new file renamed over the old one.

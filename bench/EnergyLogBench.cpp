@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "energy/AuditLogFiles.h"
 #include "energy/CDlgOrxDB.h"
 
@@ -95,5 +96,7 @@ void BM_ReadRtfLog(benchmark::State& state) {
     ReadInto(state, "log.rtf");
 }
 BENCHMARK(BM_ReadRtfLog)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("BM_ReadTextLog", "BM_SetPlainText", 3.0);
+BENCH_GOAL_AT_MOST("BM_ReadRtfLog", "BM_SetPlainText", 3.0);
 
 } // namespace

@@ -2,6 +2,7 @@
 // rendered picture) against the bare decode of the same file with outside
 // libraries alone, file reading included on both sides: the 640x480 sample
 // (raw values stored plain) and a camera that stores them as a PNG.
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/flir/FlirFile.h"
 
@@ -247,6 +248,7 @@ void FlirJpeg_CxImageLoad(benchmark::State& state) {
     Load(state, kSample);
 }
 BENCHMARK(FlirJpeg_CxImageLoad)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("FlirJpeg_CxImageLoad", "FlirJpeg_BareThermalReference", 1.3);
 
 // Reference: the bare decode above with outside libraries only.
 void FlirJpeg_BareDecodeReference(benchmark::State& state) {

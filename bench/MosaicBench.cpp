@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/HeapPolicy.h"
 
@@ -178,5 +179,7 @@ void CreateMosaic_OpenCvReference(benchmark::State& state) {
     }
 }
 BENCHMARK(CreateMosaic_OpenCvReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCH_GOAL_AT_MOST("CreateMosaic_3x3_640x480", "CreateMosaic_OpenCvReference", 1.5);
+BENCH_GOAL_AT_MOST("CreateMosaic_3x3_BlendScaledRotated", "CreateMosaic_OpenCvReference", 1.5);
 
 } // namespace

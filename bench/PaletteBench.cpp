@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
 #include "palette/PaletteBarModel.h"
@@ -71,6 +72,7 @@ void SliderDragStep_MakeTDibAndPaintReference(benchmark::State& state) {
     }
 }
 BENCHMARK(SliderDragStep_MakeTDibAndPaintReference)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("SliderDragStep_1280x1024", "SliderDragStep_MakeTDibAndPaintReference", 3.0);
 
 // Reference: copying the 32-bit screen picture once.
 void SliderDragStep_MemcpyReference(benchmark::State& state) {

@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "DirectDocx.h"
 #include "ReportBenchDir.h"
 #include "app/core/BaseApp.h"
@@ -297,9 +298,11 @@ void BM_ExcelReference(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(Dir() / "out" / "shot0_ref.xlsx"));
 }
 
-BENCHMARK(BM_WordReportRun)->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_WordReference)->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_ExcelExportRun)->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_ExcelReference)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_WordReportRun)->Unit(benchmark::kSecond)->Iterations(1)->Apply(bench_goal::Repeated);
+BENCHMARK(BM_WordReference)->Unit(benchmark::kSecond)->Iterations(1)->Apply(bench_goal::Repeated);
+BENCHMARK(BM_ExcelExportRun)->Unit(benchmark::kSecond)->Iterations(1)->Apply(bench_goal::Repeated);
+BENCHMARK(BM_ExcelReference)->Unit(benchmark::kSecond)->Iterations(1)->Apply(bench_goal::Repeated);
+BENCH_GOAL_AT_MOST("BM_WordReportRun", "BM_WordReference", 2.0);
+BENCH_GOAL_AT_MOST("BM_ExcelExportRun", "BM_ExcelReference", 2.0);
 
 } // namespace

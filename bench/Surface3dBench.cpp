@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "palette/Surface3d.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,7 @@ void SurfaceBuild_640x480_Step2(benchmark::State& state) {
     state.counters["triangles"] = double(mesh.TriangleCount());
 }
 BENCHMARK(SurfaceBuild_640x480_Step2)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_UNDER_MS("SurfaceBuild_640x480_Step2", 10.0);
 
 // Reference: copying the finished mesh's bytes.
 void Reference_MeshCopy_640x480_Step2(benchmark::State& state) {

@@ -14,6 +14,7 @@
 //   over each row, and with OpenCV's minMaxLoc and meanStdDev over the
 //   matrix; neither skips pixels without a value, which only makes them
 //   cheaper.
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ParallelRows.h"
 
@@ -98,7 +99,7 @@ void MakeTDib_1280x1024(benchmark::State& state) {
 }
 BENCHMARK(MakeTDib_1280x1024)->Apply(ThreadArgs);
 
-// Reference: copying the 8-bit picture that MakeTDib writes.
+// For scale, not a target: copying the 8-bit picture that MakeTDib writes.
 void MakeTDib_CopyReference(benchmark::State& state) {
     CxImage& img = Thermogram();
     const int threads = int(state.range(0));
@@ -178,6 +179,7 @@ void MakeTDib_OpenCvReference(benchmark::State& state) {
     }
 }
 BENCHMARK(MakeTDib_OpenCvReference)->Apply(ThreadArgs);
+BENCH_GOAL_AT_MOST("MakeTDib_1280x1024/threads:1", "MakeTDib_OpenCvReference/threads:1", 1.2);
 
 void GetThermalStat_1280x1024(benchmark::State& state) {
     CxImage& img = Thermogram();
@@ -239,5 +241,7 @@ void GetThermalStat_OpenCvReference(benchmark::State& state) {
     }
 }
 BENCHMARK(GetThermalStat_OpenCvReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCH_GOAL_AT_MOST("GetThermalStat_1280x1024", "GetThermalStat_UnseqReference", 1.5);
+BENCH_GOAL_AT_MOST("GetThermalStat_1280x1024", "GetThermalStat_OpenCvReference", 1.5);
 
 } // namespace

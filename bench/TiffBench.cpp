@@ -4,6 +4,7 @@
 // thumbnails) and libtiff's bare decode of the strips by the route our reader
 // takes. Each iteration times the two back to back, so that both see the same
 // load; the "ratio" counter is ours over the reference.
+#include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
@@ -333,6 +334,11 @@ BENCHMARK_CAPTURE(TiffRead, ycbcr_jpeg_one_strip, Page::JpegOneStrip)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+// Each page no slower than libtiff's reader of the same bytes.
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/rgb16_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/planar_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/tiled", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffRead/ycbcr_jpeg_one_strip", "ratio", 1.0);
 
 // The small read of a thumbnail (a copy that covers 100 x 75, shrunk while
 // the rows are read) against our whole read of the same bytes. Reference:
@@ -375,6 +381,10 @@ BENCHMARK_CAPTURE(TiffThumb, ycbcr_jpeg_one_strip, Page::JpegOneStrip)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+BENCH_GOAL_RATIO_AT_MOST("TiffThumb/rgb16_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffThumb/planar_one_strip", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffThumb/tiled", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("TiffThumb/ycbcr_jpeg_one_strip", "ratio", 1.0);
 
 // Deflated 4000 x 3000 pages, 8 and 16-bit grey and RGB, with and without
 // the horizontal predictor, in strips of 16 rows and in one strip.
@@ -450,7 +460,9 @@ void TiffDeflate(benchmark::State& state, int page) {
 
 void RegisterDeflate() {
     for (int i = 0; i < kDeflatePages; ++i) {
-        benchmark::RegisterBenchmark((std::string("TiffDeflate/") + DeflateSpec(i).name).c_str(),
+        const std::string name = std::string("TiffDeflate/") + DeflateSpec(i).name;
+        bench_goal::Declare(bench_goal::Kind::Ratio, name, "ratio", 1.15);
+        benchmark::RegisterBenchmark(name.c_str(),
                                      [i](benchmark::State& state) { TiffDeflate(state, i); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()

@@ -1,6 +1,7 @@
 // Sequences and videos against the libraries underneath, in the same run:
 // stepping a 640x480 .svx against pread plus MakeTDib; MJPEG playback, MPEG-4
 // seeks and an MJPEG export against FFmpeg used directly.
+#include "BenchGoal.h"
 #include "document/CAVItool.h"
 #include "document/CSvtReader.h"
 #include "platform/media/VideoReader.h"
@@ -118,6 +119,7 @@ void SvxStep_PreadMakeTDibReference(benchmark::State& state) {
     close(fd);
 }
 BENCHMARK(SvxStep_PreadMakeTDibReference)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("SvxStep_Reader", "SvxStep_PreadMakeTDibReference", 1.2);
 
 bool Ffmpeg(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -266,6 +268,7 @@ void MjpegPlay_FfmpegReference(benchmark::State& state) {
     av_frame_free(&frame);
 }
 BENCHMARK(MjpegPlay_FfmpegReference)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("MjpegPlay_VideoReader", "MjpegPlay_FfmpegReference", 1.2);
 
 std::vector<std::int64_t> Targets() {
     std::mt19937 rng(11);
@@ -410,5 +413,6 @@ void MjpgExport_FfmpegReference(benchmark::State& state) {
     }
 }
 BENCHMARK(MjpgExport_FfmpegReference)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("MjpgExport_AviTool", "MjpgExport_FfmpegReference", 1.2);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BenchGoal.h"
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 #include "view/ViewPainter.h"
@@ -116,3 +117,5 @@ void BareDrawImage(benchmark::State& state) {
 
 BENCHMARK(BareDrawImage)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewPaint)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCH_GOAL_AT_MOST("ViewPaint/1", "BareDrawImage/1", 3.0);
+BENCH_GOAL_AT_MOST("ViewPaint/4", "BareDrawImage/4", 3.0);

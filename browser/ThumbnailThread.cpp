@@ -167,26 +167,37 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
     bool completed = true;
     for (std::size_t j = 0; j < count; ++j) {
         QImage thumb;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop.load() || batch.ready[j] || batch.next == j; });
+        std::unique_lock taking(m_mutex);
+        for (;;) {
+            // While the file the list waits for is on a helper, the worker
+            // decodes the next one itself rather than sit idle.
+            m_wake.wait(taking, [&] {
+                return m_stop.load() || batch.ready[j] ||
+                       (batch.next < count && batch.next < batch.delivered + batch.window);
+            });
             if (m_stop.load()) {
                 completed = false;
                 break;
             }
             if (batch.ready[j]) {
                 thumb = std::move(batch.thumbs[j]);
-            } else {
-                // No helper has taken the file the list waits for.
-                batch.next = j + 1;
-                lock.unlock();
-                thumb = Read(folder + names[j], settings);
-                if (m_stop.load()) {
-                    completed = false;
-                    break;
-                }
+                break;
             }
+            const std::size_t k = batch.next++;
+            taking.unlock();
+            QImage made = Read(folder + names[k], settings);
+            taking.lock();
+            if (k == j) {
+                thumb = std::move(made);
+                completed = !m_stop.load();
+                break;
+            }
+            batch.thumbs[k] = std::move(made);
+            batch.ready[k] = 1;
         }
+        taking.unlock();
+        if (!completed)
+            break;
         if (const int hold = m_holdFrom.load(); hold >= 0 && j >= static_cast<std::size_t>(hold)) {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop.load(); });

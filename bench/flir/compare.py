@@ -206,6 +206,13 @@ def main():
           f"(target >= {RACE_TARGET:.0f}x: {'met' if ok_race else 'MISSED'})")
     print(f"ratio to used well          : {r_well:8.1f}x "
           f"(target >= {WELL_TARGET:.0f}x: {'met' if ok_well else 'MISSED'})")
+    # Rows of the goal table that bench/run-all.sh gathers.
+    for ref, t_ref, ratio, target, ok in (
+            ("exiftool + numpy as raced", t_race, r_race, RACE_TARGET, ok_race),
+            ("exiftool raw files + numpy table", t_well, r_well, WELL_TARGET, ok_well)):
+        print(f"| flir race | flir_bench_decode per image | {ref} | \u2265 {target:g}x faster "
+              f"| {1000 * t_ours / n:.2f} ms | {1000 * t_ref / n:.1f} ms | {ratio:.1f}x faster "
+              f"| {'met' if ok else 'missed'} |")
     return 0 if ok_race and ok_well else 1
 
 

@@ -2,6 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 
+#include "platform/thalix/FasterPath.h"
 #include "platform/thalix/ParallelRows.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -35,7 +37,8 @@ constexpr std::uint32_t kRowsPerStep = 64;
 
 // Palette index of each temperature of a row. The saturating packs clamp
 // to 0..255; the min first keeps huge values from wrapping to INT_MIN, and
-// lets NaN through so that it lands on 0.
+// lets NaN through so that it lands on 0. Both vector paths below give the
+// same indices (fused multiply-add over every full sixteen pixels).
 #if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) std::uint32_t
 IndexRowAvx2(const float* src, std::uint8_t* dst, std::uint32_t n, float off, float scale) {
@@ -50,13 +53,14 @@ IndexRowAvx2(const float* src, std::uint8_t* dst, std::uint32_t n, float off, fl
         const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), c);
     }
+    if (x + 16 <= n) {
+        const __m256i a = _mm256_packs_epi32(ORX_EIGHT(src + x), ORX_EIGHT(src + x + 8));
+        const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, a), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(c));
+        x += 16;
+    }
 #undef ORX_EIGHT
     return x;
-}
-
-bool HasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return yes;
 }
 
 // Sixteen lanes: the same arithmetic, then negative (and NaN's INT_MIN)
@@ -74,23 +78,34 @@ IndexRowAvx512(const float* src, std::uint8_t* dst, std::uint32_t n, float off, 
     }
     return x;
 }
-
-bool HasAvx512() {
-    static const bool yes = __builtin_cpu_supports("avx512f");
-    return yes;
-}
 #endif
+
+struct StatAcc;
+using IndexRowFn = std::uint32_t (*)(const float*, std::uint8_t*, std::uint32_t, float, float);
+using AccumulateFn = std::size_t (*)(const float*, std::size_t, StatAcc&);
+
+// The row loops' vector paths on this processor; null where it has none
+// beyond the baseline. AVX2 is taken wherever it runs: its results differ
+// from the baseline's (fused rounding, lane order), so the two are not
+// interchangeable. AVX-512 gives the same results as AVX2, and whether it is
+// faster depends on the processor (its clock under 512-bit work, how its
+// units split the vectors): it is taken only where it wins the timing.
+struct RowPaths {
+    IndexRowFn index = nullptr;
+    AccumulateFn accumulate = nullptr;
+    RowPaths();
+};
+
+const RowPaths& ThisProcessor() {
+    static const RowPaths paths;
+    return paths;
+}
 
 void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, float scale) {
     std::uint32_t x = 0;
     const float off = -tmin * scale;
-#if defined(__x86_64__)
-    if (HasAvx512()) {
-        x = IndexRowAvx512(src, dst, n, off, scale);
-    } else if (HasAvx2()) {
-        x = IndexRowAvx2(src, dst, n, off, scale);
-    }
-#endif
+    if (const IndexRowFn vector = ThisProcessor().index)
+        x = vector(src, dst, n, off, scale);
 #if defined(__SSE2__)
     const __m128 k = _mm_set1_ps(scale), o = _mm_set1_ps(off), big = _mm_set1_ps(65535.0f);
     auto four = [&](const float* p) {
@@ -364,16 +379,49 @@ AccumulateRowAvx512(const float* p, std::size_t count, StatAcc& acc) {
 }
 #endif
 
+RowPaths::RowPaths() {
+#if defined(__x86_64__)
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (avx2) {
+        index = IndexRowAvx2;
+        accumulate = AccumulateRowAvx2;
+    }
+    if (!avx512)
+        return;
+    if (!avx2) {
+        index = IndexRowAvx512;
+        accumulate = AccumulateRowAvx512;
+        return;
+    }
+    // Some rows of a gradient with pixels without a value, as a thermogram has.
+    std::vector<float> temps(16384);
+    for (std::size_t i = 0; i < temps.size(); ++i)
+        temps[i] = i % 97 == 0 ? CxImage::kNoValue : 10.0f + 0.002f * static_cast<float>(i);
+    std::vector<std::uint8_t> indices(temps.size());
+    const auto n = static_cast<std::uint32_t>(temps.size());
+    // Called through volatile pointers, so that neither is inlined and
+    // trimmed to what the timing does not look at.
+    IndexRowFn volatile index2 = IndexRowAvx2, index512 = IndexRowAvx512;
+    if (!FirstIsFaster([&] { index2(temps.data(), indices.data(), n, -80.0f, 8.0f); },
+                       [&] { index512(temps.data(), indices.data(), n, -80.0f, 8.0f); }))
+        index = IndexRowAvx512;
+    AccumulateFn volatile accumulate2 = AccumulateRowAvx2, accumulate512 = AccumulateRowAvx512;
+    StatAcc acc;
+    if (!FirstIsFaster([&] { accumulate2(temps.data(), temps.size(), acc); },
+                       [&] { accumulate512(temps.data(), temps.size(), acc); }))
+        accumulate = AccumulateRowAvx512;
+#endif
+}
+
 void AccumulateRow(const float* p, std::size_t count, StatAcc& acc) {
     std::size_t i = 0;
-#if defined(__x86_64__)
-    if (HasAvx512() || HasAvx2()) {
-        i = HasAvx512() ? AccumulateRowAvx512(p, count, acc) : AccumulateRowAvx2(p, count, acc);
+    if (const AccumulateFn vector = ThisProcessor().accumulate) {
+        i = vector(p, count, acc);
         p += i;
         count -= i;
         i = 0;
     }
-#endif
 #if defined(__SSE2__)
     // Four lanes, pixels without a value masked out. Partial sums in float
     // stay exact enough over a row; rows add up in double.

@@ -1,5 +1,7 @@
 #include "platform/thalix/flir/FlirRadiometry.h"
 
+#include "platform/thalix/FasterPath.h"
+
 #include <algorithm>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -89,6 +91,9 @@ double FlirRadiometry::Celsius(double raw) const {
 
 namespace {
 
+using RangeFn = void (*)(const std::uint16_t*, std::size_t, unsigned&, unsigned&);
+using LookUpFn = void (*)(const std::uint16_t*, float*, std::size_t, const float*, unsigned);
+
 // Written as plain loops so that the compiler turns them into vector code.
 void RangeOfPlain(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
     std::uint16_t mn = 0xFFFF, mx = 0;
@@ -100,6 +105,12 @@ void RangeOfPlain(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned&
     hi = mx;
 }
 
+void LookUpPlain(const std::uint16_t* in, float* out, std::size_t n, const float* table,
+                 unsigned base) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = table[in[i] - base];
+}
+
 #if defined(__x86_64__)
 // The baseline x86-64 vectors have no unsigned 16-bit min/max: without AVX2
 // the loop above stays scalar-slow.
@@ -107,9 +118,9 @@ __attribute__((target("avx2"))) void RangeOfAvx2(const std::uint16_t* p, std::si
                                                  unsigned& lo, unsigned& hi) {
     RangeOfPlain(p, n, lo, hi);
 }
-#endif
 
-#if defined(__x86_64__)
+// Eight look-ups an instruction; whether that beats eight plain loads
+// depends on the processor's gather, not on its having one.
 __attribute__((target("avx2"))) void LookUpAvx2(const std::uint16_t* in, float* out, std::size_t n,
                                                 const float* table, unsigned base) {
     const __m256i b = _mm256_set1_epi32(static_cast<int>(base));
@@ -122,32 +133,56 @@ __attribute__((target("avx2"))) void LookUpAvx2(const std::uint16_t* in, float* 
     for (; i < n; ++i)
         out[i] = table[in[i] - base];
 }
-
-bool HasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
+
+// The paths of this processor, each timed against the plain loop once on a
+// picture's worth of raw values over a camera's usual span; both give the
+// same numbers.
+struct Paths {
+    RangeFn range = RangeOfPlain;
+    LookUpFn lookUp = LookUpPlain;
+
+    Paths() {
+#if defined(__x86_64__)
+        if (!__builtin_cpu_supports("avx2"))
+            return;
+        constexpr unsigned kBase = 7000, kSpan = 4096;
+        std::vector<std::uint16_t> raw(16384);
+        std::uint32_t seed = 1;
+        for (std::uint16_t& v : raw) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<std::uint16_t>(kBase + (seed >> 8) % kSpan);
+        }
+        std::vector<float> table(kSpan), out(raw.size());
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = 0.01f * static_cast<float>(i);
+        // Called through volatile pointers, so that neither is inlined and
+        // trimmed to what the timing does not look at.
+        RangeFn volatile rangePlain = RangeOfPlain, rangeAvx2 = RangeOfAvx2;
+        LookUpFn volatile lookPlain = LookUpPlain, lookAvx2 = LookUpAvx2;
+        unsigned lo = 0, hi = 0;
+        if (!FirstIsFaster([&] { rangePlain(raw.data(), raw.size(), lo, hi); },
+                           [&] { rangeAvx2(raw.data(), raw.size(), lo, hi); }))
+            range = RangeOfAvx2;
+        if (!FirstIsFaster(
+                [&] { lookPlain(raw.data(), out.data(), raw.size(), table.data(), kBase); },
+                [&] { lookAvx2(raw.data(), out.data(), raw.size(), table.data(), kBase); }))
+            lookUp = LookUpAvx2;
+#endif
+    }
+};
+
+const Paths& ThisProcessor() {
+    static const Paths paths;
+    return paths;
+}
 
 void RangeOf(const std::uint16_t* p, std::size_t n, unsigned& lo, unsigned& hi) {
-#if defined(__x86_64__)
-    if (HasAvx2()) {
-        RangeOfAvx2(p, n, lo, hi);
-        return;
-    }
-#endif
-    RangeOfPlain(p, n, lo, hi);
+    ThisProcessor().range(p, n, lo, hi);
 }
 
 void LookUp(const std::uint16_t* in, float* out, std::size_t n, const float* table, unsigned base) {
-#if defined(__x86_64__)
-    if (HasAvx2()) {
-        LookUpAvx2(in, out, n, table, base);
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = table[in[i] - base];
+    ThisProcessor().lookUp(in, out, n, table, base);
 }
 
 } // namespace

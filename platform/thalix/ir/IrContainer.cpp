@@ -3,6 +3,7 @@
 #include "app/imaging/ByteOrder.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
@@ -202,8 +203,14 @@ IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) 
                 return IrResult::Fail(IrStatus::Corrupt,
                                       "IR file: temperatures do not match the image size");
             img.temperatures.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                img.temperatures[i] = LoadLE<float>(&payload[4 * i]);
+            // The file's order is the host's on nearly every machine: one copy
+            // instead of assembling each value byte by byte.
+            if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+                std::memcpy(img.temperatures.data(), payload.data(), 4 * n);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    img.temperatures[i] = LoadLE<float>(&payload[4 * i]);
+            }
         } else if (tag == kQUVA) {
             r = record(img.quva, "thermal data");
         } else if (tag == kTSET) {

@@ -370,15 +370,20 @@ TEST(ThermalLayer, MakeTDibMapsTemperaturesToPaletteIndices) {
     } cases[] = {{0.0f, 0},     {0.99f, 0},  {1.0f, 1},  {127.5f, 127}, {255.5f, 255},
                  {256.0f, 255}, {1e9f, 255}, {-5.0f, 0}, {-1000.0f, 0}, {nan, 0}};
     const std::uint32_t n = std::size(cases);
-    // Rows long enough for the vector paths (32 and 16 pixels) and their tails.
+    // Rows long enough for the vector paths (32 and 16 pixels) and their
+    // tails: 73 = 2 x 32 + 9, 53 = 32 + 16 + 5.
+    for (const std::uint32_t w : {53u, 7 * n + 3}) {
+        CxImage row = MakeThermal(w, 2, [&](auto x, auto) { return cases[x % n].t; });
+        ASSERT_TRUE(row.MakeTDib(0.0, 256.0, true));
+        for (std::uint32_t i = 0; i < w; ++i)
+            EXPECT_EQ(row.GetPixelIndex(i, 1), cases[i % n].index)
+                << "t " << cases[i % n].t << " x " << i << " width " << w;
+    }
     const std::uint32_t width = 7 * n + 3;
     CxImage img = MakeThermal(width, 2, [&](auto x, auto) { return cases[x % n].t; });
     img.GetQUVAData()->SetGainMode(1);
     ASSERT_TRUE(img.MakeTDib(0.0, 256.0, true));
     EXPECT_EQ(img.GetQUVAData()->GetGainMode(), 0); // a user range, kept
-    for (std::uint32_t i = 0; i < width; ++i)
-        EXPECT_EQ(img.GetPixelIndex(i, 1), cases[i % n].index)
-            << "t " << cases[i % n].t << " x " << i;
     EXPECT_EQ(img.GetQUVAData()->GetRangeMin(), 0.0);
     EXPECT_EQ(img.GetQUVAData()->GetRangeMax(), 256.0);
     EXPECT_FALSE(img.MakeTDib(5, 5, true));
