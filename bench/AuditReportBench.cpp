@@ -100,6 +100,7 @@ protected:
     void WriteLog(const std::string&) override {}
 };
 
+// Reference: BM_AuditWordReference. Goal: at most 2x it.
 void BM_AuditWordReportRun(benchmark::State& state) {
     const std::vector<std::string>& files = Files();
     const char* names[] = {"orx_cope.dotx", "orx_ta.dotx", "orx_rel.dotx", "orx_att.dotx",

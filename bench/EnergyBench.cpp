@@ -68,6 +68,7 @@ const std::vector<std::string>& Files() {
     return files;
 }
 
+// Reference: BM_LoadEachImageOnce. Goal: at most 1.3x it.
 void BM_ProcessingRun(benchmark::State& state) {
     Files();
     for (auto _ : state) {

@@ -82,6 +82,8 @@ void Compose(benchmark::State& state, const Mosaic& m, int edge) {
     }
 }
 
+// Reference: CreateMosaic_OpenCvReference. Goal: at most 1.3x it, as is the
+// blended case below.
 void CreateMosaic_3x3_640x480(benchmark::State& state) {
     Compose(state, Layout(), 1);
 }

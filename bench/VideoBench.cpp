@@ -77,6 +77,7 @@ const std::string& Svx() {
     return path;
 }
 
+// Reference: SvxStep_PreadMakeTDibReference. Goal: at most 1.2x it.
 void SvxStep_Reader(benchmark::State& state) {
     CSvtReader reader;
     CxImage image;

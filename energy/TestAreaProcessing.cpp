@@ -7,6 +7,7 @@
 #include "document/TestAreaFiles.h"
 #include "energy/model/orxGrid.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/ParallelRows.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "platform/thalix/zyk/ZykFile.h"
 
@@ -170,6 +171,60 @@ private:
     std::deque<std::future<void>> m_pending;
 };
 
+// Loads the pass's images a few ahead on worker threads while the caller
+// computes: reading them is most of the run.
+class ImagesAhead {
+public:
+    explicit ImagesAhead(std::vector<std::string> paths)
+        : m_paths(std::move(paths)),
+          m_limit(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)) {}
+
+    // The image of path at (taken in order), or null with the reason.
+    // seen: the analysis file as the load read it, just before the image took it.
+    std::unique_ptr<CxImage> Take(std::size_t at, std::string& error,
+                                  std::optional<analysis_keeper::Bytes>& seen) {
+        for (; m_next < m_paths.size() && m_next < at + m_limit; ++m_next) {
+            try {
+                m_pending.push_back(std::async(std::launch::async, Load, m_paths[m_next]));
+            } catch (const std::system_error&) {
+                // No thread to be had: loaded here when its turn comes.
+                m_pending.push_back(std::async(std::launch::deferred, Load, m_paths[m_next]));
+            }
+        }
+        Loaded got = m_pending.front().get();
+        m_pending.pop_front();
+        error = std::move(got.error);
+        seen = std::move(got.seen);
+        return std::move(got.image);
+    }
+
+private:
+    struct Loaded {
+        std::unique_ptr<CxImage> image;
+        std::string error;
+        std::optional<analysis_keeper::Bytes> seen;
+    };
+    static Loaded Load(const std::string& path) {
+        // Each load is a job of its own: its rows stay on its thread.
+        ParallelRowsOnCaller serial;
+        Loaded r{std::make_unique<CxImage>(), {}};
+        CxImage& image = *r.image;
+        if (image.Load(path, CxFileName(path).GetTypeFromExt())) {
+            image.SetTypeFile(0);
+            r.seen = analysis_keeper::ReadFile(ZykPathFor(path));
+            if (image.LoadZYK(path, false, false))
+                return r;
+        }
+        r.error = image.GetLastError();
+        r.image.reset();
+        return r;
+    }
+
+    std::vector<std::string> m_paths;
+    std::size_t m_limit, m_next = 0;
+    std::deque<std::future<Loaded>> m_pending;
+};
+
 } // namespace
 
 void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
@@ -187,19 +242,16 @@ void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
 
     std::vector<std::string> readErrors(candidates.size());
     AnalysisWriters writers(candidates.size());
+    std::vector<std::string> paths;
+    for (const Entry* c : candidates)
+        paths.push_back(c->path);
+    ImagesAhead ahead(std::move(paths));
     for (std::size_t at = 0; at < candidates.size(); ++at) {
         const Entry& c = *candidates[at];
-        auto image = std::make_unique<CxImage>();
-        if (!image->Load(c.path, CxFileName(c.path).GetTypeFromExt())) {
-            readErrors[at] = image->GetLastError();
+        std::optional<analysis_keeper::Bytes> seen;
+        std::unique_ptr<CxImage> image = ahead.Take(at, readErrors[at], seen);
+        if (!image)
             continue;
-        }
-        image->SetTypeFile(0);
-        std::optional<analysis_keeper::Bytes> seen = analysis_keeper::ReadFile(ZykPathFor(c.path));
-        if (!image->LoadZYK(c.path, false, false)) {
-            readErrors[at] = image->GetLastError();
-            continue;
-        }
         bool taken = false;
         const long areas = image->GetNumROI(ROI_TAREA);
         for (long i = 0; i < areas; ++i) {

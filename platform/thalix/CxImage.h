@@ -208,6 +208,9 @@ public:
     // the camera's measuring range. A mode whose range is missing or empty
     // falls back to 1. keep stores the mode and range in QUVA_DATA.
     bool MakeThermalGain(int mode, bool keep);
+    // Mode 1 with the extremes GetThermalStat gives already at hand, for
+    // callers that took them while the values were fresh.
+    bool MakeThermalGainOwn(double max, double min, bool keep);
     // Temperatures tmin..tmax through the thermal palette (zones, reverse)
     // into the 8-bit picture; keep stores the range in QUVA_DATA.
     bool MakeTDib(double tmin, double tmax, bool keep);

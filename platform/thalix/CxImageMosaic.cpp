@@ -272,8 +272,13 @@ bool CxImage::CreateMosaic(int edge, int kind) {
     out.m_rois = m_rois;
     out.m_xDpi = m_xDpi;
     out.m_yDpi = m_yDpi;
-    out.CalcThermalStat();
-    if (!out.MakeThermalGain(out.m_quva ? out.m_quva->GetGainMode() : 1, false))
+    const int gainMode = out.m_quva ? out.m_quva->GetGainMode() : 1;
+    // The statistics just stored give the image's own range: no second pass.
+    const bool gained =
+        out.CalcThermalStat() && gainMode == 1
+            ? out.MakeThermalGainOwn(out.m_quva->GetTempMax(), out.m_quva->GetTempMin(), false)
+            : out.MakeThermalGain(gainMode, false);
+    if (!gained)
         return Fail(out.GetLastError());
     return Commit(out, nullptr);
 }

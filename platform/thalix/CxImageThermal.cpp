@@ -128,6 +128,11 @@ struct Range {
     bool usable() const { return std::isfinite(lo) && std::isfinite(hi) && lo < hi; }
 };
 
+// The image's own extremes as a range: a flat image still needs one to map onto.
+Range OwnRange(double mx, double mn) {
+    return {mn, mx > mn ? mx : mn + 1.0};
+}
+
 } // namespace
 
 bool CxImage::CreateThermalLayer() {
@@ -708,14 +713,24 @@ bool CxImage::MakeThermalGain(int mode, bool keep) {
         if (!GetThermalStat(&mx, &mn, nullptr, nullptr)) {
             return false;
         }
-        // A flat image still needs a range to map onto.
-        r = {mn, mx > mn ? mx : mn + 1.0};
+        r = OwnRange(mx, mn);
     }
     if (!MakeTDib(r.lo, r.hi, keep)) {
         return false;
     }
     if (keep) {
         m_quva->SetGainMode(mode);
+    }
+    return true;
+}
+
+bool CxImage::MakeThermalGainOwn(double max, double min, bool keep) {
+    const Range r = OwnRange(max, min);
+    if (!MakeTDib(r.lo, r.hi, keep)) {
+        return false;
+    }
+    if (keep) {
+        m_quva->SetGainMode(1);
     }
     return true;
 }
