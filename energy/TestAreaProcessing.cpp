@@ -207,7 +207,7 @@ private:
     static Loaded Load(const std::string& path) {
         // Each load is a job of its own: its rows stay on its thread.
         ParallelRowsOnCaller serial;
-        Loaded r{std::make_unique<CxImage>(), {}};
+        Loaded r{std::make_unique<CxImage>(), {}, {}};
         CxImage& image = *r.image;
         if (image.Load(path, CxFileName(path).GetTypeFromExt())) {
             image.SetTypeFile(0);
