@@ -156,6 +156,10 @@ public:
     // The image's analysis differs from what the document last read from its
     // analysis file or wrote there (always so when it did neither).
     bool IsAnalysisChanged() const;
+    // The image's analysis as it is now counts as read: for what the program
+    // derives from files on disk alone, found again whenever the image is
+    // seen, so that looking at the image writes nothing.
+    void TakeAnalysisAsRead();
     enum class ZykWrite { Written, Declined, Failed };
     // Writes the image's analysis into its analysis file through the one
     // keeper of analysis files. A file that another window, program or image

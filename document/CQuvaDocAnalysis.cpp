@@ -40,6 +40,11 @@ bool CQuvaDoc::IsAnalysisChanged() const {
     return m_zykPath.empty() || m_zykPath != GetZykFile() || now != m_zykAnalysis;
 }
 
+void CQuvaDoc::TakeAnalysisAsRead() {
+    if (m_image)
+        m_image->GetZYKBytes(m_zykAnalysis);
+}
+
 CQuvaDoc::ZykWrite CQuvaDoc::WriteZyk(bool askOnConflict) {
     return WriteZykTo(GetZykFile(), askOnConflict);
 }

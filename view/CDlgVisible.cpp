@@ -92,14 +92,14 @@ void CDlgVisible::Refresh() {
         if (m_available == kNone && doc) {
             const std::string visible = doc->GetVisibleFile();
             CxImage scratch;
+            const bool changed = doc->IsAnalysisChanged();
             if (!visible.empty() && scratch.Load(visible) && scratch.IsValid() &&
                 image->AddMixFile(visible)) {
-                // A file another window wrote is left; the link stays
-                // with the image's other changes.
-                const std::string zyk = doc->GetZykFile();
-                if (!zyk.empty() && doc->WriteZyk(false) == CQuvaDoc::ZykWrite::Failed)
-                    theApp.WriteLog("CDlgVisible: SaveZYK failed [" + zyk + "] " +
-                                    image->GetLastError());
+                // The link follows from the photograph on disk and is made
+                // again whenever the image is seen: looking writes nothing.
+                // It is saved with the user's own changes, when there are any.
+                if (!changed)
+                    doc->TakeAnalysisAsRead();
                 m_available = kLinked;
             }
         }

@@ -436,8 +436,11 @@ TEST_F(InfoText, CameraFilesGiveTheirOwnRangeAsDisplayRange) {
         double max = 0, min = 0;
         ASSERT_TRUE(img.GetThermalStat(&max, &min, nullptr, nullptr));
         ASSERT_LT(min, max);
-        char range[80];
-        std::snprintf(range, sizeof range, "min: %.2f max: %.2f", min, max);
+        // The page's numbers are the C locale's, whatever the user's.
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::fixed << std::setprecision(2) << "min: " << min << " max: " << max;
+        const std::string range = text.str();
         expect(img, range);
         if (!jpeg)
             continue;

@@ -78,7 +78,7 @@ TEST(VisibleWindow, ShowsTheEmbeddedPhotographFirstAndSwitchesToTheLinkedOne) {
     EXPECT_TRUE(window.PaneText(2).isEmpty());
 }
 
-TEST(VisibleWindow, APhotographBesideTheImageIsLinkedOnceAndItsAnalysisFileWritten) {
+TEST(VisibleWindow, APhotographBesideTheImageIsLinkedOnceAndNothingWritten) {
     VisibleSetting s;
     CQuvaDoc* shot = s.Make("shot.sit");
     Write(s.dir / "shot.jpg", Jpeg(32, 24));
@@ -86,7 +86,8 @@ TEST(VisibleWindow, APhotographBesideTheImageIsLinkedOnceAndItsAnalysisFileWritt
     CDlgVisible window;
     EXPECT_EQ(window.Available(), CDlgVisible::kLinked);
     EXPECT_TRUE(shot->GetImage()->IsWithMixBase());
-    EXPECT_TRUE(fs::exists(s.dir / "shot.zyk"));
+    // Looking writes nothing: the link is made again whenever the image is seen.
+    EXPECT_FALSE(fs::exists(s.dir / "shot.zyk"));
     EXPECT_FALSE(window.Button(2331)->isEnabled());
     EXPECT_TRUE(window.Button(2330)->isEnabled());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Visible img linked with (shot) "));

@@ -16,6 +16,7 @@
 #include "support/SequenceFiles.h"
 
 #include <QDir>
+#include <QImage>
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,10 @@ TEST_F(AnalysisWindows, LookingChangesNothing) {
     fs::last_write_time(Folder() + "/wall.zyk", longAgo);
     const auto before = AnalysisFiles();
     ASSERT_EQ(before.size(), 1u);
+    // A photograph beside the thermal file, which the visible window links.
+    QImage photo(32, 24, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(QString::fromStdString(Folder() + "/wall.jpg"), "JPG"));
 
     Boxes boxes;
     for (const std::string& path : {Jpg(), Flr(), Eir(), Svx()})
@@ -167,6 +172,8 @@ TEST_F(AnalysisWindows, LookingChangesNothing) {
     for (CQuvaDoc* doc : Docs()) {
         Activate(doc);
         EXPECT_FALSE(doc->IsAnalysisChanged()) << doc->GetTitle();
+        if (doc->GetPathName() == Eir())
+            EXPECT_TRUE(doc->GetImage()->IsWithMixBase()) << "the photograph beside is linked";
     }
     ASSERT_TRUE(Run(30791)); // Window > Close all
     EXPECT_TRUE(Docs().empty());
