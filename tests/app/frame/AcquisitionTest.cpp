@@ -78,11 +78,8 @@ protected:
         theApp.SetProfilePath(Path("ORX.conf"));
         theApp.AutoLoadPrj = 0;
         theApp.m_project.reset();
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
-        ASSERT_TRUE(m_orx->InitInstance(options));
+        m_orx = StartWholeProgram();
+        ASSERT_NE(m_orx, nullptr);
         m_savedProgramFolder = theApp.GlobAppPath;
         theApp.GlobAppPath = Path("program/");
         boxes.texts.clear();

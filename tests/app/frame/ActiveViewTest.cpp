@@ -64,11 +64,8 @@ protected:
         theApp.AutoPrjAdd = 0;
         theApp.SetThermalUnit(0);
         theApp.m_project.reset();
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
-        ASSERT_TRUE(m_orx->InitInstance(options));
+        m_orx = StartWholeProgram();
+        ASSERT_NE(m_orx, nullptr);
         if (!Frame().PaletteBar()->isVisible())
             Frame().Commands().Execute(cmd::PaletteBar);
         ASSERT_TRUE(Frame().PaletteBar()->isVisible());

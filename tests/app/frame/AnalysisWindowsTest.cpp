@@ -51,11 +51,8 @@ protected:
         theApp.AutoLoadPrj = 0;
         theApp.AutoPrjAdd = 0;
         theApp.m_project.reset();
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
-        ASSERT_TRUE(m_orx->InitInstance(options));
+        m_orx = StartWholeProgram();
+        ASSERT_NE(m_orx, nullptr);
 
         fs::create_directories(Folder());
         fs::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", Jpg());

@@ -157,11 +157,8 @@ protected:
             dlg.m_ok->click();
             return dlg.result();
         });
-        m_orx = std::make_unique<OrxApplication>();
-        StartupOptions options;
-        options.splashMs = 10;
-        options.virtualScreen = [] { return WindowRect{0, 0, 1920, 1080}; };
-        ASSERT_TRUE(m_orx->InitInstance(options));
+        m_orx = StartWholeProgram();
+        ASSERT_NE(m_orx, nullptr);
         boxes.texts.clear();
     }
     void TearDown() override {
