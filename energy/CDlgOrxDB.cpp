@@ -7,6 +7,7 @@
 #include "app/core/CFileName.h"
 #include "app/core/FormatText.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "energy/AuditLogFiles.h"
@@ -1047,7 +1048,8 @@ bool CDlgOrxDB::SaveImageData() {
         ShowMessageBox(FormatChecked(S(8301), error.c_str()), MB_OK | MB_ICONWARNING);
         break;
     case SaveImageResult::WriteFailed:
-        ShowMessageBox(FormatChecked(S(8302), path.c_str(), error.c_str()), MB_OK | MB_ICONERROR);
+        ShowMessageBox(FormatChecked(S(8302), path.c_str(), UiWriteError(error).c_str()),
+                       MB_OK | MB_ICONERROR);
         break;
     default:
         break;
@@ -1202,7 +1204,7 @@ void CDlgOrxDB::SaveLogFile() {
         return;
     std::string error;
     if (!audit_log_files::SaveLogFile(answer.path, m_log, error))
-        ShowMessageBox(FormatChecked(S(8304), answer.path.c_str(), error.c_str()),
+        ShowMessageBox(FormatChecked(S(8304), answer.path.c_str(), UiWriteError(error).c_str()),
                        MB_OK | MB_ICONERROR);
 }
 

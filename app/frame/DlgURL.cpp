@@ -103,7 +103,8 @@ bool RunDlgURL(std::string& url, std::vector<std::uint8_t>& bytes) {
     }
     UrlDownload got = DownloadUrl(url);
     if (!got.ok) {
-        ShowMessageBox(FormatChecked(LoadUiString(kDownloadFailed), url.c_str(), got.error.c_str()),
+        ShowMessageBox(FormatChecked(LoadUiString(kDownloadFailed), url.c_str(),
+                                     UiWriteError(got.error).c_str()),
                        MB_OK | MB_ICONERROR);
         return false;
     }
