@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "WholeProgram.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CMainFrame.h"
