@@ -4,6 +4,7 @@
 #include "app/imaging/ImagingTypes.h"
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/POS_DATA.h"
+#include "document/AnalysisKeeper.h"
 #include "document/CAVItool.h"
 #include "document/CAviGraph.h"
 #include "document/CSvtReader.h"
@@ -160,7 +161,7 @@ public:
     // derives from files on disk alone, found again whenever the image is
     // seen, so that looking at the image writes nothing.
     void TakeAnalysisAsRead();
-    enum class ZykWrite { Written, Declined, Failed };
+    using ZykWrite = analysis_keeper::Outcome;
     // Writes the image's analysis into its analysis file through the one
     // keeper of analysis files. A file that another window, program or image
     // wrote since the document read or wrote it is replaced only when the user

@@ -65,15 +65,11 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     request.owner = this;
     request.ask = askOnConflict;
     std::string error;
-    switch (analysis_keeper::Write(request, error)) {
-    case analysis_keeper::Outcome::Declined:
-        return ZykWrite::Declined;
-    case analysis_keeper::Outcome::Failed:
+    const ZykWrite written = analysis_keeper::Write(request, error);
+    if (written == ZykWrite::Failed)
         m_image->Fail(std::move(error));
-        return ZykWrite::Failed;
-    case analysis_keeper::Outcome::Written:
-        break;
-    }
+    if (written != ZykWrite::Written)
+        return written;
     m_zykPath = zyk;
     m_zykAnalysis = std::move(analysis);
     m_zykLeft.reset();

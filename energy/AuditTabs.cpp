@@ -383,6 +383,18 @@ EntryFault CheckImageTexts(const ImageAuditTexts& texts, const std::vector<Paret
 
 namespace {
 
+SaveImageResult ResultOf(analysis_keeper::Outcome written) {
+    switch (written) {
+    case analysis_keeper::Outcome::Written:
+        return SaveImageResult::Saved;
+    case analysis_keeper::Outcome::Declined:
+        return SaveImageResult::Declined;
+    case analysis_keeper::Outcome::Failed:
+        break;
+    }
+    return SaveImageResult::WriteFailed;
+}
+
 // The entry into the image's record; the numbers read go back into audit.
 bool ApplyImageData(CxImage& image, const ImageAuditEntry& entry, ImageAudit& audit) {
     QUVA_DATA* q = image.GetQUVAData();
@@ -419,18 +431,11 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
             return SaveImageResult::NoRecord;
         // The window's own analysis goes out the way its save writes it;
         // kept or not, its title marks the wall side, so it follows the new one.
-        const CQuvaDoc::ZykWrite written = openDoc->WriteZyk();
+        const SaveImageResult result = ResultOf(openDoc->WriteZyk());
         openDoc->UpdateAllViews(nullptr, 0);
-        switch (written) {
-        case CQuvaDoc::ZykWrite::Written:
-            return SaveImageResult::Saved;
-        case CQuvaDoc::ZykWrite::Declined:
-            return SaveImageResult::Declined;
-        case CQuvaDoc::ZykWrite::Failed:
-            break;
-        }
-        error = image->GetLastError();
-        return SaveImageResult::WriteFailed;
+        if (result == SaveImageResult::WriteFailed)
+            error = image->GetLastError();
+        return result;
     }
     CxImage image;
     if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
@@ -453,15 +458,7 @@ SaveImageResult SaveImageAudit(const std::string& path, CQuvaDoc* openDoc,
         return SaveImageResult::NoRecord;
     request.analysis = analysis;
     image.FreeROI();
-    switch (analysis_keeper::Write(request, error)) {
-    case analysis_keeper::Outcome::Written:
-        return SaveImageResult::Saved;
-    case analysis_keeper::Outcome::Declined:
-        return SaveImageResult::Declined;
-    case analysis_keeper::Outcome::Failed:
-        break;
-    }
-    return SaveImageResult::WriteFailed;
+    return ResultOf(analysis_keeper::Write(request, error));
 }
 
 TreeItem BuildTestAreaTree(const std::vector<TestAreaLink>& links) {
