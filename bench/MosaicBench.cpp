@@ -181,7 +181,7 @@ void CreateMosaic_OpenCvReference(benchmark::State& state) {
     }
 }
 BENCHMARK(CreateMosaic_OpenCvReference)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCH_GOAL_AT_MOST("CreateMosaic_3x3_640x480", "CreateMosaic_OpenCvReference", 1.5);
-BENCH_GOAL_AT_MOST("CreateMosaic_3x3_BlendScaledRotated", "CreateMosaic_OpenCvReference", 1.5);
+BENCH_GOAL_AT_MOST("CreateMosaic_3x3_640x480", "CreateMosaic_OpenCvReference", 1.3);
+BENCH_GOAL_AT_MOST("CreateMosaic_3x3_BlendScaledRotated", "CreateMosaic_OpenCvReference", 1.3);
 
 } // namespace
