@@ -525,7 +525,7 @@ void CDlgOrxDB::TellRefused(const RefusedText& refused, unsigned message, QWidge
 }
 
 void CDlgOrxDB::TellRefusedCell(const RefusedText& refused, int row, int column) {
-    m_Grid->setCurrentCell(row, column);
+    m_Grid->SetFocusCell(row, column);
     TellRefused(refused, 8313, m_Grid);
 }
 

@@ -408,6 +408,7 @@ TEST_F(AuditWalls, NumberBoxesTakeANumberOrRefuseTheSave) {
         std::function<Stored()> kept;         // what is stored when nothing is
         std::string besideSql;                // the good edit, stored with the save or not
         bool blankIsAdded = true;             // an empty surface leaves the add disabled
+        int row = 0, column = 0;              // a grid cell's, made current when refused
     };
     auto cell = [](int row, int column, int besideRow, int besideColumn) {
         return [=](CDlgOrxDB& dlg, const QString& text) {
@@ -434,15 +435,15 @@ TEST_F(AuditWalls, NumberBoxesTakeANumberOrRefuseTheSave) {
         {"building volume", 0, "Building - Global Volume (mc)", cell(12, 1, 2, 1), leaveFor(1),
          [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(12, 1); },
          [](double v) { return Stored(v); }, [&] { return number("SELECT edi_volume" + progetto); },
-         "SELECT ubi_indirizzo" + progetto},
+         "SELECT ubi_indirizzo" + progetto, true, 12, 1},
         {"wall U in the list", 3, "Trasm. (U)", cell(2, 4, 1, 3), leaveFor(4),
          [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(2, 4); },
          [](double v) { return Stored(v); }, [&] { return number("SELECT trasmittanza" + wall2); },
-         "SELECT descrizione FROM Pareti WHERE id='" + id + "' AND id_parete=1"},
+         "SELECT descrizione FROM Pareti WHERE id='" + id + "' AND id_parete=1", true, 2, 4},
         {"window surface in the list", 4, "Surface (mq)", cell(2, 4, 1, 2), leaveFor(3),
          [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(2, 4); },
          [](double v) { return Stored(v); }, [&] { return number("SELECT superficie" + window2); },
-         "SELECT descrizione FROM Finestre WHERE id='" + id + "' AND id_finestra=1"},
+         "SELECT descrizione FROM Finestre WHERE id='" + id + "' AND id_finestra=1", true, 2, 4},
         {"U of a new wall",
          3,
          "Trasm. (U)",
@@ -512,6 +513,8 @@ TEST_F(AuditWalls, NumberBoxesTakeANumberOrRefuseTheSave) {
             EXPECT_EQ(dlg.m_Tab->currentIndex(), box.tab);
             EXPECT_EQ(dlg.CurrentTab(), box.tab);
             EXPECT_EQ(box.shown(dlg).toStdString(), typed.text);
+            if (box.row && !blank)
+                EXPECT_TRUE(dlg.m_Grid->IsCellSelected(box.row, box.column));
             EXPECT_EQ(box.kept(), before);
             if (!box.besideSql.empty())
                 EXPECT_EQ(Archive(box.besideSql), "Via Vecchia");
