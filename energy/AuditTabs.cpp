@@ -273,13 +273,13 @@ int NextWallId(const std::vector<ParetiRecord>& walls, const std::vector<int>& i
     return highest + 1;
 }
 
-// The entry line's surface box is labelled apart from the list's column.
+// The entry line's boxes are labelled apart from the list's columns.
 std::optional<RefusedText> MakeWall(ParetiRecord& out, int id, const std::string& type,
                                     const std::string& material, const std::string& description,
                                     const std::string& uText, const std::string& surfaceText) {
     ParetiRecord w;
     if (auto refused =
-            ReadUAndSurface(uText, 4, 689, surfaceText, 694, w.trasmittanza, w.superficie))
+            ReadUAndSurface(uText, 4, 8315, surfaceText, 694, w.trasmittanza, w.superficie))
         return refused;
     w.id_parete = id;
     w.tipologia = type;
@@ -294,7 +294,7 @@ std::optional<RefusedText> MakeWindow(FinestreRecord& out, int id, const std::st
                                       const std::string& uText, const std::string& surfaceText) {
     FinestreRecord w;
     if (auto refused =
-            ReadUAndSurface(uText, 3, 689, surfaceText, 694, w.trasmittanza, w.superficie))
+            ReadUAndSurface(uText, 3, 8315, surfaceText, 694, w.trasmittanza, w.superficie))
         return refused;
     w.id_finestra = id;
     w.tipologia = frame + " " + glazing;

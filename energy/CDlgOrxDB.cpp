@@ -430,11 +430,14 @@ void CDlgOrxDB::SetButton(int index, bool shown, bool enabled, const QString& ic
 void CDlgOrxDB::SelectTab() {
     const int selected = m_Tab->currentIndex();
     EndGridEdit();
-    if (selected != m_nCurTab && m_nCurTab >= 0 && !SaveCurrentTab()) {
-        // The refused text stays on its tab to be mended.
+    if (selected != m_nCurTab && m_nCurTab >= 0) {
+        // The open tab stays in front while it is stored, so that a refused
+        // text is told, and stays to be mended, on its own tab.
         const QSignalBlocker block(m_Tab);
         m_Tab->setCurrentIndex(m_nCurTab);
-        return;
+        if (!SaveCurrentTab())
+            return;
+        m_Tab->setCurrentIndex(selected);
     }
     m_nCurTab = selected;
     HideTabControls();
@@ -738,6 +741,7 @@ void CDlgOrxDB::SetupWallEntry() {
     SetText(1093, S(691));
     SetText(1167, S(688));
     SetText(1171, S(694));
+    SetText(1168, S(8315));
     Show(1094, false);
     Show(1064, false);
     m_edU->clear();
@@ -761,6 +765,7 @@ void CDlgOrxDB::SetupWindowEntry() {
     SetText(1092, S(693));
     SetText(1167, S(688));
     SetText(1171, S(694));
+    SetText(1168, S(8315));
     m_cbEntry1->clear();
     for (const char* frame : kFrameKinds)
         m_cbEntry1->addItem(QString::fromUtf8(frame));

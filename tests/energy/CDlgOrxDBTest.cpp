@@ -446,7 +446,7 @@ TEST_F(AuditWalls, NumberBoxesTakeANumberOrRefuseTheSave) {
          "SELECT descrizione FROM Finestre WHERE id='" + id + "' AND id_finestra=1", true, 2, 4},
         {"U of a new wall",
          3,
-         "Trasm. (U)",
+         "U (Wm2K)",
          entry("west", &CDlgOrxDB::m_edU, &CDlgOrxDB::m_edSurface, "12"),
          add,
          [](CDlgOrxDB& d) { return d.m_edU->text(); },
