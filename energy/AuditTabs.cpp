@@ -93,16 +93,24 @@ std::vector<FieldRow> Rows(const Record& r, const std::vector<FieldSpec<Record>>
     return rows;
 }
 
+// Into a copy first, so that a refused number leaves the record as it was.
 template <typename Record>
-void Store(Record& r, const std::vector<FieldSpec<Record>>& spec,
-           const std::vector<std::string>& values) {
+std::optional<RefusedText> Store(Record& r, const std::vector<FieldSpec<Record>>& spec,
+                                 const std::vector<std::string>& values) {
+    Record stored = r;
     const std::size_t n = std::min(spec.size(), values.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (const auto* text = std::get_if<std::string Record::*>(&spec[i].member))
-            r.*(*text) = values[i];
-        else
-            r.*std::get<double Record::*>(spec[i].member) = ParseNumber(values[i]);
+        if (const auto* text = std::get_if<std::string Record::*>(&spec[i].member)) {
+            stored.*(*text) = values[i];
+            continue;
+        }
+        const std::optional<double> number = TypedNumber(values[i], Blank::Zero);
+        if (!number)
+            return RefusedText{i, S(spec[i].label), values[i]};
+        stored.*std::get<double Record::*>(spec[i].member) = *number;
     }
+    r = std::move(stored);
+    return std::nullopt;
 }
 
 std::string At(const std::vector<std::string>& cells, std::size_t i) {
@@ -111,8 +119,23 @@ std::string At(const std::vector<std::string>& cells, std::size_t i) {
 
 } // namespace
 
-double ParseNumber(const std::string& text) {
-    return ParseLeadingDouble(text);
+std::optional<double> TypedNumber(const std::string& text, Blank blank) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        if (blank == Blank::Zero)
+            return 0.0;
+        return std::nullopt;
+    }
+    const std::size_t last = text.find_last_not_of(" \t");
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    double v = 0;
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 std::vector<FieldRow> BuildingRows(Progetto& p, const std::string& projectName) {
@@ -128,11 +151,19 @@ std::vector<FieldRow> TechnicianRows(const Tecnico& t) {
     return Rows(t, TechnicianSpec());
 }
 
-void StoreBuildingRows(Progetto& p, const std::vector<std::string>& values,
-                       const std::string& projectName) {
-    Store(p, BuildingSpec(), values);
+std::optional<RefusedText> StoreBuildingRows(Progetto& p, const std::vector<std::string>& values,
+                                             const std::string& projectName) {
+    // The name and the ratio rows are read-only: what they hold is replaced.
+    std::vector<std::string> typed = values;
+    if (!typed.empty())
+        typed[0] = projectName;
+    if (typed.size() > 14)
+        typed[14].clear();
+    if (std::optional<RefusedText> refused = Store(p, BuildingSpec(), typed))
+        return refused;
     p.progetto = projectName;
     p.edi_rapp_sv = p.edi_volume > 0 ? p.edi_supdisperde / p.edi_volume : 1.0;
+    return std::nullopt;
 }
 
 void StoreCustomerRows(Progetto& p, const std::vector<std::string>& values) {
@@ -170,20 +201,50 @@ std::vector<std::string> WindowCells(const FinestreRecord& w) {
             FormatPrintf("%.2f", w.trasmittanza), FormatPrintf("%.1f", w.superficie)};
 }
 
-void StoreWallCells(ParetiRecord& w, const std::vector<std::string>& cells) {
+namespace {
+
+// The U-value and the surface of a list row or of the entry line: both
+// numbers, or the first box that is not one. A blank box is 0, as a wall
+// without a U shows it.
+std::optional<RefusedText> ReadUAndSurface(const std::string& uText, std::size_t uColumn,
+                                           unsigned uField, const std::string& surfaceText,
+                                           unsigned surfaceField, double& u, double& surface) {
+    const std::optional<double> uValue = TypedNumber(uText, Blank::Zero);
+    if (!uValue)
+        return RefusedText{uColumn, S(uField), uText};
+    const std::optional<double> surfaceValue = TypedNumber(surfaceText, Blank::Zero);
+    if (!surfaceValue)
+        return RefusedText{uColumn + 1, S(surfaceField), surfaceText};
+    u = *uValue;
+    surface = *surfaceValue;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RefusedText> StoreWallCells(ParetiRecord& w, const std::vector<std::string>& cells) {
+    double u = 0, surface = 0;
+    if (auto refused = ReadUAndSurface(At(cells, 4), 4, 689, At(cells, 5), 690, u, surface))
+        return refused;
     w.tipologia = At(cells, 1);
     w.materiale = At(cells, 2);
     w.descrizione = At(cells, 3);
-    w.trasmittanza = ParseNumber(At(cells, 4));
-    w.superficie = ParseNumber(At(cells, 5));
+    w.trasmittanza = u;
+    w.superficie = surface;
+    return std::nullopt;
 }
 
-void StoreWindowCells(FinestreRecord& w, const std::vector<std::string>& cells, int row) {
+std::optional<RefusedText> StoreWindowCells(FinestreRecord& w,
+                                            const std::vector<std::string>& cells, int row) {
+    double u = 0, surface = 0;
+    if (auto refused = ReadUAndSurface(At(cells, 3), 3, 689, At(cells, 4), 690, u, surface))
+        return refused;
     w.id_finestra = row;
     w.tipologia = At(cells, 1);
     w.descrizione = At(cells, 2);
-    w.trasmittanza = ParseNumber(At(cells, 3));
-    w.superficie = ParseNumber(At(cells, 4));
+    w.trasmittanza = u;
+    w.superficie = surface;
+    return std::nullopt;
 }
 
 std::vector<int> ImageWallIds(Project& prj) {
@@ -212,38 +273,47 @@ int NextWallId(const std::vector<ParetiRecord>& walls, const std::vector<int>& i
     return highest + 1;
 }
 
-ParetiRecord MakeWall(int id, const std::string& type, const std::string& material,
-                      const std::string& description, const std::string& uText,
-                      const std::string& surfaceText) {
+// The entry line's boxes are labelled apart from the list's columns.
+std::optional<RefusedText> MakeWall(ParetiRecord& out, int id, const std::string& type,
+                                    const std::string& material, const std::string& description,
+                                    const std::string& uText, const std::string& surfaceText) {
     ParetiRecord w;
+    if (auto refused =
+            ReadUAndSurface(uText, 4, 8315, surfaceText, 694, w.trasmittanza, w.superficie))
+        return refused;
     w.id_parete = id;
     w.tipologia = type;
     w.materiale = material;
     w.descrizione = description;
-    w.trasmittanza = ParseNumber(uText);
-    w.superficie = ParseNumber(surfaceText);
-    return w;
+    out = std::move(w);
+    return std::nullopt;
 }
 
-FinestreRecord MakeWindow(int id, const std::string& frame, const std::string& glazing,
-                          const std::string& description, const std::string& uText,
-                          const std::string& surfaceText) {
+std::optional<RefusedText> MakeWindow(FinestreRecord& out, int id, const std::string& frame,
+                                      const std::string& glazing, const std::string& description,
+                                      const std::string& uText, const std::string& surfaceText) {
     FinestreRecord w;
+    if (auto refused =
+            ReadUAndSurface(uText, 3, 8315, surfaceText, 694, w.trasmittanza, w.superficie))
+        return refused;
     w.id_finestra = id;
     w.tipologia = frame + " " + glazing;
     w.descrizione = description;
-    w.trasmittanza = ParseNumber(uText);
-    w.superficie = ParseNumber(surfaceText);
-    return w;
+    out = std::move(w);
+    return std::nullopt;
 }
 
 bool AddEnabled(int tab, const std::string& description, const std::string& uText,
                 const std::string& surfaceText) {
-    const bool base = ParseNumber(surfaceText) > 0 && !description.empty();
+    auto given = [](const std::string& text) {
+        const std::optional<double> v = TypedNumber(text, Blank::Zero);
+        return !v || *v > 0;
+    };
+    const bool base = given(surfaceText) && !description.empty();
     if (tab == kWalls)
         return base;
     if (tab == kWindows)
-        return base && ParseNumber(uText) > 0;
+        return base && given(uText);
     return false;
 }
 
@@ -351,33 +421,27 @@ const ParetiRecord* WallNamedBy(const std::string& text, const std::vector<Paret
     return wall == walls.end() ? nullptr : &*wall;
 }
 
-bool IsNumberText(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    const std::size_t last = text.find_last_not_of(" \t");
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
-    double v = 0;
-    const auto r = std::from_chars(begin, end, v);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
-}
-
 EntryFault CheckImageTexts(const ImageAuditTexts& texts, const std::vector<ParetiRecord>& walls,
                            ImageAuditEntry& entry) {
-    entry = ImageAuditEntry{texts.side, 0, texts.airText, texts.heightText};
+    entry = ImageAuditEntry{texts.side, 0, 0, 0};
     if (texts.side == 1) {
         const ParetiRecord* wall = WallNamedBy(texts.wallText, walls);
         if (!wall)
             return EntryFault::UnknownWall;
         entry.wallId = wall->id_parete;
     }
-    if ((texts.side == 1 || texts.side == 2) && !IsNumberText(texts.airText))
-        return EntryFault::AirNotNumber;
-    if (texts.side == 1 && !IsNumberText(texts.heightText))
-        return EntryFault::HeightNotNumber;
+    if (texts.side == 1 || texts.side == 2) {
+        const std::optional<double> air = TypedNumber(texts.airText, Blank::Refused);
+        if (!air)
+            return EntryFault::AirNotNumber;
+        entry.airTemp = *air;
+    }
+    if (texts.side == 1) {
+        const std::optional<double> height = TypedNumber(texts.heightText, Blank::Refused);
+        if (!height)
+            return EntryFault::HeightNotNumber;
+        entry.wallHeight = *height;
+    }
     return EntryFault::None;
 }
 
@@ -405,12 +469,12 @@ bool ApplyImageData(CxImage& image, const ImageAuditEntry& entry, ImageAudit& au
     if (entry.side == 1) {
         q->SetWallId(entry.wallId);
         audit.wallId = entry.wallId;
-        audit.airTemp = ParseNumber(entry.airText);
+        audit.airTemp = entry.airTemp;
         q->SetAirTemp(audit.airTemp);
-        audit.wallHeight = ParseNumber(entry.heightText);
+        audit.wallHeight = entry.wallHeight;
         q->SetWallHeight(audit.wallHeight);
     } else if (entry.side == 2) {
-        audit.airTemp = ParseNumber(entry.airText);
+        audit.airTemp = entry.airTemp;
         q->SetAirTemp(audit.airTemp);
     }
     return true;

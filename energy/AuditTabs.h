@@ -9,6 +9,7 @@
 #include "energy/model/U_parete.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,21 @@ namespace audit_tabs {
 
 enum Tab { kBuilding, kCustomer, kTechnician, kWalls, kWindows, kImages, kTestAreas, kProcessing };
 
-// A number typed by the user: the leading decimal number with a decimal
-// point, whatever the locale; 0 when there is none.
-double ParseNumber(const std::string& text);
+// A number typed by the user: one number in the C locale (decimals with a
+// point), blanks around it allowed; nothing for any other text. A blank box
+// reads as 0 where 0 stands for "not given" (a size, a U-value), and as
+// nothing where 0 would be a false reading (a temperature, a height).
+enum class Blank { Refused, Zero };
+std::optional<double> TypedNumber(const std::string& text, Blank blank);
+
+// A text typed into a number field that is not a number: the field's name as
+// the tab shows it and the text as typed. index is the row of a field table,
+// or the list column a cell or an entry box fills.
+struct RefusedText {
+    std::size_t index = 0;
+    std::string field;
+    std::string text;
+};
 
 // One row of the field tables (tabs 0 to 2).
 struct FieldRow {
@@ -40,9 +53,10 @@ std::vector<FieldRow> BuildingRows(Progetto& p, const std::string& projectName);
 std::vector<FieldRow> CustomerRows(const Progetto& p);
 std::vector<FieldRow> TechnicianRows(const Tecnico& t);
 // values[i] is the text of row i; rows without a value are left alone. The
-// surface/volume ratio is recomputed whatever its row says.
-void StoreBuildingRows(Progetto& p, const std::vector<std::string>& values,
-                       const std::string& projectName);
+// surface/volume ratio is recomputed whatever its row says. A number row
+// holding no number is refused, and then nothing of the record changes.
+std::optional<RefusedText> StoreBuildingRows(Progetto& p, const std::vector<std::string>& values,
+                                             const std::string& projectName);
 void StoreCustomerRows(Progetto& p, const std::vector<std::string>& values);
 void StoreTechnicianRows(Tecnico& t, const std::vector<std::string>& values);
 
@@ -57,10 +71,11 @@ std::vector<Column> WindowColumns();
 std::vector<std::string> WallCells(const ParetiRecord& w);
 std::vector<std::string> WindowCells(const FinestreRecord& w);
 // The id column is not read: a wall keeps its id, since images name walls
-// by it.
-void StoreWallCells(ParetiRecord& w, const std::vector<std::string>& cells);
+// by it. A number cell holding no number is refused and the record left alone.
+std::optional<RefusedText> StoreWallCells(ParetiRecord& w, const std::vector<std::string>& cells);
 // Windows are numbered by their row.
-void StoreWindowCells(FinestreRecord& w, const std::vector<std::string>& cells, int row);
+std::optional<RefusedText> StoreWindowCells(FinestreRecord& w,
+                                            const std::vector<std::string>& cells, int row);
 
 // The wall ids named by the project's inside-wall images.
 std::vector<int> ImageWallIds(Project& prj);
@@ -68,13 +83,17 @@ std::vector<int> ImageWallIds(Project& prj);
 // that a new wall never inherits an image meant for another.
 int NextWallId(const std::vector<ParetiRecord>& walls, const std::vector<int>& imageWallIds);
 
-ParetiRecord MakeWall(int id, const std::string& type, const std::string& material,
-                      const std::string& description, const std::string& uText,
-                      const std::string& surfaceText);
-FinestreRecord MakeWindow(int id, const std::string& frame, const std::string& glazing,
-                          const std::string& description, const std::string& uText,
-                          const std::string& surfaceText);
-// Whether the add button is enabled on the tab for these entry texts.
+// The record the entry line makes into out, or the box (U or surface) whose
+// text is not a number, with out left alone.
+std::optional<RefusedText> MakeWall(ParetiRecord& out, int id, const std::string& type,
+                                    const std::string& material, const std::string& description,
+                                    const std::string& uText, const std::string& surfaceText);
+std::optional<RefusedText> MakeWindow(FinestreRecord& out, int id, const std::string& frame,
+                                      const std::string& glazing, const std::string& description,
+                                      const std::string& uText, const std::string& surfaceText);
+// Whether the add button is enabled on the tab for these entry texts. A box
+// holding something that is not a number leaves it enabled, so that the add
+// says what is wrong rather than the button going grey without a word.
 bool AddEnabled(int tab, const std::string& description, const std::string& uText,
                 const std::string& surfaceText);
 
@@ -117,8 +136,8 @@ bool ReadImageAudit(const CxImage& image, ImageAudit& out);
 struct ImageAuditEntry {
     int side = 0;
     int wallId = 0;
-    std::string airText;
-    std::string heightText;
+    double airTemp = 0;
+    double wallHeight = 0;
 };
 // The texts of the tab's editable boxes, checked before anything is saved: a
 // wall box names a wall by its leading id; the temperature and height boxes
@@ -132,8 +151,6 @@ struct ImageAuditTexts {
 };
 // The wall a text of the wall box names (its leading id), or null.
 const ParetiRecord* WallNamedBy(const std::string& text, const std::vector<ParetiRecord>& walls);
-// True for a text that is one number (blanks around it allowed), decimal point only.
-bool IsNumberText(const std::string& text);
 // The entry to write, or the first box whose text cannot be taken.
 EntryFault CheckImageTexts(const ImageAuditTexts& texts, const std::vector<ParetiRecord>& walls,
                            ImageAuditEntry& entry);

@@ -430,8 +430,15 @@ void CDlgOrxDB::SetButton(int index, bool shown, bool enabled, const QString& ic
 void CDlgOrxDB::SelectTab() {
     const int selected = m_Tab->currentIndex();
     EndGridEdit();
-    if (selected != m_nCurTab && m_nCurTab >= 0)
-        SaveCurrentTab();
+    if (selected != m_nCurTab && m_nCurTab >= 0) {
+        // The open tab stays in front while it is stored, so that a refused
+        // text is told, and stays to be mended, on its own tab.
+        const QSignalBlocker block(m_Tab);
+        m_Tab->setCurrentIndex(m_nCurTab);
+        if (!SaveCurrentTab())
+            return;
+        m_Tab->setCurrentIndex(selected);
+    }
     m_nCurTab = selected;
     HideTabControls();
     ShowHelpText();
@@ -507,12 +514,22 @@ void CDlgOrxDB::SelectTab() {
         ShowImageTab();
 }
 
-void CDlgOrxDB::SaveCurrentTab() {
-    SaveBuildingTab();
-    SaveCustomerTab();
-    SaveTechnicianTab();
-    SaveWallTab();
-    SaveWindowTab();
+bool CDlgOrxDB::SaveCurrentTab() {
+    // Each acts only on its own tab.
+    return SaveBuildingTab() && SaveCustomerTab() && SaveTechnicianTab() && SaveWallTab() &&
+           SaveWindowTab();
+}
+
+void CDlgOrxDB::TellRefused(const RefusedText& refused, unsigned message, QWidget* box) {
+    ShowMessageBox(FormatChecked(S(message), refused.field.c_str(), refused.text.c_str()),
+                   MB_OK | MB_ICONWARNING);
+    if (box)
+        box->setFocus();
+}
+
+void CDlgOrxDB::TellRefusedCell(const RefusedText& refused, int row, int column) {
+    m_Grid->SetFocusCell(row, column);
+    TellRefused(refused, 8313, m_Grid);
 }
 
 void CDlgOrxDB::HideTabControls() {
@@ -647,28 +664,35 @@ std::vector<std::string> ValueColumn(const CGridCtrl& grid, std::size_t rows) {
 }
 } // namespace
 
-void CDlgOrxDB::SaveBuildingTab() {
+bool CDlgOrxDB::SaveBuildingTab() {
     if (m_nCurTab != kBuilding)
-        return;
-    StoreBuildingRows(theApp.m_Progetto, ValueColumn(*m_Grid, m_fields.size()), ProjectName());
+        return true;
+    if (const std::optional<RefusedText> refused = StoreBuildingRows(
+            theApp.m_Progetto, ValueColumn(*m_Grid, m_fields.size()), ProjectName())) {
+        TellRefusedCell(*refused, int(refused->index) + 1, 1);
+        return false;
+    }
     if (theApp.DBmem)
         theApp.DBmem->WriteProgetto(theApp.m_Progetto);
+    return true;
 }
 
-void CDlgOrxDB::SaveCustomerTab() {
+bool CDlgOrxDB::SaveCustomerTab() {
     if (m_nCurTab != kCustomer)
-        return;
+        return true;
     StoreCustomerRows(theApp.m_Progetto, ValueColumn(*m_Grid, m_fields.size()));
     if (theApp.DBmem)
         theApp.DBmem->WriteProgetto(theApp.m_Progetto);
+    return true;
 }
 
-void CDlgOrxDB::SaveTechnicianTab() {
+bool CDlgOrxDB::SaveTechnicianTab() {
     if (m_nCurTab != kTechnician)
-        return;
+        return true;
     StoreTechnicianRows(theApp.m_Tecnico, ValueColumn(*m_Grid, m_fields.size()));
     if (theApp.DBmem)
         theApp.DBmem->WriteTecnico(theApp.m_Tecnico);
+    return true;
 }
 
 // Wall and window tabs.
@@ -717,6 +741,7 @@ void CDlgOrxDB::SetupWallEntry() {
     SetText(1093, S(691));
     SetText(1167, S(688));
     SetText(1171, S(694));
+    SetText(1168, S(8315));
     Show(1094, false);
     Show(1064, false);
     m_edU->clear();
@@ -740,6 +765,7 @@ void CDlgOrxDB::SetupWindowEntry() {
     SetText(1092, S(693));
     SetText(1167, S(688));
     SetText(1171, S(694));
+    SetText(1168, S(8315));
     m_cbEntry1->clear();
     for (const char* frame : kFrameKinds)
         m_cbEntry1->addItem(QString::fromUtf8(frame));
@@ -802,28 +828,41 @@ void CDlgOrxDB::OnEntryChange() {
 
 void CDlgOrxDB::AddWall() {
     // Edits made in the grid since the tab opened are kept, not redrawn away.
-    GridToWalls();
+    if (!GridToWalls())
+        return;
     std::vector<int> imageIds;
     if (theApp.m_project)
         imageIds = ImageWallIds(*theApp.m_project);
-    theApp.m_Pareti.push_back(MakeWall(NextWallId(theApp.m_Pareti, imageIds), ComboText(m_cbEntry1),
-                                       ComboText(m_cbEntry2), m_edDescr->text().toStdString(),
-                                       m_edU->text().toStdString(),
-                                       m_edSurface->text().toStdString()));
+    ParetiRecord wall;
+    if (const std::optional<RefusedText> refused =
+            MakeWall(wall, NextWallId(theApp.m_Pareti, imageIds), ComboText(m_cbEntry1),
+                     ComboText(m_cbEntry2), m_edDescr->text().toStdString(),
+                     m_edU->text().toStdString(), m_edSurface->text().toStdString())) {
+        TellRefused(*refused, 8314, refused->index == 4 ? m_edU : m_edSurface);
+        return;
+    }
+    theApp.m_Pareti.push_back(std::move(wall));
     FillWallRows();
 }
 
 void CDlgOrxDB::AddWindow() {
-    GridToWindows();
-    theApp.m_Finestre.push_back(MakeWindow(int(theApp.m_Finestre.size()) + 1, ComboText(m_cbEntry1),
-                                           ComboText(m_cbEntry2), m_edDescr->text().toStdString(),
-                                           m_edU->text().toStdString(),
-                                           m_edSurface->text().toStdString()));
+    if (!GridToWindows())
+        return;
+    FinestreRecord window;
+    if (const std::optional<RefusedText> refused =
+            MakeWindow(window, int(theApp.m_Finestre.size()) + 1, ComboText(m_cbEntry1),
+                       ComboText(m_cbEntry2), m_edDescr->text().toStdString(),
+                       m_edU->text().toStdString(), m_edSurface->text().toStdString())) {
+        TellRefused(*refused, 8314, refused->index == 3 ? m_edU : m_edSurface);
+        return;
+    }
+    theApp.m_Finestre.push_back(std::move(window));
     FillWindowRows();
 }
 
 void CDlgOrxDB::DeleteWall() {
-    SaveWallTab();
+    if (!SaveWallTab())
+        return;
     const int n = int(theApp.m_Pareti.size());
     const int s = m_nSelRow - 1;
     if (n < 1 || s < 0 || s >= n)
@@ -839,7 +878,8 @@ void CDlgOrxDB::DeleteWall() {
 }
 
 void CDlgOrxDB::DeleteWindow() {
-    SaveWindowTab();
+    if (!SaveWindowTab())
+        return;
     const int n = int(theApp.m_Finestre.size());
     const int s = m_nSelRow - 1;
     if (n < 1 || s < 0 || s >= n)
@@ -854,32 +894,48 @@ void CDlgOrxDB::DeleteWindow() {
     SelectTab();
 }
 
-void CDlgOrxDB::GridToWalls() {
-    for (std::size_t p = 0; p < theApp.m_Pareti.size(); ++p)
-        if (int(p) + 1 < m_Grid->GetRowCount())
-            StoreWallCells(theApp.m_Pareti[p], GridRowTexts(int(p) + 1));
+bool CDlgOrxDB::GridToWalls() {
+    std::vector<ParetiRecord> walls = theApp.m_Pareti;
+    for (std::size_t p = 0; p < walls.size() && int(p) + 1 < m_Grid->GetRowCount(); ++p)
+        if (const std::optional<RefusedText> refused =
+                StoreWallCells(walls[p], GridRowTexts(int(p) + 1))) {
+            TellRefusedCell(*refused, int(p) + 1, int(refused->index));
+            return false;
+        }
+    theApp.m_Pareti = std::move(walls);
+    return true;
 }
 
-void CDlgOrxDB::GridToWindows() {
-    for (std::size_t p = 0; p < theApp.m_Finestre.size(); ++p)
-        if (int(p) + 1 < m_Grid->GetRowCount())
-            StoreWindowCells(theApp.m_Finestre[p], GridRowTexts(int(p) + 1), int(p) + 1);
+bool CDlgOrxDB::GridToWindows() {
+    std::vector<FinestreRecord> windows = theApp.m_Finestre;
+    for (std::size_t p = 0; p < windows.size() && int(p) + 1 < m_Grid->GetRowCount(); ++p)
+        if (const std::optional<RefusedText> refused =
+                StoreWindowCells(windows[p], GridRowTexts(int(p) + 1), int(p) + 1)) {
+            TellRefusedCell(*refused, int(p) + 1, int(refused->index));
+            return false;
+        }
+    theApp.m_Finestre = std::move(windows);
+    return true;
 }
 
-void CDlgOrxDB::SaveWallTab() {
+bool CDlgOrxDB::SaveWallTab() {
     if (m_nCurTab != kWalls)
-        return;
-    GridToWalls();
+        return true;
+    if (!GridToWalls())
+        return false;
     if (theApp.DBmem)
         theApp.DBmem->WritePareti(theApp.m_Progetto.id, theApp.m_Pareti);
+    return true;
 }
 
-void CDlgOrxDB::SaveWindowTab() {
+bool CDlgOrxDB::SaveWindowTab() {
     if (m_nCurTab != kWindows)
-        return;
-    GridToWindows();
+        return true;
+    if (!GridToWindows())
+        return false;
     if (theApp.DBmem)
         theApp.DBmem->WriteFinestre(theApp.m_Progetto.id, theApp.m_Finestre);
+    return true;
 }
 
 void CDlgOrxDB::OnGridSelChanged() {
@@ -1337,8 +1393,10 @@ void CDlgOrxDB::OnTabButton6() {
 
 void CDlgOrxDB::closeEvent(QCloseEvent* event) {
     EndGridEdit();
-    SaveCurrentTab();
     event->ignore();
+    // A refused text keeps the window open with the text in its box.
+    if (!SaveCurrentTab())
+        return;
     hide();
     if (QWidget* frame = parentWidget())
         frame->update();

@@ -46,7 +46,9 @@ public:
     void LayoutFieldGrid(int rows, const std::string& header0, const std::string& header1);
     void LayoutListGrid(int rows);
     void SelectTab();
-    void SaveCurrentTab();
+    // False when a typed text was refused (and told): nothing of the tab was
+    // stored and the text stays in its box.
+    bool SaveCurrentTab();
     void HideTabControls();
     void EndGridEdit();
     void ShowHelpText();
@@ -70,9 +72,9 @@ public:
     void ShowCustomerTab();
     void ShowTechnicianTab();
     void FillFieldGrid();
-    void SaveBuildingTab();
-    void SaveCustomerTab();
-    void SaveTechnicianTab();
+    bool SaveBuildingTab();
+    bool SaveCustomerTab();
+    bool SaveTechnicianTab();
 
     // Walls and windows.
     void ShowWallTab();
@@ -90,8 +92,8 @@ public:
     void AddWindow();
     void DeleteWall();
     void DeleteWindow();
-    void SaveWallTab();
-    void SaveWindowTab();
+    bool SaveWallTab();
+    bool SaveWindowTab();
     void OnGridSelChanged();
 
     // IR images and test areas.
@@ -168,9 +170,13 @@ private:
     void SetText(int id, const std::string& text);
     void Show(int id, bool shown);
     std::vector<std::string> GridRowTexts(int row) const;
-    // The list rows of the grid into the records, without writing them.
-    void GridToWalls();
-    void GridToWindows();
+    // The list rows of the grid into the records, without writing them; all
+    // rows or, when a cell is refused (and told), none.
+    bool GridToWalls();
+    bool GridToWindows();
+    // Says which box holds a text that is not a number and puts the user in it.
+    void TellRefused(const audit_tabs::RefusedText& refused, unsigned message, QWidget* box);
+    void TellRefusedCell(const audit_tabs::RefusedText& refused, int row, int column);
     std::string ComboText(QComboBox* box) const;
 
     std::map<int, QWidget*> m_controls;

@@ -210,6 +210,13 @@ void CGridCtrl::SetSelectedRange(const CellRange& range) {
                          true);
 }
 
+void CGridCtrl::SetFocusCell(int row, int col) {
+    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount())
+        return;
+    setCurrentCell(row - 1, col);
+    scrollTo(model()->index(row - 1, col));
+}
+
 QRect CGridCtrl::SwatchRect(const QRect& cell) const {
     const int h = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     int top = cell.top() + kMargin;

@@ -52,6 +52,8 @@ public:
     bool IsCellSelected(int row, int col) const;
     // Selects the cells of a range (rows and columns as the grid counts them).
     void SetSelectedRange(const CellRange& range);
+    // Makes a cell the current one, selected and scrolled into view.
+    void SetFocusCell(int row, int col);
 
     // The swatch of a colour cell drawn in rect.
     QRect SwatchRect(const QRect& cell) const;

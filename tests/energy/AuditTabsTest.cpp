@@ -23,7 +23,28 @@ std::vector<std::string> Values(const std::vector<FieldRow>& rows) {
     return v;
 }
 
+// Run in the user's locale too: a typed number is read the same whatever it is.
+TEST(AuditFieldTabs, ATypedNumberIsOneNumberWithADecimalPoint) {
+    struct Case {
+        const char* typed;
+        std::optional<double> blankZero, blankRefused;
+    };
+    const std::optional<double> none;
+    const Case cases[] = {
+        {"12.5", 12.5, 12.5}, {" -3 ", -3.0, -3.0},  {"+2", 2.0, 2.0},    {"1e3", 1000.0, 1000.0},
+        {"", 0.0, none},      {" \t", 0.0, none},    {"1,5", none, none}, {"abc", none, none},
+        {"1,2x", none, none}, {"12abc", none, none}, {"+-1", none, none}, {"inf", none, none},
+        {"nan", none, none},  {"1 2", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.typed + "]");
+        EXPECT_EQ(TypedNumber(c.typed, Blank::Zero), c.blankZero);
+        EXPECT_EQ(TypedNumber(c.typed, Blank::Refused), c.blankRefused);
+    }
+}
+
 TEST(AuditFieldTabs, BuildingStoresNumbersAndRecomputesTheRatio) {
+    SetThreadUiLanguage(kLangEnglish);
     struct Case {
         const char* what;
         const char* degreeDays;
@@ -33,24 +54,43 @@ TEST(AuditFieldTabs, BuildingStoresNumbersAndRecomputesTheRatio) {
         double ratio;
         const char* shownRatio;
         const char* shownDegreeDays;
+        const char* refusedField; // null: taken
+        const char* refusedText;
     };
     const Case cases[] = {
-        {"volume and surface", "2100", "200", "150", "9", 0.75, "0.8", "2100"},
-        {"no volume", "0", "0", "150", "0.2", 1.0, "1.0", "0"},
-        {"a volume that is not a number", "0", "abc", "150", "", 1.0, "1.0", "0"},
-        {"a decimal comma stops the number", "1500,5", "200,9", "100", "", 0.5, "0.5", "1500"},
+        {"volume and surface", "2100", "200", "150", "9", 0.75, "0.8", "2100", nullptr, nullptr},
+        {"no volume", "0", "0", "150", "0.2", 1.0, "1.0", "0", nullptr, nullptr},
+        {"an empty volume", "", "", "150", "", 1.0, "1.0", "0", nullptr, nullptr},
+        {"a volume that is not a number", "0", "abc", "150", "", 0, "", "",
+         "Building - Global Volume (mc)", "abc"},
+        {"a decimal comma", "1500,5", "200", "100", "", 0, "", "", "Zone - Degree/day", "1500,5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Progetto p;
+        p.edi_volume = 40;
+        p.ubi_indirizzo = "Via Vecchia";
         std::vector<std::string> values = Values(BuildingRows(p, "old.prj"));
         ASSERT_EQ(values.size(), 15u);
         values[0] = "typed over the name";
+        values[1] = "Via Nuova";
         values[6] = c.degreeDays;
         values[11] = c.volume;
         values[12] = c.surface;
         values[14] = c.typedRatio;
-        StoreBuildingRows(p, values, "house.prj");
+        const std::optional<RefusedText> refused = StoreBuildingRows(p, values, "house.prj");
+        if (c.refusedField) {
+            // Nothing of the record changes, the address typed beside it neither.
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->field, c.refusedField);
+            EXPECT_EQ(refused->text, c.refusedText);
+            EXPECT_EQ(p.ubi_indirizzo, "Via Vecchia");
+            EXPECT_EQ(p.edi_volume, 40.0);
+            EXPECT_EQ(p.progetto, "old.prj");
+            continue;
+        }
+        ASSERT_FALSE(refused) << refused->field;
+        EXPECT_EQ(p.ubi_indirizzo, "Via Nuova");
         EXPECT_DOUBLE_EQ(p.edi_rapp_sv, c.ratio);
         EXPECT_EQ(p.progetto, "house.prj");
         const std::vector<FieldRow> again = BuildingRows(p, "house.prj");
@@ -92,12 +132,13 @@ TEST(AuditListTabs, CellsAndCatalogueTexts) {
     wall.superficie = 12.25;
     EXPECT_EQ(WallCells(wall)[4], ""); // U 0 shows nothing
     EXPECT_EQ(WallCells(wall)[5], "12.2");
-    StoreWallCells(wall, {"99", "t", "m", "d", "", "3"});
+    EXPECT_FALSE(StoreWallCells(wall, {"99", "t", "m", "d", "", "3"}));
     EXPECT_EQ(wall.id_parete, 7); // the id column is not read
     EXPECT_EQ(wall.trasmittanza, 0.0);
+    EXPECT_EQ(wall.superficie, 3.0);
     FinestreRecord window;
     EXPECT_EQ(WindowCells(window)[3], "0.00");
-    StoreWindowCells(window, {"5", "t", "d", "1.5", "2"}, 3);
+    EXPECT_FALSE(StoreWindowCells(window, {"5", "t", "d", "1.5", "2"}, 3));
     EXPECT_EQ(window.id_finestra, 3);
 
     EXPECT_EQ(ThicknessText(U_parete{30.4, 1.234}), "30");
@@ -106,9 +147,10 @@ TEST(AuditListTabs, CellsAndCatalogueTexts) {
     glazing.plastica = 1.4;
     EXPECT_EQ(WindowUText(glazing, 1), "1.400");
     EXPECT_EQ(std::string(kFrameKinds[1]), "Telaio in PVC");
-    const FinestreRecord added = MakeWindow(4, kFrameKinds[0], "G", "d", "2.5", "1,5");
+    FinestreRecord added;
+    EXPECT_FALSE(MakeWindow(added, 4, kFrameKinds[0], "G", "d", "2.5", "1.5"));
     EXPECT_EQ(added.tipologia, "Telaio in legno G");
-    EXPECT_EQ(added.superficie, 1.0);
+    EXPECT_EQ(added.superficie, 1.5);
 }
 
 TEST(AuditListTabs, AddButtonRules) {
@@ -120,11 +162,20 @@ TEST(AuditListTabs, AddButtonRules) {
         bool enabled;
     };
     const Case cases[] = {
-        {kWalls, "north", "", "10", true},  {kWalls, "north", "0", "10", true},
-        {kWalls, "", "1", "10", false},     {kWalls, "north", "1", "0", false},
-        {kWalls, "north", "1", "x", false}, {kWindows, "w", "1.2", "2", true},
-        {kWindows, "w", "0", "2", false},   {kWindows, "w", "", "2", false},
-        {kWindows, "", "1.2", "2", false},  {kImages, "w", "1.2", "2", false},
+        {kWalls, "north", "", "10", true},
+        {kWalls, "north", "0", "10", true},
+        {kWalls, "", "1", "10", false},
+        {kWalls, "north", "1", "0", false},
+        {kWalls, "north", "1", "", false},
+        {kWindows, "w", "1.2", "2", true},
+        {kWindows, "w", "0", "2", false},
+        {kWindows, "w", "", "2", false},
+        {kWindows, "", "1.2", "2", false},
+        {kImages, "w", "1.2", "2", false},
+        // A box that holds no number leaves the add to say so.
+        {kWalls, "north", "1", "x", true},
+        {kWindows, "w", "1,2", "2", true},
+        {kWindows, "w", "1", "2m", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AddEnabled(c.tab, c.description, c.u, c.surface), c.enabled)
@@ -134,8 +185,11 @@ TEST(AuditListTabs, AddButtonRules) {
 TEST(AuditListTabs, NewWallIdsPassEveryIdInUse) {
     auto walls = [](std::initializer_list<int> ids) {
         std::vector<ParetiRecord> list;
-        for (int id : ids)
-            list.push_back(MakeWall(id, "", "", "", "", ""));
+        for (int id : ids) {
+            ParetiRecord w;
+            w.id_parete = id;
+            list.push_back(w);
+        }
         return list;
     };
     EXPECT_EQ(NextWallId({}, {}), 1);
@@ -166,8 +220,13 @@ TEST_F(AuditRewrite, AFailingRewriteKeepsTheStoredRows) {
     FailingArchive db;
     ASSERT_EQ(db.OpenDBFile(file.string(), CDBmemory::kArchiveTables), 1);
     std::vector<ParetiRecord> walls;
-    for (int id : {1, 2, 3})
-        walls.push_back(MakeWall(id, "t", "m", "wall " + std::to_string(id), "1", "10"));
+    for (int id : {1, 2, 3}) {
+        ParetiRecord w;
+        w.id_parete = id;
+        w.descrizione = "wall " + std::to_string(id);
+        w.superficie = 10;
+        walls.push_back(w);
+    }
     ASSERT_EQ(db.WritePareti("P", walls), 1);
     auto count = [&] {
         return audit_test::Query(file, "SELECT COUNT(*) FROM Pareti WHERE id='P';");
@@ -201,17 +260,17 @@ TEST_F(AuditImageData, SavingWritesTheFieldsOfTheSide) {
     struct Case {
         int side;
         int wallId;
-        const char* air;
-        const char* height;
+        double air;
+        double height;
         int storedWall;
         double storedAir;
         double storedHeight;
     };
     // The shot starts with side 1, wall 4, air 20, height 2.7.
     const Case cases[] = {
-        {0, 9, "11", "5", 4, 20.0, 2.7},
-        {1, 9, "18.5", "3,2", 9, 18.5, 3.0},
-        {2, 9, "-3.5", "5", 4, -3.5, 2.7},
+        {0, 9, 11, 5, 4, 20.0, 2.7},
+        {1, 9, 18.5, 3.2, 9, 18.5, 3.2},
+        {2, 9, -3.5, 5, 4, -3.5, 2.7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
@@ -241,7 +300,7 @@ TEST_F(AuditImageData, AnUnreadableAnalysisFileIsLeftAlone) {
     { std::ofstream(zyk, std::ios::binary | std::ios::trunc) << "not an analysis file"; }
     ImageAudit audit;
     std::string error;
-    EXPECT_EQ(SaveImageAudit((dir / "in.eir").string(), nullptr, {2, 0, "5", "1"}, audit, error),
+    EXPECT_EQ(SaveImageAudit((dir / "in.eir").string(), nullptr, {2, 0, 5, 1}, audit, error),
               SaveImageResult::Unreadable);
     EXPECT_EQ(audit_test::ReadText(zyk), "not an analysis file");
 }
@@ -279,7 +338,7 @@ TEST_F(AuditImageData, OneKeeperTheTabAsksBeforeReplacingAnotherWindowsAreas) {
         Boxes boxes({answer});
         ImageAudit audit;
         std::string error;
-        EXPECT_EQ(SaveImageAudit(path, doc, {2, 0, "5", "1"}, audit, error),
+        EXPECT_EQ(SaveImageAudit(path, doc, {2, 0, 5, 1}, audit, error),
                   answer == IDYES ? SaveImageResult::Saved : SaveImageResult::Declined)
             << error;
         ASSERT_EQ(boxes.texts.size(), 1u);
@@ -291,7 +350,7 @@ TEST_F(AuditImageData, OneKeeperTheTabAsksBeforeReplacingAnotherWindowsAreas) {
     Boxes none;
     ImageAudit audit;
     std::string error;
-    EXPECT_EQ(SaveImageAudit(path, doc, {1, 4, "20", "2.7"}, audit, error), SaveImageResult::Saved);
+    EXPECT_EQ(SaveImageAudit(path, doc, {1, 4, 20, 2.7}, audit, error), SaveImageResult::Saved);
     EXPECT_TRUE(none.texts.empty());
     EXPECT_EQ(Stored("in.eir").GetWallSide(), 1);
     docs.RemoveDocument(doc);

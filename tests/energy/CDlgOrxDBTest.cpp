@@ -28,6 +28,8 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -376,6 +378,174 @@ TEST_F(AuditWalls, WindowEntryAndCatalogues) {
     ASSERT_GT(dlg.m_cbEntry3->count(), 0);
     Choose(dlg.m_cbEntry3, 0);
     EXPECT_EQ(dlg.m_edU->text().size(), 4); // "%.2f" of a U below 10
+}
+
+// Every number box of the window takes a number and refuses any other text
+// on its own save path (leaving the tab, or the add): a message naming the
+// field, the text left in its box, nothing of that save stored.
+TEST_F(AuditWalls, NumberBoxesTakeANumberOrRefuseTheSave) {
+    using Stored = std::optional<double>;
+    const std::string id = theApp.m_Progetto.id;
+    auto number = [this](const std::string& sql) -> Stored {
+        const std::string text = Archive(sql);
+        return text.empty() ? Stored() : Stored(std::stod(text));
+    };
+    // A new record's U and surface in one number.
+    auto added = [](const auto& list, const char* description) -> Stored {
+        for (const auto& r : list)
+            if (r.descrizione == description)
+                return r.superficie + 1000 * r.trasmittanza;
+        return {};
+    };
+    struct Box {
+        const char* what;
+        int tab;
+        const char* field;
+        std::function<void(CDlgOrxDB&, const QString&)> type; // the text, and a good edit beside
+        std::function<void(CDlgOrxDB&)> save;
+        std::function<QString(CDlgOrxDB&)> shown;
+        std::function<Stored(double)> stored; // what the save keeps for a number typed
+        std::function<Stored()> kept;         // what is stored when nothing is
+        std::string besideSql;                // the good edit, stored with the save or not
+        bool blankIsAdded = true;             // an empty surface leaves the add disabled
+        int row = 0, column = 0;              // a grid cell's, made current when refused
+    };
+    auto cell = [](int row, int column, int besideRow, int besideColumn) {
+        return [=](CDlgOrxDB& dlg, const QString& text) {
+            dlg.m_Grid->SetItemText(row, column, text);
+            dlg.m_Grid->SetItemText(besideRow, besideColumn, QStringLiteral("Via Nuova"));
+        };
+    };
+    auto entry = [](const char* description, QLineEdit* CDlgOrxDB::*box,
+                    QLineEdit* CDlgOrxDB::*other, const char* otherText) {
+        return [=](CDlgOrxDB& dlg, const QString& text) {
+            dlg.m_edDescr->setText(QString::fromUtf8(description));
+            (dlg.*other)->setText(QString::fromUtf8(otherText));
+            (dlg.*box)->setText(text);
+        };
+    };
+    auto leaveFor = [](int tab) {
+        return [tab](CDlgOrxDB& dlg) { dlg.m_Tab->setCurrentIndex(tab); };
+    };
+    auto add = [](CDlgOrxDB& dlg) { Click(dlg, 2330); };
+    const std::string progetto = " FROM Progetto WHERE id='" + id + "'";
+    const std::string wall2 = " FROM Pareti WHERE id='" + id + "' AND id_parete=2";
+    const std::string window2 = " FROM Finestre WHERE id='" + id + "' AND id_finestra=2";
+    const Box boxes[] = {
+        {"building volume", 0, "Building - Global Volume (mc)", cell(12, 1, 2, 1), leaveFor(1),
+         [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(12, 1); },
+         [](double v) { return Stored(v); }, [&] { return number("SELECT edi_volume" + progetto); },
+         "SELECT ubi_indirizzo" + progetto, true, 12, 1},
+        {"wall U in the list", 3, "Trasm. (U)", cell(2, 4, 1, 3), leaveFor(4),
+         [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(2, 4); },
+         [](double v) { return Stored(v); }, [&] { return number("SELECT trasmittanza" + wall2); },
+         "SELECT descrizione FROM Pareti WHERE id='" + id + "' AND id_parete=1", true, 2, 4},
+        {"window surface in the list", 4, "Surface (mq)", cell(2, 4, 1, 2), leaveFor(3),
+         [](CDlgOrxDB& d) { return d.m_Grid->GetItemText(2, 4); },
+         [](double v) { return Stored(v); }, [&] { return number("SELECT superficie" + window2); },
+         "SELECT descrizione FROM Finestre WHERE id='" + id + "' AND id_finestra=1", true, 2, 4},
+        {"U of a new wall",
+         3,
+         "U (Wm2K)",
+         entry("west", &CDlgOrxDB::m_edU, &CDlgOrxDB::m_edSurface, "12"),
+         add,
+         [](CDlgOrxDB& d) { return d.m_edU->text(); },
+         [](double v) { return Stored(12 + 1000 * v); },
+         [&] { return added(theApp.m_Pareti, "west"); },
+         {}},
+        {"surface of a new window",
+         4,
+         "Surf. (mq)",
+         entry("hall", &CDlgOrxDB::m_edSurface, &CDlgOrxDB::m_edU, "1.5"),
+         add,
+         [](CDlgOrxDB& d) { return d.m_edSurface->text(); },
+         [](double v) { return Stored(v + 1500); },
+         [&] { return added(theApp.m_Finestre, "hall"); },
+         {},
+         false},
+    };
+    struct Typed {
+        const char* text;
+        Stored number; // none: refused
+    };
+    const Typed texts[] = {{"12.5", 12.5}, {" 3 ", 3.0}, {"", 0.0},
+                           {"1,5", {}},    {"abc", {}},  {"1,2x", {}}};
+    for (const Box& box : boxes) {
+        for (const Typed& typed : texts) {
+            SCOPED_TRACE(std::string(box.what) + " [" + typed.text + "]");
+            theApp.m_Progetto.edi_volume = 7;
+            theApp.m_Progetto.ubi_indirizzo = "Via Vecchia";
+            ASSERT_EQ(archive->WriteProgetto(theApp.m_Progetto), 1);
+            theApp.m_Pareti = {Wall(1, "Via Vecchia", 0.9, 10), Wall(2, "east", 0.7, 8)};
+            ASSERT_EQ(audit_tabs::RewriteWalls(*archive, id, theApp.m_Pareti), 1);
+            theApp.m_Finestre.assign(2, FinestreRecord{});
+            for (int w : {0, 1}) {
+                theApp.m_Finestre[std::size_t(w)].id_finestra = w + 1;
+                theApp.m_Finestre[std::size_t(w)].descrizione = "Via Vecchia";
+                theApp.m_Finestre[std::size_t(w)].superficie = 2;
+            }
+            ASSERT_EQ(audit_tabs::RewriteWindows(*archive, id, theApp.m_Finestre), 1);
+            const Stored before = box.kept();
+            messages.clear();
+
+            CDlgOrxDB dlg;
+            dlg.m_Tab->setCurrentIndex(box.tab);
+            box.type(dlg, QString::fromUtf8(typed.text));
+            box.save(dlg);
+            const bool blank = std::string(typed.text).empty();
+            if (typed.number && (!blank || box.blankIsAdded)) {
+                EXPECT_EQ(messages, std::vector<std::string>{});
+                EXPECT_EQ(box.kept(), box.stored(*typed.number));
+                if (!box.besideSql.empty())
+                    EXPECT_EQ(Archive(box.besideSql), "Via Nuova");
+                continue;
+            }
+            if (blank) {
+                EXPECT_EQ(messages, std::vector<std::string>{});
+            } else {
+                ASSERT_EQ(messages.size(), 1u);
+                const std::string& told = messages[0];
+                EXPECT_NE(told.find(box.field), std::string::npos) << told;
+                EXPECT_NE(told.find(std::string("[") + typed.text + "] is not a number"),
+                          std::string::npos)
+                    << told;
+            }
+            EXPECT_EQ(dlg.m_Tab->currentIndex(), box.tab);
+            EXPECT_EQ(dlg.CurrentTab(), box.tab);
+            EXPECT_EQ(box.shown(dlg).toStdString(), typed.text);
+            if (box.row && !blank)
+                EXPECT_TRUE(dlg.m_Grid->IsCellSelected(box.row, box.column));
+            EXPECT_EQ(box.kept(), before);
+            if (!box.besideSql.empty())
+                EXPECT_EQ(Archive(box.besideSql), "Via Vecchia");
+        }
+    }
+}
+
+// A refused cell holds the delete and the window's close until it is mended.
+TEST_F(AuditWalls, ARefusedCellHoldsTheDeleteAndTheClose) {
+    theApp.m_Pareti = {Wall(1, "north", 0.9, 10), Wall(2, "east", 0.9, 10)};
+    ASSERT_EQ(archive->WritePareti(theApp.m_Progetto.id, theApp.m_Pareti), 1);
+    CDlgOrxDB dlg;
+    dlg.show();
+    dlg.m_Tab->setCurrentIndex(3);
+    dlg.m_Grid->SetItemText(1, 5, QStringLiteral("abc"));
+    SelectRow(dlg, 2);
+    Click(dlg, 2331);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(StoredIds(), "1,2");
+    EXPECT_EQ(theApp.m_Pareti.size(), 2u);
+
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(dlg.m_Grid->GetItemText(1, 5).toStdString(), "abc");
+
+    dlg.m_Grid->SetItemText(1, 5, QStringLiteral("15"));
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(Archive("SELECT superficie FROM Pareti WHERE id_parete=1;"), "15.0");
 }
 
 TEST_F(AuditWindow, ImageTabSavesTheSideIntoTheAnalysisFile) {
