@@ -64,6 +64,15 @@ bool WriteBytes(const AtomicFileTemp& file, const std::uint8_t* data, std::size_
     return ok;
 }
 
+bool WriteWhole(AtomicFileTemp& file, const std::uint8_t* data, std::size_t size,
+                std::string& error) {
+    if (!file.Ok()) {
+        error = file.Error();
+        return false;
+    }
+    return WriteBytes(file, data, size, error) && file.Commit(error);
+}
+
 // The folder that holds path ("." for a bare name, "/" for the root's files).
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -298,22 +307,14 @@ bool AtomicFileTemp::Commit(std::string& error) {
 bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
                          std::string& error) {
     AtomicFileTemp file(path);
-    if (!file.Ok()) {
-        error = file.Error();
-        return false;
-    }
-    return WriteBytes(file, data, size, error) && file.Commit(error);
+    return WriteWhole(file, data, size, error);
 }
 
 bool WriteScratchFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
                                 std::string& error) {
     AtomicFileTemp file(path);
-    if (!file.Ok()) {
-        error = file.Error();
-        return false;
-    }
     file.m_durable = false;
-    return WriteBytes(file, data, size, error) && file.Commit(error);
+    return WriteWhole(file, data, size, error);
 }
 
 bool WriteFileAtomicallyVia(
