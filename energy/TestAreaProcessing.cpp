@@ -13,10 +13,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -105,14 +108,81 @@ std::vector<TestAreaProcessing::Entry> TestAreaProcessing::ScanProject() {
 
 namespace {
 
+// A few threads kept for the whole run, for loads and writes in turn: a
+// thread made per image costs about as much as reading it. One per usable
+// processor besides the caller's, at most four; with none (one processor),
+// every job runs on the caller when given.
+class RunWorkers {
+public:
+    RunWorkers() {
+        const unsigned n = std::clamp(UsableProcessors(), 1u, 5u) - 1;
+        try {
+            for (unsigned i = 0; i < n; ++i)
+                m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads (or none) to be had: those made do the work.
+        }
+    }
+    ~RunWorkers() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    RunWorkers(const RunWorkers&) = delete;
+    RunWorkers& operator=(const RunWorkers&) = delete;
+
+    // How many jobs may be under way at once.
+    std::size_t Width() const { return std::max<std::size_t>(m_threads.size(), 1); }
+
+    template <class Result> std::future<Result> Run(std::packaged_task<Result()> task) {
+        std::future<Result> done = task.get_future();
+        if (m_threads.empty()) {
+            task();
+            return done;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.emplace_back(
+                [t = std::make_shared<std::packaged_task<Result()>>(std::move(task))] { (*t)(); });
+        }
+        m_wake.notify_one();
+        return done;
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 // Writes analysis files on worker threads while the next image decodes; a
 // file's image goes with it and is freed there. Outcomes are kept per file
 // so the log can name failures in file order.
 class AnalysisWriters {
 public:
-    explicit AnalysisWriters(std::size_t files)
-        : m_errors(files),
-          m_limit(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)) {}
+    AnalysisWriters(RunWorkers& workers, std::size_t files)
+        : m_workers(workers), m_errors(files), m_limit(workers.Width()) {}
     ~AnalysisWriters() { Wait(); }
 
     // seen: the analysis file as the run read it. One that another window
@@ -149,11 +219,7 @@ public:
                 break;
             }
         };
-        try {
-            m_pending.push_back(std::async(std::launch::async, std::move(job)));
-        } catch (const std::system_error&) {
-            job(); // no thread to be had: write here
-        }
+        m_pending.push_back(m_workers.Run(std::packaged_task<void()>(std::move(job))));
     }
     // Waits for every write; then the error of each file (empty when written).
     const std::vector<std::string>& Wait() {
@@ -166,6 +232,7 @@ public:
 private:
     // Read here: the workers have no language of their own.
     const std::string m_changedMeanwhile = S(kChangedMeanwhile);
+    RunWorkers& m_workers;
     std::vector<std::string> m_errors;
     std::size_t m_limit;
     std::deque<std::future<void>> m_pending;
@@ -175,22 +242,16 @@ private:
 // computes: reading them is most of the run.
 class ImagesAhead {
 public:
-    explicit ImagesAhead(std::vector<std::string> paths)
-        : m_paths(std::move(paths)),
-          m_limit(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4)) {}
+    ImagesAhead(RunWorkers& workers, std::vector<std::string> paths)
+        : m_workers(workers), m_paths(std::move(paths)), m_limit(workers.Width()) {}
 
     // The image of path at (taken in order), or null with the reason.
     // seen: the analysis file as the load read it, just before the image took it.
     std::unique_ptr<CxImage> Take(std::size_t at, std::string& error,
                                   std::optional<analysis_keeper::Bytes>& seen) {
-        for (; m_next < m_paths.size() && m_next < at + m_limit; ++m_next) {
-            try {
-                m_pending.push_back(std::async(std::launch::async, Load, m_paths[m_next]));
-            } catch (const std::system_error&) {
-                // No thread to be had: loaded here when its turn comes.
-                m_pending.push_back(std::async(std::launch::deferred, Load, m_paths[m_next]));
-            }
-        }
+        for (; m_next < m_paths.size() && m_next < at + m_limit; ++m_next)
+            m_pending.push_back(m_workers.Run(
+                std::packaged_task<Loaded()>([path = m_paths[m_next]] { return Load(path); })));
         Loaded got = m_pending.front().get();
         m_pending.pop_front();
         error = std::move(got.error);
@@ -220,6 +281,7 @@ private:
         return r;
     }
 
+    RunWorkers& m_workers;
     std::vector<std::string> m_paths;
     std::size_t m_limit, m_next = 0;
     std::deque<std::future<Loaded>> m_pending;
@@ -241,11 +303,12 @@ void TestAreaProcessing::RunPass(Pass pass, const std::vector<Entry>& entries) {
         grids.reserve(grids.size() + areasTotal);
 
     std::vector<std::string> readErrors(candidates.size());
-    AnalysisWriters writers(candidates.size());
+    RunWorkers workers;
+    AnalysisWriters writers(workers, candidates.size());
     std::vector<std::string> paths;
     for (const Entry* c : candidates)
         paths.push_back(c->path);
-    ImagesAhead ahead(std::move(paths));
+    ImagesAhead ahead(workers, std::move(paths));
     for (std::size_t at = 0; at < candidates.size(); ++at) {
         const Entry& c = *candidates[at];
         std::optional<analysis_keeper::Bytes> seen;

@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/Utf8Text.h"
@@ -78,25 +79,29 @@ void WordRun::ReplaceOne(std::string find, std::string value) {
     m_Doc.Replace(find, Utf8Truncate(value, m_maxValue), false);
 }
 
+bool WordRun::PutPng(const std::string& find, CxImage& picture) {
+    // The document takes a compressed copy, made in memory.
+    CxMemFile png;
+    png.Open();
+    if (!picture.Encode(&png, kFormatPng))
+        return false;
+    std::string error;
+    const auto* bytes = reinterpret_cast<const char*>(png.GetBuffer());
+    if (!m_Doc.ReplaceWithPictureBytes(
+            find, std::string(bytes, static_cast<std::size_t>(png.Size())), error))
+        WriteLog(m_logName + "::ReplaceImg() " + error);
+    return true;
+}
+
 void WordRun::ReplaceImg(std::string find, std::string pictureFile) {
     if (!m_Doc.Contains(find))
         return;
-    // The document takes a compressed copy, made in memory; the picture file
-    // stays as it was made.
-    std::string error;
+    // The picture file stays as it was made.
     CxImage picture;
     if (CxFileName(pictureFile).GetExtensionLower() == "bmp" &&
-        picture.Load(pictureFile, kFormatBmp)) {
-        CxMemFile png;
-        png.Open();
-        if (picture.Encode(&png, kFormatPng)) {
-            const auto* bytes = reinterpret_cast<const char*>(png.GetBuffer());
-            if (!m_Doc.ReplaceWithPictureBytes(
-                    find, std::string(bytes, static_cast<std::size_t>(png.Size())), error))
-                WriteLog(m_logName + "::ReplaceImg() " + error);
-            return;
-        }
-    }
+        picture.Load(pictureFile, kFormatBmp) && PutPng(find, picture))
+        return;
+    std::string error;
     if (!m_Doc.ReplaceWithPicture(find, pictureFile, error))
         WriteLog(m_logName + "::ReplaceImg() " + error);
 }
@@ -156,8 +161,22 @@ void WordRun::DrawPicture(CxImage& source, const std::string& path, int kind, in
 bool WordRun::PutPicture(CxImage& picture, long dpi, const char* placeholder) {
     picture.SetXDPI(dpi);
     picture.SetYDPI(dpi);
-    if (!picture.Save(m_strBmpFile, kFormatBmp))
+    CxMemFile bmp;
+    bmp.Open();
+    if (!picture.Encode(&bmp, kFormatBmp))
         return false;
+    // The picture file is left for the user and made anew for every picture:
+    // no reason to wait for the disk.
+    std::string error;
+    if (!WriteScratchFileAtomically(m_strBmpFile, bmp.GetBuffer(),
+                                    static_cast<std::size_t>(bmp.Size()), error))
+        return picture.Fail(error);
+    // The document takes the file's picture from memory, as it would read it.
+    CxImage saved;
+    if (!m_Doc.Contains(placeholder) ||
+        (saved.Decode(bmp.GetBuffer(), static_cast<std::size_t>(bmp.Size()), kFormatBmp) &&
+         PutPng(placeholder, saved)))
+        return true;
     ReplaceImg(placeholder, m_strBmpFile);
     return true;
 }

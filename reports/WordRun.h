@@ -104,6 +104,8 @@ protected:
     // Saves a picture as the run's picture file at a resolution and puts it in
     // place of the placeholder; false when it cannot be saved.
     bool PutPicture(CxImage& picture, long dpi, const char* placeholder);
+    // Puts a picture in place of find as PNG; false when it cannot be encoded.
+    bool PutPng(const std::string& find, CxImage& picture);
     std::string Prefix() const;
     // The pictures of a page whose placeholders the scan of a column found, in page order.
     void PagePictures(const std::string& path, int column);

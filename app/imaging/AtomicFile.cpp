@@ -64,6 +64,15 @@ bool WriteBytes(const AtomicFileTemp& file, const std::uint8_t* data, std::size_
     return ok;
 }
 
+bool WriteWhole(AtomicFileTemp& file, const std::uint8_t* data, std::size_t size,
+                std::string& error) {
+    if (!file.Ok()) {
+        error = file.Error();
+        return false;
+    }
+    return WriteBytes(file, data, size, error) && file.Commit(error);
+}
+
 // The folder that holds path ("." for a bare name, "/" for the root's files).
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -229,7 +238,8 @@ AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
 AtomicFileTemp::AtomicFileTemp(AtomicFileTemp&& other) noexcept
     : m_path(std::move(other.m_path)), m_target(std::move(other.m_target)),
       m_temp(std::exchange(other.m_temp, {})), m_error(std::move(other.m_error)),
-      m_mode(other.m_mode), m_replaces(other.m_replaces), m_uid(other.m_uid), m_gid(other.m_gid) {}
+      m_mode(other.m_mode), m_replaces(other.m_replaces), m_uid(other.m_uid), m_gid(other.m_gid),
+      m_durable(other.m_durable) {}
 
 AtomicFileTemp::~AtomicFileTemp() {
     Discard();
@@ -264,7 +274,7 @@ bool AtomicFileTemp::Seal(std::string& error) {
             (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_gid));
     }
     if (ok) {
-        ok = ::fchmod(fd, static_cast<mode_t>(m_mode)) == 0 && ::fsync(fd) == 0;
+        ok = ::fchmod(fd, static_cast<mode_t>(m_mode)) == 0 && (!m_durable || ::fsync(fd) == 0);
         savedErrno = ok ? 0 : errno;
     }
     if (fd >= 0 && ::close(fd) != 0 && ok) {
@@ -285,7 +295,8 @@ bool AtomicFileTemp::Replace(std::string& error) {
         return false;
     }
     m_temp.clear();
-    SyncFolderOf(m_target);
+    if (m_durable)
+        SyncFolderOf(m_target);
     return true;
 }
 
@@ -296,11 +307,14 @@ bool AtomicFileTemp::Commit(std::string& error) {
 bool WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
                          std::string& error) {
     AtomicFileTemp file(path);
-    if (!file.Ok()) {
-        error = file.Error();
-        return false;
-    }
-    return WriteBytes(file, data, size, error) && file.Commit(error);
+    return WriteWhole(file, data, size, error);
+}
+
+bool WriteScratchFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                                std::string& error) {
+    AtomicFileTemp file(path);
+    file.m_durable = false;
+    return WriteWhole(file, data, size, error);
 }
 
 bool WriteFileAtomicallyVia(

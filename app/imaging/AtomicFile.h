@@ -60,6 +60,8 @@ public:
 
 private:
     friend bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
+    friend bool WriteScratchFileAtomically(const std::string& path, const std::uint8_t* data,
+                                           std::size_t size, std::string& error);
     bool TakeTarget();
     bool Seal(std::string& error);
     bool Replace(std::string& error);
@@ -74,6 +76,8 @@ private:
     bool m_replaces = false;
     unsigned m_uid = 0;
     unsigned m_gid = 0;
+    // Flushed to the disk, with its folder, before it counts as written.
+    bool m_durable = true;
 };
 
 // The bytes written to path atomically.
@@ -89,6 +93,12 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view bytes,
         *error = why;
     return ok;
 }
+
+// A scratch file (one the program makes again whenever it needs it): replaced
+// whole like any other, so no reader sees half of it, but not flushed to the
+// disk: after a power cut it may hold the old content or none.
+bool WriteScratchFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                                std::string& error);
 
 // Path written atomically by a writer that takes a file name: write fills the
 // temporary file it is given and says whether it succeeded (setting error when

@@ -53,6 +53,29 @@ double ReadPixels(const CxImage& image, const Span& s, double emissivity, bool m
     return count ? sum / static_cast<double>(count) : std::numeric_limits<double>::quiet_NaN();
 }
 
+// Sums of N cells side by side in one band of a side (cells first .. first +
+// N - 1, each cw x ch from row row0), each in row then column order: the sums
+// are those of one cell at a time, but their adds no longer wait on each other.
+template <int N>
+void BandSums(const std::vector<double>& pix, long width, long row0, long cw, long ch, long first,
+              double* sums) {
+    double s[N] = {};
+    for (long r = row0; r < row0 + ch; ++r) {
+        const double* at = pix.data() + r * width + first * cw;
+        for (long k = 0; k < cw; ++k)
+            for (int c = 0; c < N; ++c)
+                s[c] += at[c * cw + k];
+    }
+    for (int c = 0; c < N; ++c)
+        sums[c] = s[c];
+}
+
+// Whether every cell of a cells x rows grid of cw x ch cells lies inside pix.
+bool GridInside(const std::vector<double>& pix, long width, long cw, long ch, int cells, int rows) {
+    return cw > 0 && ch > 0 &&
+           (rows * ch - 1) * width + cells * cw - 1 < static_cast<long>(pix.size());
+}
+
 // Cells across one side of the grid: at least 1, also for a scale of 0.
 int CellCount(double pixels, double cell) {
     const double n = std::trunc(pixels / cell);
@@ -166,18 +189,50 @@ void orxGrid::Compute() {
                            : std::numeric_limits<double>::quiet_NaN();
         return true;
     };
-    for (int i = 0; i < d.CellsY; ++i)
-        for (int j = 0; j < d.CellsX; ++j) {
-            orxGridCell& c = d.Cells[static_cast<std::size_t>(i * d.CellsX + j)];
-            double tin = 0, tout = 0;
-            if (!cellMean(d.PixIn, in.w, i * chIn, j * cwIn, cwIn, chIn, tin) ||
-                !cellMean(d.PixOut, out.w, i * chOut, j * cwOut, cwOut, chOut, tout))
-                return fail(kIndexOverload);
-            // A cell without pixels keeps zero means and stays out of Ugrid.
-            c.Valid = std::isfinite(tin) && std::isfinite(tout);
-            c.TIn = c.Valid ? tin : 0.0;
-            c.TOut = c.Valid ? tout : 0.0;
+    if (GridInside(d.PixIn, in.w, cwIn, chIn, d.CellsX, d.CellsY) &&
+        GridInside(d.PixOut, out.w, cwOut, chOut, d.CellsX, d.CellsY)) {
+        // No index can leave an array: the cells of a band are summed together.
+        std::vector<double> sumIn(static_cast<std::size_t>(d.CellsX)),
+            sumOut(static_cast<std::size_t>(d.CellsX));
+        for (int i = 0; i < d.CellsY; ++i) {
+            int j = 0;
+            for (; j + 4 <= d.CellsX; j += 4) {
+                BandSums<4>(d.PixIn, in.w, i * chIn, cwIn, chIn, j,
+                            &sumIn[static_cast<std::size_t>(j)]);
+                BandSums<4>(d.PixOut, out.w, i * chOut, cwOut, chOut, j,
+                            &sumOut[static_cast<std::size_t>(j)]);
+            }
+            for (; j < d.CellsX; ++j) {
+                BandSums<1>(d.PixIn, in.w, i * chIn, cwIn, chIn, j,
+                            &sumIn[static_cast<std::size_t>(j)]);
+                BandSums<1>(d.PixOut, out.w, i * chOut, cwOut, chOut, j,
+                            &sumOut[static_cast<std::size_t>(j)]);
+            }
+            for (j = 0; j < d.CellsX; ++j) {
+                orxGridCell& c = d.Cells[static_cast<std::size_t>(i * d.CellsX + j)];
+                const double tin =
+                    sumIn[static_cast<std::size_t>(j)] / static_cast<double>(cwIn * chIn);
+                const double tout =
+                    sumOut[static_cast<std::size_t>(j)] / static_cast<double>(cwOut * chOut);
+                c.Valid = std::isfinite(tin) && std::isfinite(tout);
+                c.TIn = c.Valid ? tin : 0.0;
+                c.TOut = c.Valid ? tout : 0.0;
+            }
         }
+    } else {
+        for (int i = 0; i < d.CellsY; ++i)
+            for (int j = 0; j < d.CellsX; ++j) {
+                orxGridCell& c = d.Cells[static_cast<std::size_t>(i * d.CellsX + j)];
+                double tin = 0, tout = 0;
+                if (!cellMean(d.PixIn, in.w, i * chIn, j * cwIn, cwIn, chIn, tin) ||
+                    !cellMean(d.PixOut, out.w, i * chOut, j * cwOut, cwOut, chOut, tout))
+                    return fail(kIndexOverload);
+                // A cell without pixels keeps zero means and stays out of Ugrid.
+                c.Valid = std::isfinite(tin) && std::isfinite(tout);
+                c.TIn = c.Valid ? tin : 0.0;
+                c.TOut = c.Valid ? tout : 0.0;
+            }
+    }
 
     if (d.WallHeight < 1)
         return fail(kLowWall);

@@ -87,6 +87,13 @@ const Writer kWriters[] = {
          std::string error;
          return WriteFilesAtomically(parts, error);
      }},
+    // Not flushed to the disk, but replaced whole all the same.
+    {"scratch file",
+     [](const std::string& path, const std::string& text) {
+         std::string error;
+         return WriteScratchFileAtomically(path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                           text.size(), error);
+     }},
 };
 
 TEST_F(AtomicFileTest, ReplacingKeepsTheOldModeAndNewFilesFollowTheUmask) {

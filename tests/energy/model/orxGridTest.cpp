@@ -121,6 +121,44 @@ TEST(orxGrid, GridOfFifteenCentimetreCells) {
     }
 }
 
+// Each cell's mean is its pixels added one by one in row order, to the last
+// bit, on values whose sum depends on the order of the adds; sides of other
+// sizes, and rows of more cells than are summed together.
+TEST(orxGrid, CellMeansAreThePixelSumsInRowOrder) {
+    const long w = 180, h = 90, outW = 150, outH = 60; // 6 x 3 cells of 30 and 25 x 20
+    orxGrid g = Pair(20, 17, 5, 2, 2.7, w, h);
+    orxGridData& d = g.m_data;
+    d.ScaleIn = 200;
+    d.RectOut = RECT{0, 0, outW, outH};
+    d.PixOut.resize(static_cast<std::size_t>(outW * outH));
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) % 1000) * 1e-3 + ((seed >> 20) % 2 ? 1e8 : -1e8);
+    };
+    for (double& p : d.PixIn)
+        p = next();
+    for (double& p : d.PixOut)
+        p = next();
+    g.Compute();
+    ASSERT_EQ(d.CellsX, 6);
+    ASSERT_EQ(d.CellsY, 3);
+    auto mean = [](const std::vector<double>& pix, long width, long x0, long y0, long cw, long ch) {
+        double sum = 0;
+        for (long r = y0; r < y0 + ch; ++r)
+            for (long k = x0; k < x0 + cw; ++k)
+                sum += pix[static_cast<std::size_t>(r * width + k)];
+        return sum / static_cast<double>(cw * ch);
+    };
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 6; ++j) {
+            SCOPED_TRACE(testing::Message() << "cell " << j << ", " << i);
+            const orxGridCell& c = d.Cells[static_cast<std::size_t>(i * 6 + j)];
+            EXPECT_EQ(c.TIn, mean(d.PixIn, w, j * 30, i * 30, 30, 30));
+            EXPECT_EQ(c.TOut, mean(d.PixOut, outW, j * 25, i * 20, 25, 20));
+        }
+}
+
 TEST(orxGrid, CellsWithoutPixelsOrFiniteUStayOutOfTheGridMean) {
     // Outside rectangle narrower than the cell count: its cells are 0 wide.
     orxGrid g = Pair(20, 17, 5, 2, 2.7, 100, 60);
