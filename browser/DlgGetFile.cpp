@@ -10,7 +10,6 @@
 #include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -132,9 +131,10 @@ DlgGetFile::DlgGetFile(QWidget* parent) : QDialog(parent) {
 }
 
 DlgGetFile::~DlgGetFile() {
-    // The workers post to this dialog: they must be gone before the widgets.
-    m_thumbThread.Stop();
-    m_previewThread.Stop();
+    // The workers post to this dialog: nothing of theirs may come after it,
+    // yet closing does not wait for a large file being read.
+    m_thumbThread.Abandon();
+    m_previewThread.Abandon();
 }
 
 void DlgGetFile::BuildWidgets() {
@@ -414,16 +414,14 @@ void DlgGetFile::SetTypeTab(int index) {
 }
 
 void DlgGetFile::OpenFolder() {
-    if (m_bInitialising || (m_thumbThread.IsRunning() && m_thumbThread.StopRequested()))
+    if (m_bInitialising)
         return;
     m_strFolder = m_folderEdit->text().toStdString();
     if (m_strFolder.empty()) {
         ClearAll();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     StopThumbThread();
-    QApplication::restoreOverrideCursor();
     const int tab = std::clamp(m_typeTabs->currentIndex(), 0, 9);
     m_nTypeFilter = m_tabTypes[static_cast<std::size_t>(tab)];
     if (!ListFolder()) {
@@ -737,7 +735,8 @@ void DlgGetFile::StartThumbThread() {
 void DlgGetFile::StopThumbThread() {
     if (m_thumbThread.IsRunning())
         SetStatus(theApp.LoadResString(138));
-    m_thumbThread.Stop();
+    // Not waited for: a reading under way may take seconds on a huge file.
+    m_thumbThread.Abandon();
     // Thumbnails already on their way belong to the old listing.
     ++m_thumbGeneration;
     m_list->setUpdatesEnabled(true);

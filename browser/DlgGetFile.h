@@ -231,14 +231,14 @@ private:
     // The view tabs last built, forgotten by a forced rebuild.
     int m_lastPage = -1, m_lastKind = -1, m_lastType = -1;
 
-    ThumbnailThread m_thumbThread;
     unsigned m_thumbGeneration = 0;
     unsigned m_previewId = 0;
     QSplitter* m_split = nullptr;
     bool m_splitPlaced = false;
 
 public:
-    // The preview's worker, reachable for the tests.
+    // The workers of the thumbnails and the preview, reachable for the tests.
+    ThumbnailThread m_thumbThread;
     PreviewThread m_previewThread;
     // The preview's sequence reader and player, reachable for the tests.
     CSvtReader m_svt;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,24 +57,28 @@ public:
     void Cancel();
     // Ends the worker and waits for it; nothing is handed over afterwards.
     void Stop();
+    // Ends the worker without waiting for the reading under way: once this
+    // returns nothing more is handed over, and the worker is handed to
+    // left_workers, which joins it. A later request starts a new worker.
+    void Abandon();
     // For tests: while held, requests wait before they are read.
     void Hold(bool hold);
     // For tests: waits until no request waits or is being read or handed
     // over (not while held with one waiting).
     void WaitIdle();
+    // For tests: runs on the worker with each picture just before its file
+    // is read; taken by the worker the next request starts.
+    void SetReadHook(std::function<void(const CxImage& image)> hook) {
+        m_readHook = std::move(hook);
+    }
 
 private:
-    void Run();
+    // What the worker shares with this object; an abandoned worker keeps it.
+    struct Shared;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
-    PreviewRequest m_request;
-    Deliver m_deliver;
-    unsigned m_last = 0;    // the newest request
-    unsigned m_pending = 0; // the request waiting to be read, 0 when none
-    CxImage* m_reading = nullptr;
-    bool m_busy = false; // a request is being read or handed over
-    bool m_stop = false;
+    unsigned m_lastId = 0; // the newest request's id, kept across workers
     bool m_hold = false;
+    std::function<void(const CxImage& image)> m_readHook;
 };

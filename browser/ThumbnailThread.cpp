@@ -1,5 +1,7 @@
 #include "browser/ThumbnailThread.h"
 
+#include "browser/LeftWorkers.h"
+
 #include "app/core/BaseApp.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CAviGraph.h"
@@ -89,68 +91,134 @@ struct ThumbnailThread::Batch {
     bool over = false;         // the worker is done: helpers leave
 };
 
+struct ThumbnailThread::Run {
+    std::string folder;
+    std::vector<std::string> names;
+    ThumbSettings settings;
+    Deliver deliver;
+    Finished finished;
+    std::shared_ptr<std::atomic<int>> holdFrom;
+    std::function<void(const CxImage& image)> readHook;
+    left_workers::EndMark end = left_workers::NewEndMark();
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stop{false};
+    std::vector<CxImage*> reading; // pictures being read; guarded by mutex
+    left_workers::HandOver handOver;
+
+    void Work();
+    void Decode(Batch& batch);
+    // Makes one thumbnail, its picture escapable by a stop meanwhile.
+    QImage Read(const std::string& path);
+    void RequestStop();
+};
+
 ThumbnailThread::~ThumbnailThread() {
     Stop();
 }
 
 bool ThumbnailThread::Start(std::string folder, std::vector<std::string> names,
                             ThumbSettings settings, Deliver deliver, Finished finished) {
-    if (m_running.load())
+    if (IsRunning())
         return false;
     // A run that ended by itself is still to be joined.
     if (m_thread.joinable())
         m_thread.join();
-    m_stop = false;
+    auto run = std::make_shared<Run>();
+    run->folder = std::move(folder);
+    run->names = std::move(names);
+    run->settings = std::move(settings);
+    run->deliver = std::move(deliver);
+    run->finished = std::move(finished);
+    run->holdFrom = m_holdFrom;
+    run->readHook = m_readHook;
     // Running from here, not from the worker's first step: a stop asked
     // before the worker gets going still waits for it.
-    m_running = true;
+    run->running = true;
     try {
-        m_thread = std::thread(&ThumbnailThread::Run, this, std::move(folder), std::move(names),
-                               std::move(settings), std::move(deliver), std::move(finished));
+        // The worker keeps the run alive: an abandoned one outlives this.
+        m_thread = std::thread([run] {
+            run->Work();
+            left_workers::MarkEnded(run->end);
+        });
     } catch (const std::system_error&) {
-        m_running = false;
         return false;
     }
+    m_run = std::move(run);
     return true;
 }
 
-void ThumbnailThread::Stop() {
-    {
-        // Under the lock, so a worker or helper about to wait sees it.
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        for (CxImage* image : m_reading)
-            image->SetEscape(1);
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_stop = false;
+bool ThumbnailThread::IsRunning() const {
+    return m_run != nullptr && m_run->running.load();
 }
 
-void ThumbnailThread::Decode(Batch& batch) {
+bool ThumbnailThread::StopRequested() const {
+    return m_run != nullptr && m_run->stop.load();
+}
+
+void ThumbnailThread::Run::RequestStop() {
+    {
+        // Under the lock, so a worker or helper about to wait sees it.
+        std::lock_guard lock(mutex);
+        stop = true;
+        for (CxImage* image : reading)
+            image->SetEscape(1);
+    }
+    wake.notify_all();
+    // The worker may be waiting for the runs left before it.
+    left_workers::Wake();
+}
+
+void ThumbnailThread::Stop() {
+    if (m_run != nullptr)
+        m_run->RequestStop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_run.reset();
+}
+
+void ThumbnailThread::Abandon() {
+    if (m_run == nullptr)
+        return;
+    m_run->RequestStop();
+    left_workers::Leave(std::move(m_thread), m_run->end, m_run->handOver);
+    m_run.reset();
+}
+
+void ThumbnailThread::Run::Decode(Batch& batch) {
     const std::size_t count = batch.names.size();
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(mutex);
     for (;;) {
-        m_wake.wait(lock, [&] {
-            return batch.over || m_stop.load() || batch.next >= count ||
+        wake.wait(lock, [&] {
+            return batch.over || stop.load() || batch.next >= count ||
                    batch.next < batch.delivered + batch.window;
         });
-        if (batch.over || m_stop.load() || batch.next >= count)
+        if (batch.over || stop.load() || batch.next >= count)
             return;
         const std::size_t j = batch.next++;
         lock.unlock();
         // Every file gets its own readers; helpers share only the batch.
-        QImage thumb = Read(batch.folder + batch.names[j], batch.settings);
+        QImage thumb = Read(batch.folder + batch.names[j]);
         lock.lock();
         batch.thumbs[j] = std::move(thumb);
         batch.ready[j] = 1;
-        m_wake.notify_all();
+        wake.notify_all();
     }
 }
 
-void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
-                          ThumbSettings settings, Deliver deliver, Finished finished) {
+void ThumbnailThread::Run::Work() {
+    // The readings of a run left before this one come first: stopping again
+    // and again never piles up large reads.
+    if (!left_workers::WaitUntilNoneGoing([this] { return stop.load(); })) {
+        handOver.Make([&] {
+            if (finished)
+                finished(false);
+        });
+        running = false;
+        return;
+    }
     const std::size_t count = names.size();
     Batch batch(folder, names, settings);
     const std::size_t wanted = std::min(static_cast<std::size_t>(ThumbDecoderCount()), count);
@@ -159,7 +227,7 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
     helpers.reserve(wanted);
     try {
         while (helpers.size() < wanted)
-            helpers.emplace_back(&ThumbnailThread::Decode, this, std::ref(batch));
+            helpers.emplace_back(&Run::Decode, this, std::ref(batch));
     } catch (const std::system_error&) {
         // Fewer helpers, or none: the worker then decodes on its own below.
     }
@@ -167,15 +235,15 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
     bool completed = true;
     for (std::size_t j = 0; j < count; ++j) {
         QImage thumb;
-        std::unique_lock taking(m_mutex);
+        std::unique_lock taking(mutex);
         for (;;) {
             // While the file the list waits for is on a helper, the worker
             // decodes the next one itself rather than sit idle.
-            m_wake.wait(taking, [&] {
-                return m_stop.load() || batch.ready[j] ||
+            wake.wait(taking, [&] {
+                return stop.load() || batch.ready[j] ||
                        (batch.next < count && batch.next < batch.delivered + batch.window);
             });
-            if (m_stop.load()) {
+            if (stop.load()) {
                 completed = false;
                 break;
             }
@@ -185,11 +253,11 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
             }
             const std::size_t k = batch.next++;
             taking.unlock();
-            QImage made = Read(folder + names[k], settings);
+            QImage made = Read(folder + names[k]);
             taking.lock();
             if (k == j) {
                 thumb = std::move(made);
-                completed = !m_stop.load();
+                completed = !stop.load();
                 break;
             }
             batch.thumbs[k] = std::move(made);
@@ -198,45 +266,49 @@ void ThumbnailThread::Run(std::string folder, std::vector<std::string> names,
         taking.unlock();
         if (!completed)
             break;
-        if (const int hold = m_holdFrom.load(); hold >= 0 && j >= static_cast<std::size_t>(hold)) {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop.load(); });
+        if (const int hold = holdFrom->load(); hold >= 0 && j >= static_cast<std::size_t>(hold)) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stop.load(); });
         }
-        if (deliver)
-            deliver(static_cast<int>(j), thumb);
+        handOver.Make([&] {
+            if (deliver)
+                deliver(static_cast<int>(j), thumb);
+        });
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(mutex);
             batch.delivered = j + 1;
         }
-        m_wake.notify_all();
+        wake.notify_all();
     }
 
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex);
         batch.over = true;
     }
-    m_wake.notify_all();
+    wake.notify_all();
     for (std::thread& helper : helpers)
         helper.join();
-    if (finished)
-        finished(completed);
-    m_running = false;
+    handOver.Make([&] {
+        if (finished)
+            finished(completed);
+    });
+    running = false;
 }
 
-QImage ThumbnailThread::Read(const std::string& path, const ThumbSettings& settings) {
+QImage ThumbnailThread::Run::Read(const std::string& path) {
     CxImage image;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex);
         // A stop already asked ends this reading at once.
-        if (m_stop.load())
+        if (stop.load())
             image.SetEscape(1);
-        m_reading.push_back(&image);
+        reading.push_back(&image);
     }
-    if (m_readHook)
-        m_readHook(image);
+    if (readHook)
+        readHook(image);
     QImage thumb = MakeThumbnail(path, settings, image);
-    std::lock_guard lock(m_mutex);
-    m_reading.erase(std::find(m_reading.begin(), m_reading.end(), &image));
+    std::lock_guard lock(mutex);
+    reading.erase(std::find(reading.begin(), reading.end(), &image));
     return thumb;
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,10 +56,11 @@ int ThumbDecoderCount();
 // Makes the thumbnails of a folder's files on a worker thread, with a few
 // helpers decoding the next files at the same time. They are handed over one
 // by one in the order of the names; the receiver passes them to the
-// user-interface thread. A stop is honoured between files and always waited
-// for, even when asked right after the start; every helper is joined before
-// the run reports its end. A stop also ends the readings under way, so the
-// dialog never waits for a large file it no longer lists.
+// user-interface thread. A stop is honoured between files; every helper is
+// joined before the run reports its end. A stop also ends the readings under
+// way, so the dialog never waits for a large file it no longer lists; and
+// where even the rest of one reading is too long to wait for, Abandon leaves
+// the run to end on its own.
 class ThumbnailThread {
 public:
     using Deliver = std::function<void(int index, const QImage& thumb)>;
@@ -69,40 +71,40 @@ public:
     ThumbnailThread& operator=(const ThumbnailThread&) = delete;
     ~ThumbnailThread();
 
-    // Does nothing while a run is going on; false then.
+    // Does nothing while a run is going on; false then. A run abandoned
+    // before begins its files once every left worker has ended.
     bool Start(std::string folder, std::vector<std::string> names, ThumbSettings settings,
                Deliver deliver, Finished finished);
-    // Asks the run to end and waits for it; nothing is delivered afterwards.
+    // Asks the run to end and waits for it, even when asked right after the
+    // start; nothing is delivered afterwards.
     void Stop();
-    bool IsRunning() const { return m_running.load(); }
-    bool StopRequested() const { return m_stop.load(); }
+    // Asks the run to end without waiting for the reading under way: once
+    // this returns nothing more is delivered, its end included, and the
+    // worker is handed to left_workers, which joins it.
+    void Abandon();
+    bool IsRunning() const;
+    bool StopRequested() const;
     // For tests: from this index on (none when negative) each thumbnail is
     // handed over only once a stop was asked, so a stop always finds the run
     // under way however fast the machine.
-    void HoldUntilStopFrom(int index) { m_holdFrom = index; }
+    void HoldUntilStopFrom(int index) { *m_holdFrom = index; }
     // For tests: runs on the decoding thread with each picture just before
-    // its file is read.
+    // its file is read; taken by the next start.
     void SetReadHook(std::function<void(const CxImage& image)> hook) {
         m_readHook = std::move(hook);
     }
 
 private:
-    // What the helpers and the worker share during a run; guarded by m_mutex.
+    // One run, shared by its worker and helpers and, until it is abandoned
+    // or joined, by this object.
+    struct Run;
+    // What the helpers and the worker share during a run; guarded by the
+    // run's mutex.
     struct Batch;
 
-    void Run(std::string folder, std::vector<std::string> names, ThumbSettings settings,
-             Deliver deliver, Finished finished);
-    void Decode(Batch& batch);
-    // Makes one thumbnail, its picture escapable by Stop meanwhile.
-    QImage Read(const std::string& path, const ThumbSettings& settings);
-
+    std::shared_ptr<Run> m_run;
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_holdFrom{-1};
-    std::vector<CxImage*> m_reading; // pictures being read; guarded by m_mutex
+    std::shared_ptr<std::atomic<int>> m_holdFrom = std::make_shared<std::atomic<int>>(-1);
     std::function<void(const CxImage& image)> m_readHook;
 };
 

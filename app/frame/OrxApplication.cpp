@@ -31,6 +31,7 @@
 #include "app/frame/ToolWiring.h"
 #include "app/frame/ViewDialogsWiring.h"
 #include "browser/DlgProject.h"
+#include "browser/LeftWorkers.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -430,5 +431,8 @@ int RunOrx(int argc, char* argv[]) {
     if (!orx.InitInstance(options))
         return 0;
     QApplication::exec();
+    // A browser closed while it read a large file left its reading to end by
+    // itself; it ends before the program does.
+    left_workers::JoinAll();
     return orx.ExitInstance();
 }

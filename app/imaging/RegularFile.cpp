@@ -1,5 +1,6 @@
 #include "app/imaging/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,8 @@ std::string Result::Reason() const {
         return error == EISDIR ? std::strerror(EISDIR) : "not a regular file";
     case Status::TooLarge:
         return "file too large";
+    case Status::Stopped:
+        return "operation cancelled";
     case Status::CannotOpen:
     case Status::CannotRead:
         break;
@@ -64,7 +67,10 @@ bool IsReadable(const std::string& path) {
 }
 
 Result ReadDescriptor(int fd, std::uint64_t limit, bool whole, void* context,
-                      unsigned char* (*grow)(void*, std::size_t)) {
+                      unsigned char* (*grow)(void*, std::size_t),
+                      const std::function<bool()>& stopped) {
+    // Small enough that a stop is seen at once, large enough to cost nothing.
+    constexpr std::size_t kStep = std::size_t{8} << 20;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const Result r{Status::CannotRead, errno};
@@ -82,7 +88,12 @@ Result ReadDescriptor(int fd, std::uint64_t limit, bool whole, void* context,
     unsigned char* data = grow(context, static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, data + got, static_cast<std::size_t>(size) - got);
+        if (stopped && stopped()) {
+            ::close(fd);
+            return {Status::Stopped, 0};
+        }
+        const std::size_t want = std::min(static_cast<std::size_t>(size) - got, kStep);
+        const ssize_t n = ::read(fd, data + got, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

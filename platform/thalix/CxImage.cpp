@@ -452,7 +452,12 @@ bool CxImage::Load(const std::string& path, int imageType) {
 }
 
 bool CxImage::ReadImageFile(const std::string& path, FileBytes& bytes) {
-    const regular_file::Result r = regular_file::Read(path, kMaxFileBytes, bytes);
+    // A stop asked while a large file is read ends the reading too.
+    const CxImage& owner = m_progressOwner != nullptr ? *m_progressOwner : *this;
+    const regular_file::Result r = regular_file::Read(path, kMaxFileBytes, bytes, true,
+                                                      [&owner] { return owner.GetEscape() != 0; });
+    if (r.status == regular_file::Status::Stopped)
+        return Fail("operation cancelled");
     if (r.status == regular_file::Status::TooLarge)
         return Fail("file too large");
     if (r.status == regular_file::Status::CannotRead)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/LeftWorkers.h"
 #include "platform/thalix/CxImage.h"
 
 #include "support/TempDir.h"
@@ -8,8 +9,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -74,6 +78,67 @@ inline void WriteThermal(const std::string& path, double base, std::uint32_t w =
     img.MakeThermalGain(0, false);
     ASSERT_TRUE(img.Save(path, kFormatIr)) << img.GetLastError();
 }
+
+// A reading that waits until the test opens the gate, whatever escape the
+// picture is given: the stand-in for a huge file on a slow disc.
+// Declared before the dialogs and threads that use it: when it goes, it
+// opens and joins the workers left at it, so that a failed step never hangs.
+class ReadGate {
+public:
+    ReadGate() = default;
+    ReadGate(const ReadGate&) = delete;
+    ReadGate& operator=(const ReadGate&) = delete;
+    ~ReadGate() {
+        Open();
+        left_workers::JoinAll();
+    }
+
+    std::function<void(const CxImage&)> Hook() {
+        return [this](const CxImage&) {
+            std::unique_lock lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+            ++m_passed;
+        };
+    }
+    void Open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    // Waits (not serving events) until n readings have come to the gate.
+    void WaitEntered(int n) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered >= n; });
+    }
+    int Entered() {
+        std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    int Passed() {
+        std::lock_guard lock(m_mutex);
+        return m_passed;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_entered = 0, m_passed = 0;
+};
+
+// Workers a test's dialogs left reading are joined before the next test, so
+// that none reads into another test's files or memory figures.
+class JoinLeftWorkers : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { left_workers::JoinAll(); }
+};
+inline const bool kJoinLeftWorkers = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new JoinLeftWorkers);
+    return true;
+}();
 
 inline void TempFolder::Thermal(const std::string& name, double base, std::uint32_t w,
                                 std::uint32_t h) const {

@@ -380,6 +380,109 @@ TEST_F(Browser, APictureOnItsWayNeverShowsUnderTheFileThatTookItsPlace) {
     }
 }
 
+namespace {
+
+void Solid(const std::string& path, int type, QRgb colour) {
+    CxImage image;
+    ASSERT_TRUE(image.Create(64, 48, 24));
+    for (std::uint32_t y = 0; y < 48; ++y) {
+        std::uint8_t* row = image.GetBits(y);
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(qBlue(colour));
+            row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(colour));
+            row[3 * x + 2] = static_cast<std::uint8_t>(qRed(colour));
+        }
+    }
+    ASSERT_TRUE(image.Save(path, type)) << image.GetLastError();
+}
+
+// The colour at the middle of a picture, as "r g b" for readable failures;
+// a JPEG's colours are near enough once rounded to 32 levels.
+std::string Middle(const QImage& image) {
+    if (image.isNull())
+        return "none";
+    const QRgb c = image.pixel(image.width() / 2, image.height() / 2);
+    const auto level = [](int v) { return std::to_string((v + 16) / 32 * 32); };
+    return level(qRed(c)) + " " + level(qGreen(c)) + " " + level(qBlue(c));
+}
+
+} // namespace
+
+// A file read for the thumbnails or the preview may take seconds (a huge
+// picture, a slow disc) and cannot always be cut short: another tab, another
+// folder or closing the dialog goes on at once, the reading's picture never
+// shows under another file's name, and the reading ends on its own.
+TEST_F(Browser, ChangingTheListingOrClosingNeverWaitsForAReadingUnderWay) {
+    Solid(dir / "a.png", kFormatPng, qRgb(224, 0, 0));
+    Solid(dir / "b.jpg", kFormatJpg, qRgb(0, 0, 224));
+    TempFolder other;
+    Solid(other / "c.bmp", kFormatBmp, qRgb(0, 224, 0));
+    enum class Action { Tab, Folder, Close };
+    const struct {
+        const char* what;
+        Action action;
+        const char* listed; // the one file then listed
+        const char* colour;
+    } cases[] = {
+        {"another tab", Action::Tab, "b.jpg", "0 0 224"},
+        {"another folder", Action::Folder, "c.bmp", "0 224 0"},
+        {"closing", Action::Close, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadGate thumbGate, previewGate;
+        auto dlg = std::make_unique<DlgGetFile>();
+        QSignalSpy shown(dlg.get(), &DlgGetFile::previewShown);
+        dlg->m_thumbThread.SetReadHook(thumbGate.Hook());
+        dlg->m_previewThread.SetReadHook(previewGate.Hook());
+        dlg->OnInitDialog();
+        dlg->SetTypeTab(0);
+        ASSERT_EQ(dlg->m_fileNames, (std::vector<std::string>{"a.png", "b.jpg"}));
+        thumbGate.WaitEntered(1);
+        previewGate.WaitEntered(1);
+
+        switch (c.action) {
+        case Action::Tab:
+            dlg->SetTypeTab(3); // JPG
+            break;
+        case Action::Folder:
+            dlg->OnFolderSelected(other.Folder());
+            break;
+        case Action::Close:
+            dlg->reject();
+            dlg.reset();
+            break;
+        }
+        // Done while every reading is still held.
+        EXPECT_EQ(thumbGate.Passed() + previewGate.Passed(), 0);
+        if (dlg) {
+            ASSERT_EQ(dlg->m_fileNames, (std::vector<std::string>{c.listed}));
+            EXPECT_EQ(dlg->InfoText(), c.listed);
+        }
+
+        thumbGate.Open();
+        previewGate.Open();
+        if (dlg) {
+            ASSERT_TRUE(WaitUntil([&] {
+                return !dlg->ThumbsRunning() && dlg->m_list->count() == 1 && shown.count() > 0;
+            }));
+            QApplication::processEvents();
+            EXPECT_EQ(dlg->m_list->item(0)->text().toStdString(), c.listed);
+            EXPECT_EQ(Middle(dlg->m_list->item(0)->icon().pixmap(100, 75).toImage()), c.colour);
+            EXPECT_TRUE(dlg->InfoText().startsWith(QString(c.listed) + ": "))
+                << dlg->InfoText().toStdString();
+            EXPECT_EQ(Middle(dlg->m_preview->Image()), c.colour);
+        }
+        // The held readings end, and nothing of them reaches a dialog.
+        left_workers::JoinAll();
+        QApplication::processEvents();
+        if (dlg) {
+            EXPECT_EQ(dlg->m_list->count(), 1);
+            EXPECT_EQ(Middle(dlg->m_preview->Image()), c.colour);
+        }
+    }
+}
+
 // A double click opens the file under the pointer; on the empty part of the
 // strip it does nothing.
 TEST_F(Browser, DoubleClickOpensOnlyTheThumbnailUnderThePointer) {

@@ -378,3 +378,46 @@ TEST(ThumbnailThread, AStopEndsTheReadingUnderWay) {
     EXPECT_EQ(rec.finished, 1);
     EXPECT_FALSE(rec.completed);
 }
+
+// A reading that takes long, whatever it is told, is not waited for when its
+// run is abandoned: nothing of that run comes afterwards, its end included.
+// Runs started meanwhile read nothing until it has ended, so stopping again
+// and again never piles up large reads.
+TEST(ThumbnailThread, AnAbandonedRunIsNotWaitedForAndLaterRunsReadOnlyOnceItEnded) {
+    TempFolder dir;
+    const auto names = ManyPictures(dir, 3);
+    ReadGate gate;
+    Recorder abandoned, skipped, last;
+    ThumbnailThread thread, other;
+    thread.SetReadHook(gate.Hook());
+    ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, abandoned.Deliver(), abandoned.Finished()));
+    gate.WaitEntered(1);
+    thread.Abandon();
+    EXPECT_FALSE(thread.IsRunning());
+
+    std::atomic<int> readsBeforeTheGate{0}, skippedReads{0};
+    other.SetReadHook([&](const CxImage&) {
+        if (gate.Passed() == 0)
+            ++readsBeforeTheGate;
+    });
+    ASSERT_TRUE(other.Start(dir.Folder(), names, {}, last.Deliver(), last.Finished()));
+    thread.SetReadHook([&](const CxImage&) { ++skippedReads; });
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(thread.Start(dir.Folder(), names, {}, skipped.Deliver(), skipped.Finished()));
+        thread.Abandon();
+    }
+    EXPECT_EQ(gate.Passed(), 0);
+
+    gate.Open();
+    ASSERT_TRUE(last.WaitFor(names.size()));
+    other.Stop();
+    left_workers::JoinAll();
+    EXPECT_EQ(readsBeforeTheGate.load(), 0);
+    EXPECT_EQ(skippedReads.load(), 0);
+    EXPECT_EQ(last.indexes, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(last.completed);
+    for (Recorder* rec : {&abandoned, &skipped}) {
+        EXPECT_TRUE(rec->indexes.empty());
+        EXPECT_EQ(rec->finished, 0);
+    }
+}
