@@ -654,12 +654,18 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
         double low = 0, high = 0;
         GetMixRange(low, high);
         const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
-        ParallelRows(m_height, std::uint64_t{m_width} * m_height / 4,
-                     [&](std::uint32_t first, std::uint32_t last) {
+        // Locals: a byte written through d could be any member, and re-reading
+        // the width every pixel keeps the loop from running on vectors.
+        const std::uint32_t w = m_width;
+        const std::size_t stride = m_effWidth;
+        const float* temps = m_temps.data();
+        std::uint8_t* bits = m_bits.data();
+        ParallelRows(m_height, std::uint64_t{w} * m_height / 4,
+                     [=](std::uint32_t first, std::uint32_t last) {
                          for (std::uint32_t y = first; y < last; ++y) {
-                             const float* t = m_temps.data() + std::size_t{y} * m_width;
-                             std::uint8_t* d = m_bits.data() + std::size_t{y} * m_effWidth;
-                             for (std::uint32_t x = 0; x < m_width; ++x) {
+                             const float* t = temps + std::size_t{y} * w;
+                             std::uint8_t* d = bits + std::size_t{y} * stride;
+                             for (std::uint32_t x = 0; x < w; ++x) {
                                  const bool in = t[x] >= lo && t[x] <= hi;
                                  d[x] = in ? std::max<std::uint8_t>(d[x], 1) : 0;
                              }
