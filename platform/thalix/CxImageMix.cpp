@@ -266,7 +266,9 @@ bool CxImage::MakeBackground(Picture& out) const {
     // Eight bytes from a left neighbour stay inside the photograph except at
     // the right end of its last row in memory (the top one, v under 1).
     const std::uint32_t lastWide = sw - 2;
-    ParallelRows(h, std::uint64_t{w} * h * 4, [&](std::uint32_t first, std::uint32_t last) {
+    // Everything by value: a byte written through d could otherwise be any
+    // of the captured values, which would be read again after every pixel.
+    ParallelRows(h, std::uint64_t{w} * h * 4, [=](std::uint32_t first, std::uint32_t last) {
         for (std::uint32_t top = first; top < last; top += kTileRows)
             for (std::uint32_t left = 0; left < w; left += kTileColumns)
                 for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
