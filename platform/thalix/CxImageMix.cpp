@@ -152,6 +152,91 @@ inline void BilinearInside(const std::uint8_t* a0, const std::uint8_t* b0, std::
 }
 #endif
 
+// The photograph on grid rows [first, last). Pixel centres of the grid go
+// into the photograph's pixel-centre frame; samples further than half a
+// pixel outside it stay black. The grid goes in tiles: a turned photograph
+// is read across its rows, and a tile keeps the rows it reads in the caches
+// instead of a new page every few pixels. Along a tile's row the position
+// grows by one step a pixel from the row's start: the samples depend on that
+// sum, so it stays as it is. Everything the loop reads is a local: a byte
+// written through d could otherwise be any of them, to be read again after
+// every pixel.
+void PlaceRows(const Fusion::Affine& placement, const Picture& photo, bool grey,
+               std::uint8_t* dbits, std::uint32_t w, std::uint32_t h, std::uint32_t first,
+               std::uint32_t last) {
+    const Fusion::Affine toPhoto = placement;
+    const std::uint32_t sw = photo.width, sh = photo.height;
+    const std::uint8_t* sbits = photo.bgr.data();
+    const std::size_t srow = std::size_t{sw} * 3;
+    constexpr std::uint32_t kTileRows = 16, kTileColumns = 128;
+    const double uIn = sw - 1.0, vIn = sh - 1.0, uOut = sw - 0.5, vOut = sh - 0.5;
+    // Eight bytes from a left neighbour stay inside the photograph except at
+    // the right end of its last row in memory (the top one, v under 1).
+    const std::uint32_t lastWide = sw - 2;
+    for (std::uint32_t top = first; top < last; top += kTileRows)
+        for (std::uint32_t left = 0; left < w; left += kTileColumns)
+            for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
+                double u = 0, v = 0;
+                toPhoto.Apply(left + 0.5, y + 0.5, u, v);
+                u -= 0.5;
+                v -= 0.5;
+                std::uint8_t* d = dbits + (std::size_t{h - 1 - y} * w + left) * 3;
+                const std::uint32_t right = std::min(left + kTileColumns, w);
+                // The photograph under the next grid row is asked for a
+                // row ahead: the tile's reads hop between rows too often
+                // for the processor to see them coming.
+                double nu = u + toPhoto.b, nv = v + toPhoto.d;
+                for (std::uint32_t x = left; x < right;
+                     ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
+                    if ((x & 7) == 0) {
+                        if (nu >= 0.0 && nv >= 0.0 && nu < uIn && nv < vIn) {
+                            const std::uint8_t* n =
+                                sbits +
+                                std::size_t{sh - 1 - static_cast<std::uint32_t>(nv)} * srow +
+                                std::size_t{static_cast<std::uint32_t>(nu)} * 3;
+                            __builtin_prefetch(n);
+                            __builtin_prefetch(n - srow);
+                        }
+                        nu += 8 * toPhoto.a;
+                        nv += 8 * toPhoto.c;
+                    }
+                    // Most samples have all four neighbours: no clamping, and the
+                    // next row down in memory is the next one up in the photograph.
+                    if (u >= 0.0 && v >= 0.0 && u < uIn && v < vIn) {
+                        // In 1/256 of a pixel: the whole part and the weight at once.
+                        const auto fu = static_cast<std::uint32_t>(u * 256.0);
+                        const auto fv = static_cast<std::uint32_t>(v * 256.0);
+                        const std::uint8_t* a0 =
+                            sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
+#if defined(__SSE2__)
+                        if ((fv >> 8) != 0 || (fu >> 8) != lastWide) {
+                            BilinearInside(a0, a0 - srow, fu & 255, fv & 255, grey, x + 1 < w, d);
+                            continue;
+                        }
+#endif
+                        Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey, d);
+                        continue;
+                    }
+                    if (!(u > -0.5 && v > -0.5 && u < uOut && v < vOut)) {
+                        continue;
+                    }
+                    const double cu = std::clamp(u, 0.0, uIn);
+                    const double cv = std::clamp(v, 0.0, vIn);
+                    const auto x0 = static_cast<std::uint32_t>(cu);
+                    const auto y0 = static_cast<std::uint32_t>(cv);
+                    const std::uint32_t x1 = std::min(x0 + 1, sw - 1),
+                                        y1 = std::min(y0 + 1, sh - 1);
+                    // Photograph rows are stored from the bottom.
+                    const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
+                    const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
+                    const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
+                    const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
+                    Bilinear(a0, a1, b0, b1, static_cast<std::uint32_t>((cu - x0) * 256.0),
+                             static_cast<std::uint32_t>((cv - y0) * 256.0), grey, d);
+                }
+            }
+}
+
 bool TwoDigitsAt(const std::string& s, std::size_t pos, int& value) {
     if (pos + 2 > s.size() || s[pos] < '0' || s[pos] > '9' || s[pos + 1] < '0' ||
         s[pos + 1] > '9') {
@@ -250,89 +335,10 @@ bool CxImage::MakeBackground(Picture& out) const {
         return true;
     }
     const bool grey = m_fusion.GetType() == 1;
-    const std::uint32_t sw = src->width, sh = src->height;
-    const std::uint8_t* sbits = src->bgr.data();
-    const std::size_t srow = std::size_t{sw} * 3;
     const std::uint32_t w = m_width, h = m_height;
     std::uint8_t* dbits = p.bgr.data();
-    // Pixel centres of the grid into the photograph's pixel-centre frame;
-    // samples further than half a pixel outside it stay black. The grid goes
-    // in tiles: a turned photograph is read across its rows, and a tile keeps
-    // the rows it reads in the caches instead of a new page every few pixels.
-    // Along a tile's row the position grows by one step a pixel from the
-    // row's start: the samples depend on that sum, so it stays as it is.
-    constexpr std::uint32_t kTileRows = 16, kTileColumns = 128;
-    const double uIn = sw - 1.0, vIn = sh - 1.0, uOut = sw - 0.5, vOut = sh - 0.5;
-    // Eight bytes from a left neighbour stay inside the photograph except at
-    // the right end of its last row in memory (the top one, v under 1).
-    const std::uint32_t lastWide = sw - 2;
-    // Everything by value: a byte written through d could otherwise be any
-    // of the captured values, which would be read again after every pixel.
-    ParallelRows(h, std::uint64_t{w} * h * 4, [=](std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t top = first; top < last; top += kTileRows)
-            for (std::uint32_t left = 0; left < w; left += kTileColumns)
-                for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
-                    double u = 0, v = 0;
-                    toPhoto.Apply(left + 0.5, y + 0.5, u, v);
-                    u -= 0.5;
-                    v -= 0.5;
-                    std::uint8_t* d = dbits + (std::size_t{h - 1 - y} * w + left) * 3;
-                    const std::uint32_t right = std::min(left + kTileColumns, w);
-                    // The photograph under the next grid row is asked for a
-                    // row ahead: the tile's reads hop between rows too often
-                    // for the processor to see them coming.
-                    double nu = u + toPhoto.b, nv = v + toPhoto.d;
-                    for (std::uint32_t x = left; x < right;
-                         ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
-                        if ((x & 7) == 0) {
-                            if (nu >= 0.0 && nv >= 0.0 && nu < uIn && nv < vIn) {
-                                const std::uint8_t* n =
-                                    sbits +
-                                    std::size_t{sh - 1 - static_cast<std::uint32_t>(nv)} * srow +
-                                    std::size_t{static_cast<std::uint32_t>(nu)} * 3;
-                                __builtin_prefetch(n);
-                                __builtin_prefetch(n - srow);
-                            }
-                            nu += 8 * toPhoto.a;
-                            nv += 8 * toPhoto.c;
-                        }
-                        // Most samples have all four neighbours: no clamping, and the
-                        // next row down in memory is the next one up in the photograph.
-                        if (u >= 0.0 && v >= 0.0 && u < uIn && v < vIn) {
-                            // In 1/256 of a pixel: the whole part and the weight at once.
-                            const auto fu = static_cast<std::uint32_t>(u * 256.0);
-                            const auto fv = static_cast<std::uint32_t>(v * 256.0);
-                            const std::uint8_t* a0 =
-                                sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
-#if defined(__SSE2__)
-                            if ((fv >> 8) != 0 || (fu >> 8) != lastWide) {
-                                BilinearInside(a0, a0 - srow, fu & 255, fv & 255, grey, x + 1 < w,
-                                               d);
-                                continue;
-                            }
-#endif
-                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey,
-                                     d);
-                            continue;
-                        }
-                        if (!(u > -0.5 && v > -0.5 && u < uOut && v < vOut)) {
-                            continue;
-                        }
-                        const double cu = std::clamp(u, 0.0, uIn);
-                        const double cv = std::clamp(v, 0.0, vIn);
-                        const auto x0 = static_cast<std::uint32_t>(cu);
-                        const auto y0 = static_cast<std::uint32_t>(cv);
-                        const std::uint32_t x1 = std::min(x0 + 1, sw - 1),
-                                            y1 = std::min(y0 + 1, sh - 1);
-                        // Photograph rows are stored from the bottom.
-                        const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
-                        const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
-                        const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
-                        const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
-                        Bilinear(a0, a1, b0, b1, static_cast<std::uint32_t>((cu - x0) * 256.0),
-                                 static_cast<std::uint32_t>((cv - y0) * 256.0), grey, d);
-                    }
-                }
+    ParallelRows(h, std::uint64_t{w} * h * 4, [&](std::uint32_t first, std::uint32_t last) {
+        PlaceRows(toPhoto, *src, grey, dbits, w, h, first, last);
     });
     out = std::move(p);
     return true;
