@@ -168,14 +168,18 @@ void ImageToQImageClear(const CxImage& image, QImage& picture) {
     ParallelRows(static_cast<std::uint32_t>(picture.height()),
                  std::uint64_t(w) * std::uint64_t(picture.height()) / 8,
                  [&](std::uint32_t first, std::uint32_t last) {
+                     // Locals, not captures: the pixels written could stand
+                     // for a capture, which would then be read every pixel.
+                     const int n = w;
+                     const std::uint8_t see = clear;
                      for (std::uint32_t y = first; y < last; ++y) {
                          const std::uint8_t* row = image.GetBits(image.GetYFlip(y));
                          auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
                          // Written whether or not it changes: a plain
                          // select runs on vectors, a store under a branch
                          // does not.
-                         for (int x = 0; x < w; ++x)
-                             line[x] = row[x] == clear ? 0u : line[x];
+                         for (int x = 0; x < n; ++x)
+                             line[x] = row[x] == see ? 0u : line[x];
                      }
                  });
 }
