@@ -4,6 +4,8 @@
 #include "platform/thalix/ParallelRows.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -166,12 +168,18 @@ void ImageToQImageClear(const CxImage& image, QImage& picture) {
     ParallelRows(static_cast<std::uint32_t>(picture.height()),
                  std::uint64_t(w) * std::uint64_t(picture.height()) / 8,
                  [&](std::uint32_t first, std::uint32_t last) {
+                     // Locals, not captures: the pixels written could stand
+                     // for a capture, which would then be read every pixel.
+                     const int n = w;
+                     const std::uint8_t see = clear;
                      for (std::uint32_t y = first; y < last; ++y) {
                          const std::uint8_t* row = image.GetBits(image.GetYFlip(y));
                          auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
-                         for (int x = 0; x < w; ++x)
-                             if (row[x] == clear)
-                                 line[x] = 0;
+                         // Written whether or not it changes: a plain
+                         // select runs on vectors, a store under a branch
+                         // does not.
+                         for (int x = 0; x < n; ++x)
+                             line[x] = row[x] == see ? 0u : line[x];
                      }
                  });
 }
@@ -203,7 +211,19 @@ bool BackgroundToQImage(const CxImage& image, QImage& picture) {
                          // Picture rows run from the bottom, Qt's from the top.
                          const std::uint8_t* row = src + std::size_t(h - 1 - int(y)) * w * 3;
                          auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
-                         for (int x = 0; x < w; ++x, row += 3)
+                         // Four bytes at a time carry blue, green, red in
+                         // QRgb's order; the fourth, the next pixel's blue,
+                         // becomes the opaque alpha. The very last pixel has
+                         // no byte after it.
+                         const int wide = std::endian::native != std::endian::little ? 0
+                                          : y == 0                                   ? w - 1
+                                                                                     : w;
+                         for (int x = 0; x < wide; ++x, row += 3) {
+                             std::uint32_t v;
+                             std::memcpy(&v, row, 4);
+                             line[x] = v | 0xFF000000u;
+                         }
+                         for (int x = wide; x < w; ++x, row += 3)
                              line[x] = qRgb(row[2], row[1], row[0]);
                      }
                  });

@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -99,6 +104,137 @@ inline void Bilinear(const std::uint8_t* a0, const std::uint8_t* a1, const std::
     d[0] = static_cast<std::uint8_t>(c[0]);
     d[1] = static_cast<std::uint8_t>(c[1]);
     d[2] = static_cast<std::uint8_t>(c[2]);
+}
+
+#if defined(__SSE2__)
+// The same sample as Bilinear for a pixel whose four neighbours are inside,
+// on one vector: a0 and b0 are the left neighbours of the row above and
+// below, each read eight bytes wide (the caller sees to it that the bytes
+// past the right neighbour are inside the photograph). Writes four bytes,
+// the fourth 0, when `four`: the next pixel, written after, keeps it only
+// when it stays black.
+inline void BilinearInside(const std::uint8_t* a0, const std::uint8_t* b0, std::uint32_t wx,
+                           std::uint32_t wy, bool grey, bool four, std::uint8_t* d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rows = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a0)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b0)));
+    const __m128i above = _mm_unpacklo_epi8(rows, zero), below = _mm_unpackhi_epi8(rows, zero);
+    const __m128i left = _mm_set1_epi16(static_cast<short>(256 - wx));
+    const __m128i right = _mm_set1_epi16(static_cast<short>(wx));
+    // Across: at most 255 * 256, whole in 16 unsigned bits.
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(above, left),
+                                      _mm_mullo_epi16(_mm_srli_si128(above, 6), right));
+    const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(below, left),
+                                         _mm_mullo_epi16(_mm_srli_si128(below, 6), right));
+    // Down: the multiply-add reads its halves as signed, which takes 65536
+    // times the weight off a half of 32768 or more; the same products of
+    // the top bits give back what the shift loses.
+    const __m128i pairs = _mm_unpacklo_epi16(top, bottom);
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((wy << 16) | (256 - wy)));
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(32768));
+    const __m128i lost = _mm_madd_epi16(_mm_srli_epi16(pairs, 15), weights);
+    const __m128i c = _mm_add_epi32(_mm_srai_epi32(sum, 16), lost);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, c), zero);
+    auto v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu;
+    if (grey) {
+        // Luminance weights 0.114, 0.587, 0.299 in 1/256.
+        const std::uint32_t l =
+            (29 * (v & 255) + 150 * ((v >> 8) & 255) + 77 * (v >> 16) + 128) >> 8;
+        v = l * 0x010101u;
+    }
+    if (four) {
+        std::memcpy(d, &v, 4);
+    } else {
+        d[0] = static_cast<std::uint8_t>(v);
+        d[1] = static_cast<std::uint8_t>(v >> 8);
+        d[2] = static_cast<std::uint8_t>(v >> 16);
+    }
+}
+#endif
+
+// The photograph on grid rows [first, last). Pixel centres of the grid go
+// into the photograph's pixel-centre frame; samples further than half a
+// pixel outside it stay black. The grid goes in tiles: a turned photograph
+// is read across its rows, and a tile keeps the rows it reads in the caches
+// instead of a new page every few pixels. Along a tile's row the position
+// grows by one step a pixel from the row's start: the samples depend on that
+// sum, so it stays as it is. Everything the loop reads is a local: a byte
+// written through d could otherwise be any of them, to be read again after
+// every pixel.
+void PlaceRows(const Fusion::Affine& placement, const Picture& photo, bool grey,
+               std::uint8_t* dbits, std::uint32_t w, std::uint32_t h, std::uint32_t first,
+               std::uint32_t last) {
+    const Fusion::Affine toPhoto = placement;
+    const std::uint32_t sw = photo.width, sh = photo.height;
+    const std::uint8_t* sbits = photo.bgr.data();
+    const std::size_t srow = std::size_t{sw} * 3;
+    constexpr std::uint32_t kTileRows = 16, kTileColumns = 128;
+    const double uIn = sw - 1.0, vIn = sh - 1.0, uOut = sw - 0.5, vOut = sh - 0.5;
+    // Eight bytes from a left neighbour stay inside the photograph except at
+    // the right end of its last row in memory (the top one, v under 1).
+    const std::uint32_t lastWide = sw - 2;
+    for (std::uint32_t top = first; top < last; top += kTileRows)
+        for (std::uint32_t left = 0; left < w; left += kTileColumns)
+            for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
+                double u = 0, v = 0;
+                toPhoto.Apply(left + 0.5, y + 0.5, u, v);
+                u -= 0.5;
+                v -= 0.5;
+                std::uint8_t* d = dbits + (std::size_t{h - 1 - y} * w + left) * 3;
+                const std::uint32_t right = std::min(left + kTileColumns, w);
+                // The photograph under the next grid row is asked for a
+                // row ahead: the tile's reads hop between rows too often
+                // for the processor to see them coming.
+                double nu = u + toPhoto.b, nv = v + toPhoto.d;
+                for (std::uint32_t x = left; x < right;
+                     ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
+                    if ((x & 7) == 0) {
+                        if (nu >= 0.0 && nv >= 0.0 && nu < uIn && nv < vIn) {
+                            const std::uint8_t* n =
+                                sbits +
+                                std::size_t{sh - 1 - static_cast<std::uint32_t>(nv)} * srow +
+                                std::size_t{static_cast<std::uint32_t>(nu)} * 3;
+                            __builtin_prefetch(n);
+                            __builtin_prefetch(n - srow);
+                        }
+                        nu += 8 * toPhoto.a;
+                        nv += 8 * toPhoto.c;
+                    }
+                    // Most samples have all four neighbours: no clamping, and the
+                    // next row down in memory is the next one up in the photograph.
+                    if (u >= 0.0 && v >= 0.0 && u < uIn && v < vIn) {
+                        // In 1/256 of a pixel: the whole part and the weight at once.
+                        const auto fu = static_cast<std::uint32_t>(u * 256.0);
+                        const auto fv = static_cast<std::uint32_t>(v * 256.0);
+                        const std::uint8_t* a0 =
+                            sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
+#if defined(__SSE2__)
+                        if ((fv >> 8) != 0 || (fu >> 8) != lastWide) {
+                            BilinearInside(a0, a0 - srow, fu & 255, fv & 255, grey, x + 1 < w, d);
+                            continue;
+                        }
+#endif
+                        Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey, d);
+                        continue;
+                    }
+                    if (!(u > -0.5 && v > -0.5 && u < uOut && v < vOut)) {
+                        continue;
+                    }
+                    const double cu = std::clamp(u, 0.0, uIn);
+                    const double cv = std::clamp(v, 0.0, vIn);
+                    const auto x0 = static_cast<std::uint32_t>(cu);
+                    const auto y0 = static_cast<std::uint32_t>(cv);
+                    const std::uint32_t x1 = std::min(x0 + 1, sw - 1),
+                                        y1 = std::min(y0 + 1, sh - 1);
+                    // Photograph rows are stored from the bottom.
+                    const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
+                    const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
+                    const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
+                    const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
+                    Bilinear(a0, a1, b0, b1, static_cast<std::uint32_t>((cu - x0) * 256.0),
+                             static_cast<std::uint32_t>((cv - y0) * 256.0), grey, d);
+                }
+            }
 }
 
 bool TwoDigitsAt(const std::string& s, std::size_t pos, int& value) {
@@ -199,58 +335,10 @@ bool CxImage::MakeBackground(Picture& out) const {
         return true;
     }
     const bool grey = m_fusion.GetType() == 1;
-    const std::uint32_t sw = src->width, sh = src->height;
-    const std::uint8_t* sbits = src->bgr.data();
-    const std::size_t srow = std::size_t{sw} * 3;
     const std::uint32_t w = m_width, h = m_height;
     std::uint8_t* dbits = p.bgr.data();
-    // Pixel centres of the grid into the photograph's pixel-centre frame;
-    // samples further than half a pixel outside it stay black. The grid goes
-    // in tiles: a turned photograph is read across its rows, and a tile keeps
-    // the rows it reads in the caches instead of a new page every few pixels.
-    constexpr std::uint32_t kTileRows = 16, kTileColumns = 128;
     ParallelRows(h, std::uint64_t{w} * h * 4, [&](std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t top = first; top < last; top += kTileRows)
-            for (std::uint32_t left = 0; left < w; left += kTileColumns)
-                for (std::uint32_t y = top; y < std::min(top + kTileRows, last); ++y) {
-                    double u = 0, v = 0;
-                    toPhoto.Apply(left + 0.5, y + 0.5, u, v);
-                    u -= 0.5;
-                    v -= 0.5;
-                    std::uint8_t* d = dbits + (std::size_t{h - 1 - y} * w + left) * 3;
-                    const std::uint32_t right = std::min(left + kTileColumns, w);
-                    for (std::uint32_t x = left; x < right;
-                         ++x, u += toPhoto.a, v += toPhoto.c, d += 3) {
-                        // Most samples have all four neighbours: no clamping, and the
-                        // next row down in memory is the next one up in the photograph.
-                        if (u >= 0.0 && v >= 0.0 && u < sw - 1.0 && v < sh - 1.0) {
-                            // In 1/256 of a pixel: the whole part and the weight at once.
-                            const auto fu = static_cast<std::uint32_t>(u * 256.0);
-                            const auto fv = static_cast<std::uint32_t>(v * 256.0);
-                            const std::uint8_t* a0 =
-                                sbits + std::size_t{sh - 1 - (fv >> 8)} * srow + (fu >> 8) * 3;
-                            Bilinear(a0, a0 + 3, a0 - srow, a0 - srow + 3, fu & 255, fv & 255, grey,
-                                     d);
-                            continue;
-                        }
-                        if (!(u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5)) {
-                            continue;
-                        }
-                        const double cu = std::clamp(u, 0.0, sw - 1.0);
-                        const double cv = std::clamp(v, 0.0, sh - 1.0);
-                        const auto x0 = static_cast<std::uint32_t>(cu);
-                        const auto y0 = static_cast<std::uint32_t>(cv);
-                        const std::uint32_t x1 = std::min(x0 + 1, sw - 1),
-                                            y1 = std::min(y0 + 1, sh - 1);
-                        // Photograph rows are stored from the bottom.
-                        const std::uint8_t* a0 = sbits + std::size_t{sh - 1 - y0} * srow + x0 * 3;
-                        const std::uint8_t* a1 = sbits + std::size_t{sh - 1 - y0} * srow + x1 * 3;
-                        const std::uint8_t* b0 = sbits + std::size_t{sh - 1 - y1} * srow + x0 * 3;
-                        const std::uint8_t* b1 = sbits + std::size_t{sh - 1 - y1} * srow + x1 * 3;
-                        Bilinear(a0, a1, b0, b1, static_cast<std::uint32_t>((cu - x0) * 256.0),
-                                 static_cast<std::uint32_t>((cv - y0) * 256.0), grey, d);
-                    }
-                }
+        PlaceRows(toPhoto, *src, grey, dbits, w, h, first, last);
     });
     out = std::move(p);
     return true;

@@ -1,8 +1,14 @@
 #include "platform/thalix/CxImage.h"
 
+#include "platform/thalix/FasterPath.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr std::size_t kFrameHeaderSize = 1024;
@@ -16,6 +22,59 @@ double F64(const std::uint8_t* p) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
+}
+
+// Degrees of a row of little-endian counts: offset + gain * count in double,
+// rounded once to float.
+void DegreesRow(const std::uint8_t* src, float* row, std::uint32_t n, double gain, double offset) {
+    for (std::uint32_t x = 0; x < n; ++x, src += 2)
+        row[x] = static_cast<float>(offset + gain * static_cast<double>(src[0] | src[1] << 8));
+}
+
+#if defined(__x86_64__)
+// The same on four doubles a step. No fused multiply-add: the product is
+// rounded before the sum, as above, so both give the same floats.
+__attribute__((target("avx2"))) void DegreesRowAvx2(const std::uint8_t* src, float* row,
+                                                    std::uint32_t n, double gain, double offset) {
+    const __m256d k = _mm256_set1_pd(gain), o = _mm256_set1_pd(offset);
+    std::uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i counts = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * std::size_t{x})));
+        const __m256d a = _mm256_cvtepi32_pd(_mm256_castsi256_si128(counts));
+        const __m256d b = _mm256_cvtepi32_pd(_mm256_extracti128_si256(counts, 1));
+        const __m128 fa = _mm256_cvtpd_ps(_mm256_add_pd(o, _mm256_mul_pd(k, a)));
+        const __m128 fb = _mm256_cvtpd_ps(_mm256_add_pd(o, _mm256_mul_pd(k, b)));
+        _mm_storeu_ps(row + x, fa);
+        _mm_storeu_ps(row + x + 4, fb);
+    }
+    DegreesRow(src + 2 * std::size_t{x}, row + x, n - x, gain, offset);
+}
+#endif
+
+using DegreesRowFn = void (*)(const std::uint8_t*, float*, std::uint32_t, double, double);
+
+// The wider path where it runs and wins a timing on this processor.
+DegreesRowFn ThisProcessorsDegreesRow() {
+    static const DegreesRowFn chosen = [] {
+        DegreesRowFn fn = DegreesRow;
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2")) {
+            std::vector<std::uint8_t> counts(2 * 16384);
+            for (std::size_t i = 0; i < counts.size(); ++i)
+                counts[i] = static_cast<std::uint8_t>(i * 37);
+            std::vector<float> row(counts.size() / 2);
+            const auto n = static_cast<std::uint32_t>(row.size());
+            // Through volatile pointers, so that neither is trimmed away.
+            DegreesRowFn volatile plain = DegreesRow, wide = DegreesRowAvx2;
+            if (!FirstIsFaster([&] { plain(counts.data(), row.data(), n, 0.01, -273.15); },
+                               [&] { wide(counts.data(), row.data(), n, 0.01, -273.15); }))
+                fn = DegreesRowAvx2;
+        }
+#endif
+        return fn;
+    }();
+    return chosen;
 }
 } // namespace
 
@@ -49,11 +108,9 @@ bool CxImage::DecodeRT(const std::uint8_t* frame, std::size_t size, int mode, in
         m_thermalKind = kThermalSIT;
     }
     const std::uint8_t* src = frame + kFrameHeaderSize;
-    for (std::uint32_t y = 0; y < m_height; ++y) {
-        float* row = m_temps.data() + std::size_t{GetYFlip(y)} * m_width;
-        for (std::uint32_t x = 0; x < m_width; ++x, src += 2)
-            row[x] = static_cast<float>(offset + gain * static_cast<double>(src[0] | src[1] << 8));
-    }
+    const DegreesRowFn degrees = ThisProcessorsDegreesRow();
+    for (std::uint32_t y = 0; y < m_height; ++y, src += 2 * std::size_t{m_width})
+        degrees(src, m_temps.data() + std::size_t{GetYFlip(y)} * m_width, m_width, gain, offset);
     // A new frame is a new picture for every window that shows the image.
     m_serial = NextSerial();
     if (mode == 0)

@@ -123,6 +123,22 @@ void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, 
     }
 }
 
+// Index 0 for the pixels outside [lo, hi], at least 1 for those inside. The
+// inputs are parameters: a byte written through d could be any member or
+// capture, which would be read again after every pixel and keep the loop
+// off vectors.
+void SeeThroughRows(const float* temps, std::uint8_t* bits, std::uint32_t w, std::size_t stride,
+                    float lo, float hi, std::uint32_t first, std::uint32_t last) {
+    for (std::uint32_t y = first; y < last; ++y) {
+        const float* t = temps + std::size_t{y} * w;
+        std::uint8_t* d = bits + std::size_t{y} * stride;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool in = t[x] >= lo && t[x] <= hi;
+            d[x] = in ? std::max<std::uint8_t>(d[x], 1) : 0;
+        }
+    }
+}
+
 struct Range {
     double lo, hi;
     bool usable() const { return std::isfinite(lo) && std::isfinite(hi) && lo < hi; }
@@ -654,16 +670,13 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
         double low = 0, high = 0;
         GetMixRange(low, high);
         const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
-        ParallelRows(m_height, std::uint64_t{m_width} * m_height / 4,
-                     [&](std::uint32_t first, std::uint32_t last) {
-                         for (std::uint32_t y = first; y < last; ++y) {
-                             const float* t = m_temps.data() + std::size_t{y} * m_width;
-                             std::uint8_t* d = m_bits.data() + std::size_t{y} * m_effWidth;
-                             for (std::uint32_t x = 0; x < m_width; ++x) {
-                                 const bool in = t[x] >= lo && t[x] <= hi;
-                                 d[x] = in ? std::max<std::uint8_t>(d[x], 1) : 0;
-                             }
-                         }
+        const std::uint32_t w = m_width;
+        const std::size_t stride = m_effWidth;
+        const float* temps = m_temps.data();
+        std::uint8_t* bits = m_bits.data();
+        ParallelRows(m_height, std::uint64_t{w} * m_height / 4,
+                     [=](std::uint32_t first, std::uint32_t last) {
+                         SeeThroughRows(temps, bits, w, stride, lo, hi, first, last);
                      });
     }
     const auto pal = m_thermPal.RenderIsoPalette(tmin, tmax);

@@ -86,4 +86,58 @@ TEST(ImageToQImage, RebuildingReusesThePixelsButNeverThoseOfACopy) {
     EXPECT_TRUE(picture.isNull());
 }
 
+TEST(ImageToQImage, BlendLayersShowTheBackgroundOpaqueAndTheClearIndexSeeThrough) {
+    // A row of one pixel, rows of an odd width, and a picture large enough
+    // to be converted in bands on several threads.
+    const struct { std::uint32_t w, h; } cases[] = {{1, 1}, {131, 7}, {260, 4100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        CxImage img = Scrambled(c.w, c.h, 8, c.w);
+        Fusion::Picture bg;
+        bg.width = c.w;
+        bg.height = c.h;
+        bg.bgr.resize(std::size_t{c.w} * c.h * 3);
+        for (std::size_t i = 0; i < bg.bgr.size(); ++i)
+            bg.bgr[i] = std::uint8_t(Mix(std::uint32_t(i) + 99));
+        img.GetFusionData()->SetBackground(bg);
+
+        QImage back;
+        ASSERT_TRUE(BackgroundToQImage(img, back));
+        ASSERT_EQ(back.size(), QSize(int(c.w), int(c.h)));
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < c.h; ++y)
+            for (std::uint32_t x = 0; x < c.w; ++x) {
+                // Rows from the bottom, blue first.
+                const std::uint8_t* p = bg.bgr.data() + (std::size_t{c.h - 1 - y} * c.w + x) * 3;
+                wrong += back.pixel(int(x), int(y)) != qRgb(p[2], p[1], p[0]);
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // The same picture buffer serves the next call: a pixel clear before
+        // is opaque again once its index is no longer the clear one.
+        QImage picture;
+        const long first = img.GetPixelIndex(0, 0);
+        for (long clear : {first, first ^ 1}) {
+            img.SetTransIndex(clear);
+            ImageToQImageClear(img, picture);
+            ASSERT_EQ(picture.format(), QImage::Format_ARGB32);
+            wrong = 0;
+            int cleared = 0;
+            for (long y = 0; y < long(c.h); ++y)
+                for (long x = 0; x < long(c.w); ++x) {
+                    const long row = long(c.h) - 1 - y;
+                    const RGBQUAD colour = img.GetPixelColor(x, row);
+                    const bool seeThrough = img.GetPixelIndex(x, row) == clear;
+                    cleared += seeThrough;
+                    wrong +=
+                        picture.pixel(int(x), int(y)) !=
+                        (seeThrough ? 0u : qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue));
+                }
+            EXPECT_EQ(wrong, 0);
+            if (clear == first)
+                EXPECT_GT(cleared, 0);
+        }
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -557,6 +558,128 @@ TEST(MosaicData, FileKindsTellDerivedResultsApart) {
         img.SetTypeFile(kind);
         EXPECT_EQ(img.IsDOFile(), kind == 2);
         EXPECT_EQ(img.IsMIRFile(), kind == 3);
+    }
+}
+
+// The photograph on the grid as the plain per-pixel loop makes it: positions
+// summed step by step from the start of each run of 128 pixels, four
+// neighbours weighted in 1/256, clamped within half a pixel of the edges.
+Fusion::Picture PlainBackground(const Fusion::Picture& photo, const Fusion::Geometry& g,
+                                std::uint32_t w, std::uint32_t h, bool grey) {
+    Fusion::Picture out;
+    out.width = w;
+    out.height = h;
+    out.bgr.assign(std::size_t{w} * h * 3, 0);
+    Fusion::Affine toPhoto;
+    if (!Fusion::Placement(g, w, h, photo.width, photo.height).Inverse(toPhoto))
+        return out;
+    const std::uint32_t sw = photo.width, sh = photo.height;
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+        return photo.bgr.data() + (std::size_t{sh - 1 - y} * sw + x) * 3;
+    };
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t left = 0; left < w; left += 128) {
+            double u = 0, v = 0;
+            toPhoto.Apply(left + 0.5, y + 0.5, u, v);
+            u -= 0.5;
+            v -= 0.5;
+            for (std::uint32_t x = left; x < std::min(left + 128, w);
+                 ++x, u += toPhoto.a, v += toPhoto.c) {
+                std::uint32_t x0, y0, wx, wy;
+                if (u >= 0.0 && v >= 0.0 && u < sw - 1.0 && v < sh - 1.0) {
+                    const auto fu = static_cast<std::uint32_t>(u * 256.0);
+                    const auto fv = static_cast<std::uint32_t>(v * 256.0);
+                    x0 = fu >> 8, y0 = fv >> 8, wx = fu & 255, wy = fv & 255;
+                } else if (u > -0.5 && v > -0.5 && u < sw - 0.5 && v < sh - 0.5) {
+                    const double cu = std::clamp(u, 0.0, sw - 1.0);
+                    const double cv = std::clamp(v, 0.0, sh - 1.0);
+                    x0 = static_cast<std::uint32_t>(cu), y0 = static_cast<std::uint32_t>(cv);
+                    wx = static_cast<std::uint32_t>((cu - x0) * 256.0);
+                    wy = static_cast<std::uint32_t>((cv - y0) * 256.0);
+                } else {
+                    continue;
+                }
+                const std::uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+                std::uint32_t c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint32_t t = at(x0, y0)[k] * (256 - wx) + at(x1, y0)[k] * wx;
+                    const std::uint32_t b = at(x0, y1)[k] * (256 - wx) + at(x1, y1)[k] * wx;
+                    c[k] = (t * (256 - wy) + b * wy + 32768) >> 16;
+                }
+                if (grey)
+                    c[0] = c[1] = c[2] = (29 * c[0] + 150 * c[1] + 77 * c[2] + 128) >> 8;
+                std::uint8_t* d = out.bgr.data() + (std::size_t{h - 1 - y} * w + x) * 3;
+                for (int k = 0; k < 3; ++k)
+                    d[k] = static_cast<std::uint8_t>(c[k]);
+            }
+        }
+    return out;
+}
+
+TEST(MixBackground, EveryGeometryGivesThePixelsOfThePlainLoop) {
+    struct Case {
+        const char* name;
+        std::uint32_t gridW, gridH, photoW, photoH;
+        Fusion::Geometry g;
+    };
+    const auto geometry = [](double scale, double ratio, float turn, double dx, double dy,
+                             std::int32_t sx = 0, std::int32_t sy = 0) {
+        Fusion::Geometry g;
+        g.scale = scale;
+        g.ratio = ratio;
+        g.rotation = turn;
+        g.offsetX = dx;
+        g.offsetY = dy;
+        g.startX = sx;
+        g.startY = sy;
+        return g;
+    };
+    const Case cases[] = {
+        // Whole pixels onto whole pixels: weights of 0 and 256.
+        {"same size", 131, 37, 131, 37, geometry(1, 1, 0, 0, 0)},
+        // Shrunk and slightly turned, as the blend dialog's sliders leave it,
+        // over more than one run of 128 pixels and a part one.
+        {"shrunk and turned", 300, 90, 640, 200, geometry(0.47, 1, 0.03f, 0, 0)},
+        // Inside the grid with black round it: the photograph's last row and
+        // column are read from the grid's edges inwards.
+        {"inside the grid", 160, 120, 97, 61, geometry(1.13, 1, 0, 3.5, -2.25)},
+        {"inside and turned", 160, 120, 97, 61, geometry(1, 1, -0.4f, 7, 5)},
+        // Enlarged, stretched, turned and moved past the grid's corner.
+        {"enlarged past a corner", 150, 100, 80, 60, geometry(2.3, 0.8, 0.7f, 40, -30, 5, -3)},
+        {"quarter turn", 140, 100, 120, 90, geometry(0.9, 1.2, 1.5707963f, -20, 11)},
+        {"half turn", 140, 100, 120, 90, geometry(1.05, 1, 3.1415927f, 0.5, 0.5)},
+        {"negative scale", 140, 100, 120, 90, geometry(-1, 1, 0, 0, 0)},
+        // The smallest photograph with four neighbours, and one row only.
+        {"two by two", 40, 30, 2, 2, geometry(12, 1, 0.2f, 0, 0)},
+        {"one row", 40, 30, 50, 1, geometry(0.8, 20, 0, 0, 0)},
+        // Far off the grid: all black.
+        {"far off", 60, 40, 60, 40, geometry(1, 1, 0, 500, 0)},
+    };
+    std::uint32_t seed = 7;
+    for (const Case& c : cases) {
+        Fusion::Picture photo;
+        photo.width = c.photoW;
+        photo.height = c.photoH;
+        photo.bgr.resize(std::size_t{c.photoW} * c.photoH * 3);
+        // Every byte value, the brightest ones included.
+        for (std::uint8_t& b : photo.bgr) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+        CxImage img = MakeThermal(c.gridW, c.gridH);
+        img.GetFusionData()->SetBase(photo);
+        img.GetFusionData()->SetGeometry(c.g);
+        for (int type : {1, 2}) {
+            ASSERT_TRUE(img.RenderMix(type)) << c.name;
+            const Fusion::Picture& made = img.GetFusionData()->GetBackground();
+            const Fusion::Picture want = PlainBackground(photo, c.g, c.gridW, c.gridH, type == 1);
+            ASSERT_EQ(made.width, c.gridW) << c.name;
+            ASSERT_EQ(made.height, c.gridH) << c.name;
+            const auto diff = std::mismatch(made.bgr.begin(), made.bgr.end(), want.bgr.begin());
+            EXPECT_TRUE(diff.first == made.bgr.end())
+                << c.name << ", type " << type << ": byte " << (diff.first - made.bgr.begin())
+                << " is " << int(*diff.first) << ", the plain loop gives " << int(*diff.second);
+        }
     }
 }
 

@@ -52,6 +52,33 @@ TEST(SequenceFrame, ValuesBecomeCelsiusRowsFromTheTop) {
     EXPECT_FLOAT_EQ(again.GetThermalValue(1, 1), 40.0f);
 }
 
+TEST(SequenceFrame, EveryCountBecomesTheFloatOfItsDoubleDegrees) {
+    // Every count once (256 x 256), and rows with a part step at their end.
+    const struct {
+        int w, h;
+        double gain, offset;
+    } cases[] = {{256, 256, 0.01, -20.0}, {37, 3, 0.0123456789, -273.15}, {5, 2, 3.7, 1000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        std::vector<std::uint16_t> counts(std::size_t(c.w) * c.h);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            counts[i] = static_cast<std::uint16_t>(c.w == 256 ? i : i * 4099 + 7);
+        CxImage image = Created(c.w, c.h);
+        const auto frame = Frame(c.w, c.h, counts, seqfix::FrameHeader(c.gain, c.offset));
+        ASSERT_TRUE(image.DecodeRT(frame.data(), frame.size(), 0, 0)) << image.GetLastError();
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const double count = counts[std::size_t(y) * c.w + std::size_t(x)];
+                const double product = c.gain * count;
+                // Rows from the top.
+                wrong +=
+                    image.GetThermalValue(x, c.h - 1 - y) != static_cast<float>(c.offset + product);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(SequenceFrame, RefusesFramesItCannotTrust) {
     const auto good = Frame(4, 4, {});
     auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
