@@ -1,5 +1,5 @@
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/UninitAllocator.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowShrink.h"
 
@@ -127,8 +127,9 @@ struct TiffCloser {
     }
 };
 
-// A strip or tile buffer: libtiff writes it before it is read.
-using WorkBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+// A strip or tile buffer: libtiff writes it before it is read. A whole strip
+// of tens of megabytes faults in as the picture does, in huge pages.
+using WorkBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
 std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
