@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -437,23 +436,26 @@ void TiffDeflate(benchmark::State& state, int page) {
         const std::uint64_t strip = TIFFStripSize64(tif);
         const bool whole =
             strip + std::uint64_t{spec.width} * (spec.samples + 4u) <= codecs::TiffWorkBytes();
-        const std::size_t size = static_cast<std::size_t>(whole ? strip : TIFFScanlineSize64(tif));
-        const std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size]);
+        // The buffer is laid on huge pages as the reader's own is: a whole
+        // strip of tens of megabytes would otherwise cost more to fault in
+        // than to inflate.
+        std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> buf(
+            static_cast<std::size_t>(whole ? strip : TIFFScanlineSize64(tif)));
         bool ok = true;
         if (whole) {
             for (std::uint32_t i = 0; i < TIFFNumberOfStrips(tif) && ok; ++i) {
-                ok = TIFFReadEncodedStrip(tif, i, buf.get(), -1) >= 0;
+                ok = TIFFReadEncodedStrip(tif, i, buf.data(), -1) >= 0;
             }
         } else {
             for (std::uint32_t y = 0; y < spec.height && ok; ++y) {
-                ok = TIFFReadScanline(tif, buf.get(), y, 0) >= 0;
+                ok = TIFFReadScanline(tif, buf.data(), y, 0) >= 0;
             }
         }
         TIFFClose(tif);
         if (!ok) {
             throw std::runtime_error("libtiff cannot decode the page");
         }
-        benchmark::DoNotOptimize(buf.get());
+        benchmark::DoNotOptimize(buf.data());
     };
     TimePair(state, spec.name, bytes.size(), ours, "libtiff_bare", bare, 1.15);
 }

@@ -128,7 +128,6 @@ bool CxImage::Create(std::uint32_t width, std::uint32_t height, std::uint32_t bp
     const std::uint64_t eff = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     try {
         decltype(m_bits) bits(static_cast<std::size_t>(eff * height));
-        AdviseHugePages(bits.data(), bits.size());
         if (zeroPixels) {
             std::memset(bits.data(), 0, bits.size());
         } else {

@@ -5,9 +5,9 @@
 #include "app/imaging/ImagingTypes.h"
 #include "app/imaging/Mosaic.h"
 #include "app/imaging/ThermPal.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/ThermalSignal.h"
-#include "platform/thalix/UninitAllocator.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/records/TSETUP_DATA.h"
 #include "platform/thalix/records/TVOICE_DATA.h"
@@ -767,7 +767,7 @@ private:
     std::uint32_t m_height = 0;
     std::uint32_t m_bpp = 0;
     std::uint32_t m_effWidth = 0;
-    std::vector<std::uint8_t, UninitAllocator<std::uint8_t>> m_bits;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> m_bits;
     std::vector<RGBQUAD> m_palette;
     long m_transIndex = -1;
     RGBQUAD m_transColor;

@@ -1,5 +1,5 @@
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/UninitAllocator.h"
+#include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowShrink.h"
 
@@ -127,8 +127,9 @@ struct TiffCloser {
     }
 };
 
-// A strip or tile buffer: libtiff writes it before it is read.
-using WorkBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+// A strip or tile buffer: libtiff writes it before it is read. A whole strip
+// of tens of megabytes faults in as the picture does, in huge pages.
+using WorkBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
 std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
@@ -458,13 +459,7 @@ public:
             m_shrink.AddChannels(y, src, first, count);
             return;
         }
-        const std::uint32_t top = y - y % m_rowsAtOnce;
-        if (top != m_top) {
-            Flush();
-            m_top = top;
-        }
-        m_held = std::max(m_held, y - top + 1);
-        std::uint8_t* dst = &m_rows[(std::size_t{y - top} * m_f.width + x0) * m_channels];
+        std::uint8_t* dst = Gathered(y, x0);
         if (m_f.indexed) {
             for (std::uint32_t i = 0; i < n; ++i, dst += m_channels) {
                 const RGBQUAD c = m_f.levels[src[i]];
@@ -481,6 +476,14 @@ public:
         }
     }
 
+    // Whole pixels of gathered rows are converted straight into them.
+    std::uint8_t* Place(std::uint32_t y, std::uint32_t x0, std::uint32_t, unsigned count) override {
+        if (m_rowsAtOnce == 1 || m_f.indexed || count != m_channels) {
+            return nullptr;
+        }
+        return Gathered(y, x0);
+    }
+
     bool Finish() override {
         Flush();
         m_shrink.Finish();
@@ -488,6 +491,18 @@ public:
     }
 
 private:
+    // Where stored (x0, y) is gathered; the rows gathered before are summed
+    // once a row of the next group comes.
+    std::uint8_t* Gathered(std::uint32_t y, std::uint32_t x0) {
+        const std::uint32_t top = y - y % m_rowsAtOnce;
+        if (top != m_top) {
+            Flush();
+            m_top = top;
+        }
+        m_held = std::max(m_held, y - top + 1);
+        return &m_rows[(std::size_t{y - top} * m_f.width + x0) * m_channels];
+    }
+
     void Flush() {
         const std::size_t rowBytes = std::size_t{m_f.width} * m_channels;
         if (m_f.Separate() && m_f.associated) {

@@ -95,6 +95,30 @@ TEST(CxImage, CopyFlagsTransferAndDestroy) {
     EXPECT_EQ(taken.GetBits(), nullptr);
 }
 
+// Pictures the C library maps fresh are allocated on huge-page boundaries and
+// freed as such; smaller ones come from the heap. Copies, transfers and new
+// sizes across that line keep the pixels (and the sanitizer build checks
+// that each buffer is freed the way it was allocated).
+TEST(CxImage, PicturesOnEitherSideOfTheFreshMappingSizeKeepTheirPixels) {
+    CxImage large;
+    ASSERT_TRUE(large.Create(4000, 3000, 24)); // 36 MB
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.GetBits()) % (std::uintptr_t{2} << 20), 0u);
+    large.SetPixelColor(0, 0, Rgb(1, 2, 3));
+    large.SetPixelColor(3999, 2999, Rgb(4, 5, 6));
+
+    CxImage copy(large);
+    EXPECT_EQ(copy.GetPixelColor(3999, 2999), Rgb(4, 5, 6));
+    CxImage small = MakeIndexed(9, 7);
+    small = copy;
+    EXPECT_EQ(small.GetPixelColor(0, 0), Rgb(1, 2, 3));
+    ASSERT_TRUE(copy.Create(9, 7, 8));
+    ASSERT_TRUE(copy.Transfer(large));
+    EXPECT_EQ(copy.GetPixelColor(3999, 2999), Rgb(4, 5, 6));
+    ASSERT_TRUE(small.Create(9, 7, 24));
+    small.SetPixelColor(8, 6, Rgb(7, 8, 9));
+    EXPECT_EQ(small.GetPixelColor(8, 6), Rgb(7, 8, 9));
+}
+
 TEST(CxImage, RecordsSetAsideSurviveATransfer) {
     CxImage target = MakeIndexed(4, 3);
     QUVA_DATA own;
