@@ -117,6 +117,23 @@ void AddRuns(const std::uint8_t* src, const std::uint8_t* end,
     }
 }
 
+// Adds n bytes to their 16-bit column sums.
+void AddBytesDown(const std::uint8_t* src, std::size_t n, std::uint16_t* column) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        auto* c = reinterpret_cast<__m128i*>(column + i);
+        _mm_storeu_si128(c, _mm_add_epi16(_mm_loadu_si128(c), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(c + 1, _mm_add_epi16(_mm_loadu_si128(c + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+#endif
+    for (; i < n; ++i) {
+        column[i] = static_cast<std::uint16_t>(column[i] + src[i]);
+    }
+}
+
 } // namespace
 
 std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long minWidth,
@@ -157,6 +174,8 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
     m_band.fill(kNone);
     m_rows.fill(0);
     m_sums.assign(std::size_t{blocks} * m_channels, 0);
+    m_column.assign(std::size_t{width} * m_channels, 0);
+    m_columnRows = 0;
     if (!image.Create(outWidth, m_outHeight, alpha ? 32 : 24, imageType))
         return false;
     // Blocks no row reached stay white, as an unread part of a thumbnail.
@@ -169,13 +188,11 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
                             unsigned count) {
     if (y >= m_height || first + count > m_channels)
         return;
-    const std::uint32_t band = (m_turn.reverseRows ? m_height - 1 - y : y) / m_rowFactor;
-    for (unsigned c = first; c < first + count; ++c) {
-        if (band != m_band[c]) {
-            Flush(c);
-            m_band[c] = band;
-        }
-        ++m_rows[c];
+    Enter(y, first, count);
+    if (first == 0 && count == m_channels &&
+        m_column.size() * sizeof(std::uint16_t) <= kColumnCacheBytes) {
+        AddDown(src);
+        return;
     }
     std::uint64_t* sums = m_sums.data() + first;
     const std::uint8_t* end = src + std::size_t{m_width} * count;
@@ -195,7 +212,51 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
     }
 }
 
+void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src,
+                        std::size_t stride) {
+    for (std::uint32_t r = 0; r < rows && y + r < m_height; ++r, src += stride) {
+        Enter(y + r, 0, m_channels);
+        AddDown(src);
+    }
+}
+
+void RowShrink::Enter(std::uint32_t y, unsigned first, unsigned count) {
+    const std::uint32_t band = (m_turn.reverseRows ? m_height - 1 - y : y) / m_rowFactor;
+    for (unsigned c = first; c < first + count; ++c) {
+        if (band != m_band[c]) {
+            Flush(c);
+            m_band[c] = band;
+        }
+        ++m_rows[c];
+    }
+}
+
+void RowShrink::AddDown(const std::uint8_t* src) {
+    AddBytesDown(src, m_column.size(), m_column.data());
+    if (++m_columnRows == kColumnRows)
+        Fold();
+}
+
+void RowShrink::Fold() {
+    const std::uint32_t c = m_channels;
+    std::uint16_t* column = m_column.data();
+    for (std::size_t r = 0; r < m_runBlock.size(); ++r) {
+        std::uint64_t* sum = m_sums.data() + std::size_t{m_runBlock[r]} * c;
+        for (unsigned k = 0; k < c; ++k) {
+            std::uint64_t acc = 0;
+            for (std::uint32_t i = 0; i < m_runPixels[r]; ++i)
+                acc += column[std::size_t{i} * c + k];
+            sum[k] += acc;
+        }
+        column += std::size_t{m_runPixels[r]} * c;
+    }
+    std::fill(m_column.begin(), m_column.end(), std::uint16_t{0});
+    m_columnRows = 0;
+}
+
 void RowShrink::Flush(unsigned channel) {
+    if (m_columnRows > 0)
+        Fold();
     const std::uint32_t rows = m_rows[channel];
     const std::uint32_t band = m_band[channel];
     m_rows[channel] = 0;

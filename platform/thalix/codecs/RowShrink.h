@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,11 +46,19 @@ public:
     // pixel: a picture whose planes come one after the other. Each
     // channel's rows come in stored order.
     void AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned first, unsigned count);
+    // Stored rows y .. y + rows - 1 of whole pixels, stride bytes apart, as
+    // AddRow takes them.
+    void AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src, std::size_t stride);
     // Writes the last blocks.
     void Finish();
 
 private:
     void Flush(unsigned channel);
+    // Adds the whole-pixel rows gathered in m_column into the block sums.
+    void Fold();
+    // Starts stored row y in every channel's band.
+    void Enter(std::uint32_t y, unsigned first, unsigned count);
+    void AddDown(const std::uint8_t* src);
 
     CxImage* m_image = nullptr;
     Turn m_turn;
@@ -67,6 +76,16 @@ private:
     std::array<std::uint32_t, 4> m_band{};
     std::array<std::uint32_t, 4> m_rows{};
     std::vector<std::uint64_t> m_sums; // block * channels + channel
+    // Rows that come with all their channels at once are first added down,
+    // byte by byte, and only summed across into blocks once their band ends:
+    // a plain add vectorises where a block's sum does not. Single rows take
+    // that way only while these sums stay in the first-level cache beside
+    // the row being decoded; rows that come gathered always do. 257 rows of
+    // 255 still fit 16 bits.
+    static constexpr std::size_t kColumnCacheBytes = 32 << 10;
+    static constexpr std::uint32_t kColumnRows = 257;
+    std::vector<std::uint16_t> m_column; // stored x * channels + channel
+    std::uint32_t m_columnRows = 0;
 };
 
 } // namespace codecs

@@ -511,9 +511,7 @@ private:
                 Unpremultiply(&m_rows[i]);
             }
         }
-        for (std::uint32_t r = 0; r < m_held; ++r) {
-            m_shrink.AddRow(m_top + r, &m_rows[r * rowBytes]);
-        }
+        m_shrink.AddRows(m_top, m_held, m_rows.data(), rowBytes);
         m_held = 0;
     }
 
