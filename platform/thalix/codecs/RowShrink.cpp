@@ -212,6 +212,32 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
     }
 }
 
+void RowShrink::AddRgbRow(std::uint32_t y, const std::uint8_t* row) {
+    if (y >= m_height || m_channels != 3)
+        return;
+    Enter(y, 0, 3);
+    if (m_column.size() * sizeof(std::uint16_t) <= kColumnCacheBytes) {
+        AddDown(row, true);
+        return;
+    }
+    const std::uint8_t* end = row + std::size_t{m_width} * 3;
+    for (std::size_t r = 0; r < m_runBlock.size(); ++r) {
+        std::uint64_t* sum = m_sums.data() + std::size_t{m_runBlock[r]} * 3;
+        std::uint64_t t[3] = {};
+#if defined(__SSE2__)
+        SumThree(row, m_runPixels[r], end, t);
+#else
+        for (std::uint32_t i = 0; i < m_runPixels[r]; ++i)
+            for (unsigned k = 0; k < 3; ++k)
+                t[k] += row[std::size_t{i} * 3 + k];
+#endif
+        sum[0] += t[2];
+        sum[1] += t[1];
+        sum[2] += t[0];
+        row += std::size_t{m_runPixels[r]} * 3;
+    }
+}
+
 void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src,
                         std::size_t stride) {
     for (std::uint32_t r = 0; r < rows && y + r < m_height; ++r, src += stride) {
@@ -231,7 +257,12 @@ void RowShrink::Enter(std::uint32_t y, unsigned first, unsigned count) {
     }
 }
 
-void RowShrink::AddDown(const std::uint8_t* src) {
+void RowShrink::AddDown(const std::uint8_t* src, bool rgb) {
+    if (rgb != m_columnRgb) {
+        if (m_columnRows > 0)
+            Fold();
+        m_columnRgb = rgb;
+    }
     AddBytesDown(src, m_column.size(), m_column.data());
     if (++m_columnRows == kColumnRows)
         Fold();
@@ -246,7 +277,7 @@ void RowShrink::Fold() {
             std::uint64_t acc = 0;
             for (std::uint32_t i = 0; i < m_runPixels[r]; ++i)
                 acc += column[std::size_t{i} * c + k];
-            sum[k] += acc;
+            sum[m_columnRgb && k < 3 ? 2 - k : k] += acc;
         }
         column += std::size_t{m_runPixels[r]} * c;
     }

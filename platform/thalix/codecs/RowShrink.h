@@ -46,6 +46,9 @@ public:
     // pixel: a picture whose planes come one after the other. Each
     // channel's rows come in stored order.
     void AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned first, unsigned count);
+    // Stored row y as red, green, blue, as a page stores it: summed without
+    // reordering first. Only for a picture without alpha.
+    void AddRgbRow(std::uint32_t y, const std::uint8_t* row);
     // Stored rows y .. y + rows - 1 of whole pixels, stride bytes apart, as
     // AddRow takes them.
     void AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src, std::size_t stride);
@@ -58,7 +61,8 @@ private:
     void Fold();
     // Starts stored row y in every channel's band.
     void Enter(std::uint32_t y, unsigned first, unsigned count);
-    void AddDown(const std::uint8_t* src);
+    // rgb: the row's colours come red first.
+    void AddDown(const std::uint8_t* src, bool rgb = false);
 
     CxImage* m_image = nullptr;
     Turn m_turn;
@@ -86,6 +90,7 @@ private:
     static constexpr std::uint32_t kColumnRows = 257;
     std::vector<std::uint16_t> m_column; // stored x * channels + channel
     std::uint32_t m_columnRows = 0;
+    bool m_columnRgb = false; // the column sums' colours run red first
 };
 
 } // namespace codecs

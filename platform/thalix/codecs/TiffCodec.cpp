@@ -268,6 +268,9 @@ public:
     virtual std::uint8_t* Place(std::uint32_t, std::uint32_t, std::uint32_t, unsigned) {
         return nullptr;
     }
+    // A whole stored row of 8-bit red, green, blue taken as it is; false
+    // where the sink needs it reordered.
+    virtual bool PutRgb(std::uint32_t, const std::uint8_t*) { return false; }
     // Once every pixel has come.
     virtual bool Finish() = 0;
 };
@@ -476,6 +479,15 @@ public:
         }
     }
 
+    // Rows only summed are summed as stored, not turned to blue first.
+    bool PutRgb(std::uint32_t y, const std::uint8_t* src) override {
+        if (m_rowsAtOnce != 1 || m_f.indexed || m_channels != 3) {
+            return false;
+        }
+        m_shrink.AddRgbRow(y, src);
+        return true;
+    }
+
     // Whole pixels of gathered rows are converted straight into them.
     std::uint8_t* Place(std::uint32_t y, std::uint32_t x0, std::uint32_t, unsigned count) override {
         if (m_rowsAtOnce == 1 || m_f.indexed || count != m_channels) {
@@ -646,6 +658,10 @@ public:
             return;
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
+        if (f.colours == 3 && spp == 3 && !alpha && f.bits == 8 && f.signFlip == 0 && x0 == 0 &&
+            n == f.width && sink.PutRgb(y, src)) {
+            return;
+        }
         const unsigned step = alpha ? 4 : 3;
         // Separate planes: grey (or the palette's colours) into all three.
         const unsigned put = f.Separate() ? 3 : step;

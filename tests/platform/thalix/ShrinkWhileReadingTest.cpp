@@ -170,29 +170,39 @@ TEST(ShrinkWhileReading, EveryOrientationCountsBlocksFromTheShownTopLeft) {
 }
 
 // Blocks taller than a 16-bit sum of bytes holds (257 rows of white) still
-// average right: a white picture stays white, a noisy one gives its means.
-TEST(ShrinkWhileReading, TallBlocksSumWithoutOverflow) {
+// average right, and rows too wide to be added down in the cache are summed
+// across with their colours in place: a white picture stays white, a noisy
+// one gives its block means.
+TEST(ShrinkWhileReading, TallBlocksAndWideRowsGiveTheBlockMeans) {
+    struct Size {
+        std::uint32_t w, h, boxW, boxH, block;
+    };
+    // 600 x 560 to cover 2 x 2: blocks of 280; 5700 x 23 to cover 20 x 2:
+    // blocks of 11, the last ones partial.
+    const Size sizes[] = {{600, 560, 2, 2, 280}, {5700, 23, 20, 2, 11}};
     TempDir dir;
-    CxImage white;
-    ASSERT_TRUE(white.Create(600, 560, 24));
-    std::fill(white.GetBits(0), white.GetBits(0) + std::size_t{white.GetEffWidth()} * 560,
-              std::uint8_t{255});
-    CxImage noisy = Noisy(600, 560);
-    for (CxImage* picture : {&white, &noisy}) {
-        for (const bool tiled : {false, true}) {
-            SCOPED_TRACE(std::string(picture == &white ? "white" : "noisy") +
-                         (tiled ? " tiles" : " strips"));
-            const std::string path = (dir.path() / "tall.tif").string();
-            WriteTiff(path, *picture, tiled, ORIENTATION_TOPLEFT);
-            CxImage full;
-            ASSERT_TRUE(full.Load(path, kFormatTif)) << full.GetLastError();
-            // 600 x 560 to cover 2 x 2: blocks of 280.
-            CxImage small;
-            ASSERT_TRUE(small.LoadForThumb(path, kFormatTif, 2, 2)) << small.GetLastError();
-            const CxImage expected = BlockMeans(full, 280);
-            ASSERT_EQ(small.GetWidth(), expected.GetWidth());
-            ASSERT_EQ(small.GetHeight(), expected.GetHeight());
-            EXPECT_LE(MaxDiff(small, expected), 1);
+    for (const Size& z : sizes) {
+        CxImage white;
+        ASSERT_TRUE(white.Create(z.w, z.h, 24));
+        std::fill(white.GetBits(0), white.GetBits(0) + std::size_t{white.GetEffWidth()} * z.h,
+                  std::uint8_t{255});
+        CxImage noisy = Noisy(z.w, z.h);
+        for (CxImage* picture : {&white, &noisy}) {
+            for (const bool tiled : {false, true}) {
+                SCOPED_TRACE(std::to_string(z.w) + (picture == &white ? " white" : " noisy") +
+                             (tiled ? " tiles" : " strips"));
+                const std::string path = (dir.path() / "big.tif").string();
+                WriteTiff(path, *picture, tiled, ORIENTATION_TOPLEFT);
+                CxImage full;
+                ASSERT_TRUE(full.Load(path, kFormatTif)) << full.GetLastError();
+                CxImage small;
+                ASSERT_TRUE(small.LoadForThumb(path, kFormatTif, z.boxW, z.boxH))
+                    << small.GetLastError();
+                const CxImage expected = BlockMeans(full, z.block);
+                ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+                ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+                EXPECT_LE(MaxDiff(small, expected), 1);
+            }
         }
     }
 }
