@@ -174,7 +174,8 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
     m_band.fill(kNone);
     m_rows.fill(0);
     m_sums.assign(std::size_t{blocks} * m_channels, 0);
-    m_column.assign(std::size_t{width} * m_channels, 0);
+    // Made at the first row added down.
+    m_column.clear();
     m_columnRows = 0;
     if (!image.Create(outWidth, m_outHeight, alpha ? 32 : 24, imageType))
         return false;
@@ -189,8 +190,7 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
     if (y >= m_height || first + count > m_channels)
         return;
     Enter(y, first, count);
-    if (first == 0 && count == m_channels &&
-        m_column.size() * sizeof(std::uint16_t) <= kColumnCacheBytes) {
+    if (first == 0 && count == m_channels && ColumnFits()) {
         AddDown(src);
         return;
     }
@@ -216,7 +216,7 @@ void RowShrink::AddRgbRow(std::uint32_t y, const std::uint8_t* row) {
     if (y >= m_height || m_channels != 3)
         return;
     Enter(y, 0, 3);
-    if (m_column.size() * sizeof(std::uint16_t) <= kColumnCacheBytes) {
+    if (ColumnFits()) {
         AddDown(row, true);
         return;
     }
@@ -257,7 +257,13 @@ void RowShrink::Enter(std::uint32_t y, unsigned first, unsigned count) {
     }
 }
 
+bool RowShrink::ColumnFits() const {
+    return std::size_t{m_width} * m_channels * sizeof(std::uint16_t) <= kColumnCacheBytes;
+}
+
 void RowShrink::AddDown(const std::uint8_t* src, bool rgb) {
+    if (m_column.empty())
+        m_column.assign(std::size_t{m_width} * m_channels, 0);
     if (rgb != m_columnRgb) {
         if (m_columnRows > 0)
             Fold();

@@ -63,6 +63,7 @@ private:
     void Enter(std::uint32_t y, unsigned first, unsigned count);
     // rgb: the row's colours come red first.
     void AddDown(const std::uint8_t* src, bool rgb = false);
+    bool ColumnFits() const;
 
     CxImage* m_image = nullptr;
     Turn m_turn;
