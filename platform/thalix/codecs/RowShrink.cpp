@@ -3,6 +3,7 @@
 #include "platform/thalix/CxImage.h"
 
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -134,6 +135,29 @@ void AddBytesDown(const std::uint8_t* src, std::size_t n, std::uint16_t* column)
     }
 }
 
+// Adds n 16-bit samples, each rounded to 8 bits as (v + 128) / 257, to
+// their column sums.
+void AddRoundedDown(const std::uint8_t* src, std::size_t n, std::uint16_t* column) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // (x - x / 256) / 256 of x = v + 128 saturated.
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x =
+            _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)), half);
+        auto* c = reinterpret_cast<__m128i*>(column + i);
+        _mm_storeu_si128(c,
+                         _mm_add_epi16(_mm_loadu_si128(c),
+                                       _mm_srli_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), 8)));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, src + 2 * i, 2);
+        column[i] = static_cast<std::uint16_t>(column[i] + ((v * 255u + 32895u) >> 16));
+    }
+}
+
 } // namespace
 
 std::uint32_t RowShrink::Factor(std::uint32_t width, std::uint32_t height, long minWidth,
@@ -236,6 +260,23 @@ void RowShrink::AddRgbRow(std::uint32_t y, const std::uint8_t* row) {
         sum[2] += t[0];
         row += std::size_t{m_runPixels[r]} * 3;
     }
+}
+
+bool RowShrink::AddRgb16Row(std::uint32_t y, const std::uint8_t* row) {
+    if (m_channels != 3 || !ColumnFits())
+        return false;
+    if (y >= m_height)
+        return true;
+    Enter(y, 0, 3);
+    if (!m_columnRgb && m_columnRows > 0)
+        Fold();
+    m_columnRgb = true;
+    if (m_column.empty())
+        m_column.assign(std::size_t{m_width} * m_channels, 0);
+    AddRoundedDown(row, m_column.size(), m_column.data());
+    if (++m_columnRows == kColumnRows)
+        Fold();
+    return true;
 }
 
 void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src,

@@ -49,6 +49,10 @@ public:
     // Stored row y as red, green, blue, as a page stores it: summed without
     // reordering first. Only for a picture without alpha.
     void AddRgbRow(std::uint32_t y, const std::uint8_t* row);
+    // The same of 16-bit samples (as the machine orders their bytes), each
+    // rounded to 8 bits as it is added;
+    // false (and nothing added) where the row is too wide to be added down.
+    bool AddRgb16Row(std::uint32_t y, const std::uint8_t* row);
     // Stored rows y .. y + rows - 1 of whole pixels, stride bytes apart, as
     // AddRow takes them.
     void AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t* src, std::size_t stride);

@@ -268,9 +268,9 @@ public:
     virtual std::uint8_t* Place(std::uint32_t, std::uint32_t, std::uint32_t, unsigned) {
         return nullptr;
     }
-    // A whole stored row of 8-bit red, green, blue taken as it is; false
-    // where the sink needs it reordered.
-    virtual bool PutRgb(std::uint32_t, const std::uint8_t*) { return false; }
+    // A whole stored row of red, green, blue of bits 8 or 16 taken as it
+    // is; false where the sink needs it converted.
+    virtual bool PutRgb(std::uint32_t, const std::uint8_t*, unsigned) { return false; }
     // Once every pixel has come.
     virtual bool Finish() = 0;
 };
@@ -480,9 +480,12 @@ public:
     }
 
     // Rows only summed are summed as stored, not turned to blue first.
-    bool PutRgb(std::uint32_t y, const std::uint8_t* src) override {
+    bool PutRgb(std::uint32_t y, const std::uint8_t* src, unsigned bits) override {
         if (m_rowsAtOnce != 1 || m_f.indexed || m_channels != 3) {
             return false;
+        }
+        if (bits == 16) {
+            return m_shrink.AddRgb16Row(y, src);
         }
         m_shrink.AddRgbRow(y, src);
         return true;
@@ -658,8 +661,8 @@ public:
             return;
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
-        if (f.colours == 3 && spp == 3 && !alpha && f.bits == 8 && f.signFlip == 0 && x0 == 0 &&
-            n == f.width && sink.PutRgb(y, src)) {
+        if (f.colours == 3 && spp == 3 && !alpha && (f.bits == 8 || f.bits == 16) &&
+            f.signFlip == 0 && x0 == 0 && n == f.width && sink.PutRgb(y, src, f.bits)) {
             return;
         }
         const unsigned step = alpha ? 4 : 3;
