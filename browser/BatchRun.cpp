@@ -1,6 +1,7 @@
 #include "browser/BatchRun.h"
 
 #include "app/core/BaseApp.h"
+#include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "document/PictureExport.h"
 #include "platform/thalix/ParallelRows.h"
@@ -126,6 +127,10 @@ void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string>
 void BatchRunner::Work() {
     // Each worker carries whole files: row loops stay on it.
     ParallelRowsOnCaller ownRows;
+    // The outputs' folders are flushed once, when the worker ends, instead
+    // of after every file: workers syncing folders one file at a time wait
+    // on each other in the file system's journal.
+    FolderFlushAtEnd folders;
     for (;;) {
         const std::size_t g = m_nextGroup++;
         if (g >= m_groups.size())

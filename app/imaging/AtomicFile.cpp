@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -79,15 +80,23 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// The rename itself is on the disk only once its folder is.
-void SyncFolderOf(const std::string& path) {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::atomic<FolderFlushCall> g_folderFlush{&::fsync};
+thread_local FolderFlushAtEnd* t_folderFlush = nullptr;
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         // The new file is in place whatever this says; a file system that
         // cannot flush a folder has nothing more to do.
-        (void)::fsync(fd);
+        (void)g_folderFlush.load()(fd);
         ::close(fd);
     }
+}
+
+// The rename itself is on the disk only once its folder is.
+void SyncFolderOf(const std::string& path) {
+    if (!FolderFlushAtEnd::Defer(FolderOf(path)))
+        SyncFolder(FolderOf(path));
 }
 
 // What a link names, as the system reads it: a relative target is taken from
@@ -341,6 +350,35 @@ bool MoveFileIntoPlace(const std::string& written, const std::string& path, std:
         return false;
     }
     return file.Commit(error);
+}
+
+FolderFlushAtEnd::FolderFlushAtEnd() : m_outer(t_folderFlush) {
+    t_folderFlush = this;
+}
+
+FolderFlushAtEnd::~FolderFlushAtEnd() {
+    Flush();
+    t_folderFlush = m_outer;
+}
+
+void FolderFlushAtEnd::Flush() {
+    for (const std::string& folder : m_folders)
+        SyncFolder(folder);
+    m_folders.clear();
+}
+
+bool FolderFlushAtEnd::Defer(const std::string& folder) {
+    FolderFlushAtEnd* scope = t_folderFlush;
+    if (scope == nullptr)
+        return false;
+    if (std::find(scope->m_folders.begin(), scope->m_folders.end(), folder) ==
+        scope->m_folders.end())
+        scope->m_folders.push_back(folder);
+    return true;
+}
+
+FolderFlushCall SetFolderFlushCall(FolderFlushCall call) {
+    return g_folderFlush.exchange(call != nullptr ? call : &::fsync);
 }
 
 RenameCall SetRenameCall(RenameCall call) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every file the programs write reaches the disk the same way: into a
 // temporary file beside the target, which gets the old file's mode, group and
@@ -118,6 +119,34 @@ bool MoveFileIntoPlace(const std::string& written, const std::string& path, std:
 // content back (the same file, where the system has hard links) and new ones
 // are removed: the set is replaced whole or not at all.
 bool WriteFilesAtomically(std::span<const AtomicFilePart> files, std::string& error);
+
+// While one lives on a thread, the files that thread replaces are flushed as
+// always, but their folders only once, when it ends: a run that writes many
+// files into a few folders waits for the disk once per folder, not per file.
+// A rename not yet flushed when the power goes leaves the old file (or none),
+// never a half one.
+class FolderFlushAtEnd {
+public:
+    FolderFlushAtEnd();
+    ~FolderFlushAtEnd();
+    FolderFlushAtEnd(const FolderFlushAtEnd&) = delete;
+    FolderFlushAtEnd& operator=(const FolderFlushAtEnd&) = delete;
+
+    // Flushes the folders recorded so far.
+    void Flush();
+    // Records folder to be flushed; false when no scope lives on this thread.
+    static bool Defer(const std::string& folder);
+
+private:
+    FolderFlushAtEnd* m_outer;
+    std::vector<std::string> m_folders;
+};
+
+// The call that flushes a folder (fsync of its descriptor), ::fsync unless a
+// test puts in one that counts (nullptr puts ::fsync back). Returns the call
+// in place before.
+using FolderFlushCall = int (*)(int fd);
+FolderFlushCall SetFolderFlushCall(FolderFlushCall call);
 
 // The call that renames a finished file over its target, ::rename unless a
 // test puts in one that fails (nullptr puts ::rename back). Returns the call

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -396,3 +397,55 @@ TEST_F(AtomicFileTest, FilesWithTheLongestNamesAreSaved) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the folders flushed, on any thread.
+std::atomic<int> g_foldersFlushed{0};
+
+struct FolderFlushCounting {
+    FolderFlushCall before = SetFolderFlushCall([](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            ++g_foldersFlushed;
+        return 0;
+    });
+    ~FolderFlushCounting() { SetFolderFlushCall(before); }
+};
+
+} // namespace
+
+// Many files into two folders: each folder is flushed once, when the scope
+// ends, and not before; each file is whole and in place as soon as it is
+// written. Without a scope every file flushes its folder.
+TEST_F(AtomicFileTest, AFolderFlushAtEndFlushesEachFolderOnceWhenItEnds) {
+    FolderFlushCounting seam;
+    fs::create_directories(dir / "sub");
+    g_foldersFlushed = 0;
+    {
+        FolderFlushAtEnd folders;
+        for (int i = 0; i < 5; ++i) {
+            for (const fs::path& folder : {dir, dir / "sub"}) {
+                const std::string path = (folder / ("f" + std::to_string(i))).string();
+                std::string error;
+                ASSERT_TRUE(WriteFileAtomically(path, "text " + std::to_string(i), &error))
+                    << error;
+                EXPECT_EQ(Read(path), "text " + std::to_string(i));
+            }
+        }
+        EXPECT_EQ(g_foldersFlushed, 0);
+        {
+            // A scope inside another keeps its own folders.
+            FolderFlushAtEnd inner;
+            std::string error;
+            ASSERT_TRUE(WriteFileAtomically((dir / "inner").string(), "x", &error)) << error;
+        }
+        EXPECT_EQ(g_foldersFlushed, 1);
+    }
+    EXPECT_EQ(g_foldersFlushed, 3);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((dir / "f0").string(), "again", &error)) << error;
+    ASSERT_TRUE(WriteFileAtomically((dir / "sub" / "f0").string(), "again", &error)) << error;
+    EXPECT_EQ(g_foldersFlushed, 5);
+    EXPECT_EQ(Names(), (std::set<std::string>{"f0", "f1", "f2", "f3", "f4", "inner", "sub"}));
+}
