@@ -95,8 +95,9 @@ void SyncFolder(const std::string& folder) {
 
 // The rename itself is on the disk only once its folder is.
 void SyncFolderOf(const std::string& path) {
-    if (!FolderFlushAtEnd::Defer(FolderOf(path)))
-        SyncFolder(FolderOf(path));
+    const std::string folder = FolderOf(path);
+    if (!FolderFlushAtEnd::Defer(folder))
+        SyncFolder(folder);
 }
 
 // What a link names, as the system reads it: a relative target is taken from
