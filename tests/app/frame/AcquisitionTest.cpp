@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -49,7 +51,8 @@ protected:
 class SaneTestBackend : public ::testing::Environment {
 public:
     void SetUp() override {
-        const auto dir = std::filesystem::path(::testing::TempDir()) / "orx_frame_sane";
+        const auto dir = std::filesystem::path(::testing::TempDir()) /
+                         ("orx_frame_sane_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "dll.conf") << "test\n";
         std::ofstream(dir / "test.conf") << "number_of_devices 2\n";

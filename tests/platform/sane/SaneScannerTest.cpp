@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -13,11 +15,14 @@
 
 namespace {
 
-// SANE's own test backend, alone in a configuration folder of the test's.
+// SANE's own test backend, alone in a configuration folder of this process's:
+// test processes run side by side would otherwise rewrite the files while
+// another's backend reads them.
 class Scanner : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto dir = std::filesystem::path(::testing::TempDir()) / "orx_sane_config";
+        const auto dir = std::filesystem::path(::testing::TempDir()) /
+                         ("orx_sane_config_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "dll.conf") << "test\n";
         std::ofstream(dir / "test.conf") << "number_of_devices 1\n";
