@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,46 @@ std::string TempPatternFor(const std::string& path) {
 
 std::atomic<RenameCall> g_rename{&::rename};
 
+// Fills the pattern's trailing XXXXXX with letters and digits drawn anew.
+void DrawName(std::string& pattern) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 draw{std::random_device{}()};
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+        pattern[i] = kLetters[draw() % (sizeof kLetters - 1)];
+}
+
+// An empty file, named by pattern (its trailing XXXXXX made unique), private
+// to the user; 0 or the reason it cannot be made. The file is made unnamed
+// first and then given its name: making a file is slow where the file system
+// looks long for a free inode, and an unnamed one is made without locking
+// the folder, so writers beside each other do not wait for one another.
+int MakeTempFile(std::string& pattern) {
+    const std::string folder = FolderOf(pattern);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        std::string name = pattern;
+        for (int tries = 0; tries < 100; ++tries) {
+            DrawName(name);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                ::close(fd);
+                pattern = std::move(name);
+                return 0;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        ::close(fd);
+    }
+    // File systems without unnamed files, or no /proc.
+    const int made = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (made < 0)
+        return errno;
+    ::close(made);
+    return 0;
+}
+
 } // namespace
 
 // A second name for the file Target() holds now: a hard link, or where the
@@ -266,12 +307,11 @@ AtomicFileTemp::AtomicFileTemp(std::string path) : m_path(std::move(path)) {
         return;
     // Beside the file replaced, so that the rename stays in its file system.
     std::string temp = TempPatternFor(m_target);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_error = Failure(m_path, errno);
+    const int made = MakeTempFile(temp);
+    if (made != 0) {
+        m_error = Failure(m_path, made);
         return;
     }
-    ::close(fd);
     m_temp = std::move(temp);
 }
 
