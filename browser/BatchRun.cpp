@@ -118,26 +118,18 @@ void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string>
     m_done.assign(m_paths.size(), 0);
     m_taken = 0;
     m_doneCount = 0;
-    // A worker holds one of the turns on the processors asked for while it
-    // computes and hands it on while the disk stores what it wrote. Workers
-    // writing at once each wait for the disk about a third of their time, so
-    // half as many workers again keep the turns busy; a single worker waits
-    // too little to gain from a second.
-    const int turns = std::max(workers, 1);
-    m_turns = std::make_unique<std::counting_semaphore<>>(turns);
     const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(turns + turns / 2), m_groups.size());
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), m_groups.size());
     for (std::size_t i = 0; i < n; ++i)
         m_threads.emplace_back(&BatchRunner::Work, this);
 }
 
 void BatchRunner::Work() {
-    ProcessorTurn turn(*m_turns);
     // Each worker carries whole files: row loops stay on it.
     ParallelRowsOnCaller ownRows;
     // The outputs' folders are flushed once, when the worker ends, instead
     // of after every file: workers syncing folders one file at a time wait
-    // on each other in the file system.
+    // on each other in the file system's journal.
     FolderFlushAtEnd folders;
     for (;;) {
         const std::size_t g = m_nextGroup++;

@@ -8,9 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 #include <thread>
 #include <utility>
@@ -85,5 +83,4 @@ private:
     std::vector<char> m_done;
     std::size_t m_taken = 0;
     std::vector<std::thread> m_threads;
-    std::unique_ptr<std::counting_semaphore<>> m_turns;
 };

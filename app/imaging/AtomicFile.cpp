@@ -83,40 +83,10 @@ std::string FolderOf(const std::string& path) {
 
 std::atomic<FolderFlushCall> g_folderFlush{&::fsync};
 thread_local FolderFlushAtEnd* t_folderFlush = nullptr;
-thread_local ProcessorTurn* t_turn = nullptr;
-
-} // namespace
-
-// For the length of a wait for the disk: the thread's turn, if it holds one,
-// goes to another thread.
-class DiskWait {
-public:
-    DiskWait() : m_turn(t_turn) {
-        if (m_turn)
-            m_turn->m_turns.release();
-    }
-    ~DiskWait() {
-        if (m_turn)
-            m_turn->m_turns.acquire();
-    }
-    DiskWait(const DiskWait&) = delete;
-    DiskWait& operator=(const DiskWait&) = delete;
-
-private:
-    ProcessorTurn* m_turn;
-};
-
-namespace {
-
-bool SyncFile(int fd) {
-    DiskWait wait;
-    return ::fsync(fd) == 0;
-}
 
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        DiskWait wait;
         // The new file is in place whatever this says; a file system that
         // cannot flush a folder has nothing more to do.
         (void)g_folderFlush.load()(fd);
@@ -354,7 +324,7 @@ bool AtomicFileTemp::Seal(std::string& error) {
             (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_gid));
     }
     if (ok) {
-        ok = ::fchmod(fd, static_cast<mode_t>(m_mode)) == 0 && (!m_durable || SyncFile(fd));
+        ok = ::fchmod(fd, static_cast<mode_t>(m_mode)) == 0 && (!m_durable || ::fsync(fd) == 0);
         savedErrno = ok ? 0 : errno;
     }
     if (fd >= 0 && ::close(fd) != 0 && ok) {
@@ -376,10 +346,8 @@ bool AtomicFileTemp::Replace(std::string& error) {
     const int old = m_replaces ? ::open(m_target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     const bool renamed = g_rename.load()(m_temp.c_str(), m_target.c_str()) == 0;
     const int savedErrno = errno;
-    if (old >= 0) {
-        DiskWait wait;
+    if (old >= 0)
         ::close(old);
-    }
     if (!renamed) {
         error = Failure(m_path, savedErrno);
         Discard();
@@ -457,16 +425,6 @@ bool FolderFlushAtEnd::Defer(const std::string& folder) {
         scope->m_folders.end())
         scope->m_folders.push_back(folder);
     return true;
-}
-
-ProcessorTurn::ProcessorTurn(std::counting_semaphore<>& turns) : m_turns(turns), m_outer(t_turn) {
-    m_turns.acquire();
-    t_turn = this;
-}
-
-ProcessorTurn::~ProcessorTurn() {
-    t_turn = m_outer;
-    m_turns.release();
 }
 
 FolderFlushCall SetFolderFlushCall(FolderFlushCall call) {

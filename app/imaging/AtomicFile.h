@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <semaphore>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,23 +140,6 @@ public:
 private:
     FolderFlushAtEnd* m_outer;
     std::vector<std::string> m_folders;
-};
-
-// Threads that take turns on the processors, more threads than turns (the
-// batch's workers): while one lives on a thread, that thread holds a turn and
-// hands it on while it waits for the disk to store a file it wrote, so that
-// another thread computes meanwhile; it takes a turn again before going on.
-class ProcessorTurn {
-public:
-    explicit ProcessorTurn(std::counting_semaphore<>& turns);
-    ~ProcessorTurn();
-    ProcessorTurn(const ProcessorTurn&) = delete;
-    ProcessorTurn& operator=(const ProcessorTurn&) = delete;
-
-private:
-    friend class DiskWait;
-    std::counting_semaphore<>& m_turns;
-    ProcessorTurn* m_outer;
 };
 
 // The call that flushes a folder (fsync of its descriptor), ::fsync unless a

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <semaphore>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -454,45 +453,25 @@ TEST_F(AtomicFileTest, AFolderFlushAtEndFlushesEachFolderOnceWhenItEnds) {
 
 namespace {
 
-std::counting_semaphore<> g_turns(1);
-// Flushes seen while the thread's turn was free for another thread.
-std::atomic<int> g_flushesWithTurnFree{0};
-
 int OpenFiles() {
     return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
 }
 
 } // namespace
 
-// A thread holding a processor turn gives it up while the disk stores what it
-// wrote, and holds it again once the write returns; replacing a file leaves
-// nothing open.
-TEST_F(AtomicFileTest, AProcessorTurnIsFreeWhileTheDiskIsWaitedFor) {
-    const FolderFlushCall before = SetFolderFlushCall([](int) {
-        if (g_turns.try_acquire()) {
-            ++g_flushesWithTurnFree;
-            g_turns.release();
-        }
-        return 0;
-    });
-    const std::string path = Put("held", "old", 0644);
+// Every way of writing, over an old file and a new one, leaves no file open
+// and nothing beside the target.
+TEST_F(AtomicFileTest, WritingLeavesNoFileOpenAndNothingBeside) {
+    const std::string old = Put("old", "old", 0644);
     const int open = OpenFiles();
-    {
-        ProcessorTurn turn(g_turns);
-        EXPECT_FALSE(g_turns.try_acquire());
-        for (const Writer& writer : kWriters) {
-            g_flushesWithTurnFree = 0;
+    for (const Writer& writer : kWriters) {
+        const std::string fresh = (dir / "fresh").string();
+        for (const std::string& path : {old, fresh}) {
             ASSERT_TRUE(writer.write(path, writer.how)) << writer.how;
             EXPECT_EQ(Read(path), writer.how);
-            // A scratch file is not flushed, so it never waits.
-            EXPECT_EQ(g_flushesWithTurnFree, std::string(writer.how) == "scratch file" ? 0 : 1)
-                << writer.how;
-            EXPECT_FALSE(g_turns.try_acquire()) << writer.how;
         }
+        EXPECT_EQ(OpenFiles(), open) << writer.how;
+        EXPECT_EQ(Names(), (std::set<std::string>{"old", "fresh"})) << writer.how;
+        fs::remove(fresh);
     }
-    EXPECT_EQ(OpenFiles(), open);
-    // The turn is back once the holder ends.
-    ASSERT_TRUE(g_turns.try_acquire());
-    g_turns.release();
-    SetFolderFlushCall(before);
 }
