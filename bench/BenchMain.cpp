@@ -208,19 +208,6 @@ std::string ProgramName(const char* argv0) {
 int main(int argc, char** argv) {
     bench_machine::PrintAndRecord();
     const bool console = ConsoleFormat(argc, argv);
-    // The repetitions of every case run in a random order, mixed with those
-    // of the others, unless the command line says otherwise: a case and its
-    // reference then meet the machine alike however busy it gets, and what
-    // earlier cases left behind (files, freed disk space) weighs on both.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* arg) {
-            return std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
-        }))
-        args.insert(args.begin() + 1, interleave.data());
-    argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
