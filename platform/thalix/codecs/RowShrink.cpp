@@ -268,14 +268,9 @@ bool RowShrink::AddRgb16Row(std::uint32_t y, const std::uint8_t* row) {
     if (y >= m_height)
         return true;
     Enter(y, 0, 3);
-    if (!m_columnRgb && m_columnRows > 0)
-        Fold();
-    m_columnRgb = true;
-    if (m_column.empty())
-        m_column.assign(std::size_t{m_width} * m_channels, 0);
-    AddRoundedDown(row, m_column.size(), m_column.data());
-    if (++m_columnRows == kColumnRows)
-        Fold();
+    std::uint16_t* column = StartDown(true);
+    AddRoundedDown(row, m_column.size(), column);
+    EndDown();
     return true;
 }
 
@@ -302,7 +297,7 @@ bool RowShrink::ColumnFits() const {
     return std::size_t{m_width} * m_channels * sizeof(std::uint16_t) <= kColumnCacheBytes;
 }
 
-void RowShrink::AddDown(const std::uint8_t* src, bool rgb) {
+std::uint16_t* RowShrink::StartDown(bool rgb) {
     if (m_column.empty())
         m_column.assign(std::size_t{m_width} * m_channels, 0);
     if (rgb != m_columnRgb) {
@@ -310,9 +305,18 @@ void RowShrink::AddDown(const std::uint8_t* src, bool rgb) {
             Fold();
         m_columnRgb = rgb;
     }
-    AddBytesDown(src, m_column.size(), m_column.data());
+    return m_column.data();
+}
+
+void RowShrink::EndDown() {
     if (++m_columnRows == kColumnRows)
         Fold();
+}
+
+void RowShrink::AddDown(const std::uint8_t* src, bool rgb) {
+    std::uint16_t* column = StartDown(rgb);
+    AddBytesDown(src, m_column.size(), column);
+    EndDown();
 }
 
 void RowShrink::Fold() {

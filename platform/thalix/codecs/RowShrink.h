@@ -67,6 +67,10 @@ private:
     void Enter(std::uint32_t y, unsigned first, unsigned count);
     // rgb: the row's colours come red first.
     void AddDown(const std::uint8_t* src, bool rgb = false);
+    // The column sums a row is added down into, those of another colour
+    // order folded first; EndDown counts the row and folds every 257.
+    std::uint16_t* StartDown(bool rgb);
+    void EndDown();
     bool ColumnFits() const;
 
     CxImage* m_image = nullptr;
