@@ -605,10 +605,11 @@ TEST_F(QuvaDoc, CutShortPicturesOpenWithTheDecodersWarningInTheLog) {
         return static_cast<std::size_t>(std::filesystem::file_size(path));
     };
     // Most of a small JPEG is its scan data: 70 % cuts inside it. The PNG
-    // loses only its end chunk (12 bytes).
+    // loses only its end chunk (12 bytes), or part of it.
     const Case cases[] = {
         {"whole.jpg", "cut.jpg", 6, size(jpeg) * 7 / 10, "JPEG: Premature end of JPEG file"},
         {"whole.png", "cut.png", 8, size(png) - 12, "PNG: the file has no end chunk"},
+        {"whole.png", "cut-in-end.png", 8, size(png) - 5, "PNG: the file has no end chunk"},
     };
     theApp.AppDataPath = Dir();
     theApp.m_strAppName = "doctest";

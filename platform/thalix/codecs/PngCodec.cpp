@@ -1,5 +1,6 @@
 #include "platform/thalix/CxImage.h"
 
+#include "app/imaging/ByteOrder.h"
 #include "app/imaging/PngChunks.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowShrink.h"
@@ -50,12 +51,34 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushData(png_structp) {}
 
+// The bytes up to an end chunk the file ends inside: a copy cut short within
+// its IEND holds what one without it does. The whole size otherwise.
+std::size_t WithoutCutEnd(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kSignature = 8, kEmptyChunk = 12;
+    static constexpr std::uint8_t kEnd[kEmptyChunk] = {0,   0,   0,    0,    'I',  'E',
+                                                       'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::size_t pos = kSignature;
+    while (pos <= size && size - pos >= kEmptyChunk) {
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) {
+            return size;
+        }
+        const std::uint32_t length = LoadBE<std::uint32_t>(data + pos);
+        if (length > size - pos - kEmptyChunk) {
+            return size;
+        }
+        pos += kEmptyChunk + length;
+    }
+    const std::size_t left = pos <= size ? size - pos : 0;
+    return left > 0 && std::memcmp(data + pos, kEnd, left) == 0 ? pos : size;
+}
+
 // One read's libpng structures, freed however the read ends. The reading
 // function makes it before its error jump point, so the jump skips no
 // destructor; the jump point itself must sit in that function.
 class PngRead {
 public:
-    PngRead(const std::uint8_t* data, std::size_t size) : state_{data, size, 0} {}
+    PngRead(const std::uint8_t* data, std::size_t size)
+        : state_{data, WithoutCutEnd(data, size), 0} {}
     ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
     PngRead(const PngRead&) = delete;
     PngRead& operator=(const PngRead&) = delete;

@@ -439,9 +439,11 @@ TEST(BadInput, TruncatedFilesFailWithAReason) {
     for (int type : {kFormatBmp, kFormatGif, kFormatJpg, kFormatTif, kFormatPng, kFormatPcx}) {
         const std::vector<std::uint8_t> whole = Encoded(type);
         std::vector<std::size_t> cuts{1, 12};
-        // A JPEG cut inside its scan data opens (below).
+        // A JPEG cut inside its scan data opens (below), and so does a PNG
+        // cut inside its end chunk: cut inside its last data chunk instead.
         if (type != kFormatJpg) {
-            cuts.insert(cuts.end(), {whole.size() / 2, whole.size() - 8});
+            cuts.insert(cuts.end(),
+                        {whole.size() / 2, whole.size() - (type == kFormatPng ? 13 : 8)});
         }
         for (std::size_t keep : cuts) {
             SCOPED_TRACE("type " + std::to_string(type) + " keep " + std::to_string(keep));

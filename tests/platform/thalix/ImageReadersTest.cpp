@@ -755,6 +755,36 @@ TEST(PngWithoutEnd, ShownWithAWarningUnlessThePictureIsCut) {
     }
 }
 
+// A copy cut short inside its end chunk is one without it: the full read
+// shows PIL's picture with the warning, and the small read, whole or shrunk,
+// gives what it gives for the uncut file.
+TEST(PngWithoutEnd, CutInsideTheEndChunkReadsAsWithoutIt) {
+    const Bytes whole = PngWithText();
+    CxImage uncut;
+    ASSERT_TRUE(codecs::DecodePngReduced(uncut, whole.data(), whole.size(), 4, 4, nullptr))
+        << uncut.GetLastError();
+    ASSERT_LT(uncut.GetWidth(), static_cast<std::uint32_t>(kW));
+    TempDir dir;
+    for (std::size_t lost = 1; lost < 12; ++lost) {
+        SCOPED_TRACE(std::to_string(lost) + " bytes lost");
+        const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(lost));
+        const fs::path file = dir / "cut.png";
+        WriteFile(file, cut);
+        CxImage img;
+        ASSERT_TRUE(img.Decode(cut.data(), cut.size(), kFormatPng)) << img.GetLastError();
+        EXPECT_NE(std::string(img.GetLastError()).find("end chunk"), std::string::npos)
+            << img.GetLastError();
+        EXPECT_TRUE(SamePixels(ReadWithPil(file), Ours(img), 0));
+        CxImage thumb;
+        ASSERT_TRUE(thumb.LoadForThumb(file.string(), kFormatPng, kW, kH)) << thumb.GetLastError();
+        EXPECT_TRUE(SamePixels(Ours(img), Ours(thumb), 0));
+        CxImage small;
+        ASSERT_TRUE(codecs::DecodePngReduced(small, cut.data(), cut.size(), 4, 4, nullptr))
+            << small.GetLastError();
+        EXPECT_TRUE(SamePixels(Ours(uncut), Ours(small), 0));
+    }
+}
+
 TEST(GifCanvas, AroundTheFrameIsTheScreensBackgroundColour) {
     // The screen's background colour, which the file names; PIL paints the
     // palette's first entry there, whatever the file says.
