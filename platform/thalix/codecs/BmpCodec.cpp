@@ -17,31 +17,28 @@ constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 
-// Run-length pixels (8 or 4 bits) into the bottom-up rows; every run and
-// jump is clipped to the image.
-bool DecodeRle(CxImage& image, const std::uint8_t* src, std::size_t size, bool four) {
-    const long width = static_cast<long>(image.GetWidth());
-    const long height = static_cast<long>(image.GetHeight());
+// Walks run-length pixels (8 or 4 bits) over a width x height picture,
+// bottom row first, handing put(x, y, value) each pixel inside it; every run
+// and jump is clipped to the picture. False where the data ends before the
+// picture does.
+template <class Put>
+bool WalkRle(const std::uint8_t* src, std::size_t size, bool four, long width, long height,
+             Put put) {
     long x = 0;
     long y = 0;
     std::size_t i = 0;
-    const auto put = [&](std::uint8_t v) {
-        if (x < width && y < height) {
-            image.SetPixelIndex(x, y, v);
-        }
-        ++x;
-    };
     while (y < height) {
         if (i + 2 > size) {
-            return image.Fail("BMP: run-length data truncated");
+            return false;
         }
         const std::uint8_t count = src[i];
         const std::uint8_t value = src[i + 1];
         i += 2;
         if (count > 0) {
-            for (int k = 0; k < count; ++k) {
-                put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+            for (int k = 0; k < count && x + k < width; ++k) {
+                put(x + k, y, four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
             }
+            x += count;
         } else if (value == 0) {
             x = 0;
             ++y;
@@ -49,7 +46,7 @@ bool DecodeRle(CxImage& image, const std::uint8_t* src, std::size_t size, bool f
             return true;
         } else if (value == 2) {
             if (i + 2 > size) {
-                return image.Fail("BMP: run-length data truncated");
+                return false;
             }
             x += src[i];
             y += src[i + 1];
@@ -58,12 +55,13 @@ bool DecodeRle(CxImage& image, const std::uint8_t* src, std::size_t size, bool f
             const std::size_t bytes = four ? ((value + 1) / 2) : value;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
             if (i + padded > size) {
-                return image.Fail("BMP: run-length data truncated");
+                return false;
             }
-            for (int k = 0; k < value; ++k) {
+            for (int k = 0; k < value && x + k < width; ++k) {
                 const std::uint8_t b = src[i + (four ? k / 2 : k)];
-                put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
+                put(x + k, y, four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
             }
+            x += value;
             i += padded;
         }
     }
@@ -220,10 +218,20 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         // The least run-length data is one escape: the end of the picture.
         if (pixelOffset > size ||
             !DataCanHold(image, "BMP", size - pixelOffset, 2, static_cast<std::uint64_t>(width),
-                         static_cast<std::uint64_t>(height)) ||
-            !image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                          bpp, kFormatBmp)) {
+                         static_cast<std::uint64_t>(height))) {
             return pixelOffset > size ? image.Fail("BMP: pixel data outside the file") : false;
+        }
+        const std::uint8_t* runs = dib + pixelOffset;
+        const bool four = bpp == 4;
+        // Data cut short is found by a walk that writes nothing, before the
+        // picture is made: a cut file costs no more than its bytes.
+        if (!WalkRle(runs, size - pixelOffset, four, width, height,
+                     [](long, long, std::uint8_t) {})) {
+            return image.Fail("BMP: run-length data truncated");
+        }
+        if (!image.Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                          bpp, kFormatBmp)) {
+            return false;
         }
         for (std::uint32_t i = 0; i < numColors; ++i) {
             const std::uint8_t* e = table + i * entry;
@@ -231,7 +239,9 @@ bool DecodeInfo(CxImage& image, const std::uint8_t* dib, std::size_t size,
         }
         image.SetXDPI(DpiFromPpm(xPpm));
         image.SetYDPI(DpiFromPpm(yPpm));
-        return DecodeRle(image, dib + pixelOffset, size - pixelOffset, bpp == 4);
+        WalkRle(runs, size - pixelOffset, four, width, height,
+                [&image](long x, long y, std::uint8_t v) { image.SetPixelIndex(x, y, v); });
+        return true;
     }
     if (!InRange(size, pixelOffset, static_cast<std::size_t>(srcStride * height))) {
         return image.Fail("BMP: pixel data truncated (needs " + std::to_string(srcStride * height) +

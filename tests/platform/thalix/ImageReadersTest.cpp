@@ -915,6 +915,20 @@ Bytes BmpHeaderOnly(std::uint32_t header, std::uint16_t bpp, std::uint32_t compr
     return b;
 }
 
+// A run-length bitmap of the largest size whose data stops after its lower
+// half of rows: refused as cut short, as PIL and ImageMagick refuse it.
+Bytes BmpRunLengthCut(std::uint16_t bpp) {
+    Bytes b = BmpHeaderOnly(40, bpp, bpp == 8 ? 1 : 2);
+    for (std::uint32_t y = 0; y < kSide / 2; ++y) {
+        for (std::uint32_t x = 0; x < kSide; x += 255) {
+            b.push_back(static_cast<std::uint8_t>(std::min<std::uint32_t>(255, kSide - x)));
+            b.push_back(static_cast<std::uint8_t>(y * 7 + x));
+        }
+        b.insert(b.end(), {0, 0});
+    }
+    return b;
+}
+
 Bytes TgaHeaderOnly(std::uint8_t type, std::uint8_t depth) {
     const bool mapped = type == 1 || type == 9;
     Bytes b{0, mapped ? std::uint8_t{1} : std::uint8_t{0}, type};
@@ -1146,6 +1160,8 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"Bmp24", kFormatBmp, [] { return BmpHeaderOnly(40, 24, 0); }},
         EmptyCase{"Bmp8RunLength", kFormatBmp, [] { return BmpHeaderOnly(40, 8, 1); }},
         EmptyCase{"Bmp4RunLength", kFormatBmp, [] { return BmpHeaderOnly(40, 4, 2); }},
+        EmptyCase{"Bmp8RunLengthCutAtHalf", kFormatBmp, [] { return BmpRunLengthCut(8); }},
+        EmptyCase{"Bmp4RunLengthCutAtHalf", kFormatBmp, [] { return BmpRunLengthCut(4); }},
         EmptyCase{"BmpCore8", kFormatBmp, [] { return BmpHeaderOnly(12, 8, 0); }},
         EmptyCase{"TgaMapped", kFormatTga, [] { return TgaHeaderOnly(1, 8); }},
         EmptyCase{"TgaColour24", kFormatTga, [] { return TgaHeaderOnly(2, 24); }},
