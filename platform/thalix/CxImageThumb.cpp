@@ -51,6 +51,79 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
 }
 
+// Shrinks a 32-bit picture with its colours weighted by their alpha, so the
+// colour a transparent pixel hides stays out of the thumbnail. Where the
+// pixels a thumbnail pixel takes are all transparent, their plain mean, as
+// the picture shows them.
+void ShrinkWeighted(const CxImage& src, const std::vector<Taps>& xs, const std::vector<Taps>& ys,
+                    CxImage& thumb, long left, long top) {
+    const long h = static_cast<long>(src.GetHeight());
+    const long fitx = static_cast<long>(xs.size()), fity = static_cast<long>(ys.size());
+    // Rows from the top, scaled across: weighted blue, green, red, and alpha.
+    std::vector<float> across(static_cast<std::size_t>(h * fitx * 4));
+    for (long y = 0; y < h; ++y) {
+        const std::uint8_t* row = src.GetBits(src.GetYFlip(static_cast<std::uint32_t>(y)));
+        float* out = &across[static_cast<std::size_t>(y * fitx * 4)];
+        for (long x = 0; x < fitx; ++x) {
+            const Taps& t = xs[static_cast<std::size_t>(x)];
+            float b = 0, g = 0, r = 0, a = 0;
+            const std::uint8_t* p = row + 4 * static_cast<std::size_t>(t.first);
+            for (const float wgt : t.weights) {
+                const float wa = wgt * p[3];
+                b += wa * p[0];
+                g += wa * p[1];
+                r += wa * p[2];
+                a += wa;
+                p += 4;
+            }
+            out[4 * x] = b;
+            out[4 * x + 1] = g;
+            out[4 * x + 2] = r;
+            out[4 * x + 3] = a;
+        }
+    }
+    for (long y = 0; y < fity; ++y) {
+        const Taps& t = ys[static_cast<std::size_t>(y)];
+        std::uint8_t* dstRow =
+            thumb.GetBits(thumb.GetYFlip(static_cast<std::uint32_t>(top + y))) + 3 * left;
+        for (long x = 0; x < fitx; ++x) {
+            float b = 0, g = 0, r = 0, a = 0;
+            long sy = t.first;
+            for (const float wgt : t.weights) {
+                const float* p = &across[static_cast<std::size_t>((sy * fitx + x) * 4)];
+                b += wgt * p[0];
+                g += wgt * p[1];
+                r += wgt * p[2];
+                a += wgt * p[3];
+                ++sy;
+            }
+            if (a > 0) {
+                dstRow[3 * x] = ToByte(b / a);
+                dstRow[3 * x + 1] = ToByte(g / a);
+                dstRow[3 * x + 2] = ToByte(r / a);
+                continue;
+            }
+            const Taps& tx = xs[static_cast<std::size_t>(x)];
+            b = g = r = 0;
+            sy = t.first;
+            for (const float wy : t.weights) {
+                const std::uint8_t* p = src.GetBits(src.GetYFlip(static_cast<std::uint32_t>(sy))) +
+                                        4 * static_cast<std::size_t>(tx.first);
+                for (const float wx : tx.weights) {
+                    b += wy * wx * p[0];
+                    g += wy * wx * p[1];
+                    r += wy * wx * p[2];
+                    p += 4;
+                }
+                ++sy;
+            }
+            dstRow[3 * x] = ToByte(b);
+            dstRow[3 * x + 1] = ToByte(g);
+            dstRow[3 * x + 2] = ToByte(r);
+        }
+    }
+}
+
 } // namespace
 
 void CxImage::ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity) {
@@ -74,7 +147,14 @@ bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
         return Fail(thumb.GetLastError());
     std::fill(thumb.m_bits.begin(), thumb.m_bits.end(), std::uint8_t{255});
     const bool hadPicture = IsValid();
-    if (hadPicture) {
+    if (hadPicture && m_bpp == 32) {
+        const long w = static_cast<long>(m_width), h = static_cast<long>(m_height);
+        long fitx = newx, fity = newy;
+        if (mode != 0)
+            ThumbFit(w, h, newx, newy, fitx, fity);
+        ShrinkWeighted(*this, AxisTaps(w, fitx), AxisTaps(h, fity), thumb, (newx - fitx) / 2,
+                       (newy - fity) / 2);
+    } else if (hadPicture) {
         const long w = static_cast<long>(m_width), h = static_cast<long>(m_height);
         long fitx = newx, fity = newy;
         if (mode != 0)

@@ -198,6 +198,7 @@ bool RowShrink::Begin(CxImage& image, std::uint32_t width, std::uint32_t height,
     m_band.fill(kNone);
     m_rows.fill(0);
     m_sums.assign(std::size_t{blocks} * m_channels, 0);
+    m_weighted.assign(alpha ? std::size_t{blocks} * 4 : 0, 0);
     // Made at the first row added down.
     m_column.clear();
     m_columnRows = 0;
@@ -214,6 +215,10 @@ void RowShrink::AddChannels(std::uint32_t y, const std::uint8_t* src, unsigned f
     if (y >= m_height || first + count > m_channels)
         return;
     Enter(y, first, count);
+    if (first == 0 && count == 4) {
+        AddWeighted(src);
+        return;
+    }
     if (first == 0 && count == m_channels && ColumnFits()) {
         AddDown(src);
         return;
@@ -278,7 +283,31 @@ void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t*
                         std::size_t stride) {
     for (std::uint32_t r = 0; r < rows && y + r < m_height; ++r, src += stride) {
         Enter(y + r, 0, m_channels);
-        AddDown(src);
+        if (m_channels == 4)
+            AddWeighted(src);
+        else
+            AddDown(src);
+    }
+}
+
+void RowShrink::AddWeighted(const std::uint8_t* src) {
+    for (std::size_t r = 0; r < m_runBlock.size(); ++r) {
+        std::uint64_t plain[4] = {}, weighted[4] = {};
+        for (std::uint32_t i = 0; i < m_runPixels[r]; ++i, src += 4) {
+            const std::uint32_t a = src[3];
+            for (unsigned k = 0; k < 3; ++k) {
+                plain[k] += src[k];
+                weighted[k] += a * src[k];
+            }
+            plain[3] += a;
+            weighted[3] += a;
+        }
+        std::uint64_t* sum = m_sums.data() + std::size_t{m_runBlock[r]} * 4;
+        std::uint64_t* weight = m_weighted.data() + std::size_t{m_runBlock[r]} * 4;
+        for (unsigned k = 0; k < 4; ++k) {
+            sum[k] += plain[k];
+            weight[k] += weighted[k];
+        }
     }
 }
 
@@ -351,8 +380,15 @@ void RowShrink::Flush(unsigned channel) {
     for (std::size_t b = 0; b < m_blockPixels.size(); ++b) {
         std::uint64_t& sum = m_sums[b * c + channel];
         const std::uint64_t count = std::uint64_t{m_blockPixels[b]} * rows;
-        const auto mean = static_cast<std::uint8_t>((sum + count / 2) / count);
+        auto mean = static_cast<std::uint8_t>((sum + count / 2) / count);
         sum = 0;
+        if (!m_weighted.empty()) {
+            std::uint64_t& weighted = m_weighted[b * 4 + channel];
+            const std::uint64_t weight = m_weighted[b * 4 + 3];
+            if (channel < 3 && weight > 0)
+                mean = static_cast<std::uint8_t>((weighted + weight / 2) / weight);
+            weighted = 0;
+        }
         // A stored row's blocks lie along a shown row, or down a shown
         // column when the picture is turned.
         const std::size_t x = m_turn.transposed ? band : b;

@@ -12,7 +12,10 @@ namespace codecs {
 // Shrinks a picture by whole factors while its rows are read, so a reader of
 // a huge picture holds one of its rows at a time, never the whole: each
 // pixel of the result is the mean of the block of shown pixels it covers,
-// blocks counted from the shown picture's top left.
+// blocks counted from the shown picture's top left. With alpha, colours are
+// weighted by it, so what transparent pixels hide stays out; a block that is
+// all transparent keeps its plain mean. That takes whole pixels: a picture
+// with alpha comes by AddRow or AddRows, or by AddChannels of all four.
 class RowShrink {
 public:
     // How stored rows and columns lie in the shown picture: transposed, a
@@ -61,6 +64,8 @@ public:
 
 private:
     void Flush(unsigned channel);
+    // Adds whole pixels of blue, green, red, alpha, weighted and plain.
+    void AddWeighted(const std::uint8_t* src);
     // Adds the whole-pixel rows gathered in m_column into the block sums.
     void Fold();
     // Starts stored row y in every channel's band.
@@ -89,6 +94,10 @@ private:
     std::array<std::uint32_t, 4> m_band{};
     std::array<std::uint32_t, 4> m_rows{};
     std::vector<std::uint64_t> m_sums; // block * channels + channel
+    // With alpha: block * 4 + channel of the colours times their alpha, and
+    // the alpha they were weighted by. A band's colours are flushed before
+    // its alpha, which clears that weight.
+    std::vector<std::uint64_t> m_weighted;
     // Rows that come with all their channels at once are first added down,
     // byte by byte, and only summed across into blocks once their band ends:
     // a plain add vectorises where a block's sum does not. Single rows take

@@ -433,8 +433,8 @@ RowShrink::Turn TurnOf(std::uint16_t orientation) {
 // Shrinks the page while its pixels come, blocks counted from the shown
 // picture's top left. Rows that come whole, or a plane at a time, are
 // summed as they come; rows that come in parts (a row of tiles) or whose
-// colour needs its alpha from a later plane (premultiplied planes) are
-// gathered rowsAtOnce at a time first.
+// colour needs its alpha from a later plane (to be weighted by it, or made
+// straight when premultiplied) are gathered rowsAtOnce at a time first.
 class ShrinkingImage final : public PixelSink {
 public:
     ShrinkingImage(CxImage& image, const PageFormat& f, std::uint32_t rowsAtOnce)
@@ -458,7 +458,7 @@ public:
 
     void Put(std::uint32_t y, std::uint32_t x0, std::uint32_t n, const std::uint8_t* src,
              unsigned first, unsigned count) override {
-        if (m_rowsAtOnce == 1 && !m_f.indexed && !(m_f.Separate() && m_f.associated)) {
+        if (m_rowsAtOnce == 1 && !m_f.indexed && !(m_f.Separate() && m_f.alpha >= 0)) {
             m_shrink.AddChannels(y, src, first, count);
             return;
         }
@@ -1143,9 +1143,9 @@ struct PixelPlan {
     std::uint32_t tileLength = 1; // a strip row is read as a tile of one row
     std::uint64_t buffer = 0;
     // The rows that are complete only together: a row of tiles, or a strip
-    // of premultiplied planes.
+    // of planes with alpha.
     std::uint32_t rowsAtOnce = 1;
-    // Premultiplied planes whose strips cannot be gathered: each plane is
+    // Planes with alpha whose strips cannot be gathered: each plane is
     // read by a reader of its own, a row of every plane at a time.
     bool planesTogether = false;
     std::uint64_t work = 0;
@@ -1168,7 +1168,7 @@ PixelPlan PlanPixels(TIFF* tif, const PageFormat& f, std::uint32_t factor) {
     const std::uint64_t conversion = std::uint64_t{p.tileWidth} * (spp + 4);
     std::uint64_t besides = conversion;
     if (factor > 1) {
-        if (!p.tiled && f.Separate() && f.associated) {
+        if (!p.tiled && f.Separate() && f.alpha >= 0) {
             const std::uint32_t strip = RowsPerStrip(tif, f.height);
             if (p.buffer + conversion + ShrinkingImage::Work(f, strip) <= limit) {
                 p.rowsAtOnce = strip;

@@ -1,6 +1,7 @@
 #include "TestImages.h"
 
 #include "platform/thalix/codecs/Codecs.h"
+#include "support/RunProgram.h"
 
 #include <tiffio.h>
 
@@ -76,6 +77,76 @@ void WriteTiff(const std::string& path, CxImage& img, bool tiled, std::uint16_t 
             stored(y, row.data());
             ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
         }
+    }
+    TIFFClose(tif);
+}
+
+// A noisy picture with alpha whose blocks of 5 mix opaque, partly and
+// wholly transparent pixels; the top left 10 x 10 is all transparent.
+CxImage NoisyAlpha(std::uint32_t w, std::uint32_t h) {
+    CxImage img = Noisy(w, h);
+    EXPECT_TRUE(img.IncreaseBpp(32));
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = img.GetBits(img.GetYFlip(y));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t v = (x * 53 + y * 29) % 7;
+            row[4 * x + 3] = x < 10 && y < 10 ? 0 : v < 2 ? 0 : v < 4 ? 255 : std::uint8_t(v * 36);
+        }
+    }
+    return img;
+}
+
+enum class TiffAlpha { Contiguous, Tiles, Planes, PremultipliedPlanes };
+
+// Writes a picture with alpha with libtiff: whole pixels in strips or in
+// tiles, or each sample in its own plane, straight or premultiplied.
+void WriteRgbaTiff(const std::string& path, CxImage& img, TiffAlpha layout) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const std::uint32_t w = img.GetWidth(), h = img.GetHeight();
+    const bool planes = layout == TiffAlpha::Planes || layout == TiffAlpha::PremultipliedPlanes;
+    const bool premultiplied = layout == TiffAlpha::PremultipliedPlanes;
+    const std::uint16_t extra = premultiplied ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    // Sample s of stored row y, red first.
+    const auto sample = [&](std::uint32_t x, std::uint32_t y, int s) {
+        const std::uint8_t* p = img.GetBits(img.GetYFlip(y)) + 4 * x;
+        const int v = s == 3 ? p[3] : p[2 - s];
+        return std::uint8_t(premultiplied && s < 3 ? (v * p[3] + 127) / 255 : v);
+    };
+    if (layout == TiffAlpha::Tiles) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<std::uint8_t> tile(16 * 16 * 4);
+        for (std::uint32_t ty = 0; ty < h; ty += 16)
+            for (std::uint32_t tx = 0; tx < w; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (std::uint32_t y = ty; y < std::min(h, ty + 16); ++y)
+                    for (std::uint32_t x = tx; x < std::min(w, tx + 16); ++x)
+                        for (int s = 0; s < 4; ++s)
+                            tile[((y - ty) * 16 + (x - tx)) * 4 + s] = sample(x, y, s);
+                ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        std::vector<std::uint8_t> row(std::size_t{w} * 4);
+        for (int plane = 0; plane < (planes ? 4 : 1); ++plane)
+            for (std::uint32_t y = 0; y < h; ++y) {
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (int s = 0; s < 4; ++s)
+                        if (!planes)
+                            row[4 * x + s] = sample(x, y, s);
+                        else if (s == plane)
+                            row[x] = sample(x, y, s);
+                ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, std::uint16_t(plane)), 0);
+            }
     }
     TIFFClose(tif);
 }
@@ -204,5 +275,100 @@ TEST(ShrinkWhileReading, TallBlocksAndWideRowsGiveTheBlockMeans) {
                 EXPECT_LE(MaxDiff(small, expected), 1);
             }
         }
+    }
+}
+
+// With alpha, each layout read small gives the alpha-weighted block means of
+// the picture read whole: the colour transparent pixels hide stays out.
+TEST(ShrinkWhileReading, ColoursAreWeightedByTheirAlpha) {
+    struct AlphaCase {
+        const char* name;
+        int type;
+        TiffAlpha layout = TiffAlpha::Contiguous;
+        bool interlaced = false;
+    };
+    const AlphaCase cases[] = {
+        {"alpha.png", kFormatPng},
+        {"interlaced alpha.png", kFormatPng, TiffAlpha::Contiguous, true},
+        {"alpha strips.tif", kFormatTif},
+        {"alpha tiles.tif", kFormatTif, TiffAlpha::Tiles},
+        {"alpha planes.tif", kFormatTif, TiffAlpha::Planes},
+        {"premultiplied planes.tif", kFormatTif, TiffAlpha::PremultipliedPlanes},
+    };
+    TempDir dir;
+    constexpr std::uint32_t kW = 203, kH = 157;
+    CxImage picture = NoisyAlpha(kW, kH);
+    for (const AlphaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() / c.name).string();
+        if (c.type == kFormatTif) {
+            WriteRgbaTiff(path, picture, c.layout);
+        } else {
+            picture.SetCodecOption(c.interlaced ? 1 : 0, kFormatPng);
+            ASSERT_TRUE(picture.Save(path, c.type)) << picture.GetLastError();
+        }
+        CxImage full;
+        ASSERT_TRUE(full.Load(path, c.type)) << full.GetLastError();
+        ASSERT_EQ(full.GetBpp(), 32u);
+        CxImage small;
+        ASSERT_TRUE(small.LoadForThumb(path, c.type, 40, 30)) << small.GetLastError();
+        ASSERT_EQ(small.GetBpp(), 32u);
+        const CxImage expected = BlockMeans(full, 5, c.interlaced);
+        ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+        EXPECT_LE(MaxDiff(small, expected), 1);
+        EXPECT_LE(MaxAlphaDiff(small, expected), 1);
+    }
+}
+
+// Columns of transparent red between opaque white ones make a white
+// thumbnail, not a pink one, whichever way the file is read small: shrunk
+// while read, or read whole and then shrunk, in every format with alpha.
+TEST(ShrinkWhileReading, ThumbnailsShowNoColourOfTransparentPixels) {
+    TempDir dir;
+    const auto striped = [](std::uint32_t w, std::uint32_t h) {
+        CxImage img;
+        EXPECT_TRUE(img.Create(w, h, 32));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            std::uint8_t* row = img.GetBits(y);
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint8_t white = x % 2 == 1 ? 255 : 0;
+                const std::uint8_t px[4] = {white, white, 255, white};
+                std::copy(px, px + 4, row + 4 * x);
+            }
+        }
+        return img;
+    };
+    CxImage large = striped(400, 300), small = striped(120, 90);
+    const std::string largePng = (dir.path() / "large.png").string();
+    const std::string smallPng = (dir.path() / "small.png").string();
+    ASSERT_TRUE(large.Save(largePng, kFormatPng)) << large.GetLastError();
+    ASSERT_TRUE(small.Save(smallPng, kFormatPng)) << small.GetLastError();
+    const std::string tif = (dir.path() / "large.tif").string();
+    WriteRgbaTiff(tif, large, TiffAlpha::Contiguous);
+    // ImageMagick writes bitmaps with an alpha mask and 32-bit TGA.
+    const std::string bmp = (dir.path() / "small.bmp").string();
+    const std::string tga = (dir.path() / "small.tga").string();
+    for (const std::string& out : {bmp, tga}) {
+        const ProgramRun run = RunProgram({ORX_IM_CONVERT, smallPng, out});
+        ASSERT_TRUE(run.Ok()) << "convert: " << run.Failure();
+    }
+    const std::pair<std::string, int> files[] = {
+        {largePng, kFormatPng}, {smallPng, kFormatPng}, {tif, kFormatTif},
+        {bmp, kFormatBmp},      {tga, kFormatTga},
+    };
+    for (const auto& [path, type] : files) {
+        SCOPED_TRACE(path);
+        CxImage thumb;
+        ASSERT_TRUE(thumb.LoadForThumb(path, type, 100, 75)) << thumb.GetLastError();
+        ASSERT_EQ(thumb.GetBpp(), 32u);
+        ASSERT_TRUE(thumb.ThumbSmart(100, 75, 1)) << thumb.GetLastError();
+        int darkest = 255;
+        for (std::uint32_t y = 0; y < thumb.GetHeight(); ++y)
+            for (std::uint32_t x = 0; x < thumb.GetWidth(); ++x) {
+                const RGBQUAD c = thumb.GetPixelColor(x, y);
+                darkest = std::min({darkest, int(c.rgbRed), int(c.rgbGreen), int(c.rgbBlue)});
+            }
+        EXPECT_GE(darkest, 254);
     }
 }

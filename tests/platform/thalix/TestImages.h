@@ -80,30 +80,50 @@ inline int MaxDiff(const CxImage& a, const CxImage& b) {
 }
 
 // The mean of each f x f block of the picture (of its odd rows alone when
-// asked), as the reduced reader should give it.
+// asked), as the reduced reader should give it. With alpha, as a shrink of
+// it shows them: colours weighted by alpha, the plain mean where a block is
+// all transparent, and the mean alpha.
 inline CxImage BlockMeans(CxImage& full, std::uint32_t f, bool oddRows = false) {
     const std::uint32_t w = full.GetWidth(), h = oddRows ? full.GetHeight() / 2 : full.GetHeight();
     const std::uint32_t fy = oddRows ? f / 2 : f;
+    const bool alpha = full.GetBpp() == 32;
     CxImage out;
-    EXPECT_TRUE(out.Create((w + f - 1) / f, (h + fy - 1) / fy, 24));
+    EXPECT_TRUE(out.Create((w + f - 1) / f, (h + fy - 1) / fy, alpha ? 32 : 24));
     for (std::uint32_t by = 0; by < out.GetHeight(); ++by)
         for (std::uint32_t bx = 0; bx < out.GetWidth(); ++bx) {
-            std::uint64_t sum[3] = {0, 0, 0}, n = 0;
+            std::uint64_t plain[4] = {}, weighted[3] = {}, n = 0;
             for (std::uint32_t y = by * fy; y < std::min(h, (by + 1) * fy); ++y)
                 for (std::uint32_t x = bx * f; x < std::min(w, (bx + 1) * f); ++x) {
                     const std::uint32_t top = oddRows ? 2 * y + 1 : y;
                     const RGBQUAD c = full.GetPixelColor(long(x), long(full.GetYFlip(top)));
-                    sum[0] += c.rgbBlue;
-                    sum[1] += c.rgbGreen;
-                    sum[2] += c.rgbRed;
+                    const std::uint8_t a = alpha ? c.rgbReserved : 0;
+                    const std::uint8_t k[3] = {c.rgbBlue, c.rgbGreen, c.rgbRed};
+                    for (int i = 0; i < 3; ++i) {
+                        plain[i] += k[i];
+                        weighted[i] += std::uint64_t{k[i]} * a;
+                    }
+                    plain[3] += a;
                     ++n;
                 }
+            std::uint8_t mean[4];
+            for (int i = 0; i < 4; ++i)
+                mean[i] = i < 3 && plain[3] > 0
+                              ? std::uint8_t((weighted[i] + plain[3] / 2) / plain[3])
+                              : std::uint8_t((plain[i] + n / 2) / n);
             out.SetPixelColor(long(bx), long(out.GetYFlip(by)),
-                              RGBQUAD{std::uint8_t((sum[0] + n / 2) / n),
-                                      std::uint8_t((sum[1] + n / 2) / n),
-                                      std::uint8_t((sum[2] + n / 2) / n), 0});
+                              RGBQUAD{mean[0], mean[1], mean[2], mean[3]});
         }
     return out;
+}
+
+// The largest difference of alpha between two pictures of the same size.
+inline int MaxAlphaDiff(const CxImage& a, const CxImage& b) {
+    int worst = 0;
+    for (std::uint32_t y = 0; y < a.GetHeight(); ++y)
+        for (std::uint32_t x = 0; x < a.GetWidth(); ++x)
+            worst = std::max(worst, std::abs(a.GetPixelColor(x, y).rgbReserved -
+                                             b.GetPixelColor(x, y).rgbReserved));
+    return worst;
 }
 
 inline std::vector<std::uint8_t> ReadFile(const fs::path& p) {
