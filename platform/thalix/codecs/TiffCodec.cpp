@@ -135,47 +135,95 @@ std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
 }
 
-// How many bytes of pixels one byte of compressed data gives at most; 0 when
-// the method has no useful bound.
-std::uint64_t MaxExpansion(std::uint16_t compression, std::uint32_t width) {
+// Whether the JPEG stream of a strip or tile is arithmetic-coded, by the
+// frame header before its first scan.
+bool ArithmeticJpeg(const std::uint8_t* p, std::size_t size) {
+    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8) {
+        return false;
+    }
+    for (std::size_t at = 2; at + 4 <= size;) {
+        if (p[at] != 0xFF) {
+            return false;
+        }
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xDA) {
+            return false; // a scan without a frame header here
+        }
+        if (marker == 0xC9 || marker == 0xCA || marker == 0xCB || marker == 0xCD ||
+            marker == 0xCE || marker == 0xCF) {
+            return true;
+        }
+        if (marker >= 0xC0 && marker <= 0xC7 && marker != 0xC4) {
+            return false;
+        }
+        at += 2 + (std::size_t{p[at + 2]} << 8 | p[at + 3]);
+    }
+    return false;
+}
+
+// The fewest bytes the best encoder can give a page of `needed` bytes of
+// samples and `rows` rows: a page of one colour is what packs best, and
+// a header may declare any size. 1 where the coding has no useful floor.
+std::uint64_t LeastData(std::uint16_t compression, std::uint64_t needed, std::uint64_t rows,
+                        bool arithmetic) {
+    const auto part = [&](std::uint64_t expansion) { return (needed + expansion - 1) / expansion; };
     switch (compression) {
     case COMPRESSION_NONE:
         // A truncated file still shows the rows it holds.
-        return 4;
+        return part(4);
     case COMPRESSION_PACKBITS:
-        return 64;
+        // Two bytes repeat one 128 times.
+        return part(64);
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE:
-        return 1032;
+        // Two bits give a match of 258 bytes.
+        return part(1032);
     case COMPRESSION_LZW:
-        return 4096;
+        // A code of at least 9 bits stands for less than 4096 bytes.
+        return part(4096);
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
-        // One bit or more per 8 x 8 block of samples.
-        return 1024;
+        // Huffman coding spends a bit or more on each 8 x 8 block of
+        // samples of up to 16 bits; arithmetic coding has no such floor.
+        return arithmetic ? 1 : part(1024);
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
+        // Each row a code or more, from a byte boundary.
+        return rows;
     case COMPRESSION_CCITTFAX3:
+        // Each row opens with a 12-bit end-of-line code.
+        return (rows * 12 + 7) / 8;
     case COMPRESSION_CCITTFAX4:
-        // One bit or more per row of a bilevel picture.
-        return std::max<std::uint64_t>(width, 64);
+        // A row like the one above costs one bit.
+        return (rows + 7) / 8;
     default:
-        return 0;
+        return 1;
     }
 }
 
 // Whether the strips or tiles the file holds could fill the page: a header
 // may declare any size, and the picture is allocated before it is read.
-bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t width,
-                 std::uint32_t height) {
+bool DataCanFill(CxImage& image, TIFF* tif, const std::uint8_t* data, std::size_t fileSize,
+                 std::uint32_t width, std::uint32_t height) {
     std::uint64_t held = 0;
+    bool arithmetic = false;
+    bool first = true;
     const std::uint32_t striles =
         TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     for (std::uint32_t i = 0; i < striles; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
         const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset < fileSize) {
-            held += std::min<std::uint64_t>(count, fileSize - offset);
+            const std::uint64_t bytes = std::min<std::uint64_t>(count, fileSize - offset);
+            held += bytes;
+            if (first && bytes > 0) {
+                arithmetic = ArithmeticJpeg(data + offset, static_cast<std::size_t>(bytes));
+                first = false;
+            }
         }
     }
     std::uint16_t compression = COMPRESSION_NONE;
@@ -185,11 +233,12 @@ bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t 
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     std::uint64_t needed = TIFFVStripSize64(tif, height);
+    std::uint64_t rows = height;
     if (planar == PLANARCONFIG_SEPARATE) {
         needed *= samples;
+        rows *= samples;
     }
-    const std::uint64_t expansion = MaxExpansion(compression, width);
-    if (held == 0 || (expansion != 0 && held * expansion < needed)) {
+    if (held == 0 || held < LeastData(compression, needed, rows, arithmetic)) {
         return image.Fail("TIFF: " + std::to_string(held) + " bytes of pixel data cannot hold a " +
                           std::to_string(width) + " x " + std::to_string(height) + " picture");
     }
@@ -1364,7 +1413,8 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
 
 // The fields every read of the current page starts from: a page its data
 // cannot fill is refused, and a file cut short keeps the strips it holds.
-bool BeginPage(CxImage& image, TIFF* tif, std::size_t size, PageFormat& f) {
+bool BeginPage(CxImage& image, TIFF* tif, const std::uint8_t* data, std::size_t size,
+               PageFormat& f) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
@@ -1375,7 +1425,7 @@ bool BeginPage(CxImage& image, TIFF* tif, std::size_t size, PageFormat& f) {
         f.orientation = ORIENTATION_TOPLEFT;
     }
     if (!image.CheckSize(f.width, f.height, "TIFF") ||
-        !DataCanFill(image, tif, size, f.width, f.height)) {
+        !DataCanFill(image, tif, data, size, f.width, f.height)) {
         return false;
     }
     CutToFile(tif, size);
@@ -1509,7 +1559,7 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return image.Fail(Why(s, "cannot read the page"));
     }
     PageFormat f;
-    if (!BeginPage(image, tif, size, f)) {
+    if (!BeginPage(image, tif, data, size, f)) {
         return false;
     }
     const bool ok =
@@ -1612,7 +1662,7 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
             return image.Fail(Why(s, "cannot read the page"));
         }
         PageFormat f;
-        if (!BeginPage(image, tif, size, f)) {
+        if (!BeginPage(image, tif, data, size, f)) {
             return false;
         }
         if (full != nullptr) {

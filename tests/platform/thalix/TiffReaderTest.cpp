@@ -1,10 +1,15 @@
 #include "TestImages.h"
 
 #include "platform/thalix/codecs/Codecs.h"
+#include "support/RunProgram.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <jpeglib.h>
+#include <sstream>
 #include <tiffio.h>
 #include <tuple>
 #include <utility>
@@ -930,5 +935,307 @@ TEST(TiffReader, HugeSinglePageIsReadRowByRowOrRefusedAtOnce) {
         EXPECT_EQ(img.GetPixelColor(side - 1, y).rgbGreen, right) << top;
     }
 }
+
+// ---- pages of one colour, packed as well as their coding allows -------------
+
+testing::AssertionResult Ran(const std::vector<std::string>& argv) {
+    const ProgramRun run = RunProgram(argv);
+    if (run.Ok()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << argv[0] << ": " << run.Failure();
+}
+
+// ImageMagick's page of one colour, its options before the output.
+std::function<testing::AssertionResult(const fs::path&)>
+Magick(const std::string& size, const std::string& colour, std::vector<std::string> options) {
+    return [=](const fs::path& path) {
+        std::vector<std::string> argv{ORX_IM_CONVERT, "-size", size, "xc:" + colour};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("tiff:" + path.string());
+        return Ran(argv);
+    };
+}
+
+// Pillow's page of one colour, strips of its own choosing.
+std::function<testing::AssertionResult(const fs::path&)>
+Pillow(const std::string& mode, int width, int height, int colour, const std::string& compression) {
+    return [=](const fs::path& path) {
+        static const char* kScript = R"(
+import sys
+from PIL import Image
+mode, w, h, colour, compression, path = sys.argv[1:]
+Image.new(mode, (int(w), int(h)), int(colour)).save(path, compression=compression)
+)";
+        return Ran({"/usr/bin/python3", "-c", kScript, mode, std::to_string(width),
+                    std::to_string(height), std::to_string(colour), compression, path.string()});
+    };
+}
+
+// libtiff's own fax coder: a white page in strips of 64 rows, or in tiles
+// of 128 x 128.
+std::function<testing::AssertionResult(const fs::path&)>
+LibtiffFax(std::uint32_t width, std::uint32_t height, std::uint16_t compression,
+           std::uint32_t group3Options, bool tiled) {
+    return [=](const fs::path& path) {
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        if (tif == nullptr) {
+            return testing::AssertionFailure() << "libtiff cannot write " << path;
+        }
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (compression == COMPRESSION_CCITTFAX3) {
+            TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, group3Options);
+        }
+        bool ok = true;
+        if (tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 128);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 128);
+            std::vector<std::uint8_t> tile(128 * 128 / 8, 0);
+            for (std::uint32_t y = 0; y < height; y += 128) {
+                for (std::uint32_t x = 0; x < width; x += 128) {
+                    ok = ok && TIFFWriteTile(tif, tile.data(), x, y, 0, 0) >= 0;
+                }
+            }
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+            std::vector<std::uint8_t> row((width + 7) / 8, 0);
+            for (std::uint32_t y = 0; y < height; ++y) {
+                ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        return ok ? testing::AssertionSuccess()
+                  : testing::AssertionFailure() << "libtiff cannot write the page";
+    };
+}
+
+// libjpeg's arithmetic coding of a grey page, kept whole as the page's one
+// strip as converters that do not decode JPEG data store it.
+testing::AssertionResult ArithmeticJpegPage(const fs::path& path) {
+    constexpr std::uint32_t side = 4096;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = side;
+    c.image_height = side;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<std::uint8_t> row(side, 200);
+    JSAMPROW rows[1] = {row.data()};
+    while (c.next_scanline < c.image_height) {
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    bool ok = tif != nullptr;
+    if (ok) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+        ok = TIFFWriteRawStrip(tif, 0, out, static_cast<tmsize_t>(size)) ==
+             static_cast<tmsize_t>(size);
+        TIFFClose(tif);
+    }
+    std::free(out);
+    return ok ? testing::AssertionSuccess()
+              : testing::AssertionFailure() << "libtiff cannot write the page";
+}
+
+// The colours of a page as Pillow reads it, with their pixel counts.
+struct PeerColours {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> colours; // count, 0xRRGGBB
+};
+
+PeerColours ColoursByPillow(const fs::path& path) {
+    static const char* kScript = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.load()
+colours = im.convert('RGB').getcolors(1 << 24)
+sys.stdout.write('%d %d %s' % (im.width, im.height,
+    ' '.join('%d %d' % (n, r << 16 | g << 8 | b) for n, (r, g, b) in colours)))
+)";
+    const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kScript, path.string()});
+    PeerColours p;
+    EXPECT_TRUE(run.Ok()) << "python3: " << run.Failure();
+    std::istringstream in(run.out);
+    in >> p.width >> p.height;
+    std::uint64_t n = 0;
+    std::uint32_t rgb = 0;
+    while (in >> n >> rgb) {
+        p.colours.emplace_back(n, rgb);
+    }
+    return p;
+}
+
+// Pixels of the picture unlike colour: how many, and the first. Rows the
+// same as the first in their bytes are taken as it is.
+std::string Unlike(const CxImage& img, std::uint32_t colour) {
+    std::uint64_t wrong = 0;
+    std::string first;
+    const std::size_t rowBytes = img.GetEffWidth();
+    for (std::uint32_t y = 0; y < img.GetHeight(); ++y) {
+        if (y > 0 && std::memcmp(img.GetBits(y), img.GetBits(0), rowBytes) == 0) {
+            continue;
+        }
+        for (std::uint32_t x = 0; x < img.GetWidth(); ++x) {
+            const RGBQUAD c = img.GetPixelColor(x, y);
+            const std::uint32_t rgb = std::uint32_t{c.rgbRed} << 16 | c.rgbGreen << 8 | c.rgbBlue;
+            if (rgb != colour && wrong++ == 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, " (%u,%u is %06x, not %06x)", x, y, rgb, colour);
+                first = text;
+            }
+        }
+    }
+    return wrong == 0 ? std::string() : std::to_string(wrong) + " pixels" + first;
+}
+
+struct OneColourPage {
+    const char* name;
+    std::function<testing::AssertionResult(const fs::path&)> write;
+};
+
+void PrintTo(const OneColourPage& p, std::ostream* os) {
+    *os << p.name;
+}
+
+class OneColourPages : public ::testing::TestWithParam<OneColourPage> {};
+
+// A page of one colour packs to very little: fax rows to a bit each. Read
+// whole and small, it is the colour Pillow shows.
+TEST_P(OneColourPages, OpenWholeAndSmallAsThePeerShowsThem) {
+    TempDir dir;
+    const fs::path path = dir / "page.tif";
+    ASSERT_TRUE(GetParam().write(path));
+    const PeerColours peer = ColoursByPillow(path);
+    ASSERT_EQ(peer.colours.size(), 1u) << "Pillow sees more than one colour";
+    ASSERT_EQ(peer.colours[0].first, std::uint64_t{peer.width} * peer.height);
+    const std::uint32_t colour = peer.colours[0].second;
+
+    CxImage full;
+    ASSERT_TRUE(full.Load(path.string(), kFormatTif)) << full.GetLastError();
+    ASSERT_EQ(full.GetWidth(), peer.width);
+    ASSERT_EQ(full.GetHeight(), peer.height);
+    EXPECT_EQ(Unlike(full, colour), "");
+
+    CxImage small;
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+    ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, 32, 32, &fullWidth, &fullHeight))
+        << small.GetLastError();
+    EXPECT_EQ(fullWidth, peer.width);
+    EXPECT_EQ(fullHeight, peer.height);
+    EXPECT_LT(small.GetHeight(), peer.height);
+    EXPECT_EQ(Unlike(small, colour), "");
+}
+
+// A fax page's header whose data falls short of what the best coder writes
+// for a page of one colour (a bit a row in Group 4, an end-of-line code a
+// row in Group 3, a byte a row in Modified Huffman) is refused, read whole
+// or small, before its picture is made.
+TEST(TiffReader, FaxPageWithTooFewBytesForItsRowsRefused) {
+    constexpr std::uint32_t side = 16384;
+    const std::pair<std::uint16_t, std::uint32_t> cases[] = {
+        {COMPRESSION_CCITTFAX4, side / 8 - 1},
+        {COMPRESSION_CCITTFAX3, side * 12 / 8 - 1},
+        {COMPRESSION_CCITTRLE, side - 1},
+    };
+    for (const auto& [compression, bytes] : cases) {
+        SCOPED_TRACE(compression);
+        TempDir dir;
+        const fs::path path = dir / "page.tif";
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+        std::vector<std::uint8_t> data(bytes, 0x80);
+        ASSERT_EQ(TIFFWriteRawStrip(tif, 0, data.data(), static_cast<tmsize_t>(bytes)),
+                  static_cast<tmsize_t>(bytes));
+        TIFFClose(tif);
+        const std::string reason = "bytes of pixel data cannot hold a 16384 x 16384 picture";
+        CxImage img;
+        EXPECT_FALSE(img.Load(path.string(), kFormatTif));
+        EXPECT_NE(std::string(img.GetLastError()).find(reason), std::string::npos)
+            << img.GetLastError();
+        CxImage small;
+        EXPECT_FALSE(small.LoadForThumb(path.string(), kFormatTif, 32, 32));
+        EXPECT_NE(std::string(small.GetLastError()).find(reason), std::string::npos)
+            << small.GetLastError();
+    }
+}
+
+const std::vector<std::string> kStrips = {"-define", "tiff:rows-per-strip=64"};
+const std::vector<std::string> kTiles = {"-define", "tiff:tile-geometry=128x128"};
+const std::vector<std::string> kOneStrip = {"-define", "tiff:rows-per-strip=4000"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiff, OneColourPages,
+    ::testing::Values(
+        // Fax pages: a width that is no multiple of 8, white and black.
+        OneColourPage{"MagickGroup4OneStrip",
+                      Magick("1001x10000", "white", {"-compress", "Group4"})},
+        OneColourPage{"MagickGroup4Narrow", Magick("100x10000", "white", {"-compress", "Group4"})},
+        OneColourPage{"MagickGroup4BlackStrips",
+                      Magick("1001x3000", "black", With({"-compress", "Group4"}, kStrips))},
+        OneColourPage{"MagickGroup4Tiles",
+                      Magick("1001x3000", "white", With({"-compress", "Group4"}, kTiles))},
+        OneColourPage{"MagickGroup3OneStrip", Magick("1001x3000", "white", {"-compress", "Fax"})},
+        OneColourPage{"MagickGroup3BlackTiles",
+                      Magick("1001x3000", "black", With({"-compress", "Fax"}, kTiles))},
+        OneColourPage{"PillowGroup4", Pillow("1", 1001, 10000, 255, "group4")},
+        OneColourPage{"PillowGroup4Black", Pillow("1", 1001, 3000, 0, "group4")},
+        OneColourPage{"PillowGroup3", Pillow("1", 1001, 3000, 255, "group3")},
+        OneColourPage{"PillowModifiedHuffman", Pillow("1", 1001, 3000, 255, "tiff_ccitt")},
+        OneColourPage{"LibtiffGroup4Tiles", LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX4, 0, true)},
+        OneColourPage{"LibtiffGroup3TwoDimensional",
+                      LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, false)},
+        OneColourPage{"LibtiffGroup3OneDimensionalTiles",
+                      LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX3, 0, true)},
+        // The other codings, in one strip at their best.
+        OneColourPage{
+            "MagickLzw",
+            Magick("4000x4000", "gray50",
+                   With({"-type", "Grayscale", "-depth", "8", "-compress", "LZW"}, kOneStrip))},
+        OneColourPage{"MagickDeflate", Magick("4000x4000", "gray50",
+                                              With({"-type", "Grayscale", "-depth", "8",
+                                                    "-compress", "Zip", "-quality", "95"},
+                                                   kOneStrip))},
+        OneColourPage{
+            "MagickPackBits",
+            Magick("4000x4000", "gray50",
+                   With({"-type", "Grayscale", "-depth", "8", "-compress", "RLE"}, kOneStrip))},
+        OneColourPage{"PillowJpeg", Pillow("RGB", 2000, 2000, 0x336699, "jpeg")},
+        OneColourPage{"ArithmeticJpeg", ArithmeticJpegPage}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
