@@ -286,7 +286,7 @@ struct PageFormat {
     std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    std::uint16_t colours = 1; // 1 grey or palette, 3 RGB
+    std::uint16_t colours = 1; // 1 grey or palette, 3 RGB, 4 CMYK
     int alpha = -1;            // the alpha sample
     bool associated = false;   // colours premultiplied by alpha
     // Signed samples have their sign bit flipped: -max..max becomes 0..2max,
@@ -295,6 +295,8 @@ struct PageFormat {
     bool indexed = false; // the picture keeps 1, 4 or 8-bit indexes
     // Colour of each grey level or index; 16-bit grey goes by its high byte.
     std::array<RGBQUAD, 256> levels{};
+    // Colour of each 16-bit index, where the palette has that many.
+    std::vector<RGBQUAD> wideMap;
 
     bool Transposed() const { return orientation >= ORIENTATION_LEFTTOP; }
     std::uint32_t ShownWidth() const { return Transposed() ? height : width; }
@@ -706,7 +708,14 @@ public:
         const unsigned spp = f.Separate() ? 1 : f.samples;
         if (f.indexed || (f.Separate() && (plane != 0 || f.colours == 3))) {
             // Indexes, or one colour or the alpha of each pixel.
-            sink.Put(y, x0, n, Levels(src, std::size_t{n} * spp), Channel(plane), 1);
+            const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
+            if (!f.indexed && f.bits < 8) {
+                // Levels gave them in its own buffer.
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    m_levels[i] = Scale(m_levels[i]);
+                }
+            }
+            sink.Put(y, x0, n, lv, Channel(plane), 1);
             return;
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
@@ -723,7 +732,7 @@ public:
         std::uint8_t* const out = placed != nullptr ? placed : m_pixels.data();
         std::uint32_t done = 0;
 #if defined(__x86_64__)
-        if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
+        if (f.colours == 3 && spp == 3 && !alpha && (f.bits == 8 || f.bits == 16) && HasSsse3()) {
             done = RgbToBgr(src, out, n, f.bits, f.signFlip);
         } else if (f.bits == 16 && f.photometric == PHOTOMETRIC_MINISBLACK && spp == 1 &&
                    HasSsse3()) {
@@ -733,6 +742,35 @@ public:
 #endif
         if (done == n) {
             // Nothing left.
+        } else if (!f.wideMap.empty()) {
+            for (std::uint32_t i = done; i < n; ++i) {
+                const std::uint8_t* sample = src + std::size_t{i} * spp * 2;
+                const RGBQUAD c = f.wideMap[Load16(sample)];
+                std::uint8_t* px = out + std::size_t{i} * step;
+                px[0] = c.rgbBlue;
+                px[1] = c.rgbGreen;
+                px[2] = c.rgbRed;
+                if (alpha) {
+                    px[3] = Round16(Load16(sample + 2 * static_cast<unsigned>(f.alpha)));
+                }
+            }
+        } else if (f.colours == 4) {
+            // Inks in 8 bits, then as libtiff's reader shows 8-bit inks.
+            const auto flip = static_cast<std::uint16_t>(f.signFlip);
+            const auto ink = [&](const std::uint8_t* sample, unsigned k) {
+                return Round16(Load16(sample + 2 * k) ^ flip);
+            };
+            for (std::uint32_t i = done; i < n; ++i) {
+                const std::uint8_t* sample = src + std::size_t{i} * spp * 2;
+                const unsigned white = 255u - ink(sample, 3);
+                std::uint8_t* px = out + std::size_t{i} * step;
+                px[0] = static_cast<std::uint8_t>(white * (255u - ink(sample, 2)) / 255u);
+                px[1] = static_cast<std::uint8_t>(white * (255u - ink(sample, 1)) / 255u);
+                px[2] = static_cast<std::uint8_t>(white * (255u - ink(sample, 0)) / 255u);
+                if (alpha) {
+                    px[3] = ink(sample, static_cast<unsigned>(f.alpha));
+                }
+            }
         } else if (f.bits == 16) {
             const auto flip = static_cast<std::uint16_t>(f.signFlip);
             if (f.colours == 1) {
@@ -748,8 +786,12 @@ public:
             Pixels(out, done, n, spp, alpha,
                    [&](std::size_t i) { return static_cast<std::uint8_t>(src[i] ^ flip); });
         } else {
+            // Grey levels and indexes go through the level table, colour and
+            // alpha are spread over 8 bits.
             const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
-            Pixels(out, done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
+            const bool grey = f.colours == 1;
+            Pixels(out, done, n, spp, alpha,
+                   [&](std::size_t i) { return grey && i % spp == 0 ? lv[i] : Scale(lv[i]); });
         }
         if (alpha && f.associated) {
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -776,6 +818,11 @@ public:
     }
 
 private:
+    // A colour or alpha sample of fewer than 8 bits over 0..255.
+    std::uint8_t Scale(std::uint8_t v) const {
+        return static_cast<std::uint8_t>(v * 255u / ((1u << m_f.bits) - 1));
+    }
+
     // The picture byte a single plane goes to: blue, green, red or alpha.
     unsigned Channel(int plane) const {
         if (m_f.indexed) {
@@ -1075,8 +1122,8 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
     return anyTile || image.Fail(Why(s, "cannot read the pixels"));
 }
 
-// Grey, palette, RGB and JPEG-compressed YCbCr pages of 1 to 16-bit integer
-// samples are read here, strip rows or tiles straight into the picture;
+// Grey, palette, RGB, 16-bit CMYK and JPEG-compressed YCbCr pages of 1 to
+// 16-bit integer samples are read here, strip rows or tiles straight into the picture;
 // false (with f untouched) for the layouts left to libtiff's RGBA reader.
 bool DescribePage(TIFF* tif, PageFormat& f) {
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
@@ -1108,7 +1155,7 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
         g.colours = 1;
         break;
     case PHOTOMETRIC_PALETTE:
-        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8) {
+        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16) {
             return false;
         }
         g.colours = 1;
@@ -1121,8 +1168,19 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         g.colours = 3;
         break;
+    case PHOTOMETRIC_SEPARATED: {
+        // 8-bit inks and ink planes are left to libtiff's RGBA reader.
+        std::uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+        if (inks != INKSET_CMYK || g.bits != 16 || g.Separate() || g.samples < 4) {
+            return false;
+        }
+        g.colours = 4;
+        break;
+    }
     case PHOTOMETRIC_RGB:
-        if ((g.bits != 8 && g.bits != 16) || g.samples < 3) {
+        if ((g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16) ||
+            g.samples < 3) {
             return false;
         }
         g.colours = 3;
@@ -1164,10 +1222,16 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
             wide = r[i] >= 256 || gr[i] >= 256 || b[i] >= 256;
         }
         const unsigned shift = wide ? 8 : 0;
+        std::vector<RGBQUAD> map(n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            g.levels[i] = RGBQUAD{static_cast<std::uint8_t>(b[i] >> shift),
-                                  static_cast<std::uint8_t>(gr[i] >> shift),
-                                  static_cast<std::uint8_t>(r[i] >> shift), 0};
+            map[i] = RGBQUAD{static_cast<std::uint8_t>(b[i] >> shift),
+                             static_cast<std::uint8_t>(gr[i] >> shift),
+                             static_cast<std::uint8_t>(r[i] >> shift), 0};
+        }
+        if (g.bits == 16) {
+            g.wideMap = std::move(map);
+        } else {
+            std::copy(map.begin(), map.end(), g.levels.begin());
         }
     } else if (g.colours == 1) {
         const std::uint32_t range = g.bits == 16 ? 255 : (1u << g.bits) - 1;
@@ -1324,6 +1388,55 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
     return p;
 }
 
+// A page's layout in words, for a refusal: "16-bit CMYK", "4-bit grey in
+// planes".
+std::string LayoutName(TIFF* tif, const PageFormat& f) {
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+    std::string name = std::to_string(f.bits) + "-bit ";
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        name += "floating-point ";
+    } else if (sampleFormat == SAMPLEFORMAT_INT) {
+        name += "signed ";
+    }
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        name += "grey";
+        break;
+    case PHOTOMETRIC_PALETTE:
+        name += "palette";
+        break;
+    case PHOTOMETRIC_RGB:
+        name += "RGB";
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        name += inks == INKSET_CMYK ? "CMYK" : "ink";
+        break;
+    case PHOTOMETRIC_YCBCR:
+        name += "YCbCr";
+        break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        name += "CIE L*a*b*";
+        break;
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        name += "LogLuv";
+        break;
+    default:
+        name += "colour kind " + std::to_string(photometric);
+        break;
+    }
+    name += " with " + std::to_string(f.samples) + (f.samples == 1 ? " sample" : " samples");
+    return f.Separate() ? name + " in planes" : name;
+}
+
 // The other layouts (CMYK, CIE Lab, uncompressed YCbCr, ...) go through
 // libtiff's RGBA reader a band of rows at a time, whole or (factor > 1) as a
 // small copy. Its strip or tile buffer and the band are sized before the
@@ -1335,12 +1448,10 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
     TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool alpha = extraCount > 0;
     char message[1024] = "";
-    if (TIFFRGBAImageOK(tif, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
-    }
     RgbaImage rgba;
-    if (TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
+    if (TIFFRGBAImageOK(tif, message) == 0 || TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
+        return image.Fail("TIFF: pages of " + LayoutName(tif, f) + " are not read (" + message +
+                          ")");
     }
     rgba.begun = true;
     // The rows come in stored order; they are put in place as shown below.

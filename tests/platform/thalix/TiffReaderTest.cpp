@@ -35,7 +35,7 @@ private:
 
 constexpr std::uint16_t kNoExtra = 0xFFFF;
 constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB, kGrey = PHOTOMETRIC_MINISBLACK,
-                        kPal = PHOTOMETRIC_PALETTE;
+                        kPal = PHOTOMETRIC_PALETTE, kCmyk = PHOTOMETRIC_SEPARATED;
 
 struct Layout {
     const char* name;
@@ -96,6 +96,11 @@ std::vector<std::uint8_t> Pack(const Layout& l, std::uint32_t x0, std::uint32_t 
     return out;
 }
 
+// Level of colour c (red, green, blue) of palette entry i.
+std::uint32_t MapLevel(std::uint32_t i, int c) {
+    return (i * static_cast<std::uint32_t>(c + 3) * 29) & 0xFF;
+}
+
 void WriteTiff(const fs::path& path, const Layout& l) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);
@@ -116,7 +121,7 @@ void WriteTiff(const fs::path& path, const Layout& l) {
     if (l.photometric == PHOTOMETRIC_PALETTE) {
         for (int c = 0; c < 3; ++c) {
             for (std::uint32_t i = 0; i < (1u << l.bits); ++i) {
-                const std::uint32_t v = (i * (c + 3) * 29) & 0xFF;
+                const std::uint32_t v = MapLevel(i, c);
                 map[c].push_back(static_cast<std::uint16_t>(l.byteMap ? v : v * 257));
             }
         }
@@ -177,8 +182,9 @@ std::uint32_t Pack4(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint
 }
 
 // The stored pixel as written, in 8 bits: signed samples moved up by half
-// their range, 16-bit colour rounded, 16-bit grey by its high byte, alpha
-// kept straight.
+// their range, 16-bit colour rounded, 16-bit grey by its high byte, colour
+// of fewer bits spread over 8, alpha kept straight; palette entries by their
+// high byte, inks as libtiff's reader shows 8-bit inks.
 std::uint32_t Written(const Layout& l, std::uint32_t x, std::uint32_t y) {
     const auto level = [&](std::uint32_t s, bool grey) {
         std::int64_t v = Sample(l, x, y, s);
@@ -189,16 +195,37 @@ std::uint32_t Written(const Layout& l, std::uint32_t x, std::uint32_t y) {
         if (l.bits == 16) {
             return static_cast<std::uint32_t>(grey ? v / 256 : std::lround(v * 255.0 / 65535.0));
         }
+        if (l.bits < 8 && !grey) {
+            return static_cast<std::uint32_t>(v * 255 / ((1 << l.bits) - 1));
+        }
         return static_cast<std::uint32_t>(v);
     };
     const bool grey = l.photometric == kGrey;
-    const std::uint32_t colours = grey ? 1 : 3;
+    const std::uint32_t colours = grey || l.photometric == kPal ? 1
+                                  : l.photometric == kCmyk      ? 4
+                                                                : 3;
     const std::uint32_t a = l.samples > colours ? level(colours, false) : 255;
     if (grey) {
         const std::uint32_t v = level(0, true);
         return Pack4(v, v, v, a);
     }
+    if (l.photometric == kPal) {
+        const std::uint32_t i = Sample(l, x, y, 0);
+        return Pack4(MapLevel(i, 0), MapLevel(i, 1), MapLevel(i, 2), a);
+    }
+    if (l.photometric == kCmyk) {
+        const std::uint32_t white = 255 - level(3, false);
+        const auto ink = [&](std::uint32_t s) { return white * (255 - level(s, false)) / 255; };
+        return Pack4(ink(0), ink(1), ink(2), a);
+    }
     return Pack4(level(0, false), level(1, false), level(2, false), a);
+}
+
+// Layouts libtiff's whole-picture reader cannot show: colour of fewer than
+// 8 bits, 16-bit palettes and inks.
+bool LibtiffCannotRead(const Layout& l) {
+    return (l.photometric == kRgb && l.bits < 8) || (l.photometric == kPal && l.bits == 16) ||
+           (l.photometric == kCmyk && l.bits == 16);
 }
 
 // Where shown pixel (sx, sy), counted from the top left, is stored. The tag
@@ -249,11 +276,13 @@ struct Expected {
 };
 
 // Libtiff's pixels, or the written ones where libtiff's reader differs from
-// the program's convention: it premultiplies straight alpha, and reads
-// signed samples as unsigned.
+// the program's convention (it premultiplies straight alpha, and reads
+// signed samples as unsigned) or cannot read the layout.
 Expected ExpectedPicture(const fs::path& path, const Layout& l) {
-    const std::vector<std::uint32_t> stored = StoredByLibtiff(path, l);
-    const bool written = l.extra == EXTRASAMPLE_UNASSALPHA || l.sampleFormat == SAMPLEFORMAT_INT;
+    const bool written = l.extra == EXTRASAMPLE_UNASSALPHA || l.sampleFormat == SAMPLEFORMAT_INT ||
+                         LibtiffCannotRead(l);
+    const std::vector<std::uint32_t> stored =
+        LibtiffCannotRead(l) ? std::vector<std::uint32_t>() : StoredByLibtiff(path, l);
     Expected e;
     e.width = Transposed(l.orientation) ? l.height : l.width;
     e.height = Transposed(l.orientation) ? l.width : l.height;
@@ -414,7 +443,26 @@ std::vector<Layout> AllLayouts() {
                .samples = 1,
                .photometric = kPal,
                .byteMap = true},
-        Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}};
+        Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED},
+        // Read by the program's own paths alone.
+        Layout{.name = "rgb4", .bits = 4},
+        Layout{.name = "rgb2_planes_tiles",
+               .bits = 2,
+               .planar = PLANARCONFIG_SEPARATE,
+               .rowsPerStrip = 0},
+        Layout{.name = "rgba4_straight_lzw",
+               .bits = 4,
+               .samples = 4,
+               .compression = COMPRESSION_LZW,
+               .extra = EXTRASAMPLE_UNASSALPHA},
+        Layout{.name = "palette16", .bits = 16, .samples = 1, .photometric = kPal},
+        Layout{.name = "cmyk16", .bits = 16, .samples = 4, .photometric = kCmyk},
+        Layout{.name = "cmyk16_tiles_deflate",
+               .bits = 16,
+               .samples = 4,
+               .photometric = kCmyk,
+               .compression = COMPRESSION_ADOBE_DEFLATE,
+               .rowsPerStrip = 0}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiff, TiffLayouts,
@@ -425,6 +473,58 @@ INSTANTIATE_TEST_SUITE_P(Tiff, TiffLayouts,
                              return std::string(std::get<0>(info.param).name) + "_o" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+// The layouts libtiff's whole-picture reader cannot show, against
+// ImageMagick's reading of them; a layout neither the program's paths nor
+// libtiff's reader take is refused by name.
+TEST(TiffReader, LayoutsLibtiffCannotShowAsImageMagickShowsThem) {
+    for (const Layout& l : AllLayouts()) {
+        if (!LibtiffCannotRead(l)) {
+            continue;
+        }
+        SCOPED_TRACE(l.name);
+        TempDir dir;
+        const fs::path path = dir / "a.tif";
+        WriteTiff(path, l);
+        const ProgramRun run = RunProgram(
+            {ORX_IM_CONVERT, path.string(), "-colorspace", "sRGB", "-depth", "8", "rgba:-"});
+        ASSERT_TRUE(run.Ok()) << run.Failure();
+        ASSERT_EQ(run.out.size(), std::size_t{l.width} * l.height * 4);
+        CxImage img;
+        ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), l.width);
+        ASSERT_EQ(img.GetHeight(), l.height);
+        int worst = 0;
+        for (std::uint32_t y = 0; y < l.height; ++y) {
+            for (std::uint32_t x = 0; x < l.width; ++x) {
+                const auto* peer =
+                    reinterpret_cast<const std::uint8_t*>(run.out.data()) + (y * l.width + x) * 4;
+                const std::uint32_t row = img.GetYFlip(y);
+                const RGBQUAD c = img.GetPixelColor(x, row);
+                const int a = img.GetBpp() == 32 ? img.GetBits(row)[x * 4 + 3] : 255;
+                worst =
+                    std::max({worst, std::abs(c.rgbRed - peer[0]), std::abs(c.rgbGreen - peer[1]),
+                              std::abs(c.rgbBlue - peer[2]), std::abs(a - peer[3])});
+            }
+        }
+        // Inks are turned to colour in 8 bits here, in 16 by ImageMagick.
+        EXPECT_LE(worst, l.photometric == kCmyk ? 1 : 0);
+    }
+
+    Layout planes{.name = "cmyk16_planes",
+                  .bits = 16,
+                  .samples = 4,
+                  .photometric = kCmyk,
+                  .planar = PLANARCONFIG_SEPARATE};
+    TempDir dir;
+    WriteTiff(dir / "a.tif", planes);
+    CxImage img;
+    EXPECT_FALSE(img.Load((dir / "a.tif").string(), kFormatTif));
+    EXPECT_NE(std::string(img.GetLastError())
+                  .find("pages of 16-bit CMYK with 4 samples in planes are not read"),
+              std::string::npos)
+        << img.GetLastError();
+}
 
 // A small copy, read while the rows come, gives the block means of the
 // picture read whole: signed samples, alpha, planes and tiles as the whole
