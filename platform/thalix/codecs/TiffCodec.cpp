@@ -1123,8 +1123,9 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
 }
 
 // Grey, palette, RGB, 16-bit CMYK and JPEG-compressed YCbCr pages of 1 to
-// 16-bit integer samples are read here, strip rows or tiles straight into the picture;
-// false (with f untouched) for the layouts left to libtiff's RGBA reader.
+// 16-bit integer samples are read here, strip rows or tiles straight into
+// the picture; false (with f untouched) for the layouts left to libtiff's
+// RGBA reader.
 bool DescribePage(TIFF* tif, PageFormat& f) {
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     std::uint16_t compression = COMPRESSION_NONE;
@@ -1388,7 +1389,7 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
     return p;
 }
 
-// A page's layout in words, for a refusal: "16-bit CMYK", "4-bit grey in
+// A page's layout in words, for a refusal: "16-bit CMYK with 4 samples in
 // planes".
 std::string LayoutName(TIFF* tif, const PageFormat& f) {
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
