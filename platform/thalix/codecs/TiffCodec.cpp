@@ -135,47 +135,95 @@ std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
 }
 
-// How many bytes of pixels one byte of compressed data gives at most; 0 when
-// the method has no useful bound.
-std::uint64_t MaxExpansion(std::uint16_t compression, std::uint32_t width) {
+// Whether the JPEG stream of a strip or tile is arithmetic-coded, by the
+// frame header before its first scan.
+bool ArithmeticJpeg(const std::uint8_t* p, std::size_t size) {
+    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8) {
+        return false;
+    }
+    for (std::size_t at = 2; at + 4 <= size;) {
+        if (p[at] != 0xFF) {
+            return false;
+        }
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xDA) {
+            return false; // a scan without a frame header here
+        }
+        if (marker == 0xC9 || marker == 0xCA || marker == 0xCB || marker == 0xCD ||
+            marker == 0xCE || marker == 0xCF) {
+            return true;
+        }
+        if (marker >= 0xC0 && marker <= 0xC7 && marker != 0xC4) {
+            return false;
+        }
+        at += 2 + (std::size_t{p[at + 2]} << 8 | p[at + 3]);
+    }
+    return false;
+}
+
+// The fewest bytes the best encoder can give a page of `needed` bytes of
+// samples and `rows` rows: a page of one colour is what packs best, and
+// a header may declare any size. 1 where the coding has no useful floor.
+std::uint64_t LeastData(std::uint16_t compression, std::uint64_t needed, std::uint64_t rows,
+                        bool arithmetic) {
+    const auto part = [&](std::uint64_t expansion) { return (needed + expansion - 1) / expansion; };
     switch (compression) {
     case COMPRESSION_NONE:
         // A truncated file still shows the rows it holds.
-        return 4;
+        return part(4);
     case COMPRESSION_PACKBITS:
-        return 64;
+        // Two bytes repeat one 128 times.
+        return part(64);
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE:
-        return 1032;
+        // Two bits give a match of 258 bytes.
+        return part(1032);
     case COMPRESSION_LZW:
-        return 4096;
+        // A code of at least 9 bits stands for less than 4096 bytes.
+        return part(4096);
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
-        // One bit or more per 8 x 8 block of samples.
-        return 1024;
+        // Huffman coding spends a bit or more on each 8 x 8 block of
+        // samples of up to 16 bits; arithmetic coding has no such floor.
+        return arithmetic ? 1 : part(1024);
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
+        // Each row a code or more, from a byte boundary.
+        return rows;
     case COMPRESSION_CCITTFAX3:
+        // Each row opens with a 12-bit end-of-line code.
+        return (rows * 12 + 7) / 8;
     case COMPRESSION_CCITTFAX4:
-        // One bit or more per row of a bilevel picture.
-        return std::max<std::uint64_t>(width, 64);
+        // A row like the one above costs one bit.
+        return (rows + 7) / 8;
     default:
-        return 0;
+        return 1;
     }
 }
 
 // Whether the strips or tiles the file holds could fill the page: a header
 // may declare any size, and the picture is allocated before it is read.
-bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t width,
-                 std::uint32_t height) {
+bool DataCanFill(CxImage& image, TIFF* tif, const std::uint8_t* data, std::size_t fileSize,
+                 std::uint32_t width, std::uint32_t height) {
     std::uint64_t held = 0;
+    bool arithmetic = false;
+    bool first = true;
     const std::uint32_t striles =
         TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     for (std::uint32_t i = 0; i < striles; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
         const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset < fileSize) {
-            held += std::min<std::uint64_t>(count, fileSize - offset);
+            const std::uint64_t bytes = std::min<std::uint64_t>(count, fileSize - offset);
+            held += bytes;
+            if (first && bytes > 0) {
+                arithmetic = ArithmeticJpeg(data + offset, static_cast<std::size_t>(bytes));
+                first = false;
+            }
         }
     }
     std::uint16_t compression = COMPRESSION_NONE;
@@ -185,11 +233,12 @@ bool DataCanFill(CxImage& image, TIFF* tif, std::size_t fileSize, std::uint32_t 
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     std::uint64_t needed = TIFFVStripSize64(tif, height);
+    std::uint64_t rows = height;
     if (planar == PLANARCONFIG_SEPARATE) {
         needed *= samples;
+        rows *= samples;
     }
-    const std::uint64_t expansion = MaxExpansion(compression, width);
-    if (held == 0 || (expansion != 0 && held * expansion < needed)) {
+    if (held == 0 || held < LeastData(compression, needed, rows, arithmetic)) {
         return image.Fail("TIFF: " + std::to_string(held) + " bytes of pixel data cannot hold a " +
                           std::to_string(width) + " x " + std::to_string(height) + " picture");
     }
@@ -237,7 +286,7 @@ struct PageFormat {
     std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    std::uint16_t colours = 1; // 1 grey or palette, 3 RGB
+    std::uint16_t colours = 1; // 1 grey or palette, 3 RGB, 4 CMYK
     int alpha = -1;            // the alpha sample
     bool associated = false;   // colours premultiplied by alpha
     // Signed samples have their sign bit flipped: -max..max becomes 0..2max,
@@ -246,6 +295,8 @@ struct PageFormat {
     bool indexed = false; // the picture keeps 1, 4 or 8-bit indexes
     // Colour of each grey level or index; 16-bit grey goes by its high byte.
     std::array<RGBQUAD, 256> levels{};
+    // Colour of each 16-bit index, where the palette has that many.
+    std::vector<RGBQUAD> wideMap;
 
     bool Transposed() const { return orientation >= ORIENTATION_LEFTTOP; }
     std::uint32_t ShownWidth() const { return Transposed() ? height : width; }
@@ -657,7 +708,14 @@ public:
         const unsigned spp = f.Separate() ? 1 : f.samples;
         if (f.indexed || (f.Separate() && (plane != 0 || f.colours == 3))) {
             // Indexes, or one colour or the alpha of each pixel.
-            sink.Put(y, x0, n, Levels(src, std::size_t{n} * spp), Channel(plane), 1);
+            const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
+            if (!f.indexed && f.bits < 8) {
+                // Levels gave them in its own buffer.
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    m_levels[i] = Scale(m_levels[i]);
+                }
+            }
+            sink.Put(y, x0, n, lv, Channel(plane), 1);
             return;
         }
         const bool alpha = f.alpha >= 0 && !f.Separate();
@@ -674,7 +732,7 @@ public:
         std::uint8_t* const out = placed != nullptr ? placed : m_pixels.data();
         std::uint32_t done = 0;
 #if defined(__x86_64__)
-        if (f.colours == 3 && spp == 3 && !alpha && HasSsse3()) {
+        if (f.colours == 3 && spp == 3 && !alpha && (f.bits == 8 || f.bits == 16) && HasSsse3()) {
             done = RgbToBgr(src, out, n, f.bits, f.signFlip);
         } else if (f.bits == 16 && f.photometric == PHOTOMETRIC_MINISBLACK && spp == 1 &&
                    HasSsse3()) {
@@ -684,6 +742,35 @@ public:
 #endif
         if (done == n) {
             // Nothing left.
+        } else if (!f.wideMap.empty()) {
+            for (std::uint32_t i = done; i < n; ++i) {
+                const std::uint8_t* sample = src + std::size_t{i} * spp * 2;
+                const RGBQUAD c = f.wideMap[Load16(sample)];
+                std::uint8_t* px = out + std::size_t{i} * step;
+                px[0] = c.rgbBlue;
+                px[1] = c.rgbGreen;
+                px[2] = c.rgbRed;
+                if (alpha) {
+                    px[3] = Round16(Load16(sample + 2 * static_cast<unsigned>(f.alpha)));
+                }
+            }
+        } else if (f.colours == 4) {
+            // Inks in 8 bits, then as libtiff's reader shows 8-bit inks.
+            const auto flip = static_cast<std::uint16_t>(f.signFlip);
+            const auto ink = [&](const std::uint8_t* sample, unsigned k) {
+                return Round16(Load16(sample + 2 * k) ^ flip);
+            };
+            for (std::uint32_t i = done; i < n; ++i) {
+                const std::uint8_t* sample = src + std::size_t{i} * spp * 2;
+                const unsigned white = 255u - ink(sample, 3);
+                std::uint8_t* px = out + std::size_t{i} * step;
+                px[0] = static_cast<std::uint8_t>(white * (255u - ink(sample, 2)) / 255u);
+                px[1] = static_cast<std::uint8_t>(white * (255u - ink(sample, 1)) / 255u);
+                px[2] = static_cast<std::uint8_t>(white * (255u - ink(sample, 0)) / 255u);
+                if (alpha) {
+                    px[3] = ink(sample, static_cast<unsigned>(f.alpha));
+                }
+            }
         } else if (f.bits == 16) {
             const auto flip = static_cast<std::uint16_t>(f.signFlip);
             if (f.colours == 1) {
@@ -699,8 +786,12 @@ public:
             Pixels(out, done, n, spp, alpha,
                    [&](std::size_t i) { return static_cast<std::uint8_t>(src[i] ^ flip); });
         } else {
+            // Grey levels and indexes go through the level table, colour and
+            // alpha are spread over 8 bits.
             const std::uint8_t* lv = Levels(src, std::size_t{n} * spp);
-            Pixels(out, done, n, spp, alpha, [&](std::size_t i) { return lv[i]; });
+            const bool grey = f.colours == 1;
+            Pixels(out, done, n, spp, alpha,
+                   [&](std::size_t i) { return grey && i % spp == 0 ? lv[i] : Scale(lv[i]); });
         }
         if (alpha && f.associated) {
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -727,6 +818,11 @@ public:
     }
 
 private:
+    // A colour or alpha sample of fewer than 8 bits over 0..255.
+    std::uint8_t Scale(std::uint8_t v) const {
+        return static_cast<std::uint8_t>(v * 255u / ((1u << m_f.bits) - 1));
+    }
+
     // The picture byte a single plane goes to: blue, green, red or alpha.
     unsigned Channel(int plane) const {
         if (m_f.indexed) {
@@ -1026,9 +1122,10 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
     return anyTile || image.Fail(Why(s, "cannot read the pixels"));
 }
 
-// Grey, palette, RGB and JPEG-compressed YCbCr pages of 1 to 16-bit integer
-// samples are read here, strip rows or tiles straight into the picture;
-// false (with f untouched) for the layouts left to libtiff's RGBA reader.
+// Grey, palette, RGB, 16-bit CMYK and JPEG-compressed YCbCr pages of 1 to
+// 16-bit integer samples are read here, strip rows or tiles straight into
+// the picture; false (with f untouched) for the layouts left to libtiff's
+// RGBA reader.
 bool DescribePage(TIFF* tif, PageFormat& f) {
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     std::uint16_t compression = COMPRESSION_NONE;
@@ -1059,7 +1156,7 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
         g.colours = 1;
         break;
     case PHOTOMETRIC_PALETTE:
-        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8) {
+        if (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16) {
             return false;
         }
         g.colours = 1;
@@ -1072,8 +1169,19 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         g.colours = 3;
         break;
+    case PHOTOMETRIC_SEPARATED: {
+        // 8-bit inks and ink planes are left to libtiff's RGBA reader.
+        std::uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+        if (inks != INKSET_CMYK || g.bits != 16 || g.Separate() || g.samples < 4) {
+            return false;
+        }
+        g.colours = 4;
+        break;
+    }
     case PHOTOMETRIC_RGB:
-        if ((g.bits != 8 && g.bits != 16) || g.samples < 3) {
+        if ((g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16) ||
+            g.samples < 3) {
             return false;
         }
         g.colours = 3;
@@ -1115,10 +1223,16 @@ bool DescribePage(TIFF* tif, PageFormat& f) {
             wide = r[i] >= 256 || gr[i] >= 256 || b[i] >= 256;
         }
         const unsigned shift = wide ? 8 : 0;
+        std::vector<RGBQUAD> map(n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            g.levels[i] = RGBQUAD{static_cast<std::uint8_t>(b[i] >> shift),
-                                  static_cast<std::uint8_t>(gr[i] >> shift),
-                                  static_cast<std::uint8_t>(r[i] >> shift), 0};
+            map[i] = RGBQUAD{static_cast<std::uint8_t>(b[i] >> shift),
+                             static_cast<std::uint8_t>(gr[i] >> shift),
+                             static_cast<std::uint8_t>(r[i] >> shift), 0};
+        }
+        if (g.bits == 16) {
+            g.wideMap = std::move(map);
+        } else {
+            std::copy(map.begin(), map.end(), g.levels.begin());
         }
     } else if (g.colours == 1) {
         const std::uint32_t range = g.bits == 16 ? 255 : (1u << g.bits) - 1;
@@ -1275,6 +1389,55 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
     return p;
 }
 
+// A page's layout in words, for a refusal: "16-bit CMYK with 4 samples in
+// planes".
+std::string LayoutName(TIFF* tif, const PageFormat& f) {
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+    std::string name = std::to_string(f.bits) + "-bit ";
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        name += "floating-point ";
+    } else if (sampleFormat == SAMPLEFORMAT_INT) {
+        name += "signed ";
+    }
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        name += "grey";
+        break;
+    case PHOTOMETRIC_PALETTE:
+        name += "palette";
+        break;
+    case PHOTOMETRIC_RGB:
+        name += "RGB";
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        name += inks == INKSET_CMYK ? "CMYK" : "ink";
+        break;
+    case PHOTOMETRIC_YCBCR:
+        name += "YCbCr";
+        break;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        name += "CIE L*a*b*";
+        break;
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        name += "LogLuv";
+        break;
+    default:
+        name += "colour kind " + std::to_string(photometric);
+        break;
+    }
+    name += " with " + std::to_string(f.samples) + (f.samples == 1 ? " sample" : " samples");
+    return f.Separate() ? name + " in planes" : name;
+}
+
 // The other layouts (CMYK, CIE Lab, uncompressed YCbCr, ...) go through
 // libtiff's RGBA reader a band of rows at a time, whole or (factor > 1) as a
 // small copy. Its strip or tile buffer and the band are sized before the
@@ -1286,12 +1449,10 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
     TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool alpha = extraCount > 0;
     char message[1024] = "";
-    if (TIFFRGBAImageOK(tif, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
-    }
     RgbaImage rgba;
-    if (TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
-        return image.Fail(std::string("TIFF: ") + message);
+    if (TIFFRGBAImageOK(tif, message) == 0 || TIFFRGBAImageBegin(&rgba.img, tif, 0, message) == 0) {
+        return image.Fail("TIFF: pages of " + LayoutName(tif, f) + " are not read (" + message +
+                          ")");
     }
     rgba.begun = true;
     // The rows come in stored order; they are put in place as shown below.
@@ -1364,7 +1525,8 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
 
 // The fields every read of the current page starts from: a page its data
 // cannot fill is refused, and a file cut short keeps the strips it holds.
-bool BeginPage(CxImage& image, TIFF* tif, std::size_t size, PageFormat& f) {
+bool BeginPage(CxImage& image, TIFF* tif, const std::uint8_t* data, std::size_t size,
+               PageFormat& f) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
@@ -1375,7 +1537,7 @@ bool BeginPage(CxImage& image, TIFF* tif, std::size_t size, PageFormat& f) {
         f.orientation = ORIENTATION_TOPLEFT;
     }
     if (!image.CheckSize(f.width, f.height, "TIFF") ||
-        !DataCanFill(image, tif, size, f.width, f.height)) {
+        !DataCanFill(image, tif, data, size, f.width, f.height)) {
         return false;
     }
     CutToFile(tif, size);
@@ -1509,7 +1671,7 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return image.Fail(Why(s, "cannot read the page"));
     }
     PageFormat f;
-    if (!BeginPage(image, tif, size, f)) {
+    if (!BeginPage(image, tif, data, size, f)) {
         return false;
     }
     const bool ok =
@@ -1612,7 +1774,7 @@ bool DecodeTiffReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
             return image.Fail(Why(s, "cannot read the page"));
         }
         PageFormat f;
-        if (!BeginPage(image, tif, size, f)) {
+        if (!BeginPage(image, tif, data, size, f)) {
             return false;
         }
         if (full != nullptr) {

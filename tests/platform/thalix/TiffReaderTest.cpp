@@ -1,10 +1,15 @@
 #include "TestImages.h"
 
 #include "platform/thalix/codecs/Codecs.h"
+#include "support/RunProgram.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <jpeglib.h>
+#include <sstream>
 #include <tiffio.h>
 #include <tuple>
 #include <utility>
@@ -30,7 +35,7 @@ private:
 
 constexpr std::uint16_t kNoExtra = 0xFFFF;
 constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB, kGrey = PHOTOMETRIC_MINISBLACK,
-                        kPal = PHOTOMETRIC_PALETTE;
+                        kPal = PHOTOMETRIC_PALETTE, kCmyk = PHOTOMETRIC_SEPARATED;
 
 struct Layout {
     const char* name;
@@ -91,6 +96,11 @@ std::vector<std::uint8_t> Pack(const Layout& l, std::uint32_t x0, std::uint32_t 
     return out;
 }
 
+// Level of colour c (red, green, blue) of palette entry i.
+std::uint32_t MapLevel(std::uint32_t i, int c) {
+    return (i * static_cast<std::uint32_t>(c + 3) * 29) & 0xFF;
+}
+
 void WriteTiff(const fs::path& path, const Layout& l) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);
@@ -111,7 +121,7 @@ void WriteTiff(const fs::path& path, const Layout& l) {
     if (l.photometric == PHOTOMETRIC_PALETTE) {
         for (int c = 0; c < 3; ++c) {
             for (std::uint32_t i = 0; i < (1u << l.bits); ++i) {
-                const std::uint32_t v = (i * (c + 3) * 29) & 0xFF;
+                const std::uint32_t v = MapLevel(i, c);
                 map[c].push_back(static_cast<std::uint16_t>(l.byteMap ? v : v * 257));
             }
         }
@@ -172,8 +182,9 @@ std::uint32_t Pack4(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint
 }
 
 // The stored pixel as written, in 8 bits: signed samples moved up by half
-// their range, 16-bit colour rounded, 16-bit grey by its high byte, alpha
-// kept straight.
+// their range, 16-bit colour rounded, 16-bit grey by its high byte, colour
+// of fewer bits spread over 8, alpha kept straight; palette entries by their
+// high byte, inks as libtiff's reader shows 8-bit inks.
 std::uint32_t Written(const Layout& l, std::uint32_t x, std::uint32_t y) {
     const auto level = [&](std::uint32_t s, bool grey) {
         std::int64_t v = Sample(l, x, y, s);
@@ -184,16 +195,37 @@ std::uint32_t Written(const Layout& l, std::uint32_t x, std::uint32_t y) {
         if (l.bits == 16) {
             return static_cast<std::uint32_t>(grey ? v / 256 : std::lround(v * 255.0 / 65535.0));
         }
+        if (l.bits < 8 && !grey) {
+            return static_cast<std::uint32_t>(v * 255 / ((1 << l.bits) - 1));
+        }
         return static_cast<std::uint32_t>(v);
     };
     const bool grey = l.photometric == kGrey;
-    const std::uint32_t colours = grey ? 1 : 3;
+    const std::uint32_t colours = grey || l.photometric == kPal ? 1
+                                  : l.photometric == kCmyk      ? 4
+                                                                : 3;
     const std::uint32_t a = l.samples > colours ? level(colours, false) : 255;
     if (grey) {
         const std::uint32_t v = level(0, true);
         return Pack4(v, v, v, a);
     }
+    if (l.photometric == kPal) {
+        const std::uint32_t i = Sample(l, x, y, 0);
+        return Pack4(MapLevel(i, 0), MapLevel(i, 1), MapLevel(i, 2), a);
+    }
+    if (l.photometric == kCmyk) {
+        const std::uint32_t white = 255 - level(3, false);
+        const auto ink = [&](std::uint32_t s) { return white * (255 - level(s, false)) / 255; };
+        return Pack4(ink(0), ink(1), ink(2), a);
+    }
     return Pack4(level(0, false), level(1, false), level(2, false), a);
+}
+
+// Layouts libtiff's whole-picture reader cannot show: colour of fewer than
+// 8 bits, 16-bit palettes and inks.
+bool LibtiffCannotRead(const Layout& l) {
+    return (l.photometric == kRgb && l.bits < 8) || (l.photometric == kPal && l.bits == 16) ||
+           (l.photometric == kCmyk && l.bits == 16);
 }
 
 // Where shown pixel (sx, sy), counted from the top left, is stored. The tag
@@ -244,11 +276,13 @@ struct Expected {
 };
 
 // Libtiff's pixels, or the written ones where libtiff's reader differs from
-// the program's convention: it premultiplies straight alpha, and reads
-// signed samples as unsigned.
+// the program's convention (it premultiplies straight alpha, and reads
+// signed samples as unsigned) or cannot read the layout.
 Expected ExpectedPicture(const fs::path& path, const Layout& l) {
-    const std::vector<std::uint32_t> stored = StoredByLibtiff(path, l);
-    const bool written = l.extra == EXTRASAMPLE_UNASSALPHA || l.sampleFormat == SAMPLEFORMAT_INT;
+    const bool written = l.extra == EXTRASAMPLE_UNASSALPHA || l.sampleFormat == SAMPLEFORMAT_INT ||
+                         LibtiffCannotRead(l);
+    const std::vector<std::uint32_t> stored =
+        LibtiffCannotRead(l) ? std::vector<std::uint32_t>() : StoredByLibtiff(path, l);
     Expected e;
     e.width = Transposed(l.orientation) ? l.height : l.width;
     e.height = Transposed(l.orientation) ? l.width : l.height;
@@ -409,7 +443,26 @@ std::vector<Layout> AllLayouts() {
                .samples = 1,
                .photometric = kPal,
                .byteMap = true},
-        Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}};
+        Layout{.name = "cmyk8", .samples = 4, .photometric = PHOTOMETRIC_SEPARATED},
+        // Read by the program's own paths alone.
+        Layout{.name = "rgb4", .bits = 4},
+        Layout{.name = "rgb2_planes_tiles",
+               .bits = 2,
+               .planar = PLANARCONFIG_SEPARATE,
+               .rowsPerStrip = 0},
+        Layout{.name = "rgba4_straight_lzw",
+               .bits = 4,
+               .samples = 4,
+               .compression = COMPRESSION_LZW,
+               .extra = EXTRASAMPLE_UNASSALPHA},
+        Layout{.name = "palette16", .bits = 16, .samples = 1, .photometric = kPal},
+        Layout{.name = "cmyk16", .bits = 16, .samples = 4, .photometric = kCmyk},
+        Layout{.name = "cmyk16_tiles_deflate",
+               .bits = 16,
+               .samples = 4,
+               .photometric = kCmyk,
+               .compression = COMPRESSION_ADOBE_DEFLATE,
+               .rowsPerStrip = 0}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiff, TiffLayouts,
@@ -420,6 +473,58 @@ INSTANTIATE_TEST_SUITE_P(Tiff, TiffLayouts,
                              return std::string(std::get<0>(info.param).name) + "_o" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+// The layouts libtiff's whole-picture reader cannot show, against
+// ImageMagick's reading of them; a layout neither the program's paths nor
+// libtiff's reader take is refused by name.
+TEST(TiffReader, LayoutsLibtiffCannotShowAsImageMagickShowsThem) {
+    for (const Layout& l : AllLayouts()) {
+        if (!LibtiffCannotRead(l)) {
+            continue;
+        }
+        SCOPED_TRACE(l.name);
+        TempDir dir;
+        const fs::path path = dir / "a.tif";
+        WriteTiff(path, l);
+        const ProgramRun run = RunProgram(
+            {ORX_IM_CONVERT, path.string(), "-colorspace", "sRGB", "-depth", "8", "rgba:-"});
+        ASSERT_TRUE(run.Ok()) << run.Failure();
+        ASSERT_EQ(run.out.size(), std::size_t{l.width} * l.height * 4);
+        CxImage img;
+        ASSERT_TRUE(img.Load(path.string(), kFormatTif)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), l.width);
+        ASSERT_EQ(img.GetHeight(), l.height);
+        int worst = 0;
+        for (std::uint32_t y = 0; y < l.height; ++y) {
+            for (std::uint32_t x = 0; x < l.width; ++x) {
+                const auto* peer =
+                    reinterpret_cast<const std::uint8_t*>(run.out.data()) + (y * l.width + x) * 4;
+                const std::uint32_t row = img.GetYFlip(y);
+                const RGBQUAD c = img.GetPixelColor(x, row);
+                const int a = img.GetBpp() == 32 ? img.GetBits(row)[x * 4 + 3] : 255;
+                worst =
+                    std::max({worst, std::abs(c.rgbRed - peer[0]), std::abs(c.rgbGreen - peer[1]),
+                              std::abs(c.rgbBlue - peer[2]), std::abs(a - peer[3])});
+            }
+        }
+        // Inks are turned to colour in 8 bits here, in 16 by ImageMagick.
+        EXPECT_LE(worst, l.photometric == kCmyk ? 1 : 0);
+    }
+
+    Layout planes{.name = "cmyk16_planes",
+                  .bits = 16,
+                  .samples = 4,
+                  .photometric = kCmyk,
+                  .planar = PLANARCONFIG_SEPARATE};
+    TempDir dir;
+    WriteTiff(dir / "a.tif", planes);
+    CxImage img;
+    EXPECT_FALSE(img.Load((dir / "a.tif").string(), kFormatTif));
+    EXPECT_NE(std::string(img.GetLastError())
+                  .find("pages of 16-bit CMYK with 4 samples in planes are not read"),
+              std::string::npos)
+        << img.GetLastError();
+}
 
 // A small copy, read while the rows come, gives the block means of the
 // picture read whole: signed samples, alpha, planes and tiles as the whole
@@ -930,5 +1035,307 @@ TEST(TiffReader, HugeSinglePageIsReadRowByRowOrRefusedAtOnce) {
         EXPECT_EQ(img.GetPixelColor(side - 1, y).rgbGreen, right) << top;
     }
 }
+
+// ---- pages of one colour, packed as well as their coding allows -------------
+
+testing::AssertionResult Ran(const std::vector<std::string>& argv) {
+    const ProgramRun run = RunProgram(argv);
+    if (run.Ok()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << argv[0] << ": " << run.Failure();
+}
+
+// ImageMagick's page of one colour, its options before the output.
+std::function<testing::AssertionResult(const fs::path&)>
+Magick(const std::string& size, const std::string& colour, std::vector<std::string> options) {
+    return [=](const fs::path& path) {
+        std::vector<std::string> argv{ORX_IM_CONVERT, "-size", size, "xc:" + colour};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("tiff:" + path.string());
+        return Ran(argv);
+    };
+}
+
+// Pillow's page of one colour, strips of its own choosing.
+std::function<testing::AssertionResult(const fs::path&)>
+Pillow(const std::string& mode, int width, int height, int colour, const std::string& compression) {
+    return [=](const fs::path& path) {
+        static const char* kScript = R"(
+import sys
+from PIL import Image
+mode, w, h, colour, compression, path = sys.argv[1:]
+Image.new(mode, (int(w), int(h)), int(colour)).save(path, compression=compression)
+)";
+        return Ran({"/usr/bin/python3", "-c", kScript, mode, std::to_string(width),
+                    std::to_string(height), std::to_string(colour), compression, path.string()});
+    };
+}
+
+// libtiff's own fax coder: a white page in strips of 64 rows, or in tiles
+// of 128 x 128.
+std::function<testing::AssertionResult(const fs::path&)>
+LibtiffFax(std::uint32_t width, std::uint32_t height, std::uint16_t compression,
+           std::uint32_t group3Options, bool tiled) {
+    return [=](const fs::path& path) {
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        if (tif == nullptr) {
+            return testing::AssertionFailure() << "libtiff cannot write " << path;
+        }
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (compression == COMPRESSION_CCITTFAX3) {
+            TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, group3Options);
+        }
+        bool ok = true;
+        if (tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 128);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 128);
+            std::vector<std::uint8_t> tile(128 * 128 / 8, 0);
+            for (std::uint32_t y = 0; y < height; y += 128) {
+                for (std::uint32_t x = 0; x < width; x += 128) {
+                    ok = ok && TIFFWriteTile(tif, tile.data(), x, y, 0, 0) >= 0;
+                }
+            }
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+            std::vector<std::uint8_t> row((width + 7) / 8, 0);
+            for (std::uint32_t y = 0; y < height; ++y) {
+                ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+            }
+        }
+        TIFFClose(tif);
+        return ok ? testing::AssertionSuccess()
+                  : testing::AssertionFailure() << "libtiff cannot write the page";
+    };
+}
+
+// libjpeg's arithmetic coding of a grey page, kept whole as the page's one
+// strip as converters that do not decode JPEG data store it.
+testing::AssertionResult ArithmeticJpegPage(const fs::path& path) {
+    constexpr std::uint32_t side = 4096;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = side;
+    c.image_height = side;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<std::uint8_t> row(side, 200);
+    JSAMPROW rows[1] = {row.data()};
+    while (c.next_scanline < c.image_height) {
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    bool ok = tif != nullptr;
+    if (ok) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+        ok = TIFFWriteRawStrip(tif, 0, out, static_cast<tmsize_t>(size)) ==
+             static_cast<tmsize_t>(size);
+        TIFFClose(tif);
+    }
+    std::free(out);
+    return ok ? testing::AssertionSuccess()
+              : testing::AssertionFailure() << "libtiff cannot write the page";
+}
+
+// The colours of a page as Pillow reads it, with their pixel counts.
+struct PeerColours {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> colours; // count, 0xRRGGBB
+};
+
+PeerColours ColoursByPillow(const fs::path& path) {
+    static const char* kScript = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.load()
+colours = im.convert('RGB').getcolors(1 << 24)
+sys.stdout.write('%d %d %s' % (im.width, im.height,
+    ' '.join('%d %d' % (n, r << 16 | g << 8 | b) for n, (r, g, b) in colours)))
+)";
+    const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kScript, path.string()});
+    PeerColours p;
+    EXPECT_TRUE(run.Ok()) << "python3: " << run.Failure();
+    std::istringstream in(run.out);
+    in >> p.width >> p.height;
+    std::uint64_t n = 0;
+    std::uint32_t rgb = 0;
+    while (in >> n >> rgb) {
+        p.colours.emplace_back(n, rgb);
+    }
+    return p;
+}
+
+// Pixels of the picture unlike colour: how many, and the first. Rows the
+// same as the first in their bytes are taken as it is.
+std::string Unlike(const CxImage& img, std::uint32_t colour) {
+    std::uint64_t wrong = 0;
+    std::string first;
+    const std::size_t rowBytes = img.GetEffWidth();
+    for (std::uint32_t y = 0; y < img.GetHeight(); ++y) {
+        if (y > 0 && std::memcmp(img.GetBits(y), img.GetBits(0), rowBytes) == 0) {
+            continue;
+        }
+        for (std::uint32_t x = 0; x < img.GetWidth(); ++x) {
+            const RGBQUAD c = img.GetPixelColor(x, y);
+            const std::uint32_t rgb = std::uint32_t{c.rgbRed} << 16 | c.rgbGreen << 8 | c.rgbBlue;
+            if (rgb != colour && wrong++ == 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, " (%u,%u is %06x, not %06x)", x, y, rgb, colour);
+                first = text;
+            }
+        }
+    }
+    return wrong == 0 ? std::string() : std::to_string(wrong) + " pixels" + first;
+}
+
+struct OneColourPage {
+    const char* name;
+    std::function<testing::AssertionResult(const fs::path&)> write;
+};
+
+void PrintTo(const OneColourPage& p, std::ostream* os) {
+    *os << p.name;
+}
+
+class OneColourPages : public ::testing::TestWithParam<OneColourPage> {};
+
+// A page of one colour packs to very little: fax rows to a bit each. Read
+// whole and small, it is the colour Pillow shows.
+TEST_P(OneColourPages, OpenWholeAndSmallAsThePeerShowsThem) {
+    TempDir dir;
+    const fs::path path = dir / "page.tif";
+    ASSERT_TRUE(GetParam().write(path));
+    const PeerColours peer = ColoursByPillow(path);
+    ASSERT_EQ(peer.colours.size(), 1u) << "Pillow sees more than one colour";
+    ASSERT_EQ(peer.colours[0].first, std::uint64_t{peer.width} * peer.height);
+    const std::uint32_t colour = peer.colours[0].second;
+
+    CxImage full;
+    ASSERT_TRUE(full.Load(path.string(), kFormatTif)) << full.GetLastError();
+    ASSERT_EQ(full.GetWidth(), peer.width);
+    ASSERT_EQ(full.GetHeight(), peer.height);
+    EXPECT_EQ(Unlike(full, colour), "");
+
+    CxImage small;
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+    ASSERT_TRUE(small.LoadForThumb(path.string(), kFormatTif, 32, 32, &fullWidth, &fullHeight))
+        << small.GetLastError();
+    EXPECT_EQ(fullWidth, peer.width);
+    EXPECT_EQ(fullHeight, peer.height);
+    EXPECT_LT(small.GetHeight(), peer.height);
+    EXPECT_EQ(Unlike(small, colour), "");
+}
+
+// A fax page's header whose data falls short of what the best coder writes
+// for a page of one colour (a bit a row in Group 4, an end-of-line code a
+// row in Group 3, a byte a row in Modified Huffman) is refused, read whole
+// or small, before its picture is made.
+TEST(TiffReader, FaxPageWithTooFewBytesForItsRowsRefused) {
+    constexpr std::uint32_t side = 16384;
+    const std::pair<std::uint16_t, std::uint32_t> cases[] = {
+        {COMPRESSION_CCITTFAX4, side / 8 - 1},
+        {COMPRESSION_CCITTFAX3, side * 12 / 8 - 1},
+        {COMPRESSION_CCITTRLE, side - 1},
+    };
+    for (const auto& [compression, bytes] : cases) {
+        SCOPED_TRACE(compression);
+        TempDir dir;
+        const fs::path path = dir / "page.tif";
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+        std::vector<std::uint8_t> data(bytes, 0x80);
+        ASSERT_EQ(TIFFWriteRawStrip(tif, 0, data.data(), static_cast<tmsize_t>(bytes)),
+                  static_cast<tmsize_t>(bytes));
+        TIFFClose(tif);
+        const std::string reason = "bytes of pixel data cannot hold a 16384 x 16384 picture";
+        CxImage img;
+        EXPECT_FALSE(img.Load(path.string(), kFormatTif));
+        EXPECT_NE(std::string(img.GetLastError()).find(reason), std::string::npos)
+            << img.GetLastError();
+        CxImage small;
+        EXPECT_FALSE(small.LoadForThumb(path.string(), kFormatTif, 32, 32));
+        EXPECT_NE(std::string(small.GetLastError()).find(reason), std::string::npos)
+            << small.GetLastError();
+    }
+}
+
+const std::vector<std::string> kStrips = {"-define", "tiff:rows-per-strip=64"};
+const std::vector<std::string> kTiles = {"-define", "tiff:tile-geometry=128x128"};
+const std::vector<std::string> kOneStrip = {"-define", "tiff:rows-per-strip=4000"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiff, OneColourPages,
+    ::testing::Values(
+        // Fax pages: a width that is no multiple of 8, white and black.
+        OneColourPage{"MagickGroup4OneStrip",
+                      Magick("1001x10000", "white", {"-compress", "Group4"})},
+        OneColourPage{"MagickGroup4Narrow", Magick("100x10000", "white", {"-compress", "Group4"})},
+        OneColourPage{"MagickGroup4BlackStrips",
+                      Magick("1001x3000", "black", With({"-compress", "Group4"}, kStrips))},
+        OneColourPage{"MagickGroup4Tiles",
+                      Magick("1001x3000", "white", With({"-compress", "Group4"}, kTiles))},
+        OneColourPage{"MagickGroup3OneStrip", Magick("1001x3000", "white", {"-compress", "Fax"})},
+        OneColourPage{"MagickGroup3BlackTiles",
+                      Magick("1001x3000", "black", With({"-compress", "Fax"}, kTiles))},
+        OneColourPage{"PillowGroup4", Pillow("1", 1001, 10000, 255, "group4")},
+        OneColourPage{"PillowGroup4Black", Pillow("1", 1001, 3000, 0, "group4")},
+        OneColourPage{"PillowGroup3", Pillow("1", 1001, 3000, 255, "group3")},
+        OneColourPage{"PillowModifiedHuffman", Pillow("1", 1001, 3000, 255, "tiff_ccitt")},
+        OneColourPage{"LibtiffGroup4Tiles", LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX4, 0, true)},
+        OneColourPage{"LibtiffGroup3TwoDimensional",
+                      LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, false)},
+        OneColourPage{"LibtiffGroup3OneDimensionalTiles",
+                      LibtiffFax(1001, 3000, COMPRESSION_CCITTFAX3, 0, true)},
+        // The other codings, in one strip at their best.
+        OneColourPage{
+            "MagickLzw",
+            Magick("4000x4000", "gray50",
+                   With({"-type", "Grayscale", "-depth", "8", "-compress", "LZW"}, kOneStrip))},
+        OneColourPage{"MagickDeflate", Magick("4000x4000", "gray50",
+                                              With({"-type", "Grayscale", "-depth", "8",
+                                                    "-compress", "Zip", "-quality", "95"},
+                                                   kOneStrip))},
+        OneColourPage{
+            "MagickPackBits",
+            Magick("4000x4000", "gray50",
+                   With({"-type", "Grayscale", "-depth", "8", "-compress", "RLE"}, kOneStrip))},
+        OneColourPage{"PillowJpeg", Pillow("RGB", 2000, 2000, 0x336699, "jpeg")},
+        OneColourPage{"ArithmeticJpeg", ArithmeticJpegPage}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
