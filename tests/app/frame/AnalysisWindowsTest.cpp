@@ -235,6 +235,8 @@ TEST_F(AnalysisWindows, FailedAnalysisWriteKeepsTheWindow) {
         Boxes no({IDNO});
         way.run();
         ASSERT_EQ(no.texts.size(), 1u);
+        // Enter keeps the window too.
+        EXPECT_EQ(DefaultMessageBoxAnswer(no.flags[0]), IDNO);
         EXPECT_NE(no.texts[0].find(Folder() + "/wall.zyk"), std::string::npos) << no.texts[0];
         EXPECT_NE(no.texts[0].find("wall.eir"), std::string::npos) << no.texts[0];
         EXPECT_NE(no.texts[0].find(std::strerror(ENOENT)), std::string::npos) << no.texts[0];
