@@ -694,7 +694,7 @@ void DlgGetFile::OnDeleteFiles() {
         return;
     const std::string question =
         FormatUiText("Confermi la cancellazione di %d file ?", {std::to_string(n)});
-    if (ShowMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return;
     DeleteCheckedFiles();
     OnRefresh();

@@ -449,12 +449,14 @@ void DlgProject::GotoImage(int delta) {
     if (!AskToSaveDocument(*doc))
         return;
     const int n = m_current.Index() + delta;
-    m_current.Pick(*Prj(), n);
     std::string path, name;
-    if (Prj()->GetFileAt(n, path, name)) {
-        doc->OnChangeDocument(path);
-        theApp.RedrawToolPane();
+    if (!Prj()->GetFileAt(n, path, name) || !doc->OnChangeDocument(path)) {
+        // The image stays, and so does what its next close is to ask.
+        doc->CloseCalledOff();
+        return;
     }
+    m_current.Pick(*Prj(), n);
+    theApp.RedrawToolPane();
     MarkBoth();
     UpdateButtons();
 }

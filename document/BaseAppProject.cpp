@@ -186,11 +186,11 @@ bool CBaseApp::SaveProjectBeforeLeaving() {
     if (prj.Save({}))
         return true;
     // Its file keeps the old contents or is gone. On a read-only share or a
-    // CD the user may leave it so; Cancel keeps the project open to be
-    // written here or under another name.
+    // CD the user may leave it so; Cancel, the default, keeps the project
+    // open to be written here or under another name.
     return ShowMessageBox(ProjectNotSavedText(*this, prj.GetPath(), prj.GetLastError()) + "\n\n" +
                               LoadResString(kGoOnWithoutProject),
-                          MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+                          MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
 }
 
 void CBaseApp::EmptyProject() {

@@ -179,6 +179,8 @@ public:
     // changed analysis is written now, so that a failure still lets the user
     // keep the window (false) or go on without it.
     bool KeepAnalysisBeforeClosing() override;
+    // The analysis left at a close that did not go through is to be kept again.
+    void CloseCalledOff() override;
 
     // Tags a freshly written JPEG (the temporary file, before it takes the
     // target's name) with the source image's EXIF and GPS data; unset, files
@@ -531,7 +533,8 @@ private:
     std::string m_zykPath;
     std::vector<std::uint8_t> m_zykAnalysis;
     // The analysis the user chose, before a close, not to write (a file of
-    // another kept, or a write that failed): the close leaves it.
+    // another kept, or a write that failed): that close, and only that close,
+    // leaves it.
     std::optional<std::vector<std::uint8_t>> m_zykLeft;
     std::vector<CDocView*> m_views;
 };

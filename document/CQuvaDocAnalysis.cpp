@@ -118,6 +118,10 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
     return true;
 }
 
+void CQuvaDoc::CloseCalledOff() {
+    m_zykLeft.reset();
+}
+
 bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
     const std::string source = m_strPathName;
     // The camera's file holds the radiometric data as the camera wrote them;

@@ -10,20 +10,33 @@ constexpr unsigned kAskToSave = 61699;
 } // namespace
 
 bool AskToSaveDocument(ClosingDocument& doc) {
-    if (doc.IsModified()) {
-        const int answer = ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc.GetTitle()}),
-                                          MB_YESNOCANCEL | MB_ICONWARNING);
-        if (answer == IDCANCEL || (answer == IDYES && !doc.DoFileSave()))
-            return false;
-    }
-    return doc.KeepAnalysisBeforeClosing();
+    ClosingDocument* const one[] = {&doc};
+    return AskToSaveDocuments(one);
 }
 
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents) {
-    for (ClosingDocument* doc : documents)
-        if (!AskToSaveDocument(*doc))
+    for (ClosingDocument* doc : documents) {
+        if (doc->IsModified()) {
+            const int answer =
+                ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc->GetTitle()}),
+                               MB_YESNOCANCEL | MB_ICONWARNING);
+            if (answer == IDCANCEL || (answer == IDYES && !doc->DoFileSave())) {
+                CallOffClose(documents);
+                return false;
+            }
+        }
+        if (!doc->KeepAnalysisBeforeClosing()) {
+            // A Yes given for an earlier document belonged to this close.
+            CallOffClose(documents);
             return false;
+        }
+    }
     return true;
+}
+
+void CallOffClose(std::span<ClosingDocument* const> documents) {
+    for (ClosingDocument* doc : documents)
+        doc->CloseCalledOff();
 }
 
 void CloseDocuments(std::span<ClosingDocument* const> documents) {

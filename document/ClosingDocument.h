@@ -17,18 +17,28 @@ public:
     // analysis), while the close can still be cancelled; false when it
     // could not be written and the user keeps the document.
     virtual bool KeepAnalysisBeforeClosing() { return true; }
+    // The close its questions were answered for did not go through: what
+    // they settled for the document is dropped, so the next close asks again.
+    virtual void CloseCalledOff() {}
 };
 
 // Offers a modified document for saving (Yes / No / Cancel) before its
 // image is closed or replaced, then keeps its analysis; false on Cancel, a
-// save that failed or an analysis the user keeps the document for.
+// save that failed or an analysis the user keeps the document for, after
+// which the close is called off.
 bool AskToSaveDocument(ClosingDocument& document);
 
 // Each modified document is offered for saving once (Yes saves it at once)
 // and its analysis kept; false at a Cancel, a save that failed or an analysis
-// the user keeps the document for. Nothing closes here: a No takes effect
-// only when the documents close afterwards.
+// the user keeps the document for, after which the close is called off.
+// Nothing closes here: a No takes effect only when the documents close
+// afterwards; a caller that then does not close them calls off the close.
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents);
+
+// A close whose questions were answered does not go through (a later Cancel,
+// a step that failed): what the answers settled for each document is dropped,
+// so its next close asks again or writes. A save already made stays made.
+void CallOffClose(std::span<ClosingDocument* const> documents);
 
 // Closes every document without asking.
 void CloseDocuments(std::span<ClosingDocument* const> documents);

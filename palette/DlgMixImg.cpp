@@ -385,7 +385,8 @@ void DlgMixImg::OnLinkFile() {
 
 void DlgMixImg::OnDeleteLink() {
     if (m_working && m_working->IsWithMixBase() &&
-        ShowMessageBox(theApp.LoadResString(611), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        ShowMessageBox(theApp.LoadResString(611), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+            IDYES) {
         m_working->DestroyMix();
         m_preview->SetMixImage(m_working);
         ResetGeometry();

@@ -163,7 +163,7 @@ void CDlgPreview::OnSaveAsNewImage() {
     if (!doc && std::filesystem::exists(path, ec)) {
         char text[1200];
         std::snprintf(text, sizeof text, theApp.LoadResString(kAskOverwrite).c_str(), path.c_str());
-        if (ShowMessageBox(text, MB_YESNO) != IDYES)
+        if (ShowMessageBox(text, MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return;
     }
     auto copy = std::make_unique<CxImage>(*preview, true, true, true);

@@ -48,6 +48,19 @@ int MessageBoxAnswer(QMessageBox::StandardButton button) {
     }
 }
 
+QMessageBox::StandardButton MessageBoxButton(int answer) {
+    switch (answer) {
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
 int MessageBoxTitleWidth(const QMessageBox& box) {
     // Title bars draw bolder and larger than dialogs, beside an icon and
     // three buttons of about a bar's height each.
@@ -75,8 +88,7 @@ int RunFrameMessageBox(const std::string& text, unsigned flags) {
     QMessageBox box(MessageBoxIcon(flags), QStringLiteral("ORX"), QString::fromStdString(text),
                     MessageBoxButtons(flags), QApplication::activeWindow());
     KeepMessageBoxTitleWhole(box);
-    if (flags & MB_DEFBUTTON2)
-        box.setDefaultButton((flags & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
+    box.setDefaultButton(MessageBoxButton(DefaultMessageBoxAnswer(flags)));
     const int answer = box.exec();
     // Closing the box with its close button counts as its escape button.
     return MessageBoxAnswer(static_cast<QMessageBox::StandardButton>(answer));

@@ -12,6 +12,7 @@ void InstallFrameMessageBox();
 QMessageBox::StandardButtons MessageBoxButtons(unsigned flags);
 QMessageBox::Icon MessageBoxIcon(unsigned flags);
 int MessageBoxAnswer(QMessageBox::StandardButton button);
+QMessageBox::StandardButton MessageBoxButton(int answer);
 int RunFrameMessageBox(const std::string& text, unsigned flags);
 
 // The width a box needs for its whole title in the window manager's bar: the

@@ -6,8 +6,9 @@
 namespace {
 std::mutex g_mutex;
 MessageBoxHandler g_handler;
+} // namespace
 
-int DefaultAnswer(unsigned flags) {
+int DefaultMessageBoxAnswer(unsigned flags) {
     const bool second = (flags & MB_DEFBUTTON2) != 0;
     switch (flags & 0xF) {
     case MB_YESNO:
@@ -19,7 +20,6 @@ int DefaultAnswer(unsigned flags) {
         return IDOK;
     }
 }
-} // namespace
 
 int ShowMessageBox(const std::string& text, unsigned flags) {
     MessageBoxHandler handler;
@@ -30,7 +30,7 @@ int ShowMessageBox(const std::string& text, unsigned flags) {
     if (handler)
         return handler(text, flags);
     std::fprintf(stderr, "ORX: %s\n", text.c_str());
-    return DefaultAnswer(flags);
+    return DefaultMessageBoxAnswer(flags);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -23,5 +23,7 @@ enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 using MessageBoxHandler = std::function<int(const std::string& text, unsigned flags)>;
 
 int ShowMessageBox(const std::string& text, unsigned flags = MB_OK);
+// The answer of the box's default button, the one Enter presses.
+int DefaultMessageBoxAnswer(unsigned flags);
 // Returns the handler in place before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

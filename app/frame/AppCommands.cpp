@@ -9,6 +9,7 @@
 #include "browser/DlgBatch.h"
 #include "browser/DlgGetFile.h"
 #include "browser/DlgPrjInfo.h"
+#include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "reports/ReportOpeners.h"
 
@@ -74,6 +75,7 @@ void OrxApplication::OnAddFileFromDir() {
 void OrxApplication::OnHelpInfo() {
     DlgInfo::Hooks hooks;
     hooks.askBeforeExit = [this] { return AskBeforeUpdate(); };
+    hooks.exitCalledOff = [this] { CallOffClose(OpenDocuments()); };
     hooks.exitProgram = [this] {
         // Everything was asked before the update started.
         m_exitAnswered = true;

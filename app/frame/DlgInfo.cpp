@@ -169,6 +169,8 @@ void DlgInfo::OnDownloadUpdates() {
         const bool started = m_hooks.launch ? m_hooks.launch(path) : OpenWithDesktop(path);
         if (!started) {
             theApp.WriteLog("DlgInfo::OnDownloadUpdates() not started: " + path);
+            if (m_hooks.exitCalledOff)
+                m_hooks.exitCalledOff();
             m_bInstalling = false;
             continue;
         }

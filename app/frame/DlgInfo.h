@@ -20,6 +20,9 @@ public:
         // Asks everything the program's close asks (the documents, the
         // project) before anything closes; false when the user kept one.
         std::function<bool()> askBeforeExit;
+        // The update did not start after the questions: their answers held
+        // for that exit only.
+        std::function<void()> exitCalledOff;
         // Opens a verified update with the desktop's handler; false when it
         // could not be started.
         std::function<bool(const std::string& absolutePath)> launch;

@@ -217,8 +217,15 @@ bool OrxApplication::CloseAllDocuments() {
 bool OrxApplication::AskBeforeExit() {
     if (m_exitAnswered)
         return true;
-    // The documents first, then the project: a cancel at either closes nothing.
-    return AskToSaveDocuments(OpenDocuments()) && theApp.SaveProjectBeforeLeaving();
+    // The documents first, then the project: a cancel at either closes
+    // nothing, and the documents' answers go with the exit.
+    const std::vector<ClosingDocument*> documents = OpenDocuments();
+    if (!AskToSaveDocuments(documents))
+        return false;
+    if (theApp.SaveProjectBeforeLeaving())
+        return true;
+    CallOffClose(documents);
+    return false;
 }
 
 bool OrxApplication::AskBeforeUpdate() {

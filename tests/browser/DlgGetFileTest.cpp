@@ -41,9 +41,9 @@ class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+        m_previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned flags) {
             boxes.push_back(text);
-            return answer;
+            return answer == kEnter ? DefaultMessageBoxAnswer(flags) : answer;
         });
         m_previousExtract =
             DlgGetFile::SetCompanionExtractor([](const std::string& source, int kind) {
@@ -59,6 +59,8 @@ protected:
 
     TempFolder dir;
     std::vector<std::string> boxes;
+    // As answer: the box's default button, which Enter presses.
+    static constexpr int kEnter = -1;
     int answer = IDOK;
     MessageBoxHandler m_previousBox;
     CompanionExtractor m_previousExtract;
@@ -251,6 +253,12 @@ TEST_F(Browser, DeletingCheckedFilesAsksThenRemovesThemWithTheirAnalysisFiles) {
     dlg.OnDeleteFiles();
     ASSERT_EQ(boxes, (std::vector<std::string>{"Confermi la cancellazione di 2 file ?"}));
     EXPECT_TRUE(dir.Has("x.eir"));
+    // Enter deletes nothing either.
+    answer = kEnter;
+    dlg.OnDeleteFiles();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(dir.Has("x.eir"));
+    EXPECT_TRUE(dir.Has("y.eir"));
 
     answer = IDOK;
     dlg.OnDeleteFiles();

@@ -372,6 +372,48 @@ TEST_F(ProjectPane, GoToWithAFailedAnalysisWriteKeepsTheImage) {
     EXPECT_EQ(doc->GetPathName(), dir / "b.eir");
 }
 
+// Yes goes on without the analysis, but the next image does not open: the
+// image stays, so does its pick in the pane, and its close writes the
+// analysis once it can.
+TEST_F(ProjectPane, GoToAnImageThatDoesNotOpenLeavesTheAnalysisToWrite) {
+    CxImage wall;
+    ASSERT_TRUE(wall.Create(16, 12, 8, kFormatIr));
+    ASSERT_TRUE(wall.Save(dir / "a.eir", kFormatIr)) << wall.GetLastError();
+    ASSERT_TRUE(Prj().AddFile(dir / "a.eir"));
+    dir.Touch("b.eir"); // empty: no image
+    ASSERT_TRUE(Prj().AddFile(dir / "b.eir"));
+    CMultiDocTemplate tmpl{85};
+    CQuvaDoc* doc = tmpl.OpenDocumentFile(dir / "a.eir");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(doc->GetImage()->AddROI(RECT{2, 2, 8, 8}, false, -1.0), 0);
+    fs::create_directory(dir.Path() / "a.zyk");
+    FakeWindows().activeDocument = [doc] { return doc; };
+    theApp.m_nViewCount = 1;
+    DlgProject pane({});
+    pane.show();
+    pane.OnClickList(0);
+    boxes.clear();
+
+    answer = IDYES;
+    pane.OnGotoNextImage();
+    ASSERT_EQ(boxes.size(), 2u); // the analysis, then the image that did not open
+    EXPECT_NE(boxes[0].find(dir / "a.zyk"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find(dir / "b.eir"), std::string::npos) << boxes[1];
+    EXPECT_EQ(pane.CurrentFileIndex(), 0);
+    EXPECT_EQ(doc->GetPathName(), dir / "a.eir");
+    EXPECT_EQ(doc->GetImage()->GetNumROI(), 1);
+
+    fs::remove(dir.Path() / "a.zyk");
+    boxes.clear();
+    doc->OnCloseDocument();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    CxImage back;
+    ASSERT_TRUE(back.Load(dir / "a.eir", kFormatIr)) << back.GetLastError();
+    back.SetTypeFile(0);
+    ASSERT_TRUE(back.LoadZYK(dir / "a.eir", false, false)) << back.GetLastError();
+    EXPECT_EQ(back.GetNumROI(), 1);
+}
+
 TEST_F(ProjectPane, InformationDialogCancelOkAndItalianTexts) {
     Prj().SetName("Site");
     Prj().SetCustomer("Rossi");

@@ -299,14 +299,18 @@ TEST_F(ProjectCommands, ReadOnlyProjectIsLeftUnwrittenOrWithTheUsersLeave) {
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
-        for (const int answer : {IDCANCEL, IDOK}) {
-            SCOPED_TRACE(answer == IDOK ? "go on without it" : "cancel");
+        // Enter keeps the project: Cancel is the default button.
+        for (const int answer : {int(IDCANCEL), int(IDOK), Boxes::kEnter}) {
+            SCOPED_TRACE(answer == IDOK       ? "go on without it"
+                         : answer == IDCANCEL ? "cancel"
+                                              : "Enter");
             openSite();
             theApp.m_project->SetNotes("changed");
             fs::remove_all(dir / "share");
             Boxes failed({answer});
             EXPECT_EQ(c.leave(), answer == IDOK);
             ASSERT_EQ(failed.texts.size(), 1u);
+            EXPECT_EQ(failed.flags[0], MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
             const std::string& text = failed.texts[0];
             EXPECT_EQ(text.rfind("Error saving File: " + path + "\nCannot write " + path + ": " +
                                      std::strerror(ENOENT),
@@ -315,7 +319,7 @@ TEST_F(ProjectCommands, ReadOnlyProjectIsLeftUnwrittenOrWithTheUsersLeave) {
                 << text;
             EXPECT_TRUE(text.ends_with("\n\nGo on without saving the project?")) << text;
             const Project& now = *theApp.m_project;
-            if (answer == IDCANCEL) {
+            if (answer != IDOK) {
                 EXPECT_EQ(now.GetPath(), path);
                 EXPECT_EQ(now.GetNotes(), "changed");
             } else if (c.opens) {

@@ -166,10 +166,10 @@ TEST_F(MixDialog, LinkThroughTheBrowserFitsAndNoKeepsTheLink) {
         << dialog.StatusText().toStdString();
     EXPECT_TRUE(dialog.Button(1556)->isEnabled());
 
-    {
-        Boxes no({IDNO});
+    for (const int keep : {int(IDNO), Boxes::kEnter}) {
+        Boxes kept({keep});
         dialog.OnDeleteLink();
-        ASSERT_EQ(no.texts.size(), 1u);
+        ASSERT_EQ(kept.texts.size(), 1u);
         EXPECT_TRUE(work->IsWithMixBase());
     }
     {

@@ -8,14 +8,16 @@
 #include <vector>
 
 // Answers every message box from a queue (OK when it runs dry) and keeps the
-// texts; the previous handler comes back when it goes.
+// texts and flags; the previous handler comes back when it goes.
 struct Boxes {
+    // In the queue: the answer the user gives by pressing Enter.
+    static constexpr int kEnter = -1;
     explicit Boxes(std::vector<int> queue = {}) : answers(std::move(queue)) {
-        previous = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+        previous = SetMessageBoxHandler([this](const std::string& text, unsigned boxFlags) {
             texts.push_back(text);
-            if (next < this->answers.size())
-                return this->answers[next++];
-            return int(IDOK);
+            flags.push_back(boxFlags);
+            const int answer = next < this->answers.size() ? this->answers[next++] : int(IDOK);
+            return answer == kEnter ? DefaultMessageBoxAnswer(boxFlags) : answer;
         });
     }
     ~Boxes() { SetMessageBoxHandler(previous); }
@@ -24,5 +26,6 @@ struct Boxes {
     std::vector<int> answers;
     std::size_t next = 0;
     std::vector<std::string> texts;
+    std::vector<unsigned> flags;
     MessageBoxHandler previous;
 };

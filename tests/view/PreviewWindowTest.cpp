@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -126,10 +127,14 @@ TEST(PreviewWindow, ShowsThePreviewAndSavesItAsANewImage) {
     // A file no open document holds is replaced only when the user agrees.
     s.docs.RemoveDocument(doc);
     std::ofstream(path) << "kept";
-    Boxes no({IDNO});
-    window.OnSaveAsNewImage();
-    EXPECT_TRUE(Asked(no));
-    EXPECT_TRUE(s.docs.GetDocuments().empty());
+    for (const int keep : {int(IDNO), Boxes::kEnter}) {
+        Boxes kept({keep});
+        window.OnSaveAsNewImage();
+        EXPECT_TRUE(Asked(kept));
+        EXPECT_TRUE(s.docs.GetDocuments().empty());
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
     Boxes yes({IDYES});
     window.OnSaveAsNewImage();
     ASSERT_TRUE(WaitFor([&] { return AllIdle(s.docs); }));

@@ -7,6 +7,7 @@
 #include "app/frame/FrameTestSupport.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -82,6 +83,44 @@ TEST(FrameMessageBox, FlagsMapToButtonsAndAnswers) {
     EXPECT_EQ(ShowMessageBox("Replace it?", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(ShowMessageBox("Go on?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
     EXPECT_EQ(ShowMessageBox("Save changes?", MB_YESNO), IDYES);
+}
+
+// Enter answers with the default button; the second one (No, or Cancel) is
+// the default where the first would lose the user's work.
+TEST(FrameMessageBox, EnterGivesTheDefaultAnswer) {
+    TestApp();
+    InstallFrameMessageBox();
+    QTimer enter;
+    enter.setInterval(10);
+    QObject::connect(&enter, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(box, &press);
+                return;
+            }
+        }
+    });
+    enter.start();
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, IDNO},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONWARNING, IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(ShowMessageBox("Go on?", c.flags), c.answer);
+        EXPECT_EQ(DefaultMessageBoxAnswer(c.flags), c.answer);
+    }
+    enter.stop();
+    SetMessageBoxHandler({});
 }
 
 // A box is at least as wide as its title needs in the window manager's bar,

@@ -235,6 +235,8 @@ TEST_F(AnalysisWindows, FailedAnalysisWriteKeepsTheWindow) {
         Boxes no({IDNO});
         way.run();
         ASSERT_EQ(no.texts.size(), 1u);
+        // Enter keeps the window too.
+        EXPECT_EQ(DefaultMessageBoxAnswer(no.flags[0]), IDNO);
         EXPECT_NE(no.texts[0].find(Folder() + "/wall.zyk"), std::string::npos) << no.texts[0];
         EXPECT_NE(no.texts[0].find("wall.eir"), std::string::npos) << no.texts[0];
         EXPECT_NE(no.texts[0].find(std::strerror(ENOENT)), std::string::npos) << no.texts[0];
@@ -252,6 +254,86 @@ TEST_F(AnalysisWindows, FailedAnalysisWriteKeepsTheWindow) {
     std::ofstream(Eir(), std::ios::binary) << eirBytes;
     EXPECT_EQ(AreasOnDisk(Eir()), areas + 1);
     EXPECT_NE(ReadAll(Folder() + "/wall.zyk"), stored);
+}
+
+// Two images whose analyses cannot be written: a Yes for the first ("go on
+// without it") belongs to the close it was given in. When that close is
+// called off (No for the second, or Cancel for a project that cannot be
+// written either), both windows stay with their areas, and once the folder
+// is back the next close writes both analyses.
+TEST_F(AnalysisWindows, AnAnswerHoldsOnlyForTheCloseItWasGivenIn) {
+    const std::string roof = Folder() + "/roof.eir";
+    fs::copy_file(Eir(), roof);
+    const std::map<std::string, std::string> images{{Eir(), ReadAll(Eir())}, {roof, ReadAll(roof)}};
+    const std::string wallZyk = ReadAll(Folder() + "/wall.zyk");
+    const std::string prj = Folder() + "/site.prj";
+    const auto exitProgram = [this] { return Frame().close(); };
+    const auto closeAll = [this] {
+        EXPECT_TRUE(Run(30791));
+        return Docs().empty();
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> close;
+        std::vector<int> answers;
+        bool project;
+    } cases[] = {
+        {"Window > Close all, Yes then No", closeAll, {IDYES, IDNO}, false},
+        {"Exit, Yes then No", exitProgram, {IDYES, IDNO}, false},
+        {"Exit, Yes for both, then Cancel for the project",
+         exitProgram,
+         {IDYES, IDYES, IDCANCEL},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(Folder());
+        for (const auto& [path, bytes] : images)
+            std::ofstream(path, std::ios::binary) << bytes;
+        std::ofstream(Folder() + "/wall.zyk", std::ios::binary) << wallZyk;
+        fs::copy_file(Folder() + "/wall.zyk", Folder() + "/roof.zyk",
+                      fs::copy_options::overwrite_existing);
+        theApp.m_project->New();
+        if (c.project) {
+            ASSERT_TRUE(theApp.m_project->AddFile(Eir()));
+            ASSERT_TRUE(theApp.DoSaveProject(prj));
+            theApp.m_project->SetNotes("changed");
+        }
+        Frame().show();
+        CQuvaDoc* first = Open(Eir());
+        CQuvaDoc* second = Open(roof);
+        ASSERT_TRUE(first && second);
+        const long areas = first->GetImage()->GetNumROI();
+        DrawArea(*first, 30);
+        DrawArea(*second, 30);
+        fs::remove_all(Folder());
+
+        {
+            Boxes answers(c.answers);
+            EXPECT_FALSE(c.close());
+            EXPECT_EQ(answers.texts.size(), c.answers.size());
+        }
+        ASSERT_EQ(Docs(), (std::vector<CQuvaDoc*>{first, second}));
+        EXPECT_EQ(first->GetImage()->GetNumROI(), areas + 1);
+        EXPECT_EQ(second->GetImage()->GetNumROI(), areas + 1);
+
+        fs::create_directories(Folder());
+        {
+            Boxes none;
+            EXPECT_TRUE(c.close());
+            EXPECT_TRUE(none.texts.empty()) << none.texts.front();
+        }
+        EXPECT_TRUE(Docs().empty());
+        for (const auto& [path, bytes] : images) {
+            std::ofstream(path, std::ios::binary) << bytes;
+            EXPECT_EQ(AreasOnDisk(path), areas + 1) << path;
+        }
+        if (c.project) {
+            Project back;
+            ASSERT_TRUE(back.Load(prj));
+            EXPECT_EQ(back.GetNotes(), "changed");
+        }
+    }
 }
 
 // Yes at the same question closes without the analysis, asking nothing more.

@@ -110,8 +110,9 @@ protected:
         };
         h.launch = [this](const std::string& path) {
             events.push_back("launch " + path);
-            return true;
+            return launches;
         };
+        h.exitCalledOff = [this] { events.push_back("called off"); };
         h.exitProgram = [this] { events.push_back("exit"); };
         return h;
     }
@@ -134,6 +135,7 @@ protected:
     unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
     std::vector<std::string> alerts, events;
     bool keepDocumentOpen = false;
+    bool launches = true;
 };
 
 TEST_F(Updates, AWellSignedUpdateIsStartedOnceAfterTheSaveQuestion) {
@@ -176,6 +178,20 @@ TEST_F(Updates, KeepingADocumentOpenOrAnsweringNoLaunchesNothing) {
     dlg.OnDownloadUpdates();
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(no.texts.size(), 2u) << "each file is asked for in turn";
+}
+
+// The exit's answers were given for an exit that does not come: they are
+// called off, and the program stays.
+TEST_F(Updates, AnUpdateThatDoesNotStartCallsTheExitOff) {
+    List("tool.sh 3.0\n");
+    Publish("tool.sh", "#!/bin/sh\n");
+    launches = false;
+    MessageBoxRecorder yes(IDYES);
+    DlgInfo dlg(Hooks());
+    dlg.OnDownloadUpdates();
+    EXPECT_EQ(events, (std::vector<std::string>{"close", "launch " + UpdateFolder() + "/tool.sh",
+                                                "called off"}));
+    EXPECT_FALSE(dlg.Installing());
 }
 
 TEST_F(Updates, BadOrMissingSignaturesLaunchNothingAndReportAFailedDownload) {
