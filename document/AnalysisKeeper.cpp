@@ -18,7 +18,6 @@ namespace {
 constexpr unsigned kAnalysisOfAnother = 63541;
 constexpr unsigned kAnalysisUnreadable = 63547;
 constexpr unsigned kFileTooLarge = 63260;
-constexpr unsigned kNotARegularFile = 63433;
 // Far above any analysis file.
 constexpr std::uint64_t kMaxFileBytes = 256u << 20;
 
@@ -45,18 +44,15 @@ bool Holds(const Bytes& onDisk, std::span<const std::uint8_t> analysis) {
 
 // The system's reason as it gives it; the program's own in the user's language.
 std::string ReasonOf(const regular_file::Result& r) {
-    if (r.status == regular_file::Status::TooLarge)
-        return LoadUiString(kFileTooLarge);
-    if (r.status == regular_file::Status::NotAFile && r.error != EISDIR)
-        return LoadUiString(kNotARegularFile);
-    return r.Reason();
+    return r.status == regular_file::Status::TooLarge ? LoadUiString(kFileTooLarge) : r.Reason();
 }
 
 bool Allowed(const Request& r, const Found& onDisk) {
     using Kind = Found::Kind;
-    // Where no file is, nothing can be lost; a file that cannot be read may
-    // hold anything.
-    if (onDisk.kind == Kind::Missing || (r.agreed && *r.agreed == onDisk))
+    // Where no file is, nothing can be lost; a folder is never replaced (the
+    // write fails and says why); a file that cannot be read may hold anything.
+    if (onDisk.kind == Kind::Missing || onDisk.kind == Kind::NotAFile ||
+        (r.agreed && *r.agreed == onDisk))
         return true;
     if (onDisk.kind == Kind::Read && (onDisk.bytes == SeenBy(r) || Holds(onDisk.bytes, r.analysis)))
         return true;
@@ -90,6 +86,8 @@ Found Look(const std::string& zyk) {
     const regular_file::Result read = regular_file::Read(zyk, kMaxFileBytes, found.bytes);
     if (read) {
         found.kind = Found::Kind::Read;
+    } else if (read.status == regular_file::Status::NotAFile) {
+        found.kind = Found::Kind::NotAFile;
     } else if (read.status != regular_file::Status::CannotOpen ||
                (read.error != ENOENT && read.error != ENOTDIR)) {
         // Only a missing file or folder is no file.

@@ -21,9 +21,10 @@ using Owner = const void*;
 enum class Outcome { Written, Declined, Failed };
 
 // What is under an analysis file's name: its content, nothing (the file or
-// its folder is missing), or a file that cannot be read, with the reason.
+// its folder is missing), a file that cannot be read, with the reason, or no
+// file at all (a folder), which a write refuses to replace.
 struct Found {
-    enum class Kind { Missing, Read, Unreadable };
+    enum class Kind { Missing, Read, Unreadable, NotAFile };
     Kind kind = Kind::Missing;
     Bytes bytes;
     std::string reason;

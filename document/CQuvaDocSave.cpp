@@ -199,13 +199,13 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     if (image.IsThermalImage() && IsSitSatFlr(image)) {
         if (type != image.GetType() && !IsThermalFileType(type))
             return saved(CreateNewDoc_SaveAs(path, type));
+        // The analysis file of the new name may be another image's: asked
+        // before the image is written, so that No leaves the folder as it was.
+        std::optional<analysis_keeper::Found> agreed;
+        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
+            return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {
-            // The analysis file of the new name may be another image's: asked
-            // before the image is written, so that No leaves the folder as it was.
-            std::optional<analysis_keeper::Found> agreed;
-            if (!MayWriteAnalysisOf(path, agreed))
-                return false;
             result = image.Save(path, type);
             if (!result) {
                 ShowSaveError(path);

@@ -298,10 +298,11 @@ TEST_F(AnalysisFile, OneKeeperSaveAsOntoAnotherImagesAnalysisAsks) {
     }
 }
 
-// An analysis file under the new name that exists but cannot be read (a
-// folder of that name, a file over the size limit) may hold anyone's areas:
-// Save As asks, naming it and why, with No the default, and No writes nothing.
-// The window's own analysis file turned unreadable is asked about the same.
+// An analysis file under the new name that exists but cannot be read (here
+// over the size limit) may hold anyone's areas: Save As asks, naming it and
+// why, with No the default, and No writes nothing. A folder of that name
+// cannot be replaced: the save says so and writes nothing. The window's own
+// analysis file turned unreadable is asked about the same.
 TEST_F(AnalysisFile, SaveAsOntoAnUnreadableAnalysisFileAsks) {
     const std::string zyk = Dir("IR_0002.zyk");
     constexpr std::uintmax_t kOverLimit = (256u << 20) + 1;
@@ -328,12 +329,10 @@ TEST_F(AnalysisFile, SaveAsOntoAnUnreadableAnalysisFileAsks) {
         const char* name;
         bool folder;
         int answer;
-        const char* why;
     } cases[] = {
-        {"a folder, No", true, IDNO, std::strerror(EISDIR)},
-        {"a folder, Yes: it cannot be replaced", true, IDYES, std::strerror(EISDIR)},
-        {"over the size limit, No", false, IDNO, "file too large"},
-        {"over the size limit, Yes", false, IDYES, "file too large"},
+        {"a folder", true, IDYES},
+        {"over the size limit, No", false, IDNO},
+        {"over the size limit, Yes", false, IDYES},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,13 +343,15 @@ TEST_F(AnalysisFile, SaveAsOntoAnUnreadableAnalysisFileAsks) {
         m_answer = c.answer;
         const bool replaced = c.answer == IDYES && !c.folder;
         EXPECT_EQ(doc->DoSave({}, true), replaced);
-        ASSERT_FALSE(m_boxes.empty());
+        ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_NE(m_boxes[0].find(zyk), std::string::npos) << m_boxes[0];
-        EXPECT_NE(m_boxes[0].find(c.why), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find(c.folder ? "not a regular file" : "file too large"),
+                  std::string::npos)
+            << m_boxes[0];
         EXPECT_NE(m_boxes[0].find("IR_0002.jpg"), std::string::npos) << m_boxes[0];
-        EXPECT_EQ(m_flags[0] & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
-        // A folder cannot take the analysis: the save fails and says so.
-        EXPECT_EQ(m_boxes.size(), c.answer == IDYES && c.folder ? 2u : 1u);
+        // The folder's box only tells; the other asks, No focused.
+        EXPECT_EQ(m_flags[0] & (MB_YESNO | MB_DEFBUTTON2),
+                  c.folder ? 0u : unsigned(MB_YESNO | MB_DEFBUTTON2));
         EXPECT_EQ(fs::exists(Dir("IR_0002.jpg")), replaced);
         EXPECT_EQ(unchanged(c.folder), !replaced);
     }
