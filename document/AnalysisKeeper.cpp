@@ -7,6 +7,7 @@
 #include "app/imaging/RegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,8 @@ namespace analysis_keeper {
 namespace {
 
 constexpr unsigned kAnalysisOfAnother = 63541;
+constexpr unsigned kAnalysisUnreadable = 63547;
+constexpr unsigned kFileTooLarge = 63260;
 // Far above any analysis file.
 constexpr std::uint64_t kMaxFileBytes = 256u << 20;
 
@@ -35,31 +38,63 @@ std::optional<Bytes> SeenBy(const Request& r) {
     return record == file->second.end() ? std::nullopt : record->second;
 }
 
-bool Holds(const std::optional<Bytes>& onDisk, std::span<const std::uint8_t> analysis) {
-    return onDisk && std::equal(onDisk->begin(), onDisk->end(), analysis.begin(), analysis.end());
+bool Holds(const Bytes& onDisk, std::span<const std::uint8_t> analysis) {
+    return std::equal(onDisk.begin(), onDisk.end(), analysis.begin(), analysis.end());
 }
 
-bool Allowed(const Request& r, const std::optional<Bytes>& onDisk) {
-    // Where no file is, nothing can be lost.
-    if (!onDisk || (r.agreed && *r.agreed == onDisk) || onDisk == SeenBy(r) ||
-        Holds(onDisk, r.analysis))
+// The system's reason as it gives it; the program's own in the user's language.
+std::string ReasonOf(const regular_file::Result& r) {
+    return r.status == regular_file::Status::TooLarge ? LoadUiString(kFileTooLarge) : r.Reason();
+}
+
+bool Allowed(const Request& r, const Found& onDisk) {
+    using Kind = Found::Kind;
+    // Where no file is, nothing can be lost; a folder is never replaced (the
+    // write fails and says why); a file that cannot be read may hold anything.
+    if (onDisk.kind == Kind::Missing || onDisk.kind == Kind::NotAFile ||
+        (r.agreed && *r.agreed == onDisk))
         return true;
+    if (onDisk.kind == Kind::Read && (onDisk.bytes == SeenBy(r) || Holds(onDisk.bytes, r.analysis)))
+        return true;
+    const std::string question =
+        onDisk.kind == Kind::Unreadable
+            ? FormatUiText(LoadUiString(kAnalysisUnreadable),
+                           {r.zyk, onDisk.reason, r.imageName, r.imageName})
+            : FormatUiText(LoadUiString(kAnalysisOfAnother), {r.zyk, r.imageName, r.imageName});
     const bool replace =
-        r.ask && ShowMessageBox(FormatUiText(LoadUiString(kAnalysisOfAnother),
-                                             {r.zyk, r.imageName, r.imageName}),
-                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+        r.ask && ShowMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     if (!replace)
-        theApp.WriteLog("analysis file of another kept [" + r.zyk + "]");
+        theApp.WriteLog((onDisk.kind == Kind::Unreadable ? "unreadable analysis file kept ["
+                                                         : "analysis file of another kept [") +
+                        r.zyk + "]");
     return replace;
 }
 
 } // namespace
 
 std::optional<Bytes> ReadFile(const std::string& zyk) {
-    Bytes bytes;
-    if (zyk.empty() || !regular_file::Read(zyk, kMaxFileBytes, bytes))
+    Found found = Look(zyk);
+    if (found.kind != Found::Kind::Read)
         return std::nullopt;
-    return bytes;
+    return std::move(found.bytes);
+}
+
+Found Look(const std::string& zyk) {
+    Found found;
+    if (zyk.empty())
+        return found;
+    const regular_file::Result read = regular_file::Read(zyk, kMaxFileBytes, found.bytes);
+    if (read) {
+        found.kind = Found::Kind::Read;
+    } else if (read.status == regular_file::Status::NotAFile) {
+        found.kind = Found::Kind::NotAFile;
+    } else if (read.status != regular_file::Status::CannotOpen ||
+               (read.error != ENOENT && read.error != ENOTDIR)) {
+        // Only a missing file or folder is no file.
+        found.kind = Found::Kind::Unreadable;
+        found.reason = ReasonOf(read);
+    }
+    return found;
 }
 
 void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes) {
@@ -78,7 +113,7 @@ void Forget(Owner owner) {
 }
 
 bool MayReplace(Request& request) {
-    std::optional<Bytes> onDisk = ReadFile(request.zyk);
+    Found onDisk = Look(request.zyk);
     if (!Allowed(request, onDisk))
         return false;
     request.agreed = std::move(onDisk);
@@ -90,10 +125,10 @@ Outcome Write(const Request& request, std::string& error) {
         error = "the image has no analysis file";
         return Outcome::Failed;
     }
-    const std::optional<Bytes> onDisk = ReadFile(request.zyk);
+    const Found onDisk = Look(request.zyk);
     if (!Allowed(request, onDisk))
         return Outcome::Declined;
-    if (!Holds(onDisk, request.analysis) &&
+    if (!(onDisk.kind == Found::Kind::Read && Holds(onDisk.bytes, request.analysis)) &&
         !WriteFileAtomically(request.zyk, request.analysis.data(), request.analysis.size(), error))
         return Outcome::Failed;
     NoteWritten(request.owner, request.zyk, request.analysis);

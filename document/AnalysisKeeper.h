@@ -20,6 +20,17 @@ using Owner = const void*;
 
 enum class Outcome { Written, Declined, Failed };
 
+// What is under an analysis file's name: its content, nothing (the file or
+// its folder is missing), a file that cannot be read, with the reason, or no
+// file at all (a folder), which a write refuses to replace.
+struct Found {
+    enum class Kind { Missing, Read, Unreadable, NotAFile };
+    Kind kind = Kind::Missing;
+    Bytes bytes;
+    std::string reason;
+    bool operator==(const Found& other) const { return kind == other.kind && bytes == other.bytes; }
+};
+
 struct Request {
     std::string zyk;
     // The image the analysis is of, by file name, as the question names it.
@@ -32,24 +43,28 @@ struct Request {
     // there was no file), so a file it never read is another's.
     std::optional<Bytes> seen;
     // False where no question can be asked (a worker thread): a file changed
-    // by another is then left (Declined).
+    // by another, or one that cannot be read, is then left (Declined).
     bool ask = true;
-    // Set by MayReplace: the content it let the writer replace, so that the
-    // Write that follows asks nothing again.
-    std::optional<std::optional<Bytes>> agreed;
+    // Set by MayReplace: what it let the writer replace, so that the Write
+    // that follows asks nothing again.
+    std::optional<Found> agreed;
 };
 
 // The file's content; none when it is missing or cannot be read.
 std::optional<Bytes> ReadFile(const std::string& zyk);
+// The same, telling a missing file from one that cannot be read.
+Found Look(const std::string& zyk);
 
 // The owner has just read the file, or found none there (bytes empty).
 void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes);
 // The owner closed: its records go.
 void Forget(Owner owner);
 
-// Whether the file may take the analysis: it holds what the writer last saw,
-// or the analysis already, or the user agreed to replace it (No is the
-// default and then the user is told the analysis was not saved).
+// Whether the file may take the analysis: there is none, it holds what the
+// writer last saw, or the analysis already, or the user agreed to replace it
+// (No is the default and then the user is told the analysis was not saved).
+// A file that cannot be read is never taken for none: without the user's
+// Yes it is kept.
 bool MayReplace(Request& request);
 
 // Writes the analysis when MayReplace allows it; a file already holding the

@@ -169,8 +169,10 @@ public:
     // reason in the image's last error.
     ZykWrite WriteZyk(bool askOnConflict = true);
     // The same into the analysis file of another name (a mosaic saved under
-    // a new one), which becomes the document's analysis file.
-    ZykWrite WriteZykTo(const std::string& zyk, bool askOnConflict = true);
+    // a new one), which becomes the document's analysis file. agreed: what
+    // MayWriteAnalysisOf let the save replace there, not asked about again.
+    ZykWrite WriteZykTo(const std::string& zyk, bool askOnConflict = true,
+                        std::optional<analysis_keeper::Found> agreed = {});
     // Leaving the image: its analysis is written only when it changed and
     // was not already settled by KeepAnalysisBeforeClosing; a failure is
     // reported.
@@ -495,6 +497,9 @@ private:
     // Save As of a camera's radiometric JPEG: the camera's file under the new
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);
+    // Before a save under path writes anything: whether the image's analysis
+    // may go into the analysis file of that name (asked as WriteZyk asks).
+    bool MayWriteAnalysisOf(const std::string& path, std::optional<analysis_keeper::Found>& agreed);
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;

@@ -49,7 +49,8 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZyk(bool askOnConflict) {
     return WriteZykTo(GetZykFile(), askOnConflict);
 }
 
-CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConflict) {
+CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConflict,
+                                        std::optional<analysis_keeper::Found> agreed) {
     if (!m_image || zyk.empty()) {
         if (m_image)
             m_image->SetLastError("the image has no analysis file");
@@ -64,6 +65,7 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     request.analysis = analysis;
     request.owner = this;
     request.ask = askOnConflict;
+    request.agreed = std::move(agreed);
     std::string error;
     const ZykWrite written = analysis_keeper::Write(request, error);
     if (written == ZykWrite::Failed)
@@ -75,6 +77,23 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     m_zykLeft.reset();
     m_zykUnreadable = false;
     return ZykWrite::Written;
+}
+
+bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path,
+                                  std::optional<analysis_keeper::Found>& agreed) {
+    std::vector<std::uint8_t> analysis;
+    // Without an analysis the write that follows says why.
+    if (!m_image || !m_image->GetZYKBytes(analysis))
+        return true;
+    analysis_keeper::Request request;
+    request.zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
+    request.imageName = CxFileName(path).GetFileName();
+    request.analysis = analysis;
+    request.owner = this;
+    if (!analysis_keeper::MayReplace(request))
+        return false;
+    agreed = std::move(request.agreed);
+    return true;
 }
 
 bool CQuvaDoc::AnalysisToKeep() const {

@@ -199,13 +199,19 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     if (image.IsThermalImage() && IsSitSatFlr(image)) {
         if (type != image.GetType() && !IsThermalFileType(type))
             return saved(CreateNewDoc_SaveAs(path, type));
+        // The analysis file of the new name may be another image's: asked
+        // before the image is written, so that No leaves the folder as it was.
+        std::optional<analysis_keeper::Found> agreed;
+        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
+            return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {
             result = image.Save(path, type);
             if (!result) {
                 ShowSaveError(path);
             } else {
-                if (WriteZykTo(CxFileName(path).GetPathName_WOExt() + ".zyk") == ZykWrite::Failed)
+                if (WriteZykTo(CxFileName(path).GetPathName_WOExt() + ".zyk", true,
+                               std::move(agreed)) == ZykWrite::Failed)
                     ShowSaveError(path, image.GetLastError());
                 // Only a mosaic that reached the disk counts as saved.
                 if (image.IsMosaic()) {

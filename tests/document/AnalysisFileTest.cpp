@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +296,79 @@ TEST_F(AnalysisFile, OneKeeperSaveAsOntoAnotherImagesAnalysisAsks) {
         EXPECT_EQ(fs::exists(Dir("IR_0002.jpg")), answer == IDYES);
         EXPECT_EQ(ReadAll(Dir("IR_0002.zyk")) == theirs, answer == IDNO);
     }
+}
+
+// An analysis file under the new name that exists but cannot be read (here
+// over the size limit) may hold anyone's areas: Save As asks, naming it and
+// why, with No the default, and No writes nothing. A folder of that name
+// cannot be replaced: the save says so and writes nothing. The window's own
+// analysis file turned unreadable is asked about the same.
+TEST_F(AnalysisFile, SaveAsOntoAnUnreadableAnalysisFileAsks) {
+    const std::string zyk = Dir("IR_0002.zyk");
+    constexpr std::uintmax_t kOverLimit = (256u << 20) + 1;
+    const auto makeFolder = [&] { fs::create_directories(zyk + "/theirs"); };
+    // Sparse: no disk space is taken.
+    const auto makeLarge = [&] {
+        std::ofstream(zyk, std::ios::binary) << "theirs";
+        fs::resize_file(zyk, kOverLimit);
+    };
+    const auto unchanged = [&](bool folder) {
+        if (folder)
+            return fs::is_directory(zyk + "/theirs");
+        std::string head(6, '\0');
+        std::ifstream(zyk, std::ios::binary).read(head.data(), 6);
+        return fs::is_regular_file(zyk) && fs::file_size(zyk) == kOverLimit && head == "theirs";
+    };
+    CQuvaDoc* doc = Open(Jpg());
+    ASSERT_NE(doc, nullptr);
+    const long before = doc->GetImage()->GetNumROI();
+    DrawArea(*doc, 40);
+
+    m_saveAs = Dir("IR_0002.jpg");
+    const struct {
+        const char* name;
+        bool folder;
+        int answer;
+    } cases[] = {
+        {"a folder", true, IDYES},
+        {"over the size limit, No", false, IDNO},
+        {"over the size limit, Yes", false, IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(zyk);
+        c.folder ? makeFolder() : makeLarge();
+        m_boxes.clear();
+        m_flags.clear();
+        m_answer = c.answer;
+        const bool replaced = c.answer == IDYES && !c.folder;
+        EXPECT_EQ(doc->DoSave({}, true), replaced);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find(zyk), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find(c.folder ? "not a regular file" : "file too large"),
+                  std::string::npos)
+            << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find("IR_0002.jpg"), std::string::npos) << m_boxes[0];
+        // The folder's box only tells; the other asks, No focused.
+        EXPECT_EQ(m_flags[0] & (MB_YESNO | MB_DEFBUTTON2),
+                  c.folder ? 0u : unsigned(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_EQ(fs::exists(Dir("IR_0002.jpg")), replaced);
+        EXPECT_EQ(unchanged(c.folder), !replaced);
+    }
+    ASSERT_EQ(doc->GetPathName(), Dir("IR_0002.jpg"));
+    EXPECT_EQ(AreasOnDisk(Dir("IR_0002.jpg")), before + 1);
+
+    // Its own file, unreadable since: No keeps it, the window its areas.
+    makeLarge();
+    DrawArea(*doc, 80);
+    m_boxes.clear();
+    m_answer = IDNO;
+    EXPECT_FALSE(doc->DoFileSave());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("file too large"), std::string::npos) << m_boxes[0];
+    EXPECT_TRUE(unchanged(false));
+    EXPECT_TRUE(doc->IsAnalysisChanged());
+    EXPECT_EQ(doc->GetImage()->GetNumROI(), before + 2);
 }
 
 // A sequence's snapshot is a new image: an analysis file already under its

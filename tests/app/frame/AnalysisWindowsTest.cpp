@@ -1,11 +1,14 @@
 #include "FrameTestSupport.h"
 #include "WholeProgram.h"
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/frame/CChildFrame.h"
+#include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
+#include "app/frame/ToolWiring.h"
 #include "app/imaging/CxFileName.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
@@ -208,6 +211,80 @@ TEST_F(AnalysisWindows, LookingChangesNothingInASharedPair) {
         EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
         EXPECT_EQ(AreasOnDisk(Jpg()), areas + 2);
     }
+}
+
+// A new mosaic saved as IR_0002.sit, where IR_0002.flr keeps its areas in
+// IR_0002.zyk: the question comes before anything is written. No leaves the
+// folder as it was and the window as it was; Yes writes the mosaic and its
+// analysis, and the window takes the new name.
+TEST_F(AnalysisWindows, MosaicSaveAsOntoAnotherImagesNameAsksBeforeWriting) {
+    const std::string otherFlr = Folder() + "/IR_0002.flr";
+    const std::string target = Folder() + "/IR_0002.sit";
+    fs::copy_file(Flr(), otherFlr);
+    CxImage other;
+    ASSERT_TRUE(other.Load(otherFlr, CxFileName(otherFlr).GetTypeFromExt()));
+    ASSERT_GE(other.AddROI(RECT{5, 5, 25, 25}, false, -1.0), 0);
+    ASSERT_TRUE(other.SaveZYK(otherFlr)) << other.GetLastError();
+    fs::copy_file(Eir(), Folder() + "/wall2.eir");
+
+    ASSERT_TRUE(Run(cmd::ToolWindow));
+    CDlgTool* tool = ToolWindowOf(Frame());
+    ASSERT_NE(tool, nullptr);
+    Mosaic layout;
+    layout.AddFile(Eir(), 0);
+    layout.AddFile(Folder() + "/wall2.eir", 0);
+    ASSERT_TRUE(tool->NewMosaicDocument(layout));
+    CQuvaDoc* mosaic = Docs().back();
+    ASSERT_TRUE(mosaic->GetImage()->IsMosaic());
+    Activate(mosaic);
+    DrawArea(*mosaic, 10);
+    DrawArea(*mosaic, 60);
+    const long ourAreas = mosaic->GetImage()->GetNumROI();
+    const std::string name = mosaic->GetPathName(), title = mosaic->GetTitle();
+    const bool modified = mosaic->IsModified();
+
+    // Each file of the folder by name, with its size and a hash of its bytes.
+    const auto folder = [this] {
+        std::map<std::string, std::pair<std::size_t, std::size_t>> files;
+        for (const auto& entry : fs::directory_iterator(Folder())) {
+            const std::string bytes = ReadAll(entry.path());
+            files[entry.path().filename().string()] = {bytes.size(),
+                                                       std::hash<std::string>{}(bytes)};
+        }
+        return files;
+    };
+    const auto before = folder();
+    int dialogs = 0;
+    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
+        ++dialogs;
+        return FileDialogAnswer{true, target, 1};
+    });
+    {
+        Boxes no({IDNO});
+        ASSERT_TRUE(Run(57604)); // File > Save As
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_NE(no.texts[0].find(Folder() + "/IR_0002.zyk"), std::string::npos) << no.texts[0];
+        EXPECT_NE(no.texts[0].find("IR_0002.sit"), std::string::npos) << no.texts[0];
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(mosaic->GetPathName(), name);
+    EXPECT_EQ(mosaic->GetTitle(), title);
+    EXPECT_EQ(mosaic->IsModified(), modified);
+    EXPECT_TRUE(mosaic->IsAnalysisChanged());
+    EXPECT_EQ(mosaic->GetImage()->GetNumROI(), ourAreas);
+
+    {
+        Boxes yes({IDYES});
+        ASSERT_TRUE(Run(57604));
+        EXPECT_EQ(yes.texts.size(), 1u);
+    }
+    SetFileDialogRunner(previous);
+    EXPECT_EQ(mosaic->GetPathName(), target);
+    EXPECT_FALSE(mosaic->IsModified());
+    EXPECT_FALSE(mosaic->IsAnalysisChanged());
+    EXPECT_EQ(AreasOnDisk(target), ourAreas);
+    EXPECT_NE(folder().at("IR_0002.zyk"), before.at("IR_0002.zyk"));
 }
 
 // The analysis file cannot be written (its folder is gone): Exit, Close all
