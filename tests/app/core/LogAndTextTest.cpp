@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -72,6 +74,35 @@ TEST_F(LogTest, UnopenableLogIsRetriedByLaterLines) {
     fs::create_directories(dir / "later");
     app.WriteLog("kept");
     EXPECT_NE(ReadAll(dir / "later" / "ORX.log").find(" kept\n"), std::string::npos);
+}
+
+// Workers log while the interface thread does: the first lines race to open
+// the log, and every line of every thread is kept whole, none twice.
+TEST_F(LogTest, ThreadsLoggingAtOnceKeepEveryLineWhole) {
+    CBaseApp app;
+    app.AppDataPath = dir.string() + "/";
+    app.m_strAppName = "ORX";
+    app.EnableLog(true);
+    constexpr int kThreads = 8, kLines = 50;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kLines; ++i)
+                app.WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::istringstream log(ReadAll(dir / "ORX.log"));
+    std::set<std::string> seen;
+    const std::regex line(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d (thread \d+ line \d+))");
+    std::smatch m;
+    for (std::string text; std::getline(log, text);) {
+        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+        EXPECT_TRUE(seen.insert(m[1]).second) << text;
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kThreads * kLines));
 }
 
 TEST(UiText, LanguageIsPerThreadAndMissingIdsAreEmpty) {
