@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxFileName.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -110,7 +111,7 @@ bool ExcelExport::SaveWorkbook() {
     if (m_Workbook->Save(m_strWorkbookFile, error))
         return true;
     WriteLog(m_logName + "::Export() " + error);
-    Message(Text(221) + "\n" + error);
+    Message(Text(221) + "\n" + UiWriteError(error));
     return false;
 }
 

@@ -131,20 +131,27 @@ TEST(UiText, WriteFailuresAreSaidInTheInterfacesLanguage) {
     std::string noFolder, notAFile;
     ASSERT_FALSE(WriteFileAtomically(missing, "x", &noFolder));
     ASSERT_FALSE(WriteFileAtomically(folder, "x", &notAFile));
+    // said is the whole failure, reason the failure for a text that names the file.
     const struct {
         unsigned short language;
-        std::string error, said;
+        std::string error, said, reason;
     } cases[] = {
-        {kLangEnglish, noFolder, "Cannot write " + missing + ": " + std::strerror(ENOENT)},
-        {kLangItalian, noFolder, "Impossibile scrivere " + missing + ": " + std::strerror(ENOENT)},
-        {kLangEnglish, notAFile, "Cannot write " + folder + ": it is not a regular file"},
-        {kLangItalian, notAFile, "Impossibile scrivere " + folder + ": non è un file normale"},
-        {kLangItalian, "cannot write " + folder, "Impossibile scrivere " + folder},
-        {kLangItalian, "disk full", "disk full"},
+        {kLangEnglish, noFolder, "Cannot write " + missing + ": " + std::strerror(ENOENT),
+         std::strerror(ENOENT)},
+        {kLangItalian, noFolder, "Impossibile scrivere " + missing + ": " + std::strerror(ENOENT),
+         std::strerror(ENOENT)},
+        {kLangEnglish, notAFile, "Cannot write " + folder + ": it is not a regular file",
+         "it is not a regular file"},
+        {kLangItalian, notAFile, "Impossibile scrivere " + folder + ": non è un file normale",
+         "non è un file normale"},
+        {kLangItalian, "cannot write " + folder, "Impossibile scrivere " + folder,
+         "Impossibile scrivere " + folder},
+        {kLangItalian, "disk full", "disk full", "disk full"},
     };
     for (const auto& c : cases) {
         SetThreadUiLanguage(c.language);
         EXPECT_EQ(UiWriteError(c.error), c.said) << c.error;
+        EXPECT_EQ(UiWriteReason(c.error), c.reason) << c.error;
     }
     SetThreadUiLanguage(kLangEnglish);
     fs::remove_all(dir);
