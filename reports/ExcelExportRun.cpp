@@ -277,7 +277,8 @@ bool ExcelExport::Export() {
         return false;
     }
     // The workbooks are not opened: the user is told where they are.
-    SayComplete(m_nDone, m_nTotal, " - " + report::FormatText(Text(63121), ExportFolder()));
+    const std::string folder = ExportFolder();
+    SayComplete(m_nDone, m_nTotal, " - " + report::FormatText(Text(63121), folder), folder);
     WriteLog(m_logName + "::Export() end");
     return true;
 }
