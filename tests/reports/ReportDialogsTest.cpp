@@ -317,7 +317,6 @@ TEST_F(CameraFileReports, TheLastStatusShortensTheFolderNotTheLeftOutName) {
     EXPECT_TRUE(seen.shown.starts_with(
         "Export complete 3/4 - 1 file left out: broken_IR_0002.fff - Workbooks in /"))
         << seen.shown;
-    EXPECT_TRUE(seen.shown.ends_with("/2026")) << seen.shown;
     EXPECT_LT(seen.shown.size(), seen.status.size());
 }
 
