@@ -127,27 +127,46 @@ void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string>
 void BatchRunner::Work() {
     // Each worker carries whole files: row loops stay on it.
     ParallelRowsOnCaller ownRows;
-    // The outputs' folders are flushed once, when the worker ends, instead
-    // of after every file: workers syncing folders one file at a time wait
-    // on each other in the file system's journal.
+    // The outputs' folders are flushed every few files or seconds, not after
+    // every file: workers syncing folders one file at a time wait on each
+    // other in the file system's journal. The bound is what a crash can undo.
     FolderFlushAtEnd folders;
+    std::vector<std::pair<std::size_t, std::string>> finished;
+    auto lastFlush = m_clock();
+    auto flush = [&] {
+        folders.Flush();
+        Publish(finished);
+        lastFlush = m_clock();
+    };
     for (;;) {
         const std::size_t g = m_nextGroup++;
         if (g >= m_groups.size())
-            return;
+            break;
         for (const std::size_t k : m_groups[g]) {
-            std::string text = RunBatchFile(m_paths[k], m_names[k], m_choices, m_texts);
-            bool last = false;
-            {
-                std::lock_guard lock(m_mutex);
-                m_results[k] = std::move(text);
-                m_done[k] = 1;
-                last = ++m_doneCount == m_paths.size();
-            }
-            if (last)
-                m_allDone.notify_all();
+            finished.emplace_back(k, RunBatchFile(m_paths[k], m_names[k], m_choices, m_texts));
+            if (finished.size() >= kFlushFiles || m_clock() - lastFlush >= kFlushEvery)
+                flush();
         }
     }
+    flush();
+}
+
+void BatchRunner::Publish(std::vector<std::pair<std::size_t, std::string>>& finished) {
+    if (finished.empty())
+        return;
+    bool last = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [k, text] : finished) {
+            m_results[k] = std::move(text);
+            m_done[k] = 1;
+        }
+        m_doneCount += finished.size();
+        last = m_doneCount == m_paths.size();
+    }
+    finished.clear();
+    if (last)
+        m_allDone.notify_all();
 }
 
 std::vector<std::pair<std::size_t, std::string>> BatchRunner::TakeReady() {

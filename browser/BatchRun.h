@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,8 +47,15 @@ std::vector<std::vector<std::size_t>> BatchGroups(const std::vector<std::string>
 
 // Spreads a run over worker threads, a group of files at a time; the results
 // are taken in file order on the interface thread while the workers go on.
+// A file's result is given only once the folders of its outputs are flushed,
+// so what the log calls done outlives a power cut; each worker flushes after
+// kFlushFiles files or kFlushEvery, whichever comes first, and at its end.
 class BatchRunner {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::size_t kFlushFiles = 16;
+    static constexpr std::chrono::seconds kFlushEvery{2};
+
     BatchRunner() = default;
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;
@@ -67,9 +75,14 @@ public:
 
     // Workers for a run on this machine: one per core.
     static int DefaultWorkers();
+    // The clock the workers time their flushes by (steady_clock by default);
+    // set before Start.
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
 private:
     void Work();
+    // Makes the finished files' results available to TakeReady.
+    void Publish(std::vector<std::pair<std::size_t, std::string>>& finished);
 
     std::vector<std::string> m_paths, m_names;
     BatchChoices m_choices;
@@ -83,4 +96,5 @@ private:
     std::vector<char> m_done;
     std::size_t m_taken = 0;
     std::vector<std::thread> m_threads;
+    Clock m_clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -62,12 +62,16 @@ void CQuvaDoc::SetTitle(const std::string& title) {
 }
 
 void CQuvaDoc::SetPathName(const std::string& path, bool addToMRU) {
+    const bool renamed = path != m_strPathName;
     m_strPathName = path;
     SetTitle(CFileName(path).GetFileName());
     ApplyTitleMarks();
     if (addToMRU)
         if (CMultiDocTemplate* t = Template())
             t->AddToRecentFileList(path);
+    // The tool window's information page names the file.
+    if (renamed)
+        theApp.RedrawToolPane();
 }
 
 void CQuvaDoc::AddView(CDocView* view) {

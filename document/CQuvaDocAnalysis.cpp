@@ -128,7 +128,7 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
         return true;
     if (written == ZykWrite::Failed &&
         ShowMessageBox(FormatUiText(LoadUiString(kAnalysisNotWritten),
-                                    {zyk, GetFileName(), m_image->GetLastError()}),
+                                    {zyk, GetFileName(), UiWriteReason(m_image->GetLastError())}),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return false;
     // Declined, or given up: the close goes on and leaves this analysis.

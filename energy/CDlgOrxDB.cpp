@@ -1097,7 +1097,11 @@ bool CDlgOrxDB::SaveImageData() {
     m_image.side = entry.side;
     if (entry.side != 1)
         entry.wallId = m_image.wallId;
-    const std::string& path = m_images[std::size_t(s)].path;
+    WriteImageData(m_images[std::size_t(s)].path, entry);
+    return true;
+}
+
+void CDlgOrxDB::WriteImageData(const std::string& path, const ImageAuditEntry& entry) {
     std::string error;
     switch (SaveImageAudit(path, theApp.FindOpenDocument(path), entry, m_image, error)) {
     case SaveImageResult::Unreadable:
@@ -1110,7 +1114,6 @@ bool CDlgOrxDB::SaveImageData() {
     default:
         break;
     }
-    return true;
 }
 
 bool CDlgOrxDB::InitTestAreaTree() {

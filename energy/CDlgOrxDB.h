@@ -105,6 +105,10 @@ public:
     void OnWallIdChosen();
     // False when a box's text was refused (and told): nothing was written.
     bool SaveImageData();
+    // Writes the image's side and wall into its analysis file (through its
+    // window when it is open, the analysis keeper otherwise) and tells a
+    // file that could not be read or written.
+    void WriteImageData(const std::string& path, const audit_tabs::ImageAuditEntry& entry);
     bool InitTestAreaTree();
     void ShowTestAreaTab();
     // A test-area node under the selected item, selected in its turn; a file

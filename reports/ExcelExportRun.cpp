@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "app/imaging/CxFileName.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -110,7 +111,7 @@ bool ExcelExport::SaveWorkbook() {
     if (m_Workbook->Save(m_strWorkbookFile, error))
         return true;
     WriteLog(m_logName + "::Export() " + error);
-    Message(Text(221) + "\n" + error);
+    Message(Text(221) + "\n" + UiWriteError(error));
     return false;
 }
 
@@ -276,7 +277,8 @@ bool ExcelExport::Export() {
         return false;
     }
     // The workbooks are not opened: the user is told where they are.
-    SayComplete(m_nDone, m_nTotal, " - " + report::FormatText(Text(63121), ExportFolder()));
+    const std::string folder = ExportFolder();
+    SayComplete(m_nDone, m_nTotal, " - " + report::FormatText(Text(63121), folder), folder);
     WriteLog(m_logName + "::Export() end");
     return true;
 }

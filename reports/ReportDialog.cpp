@@ -158,8 +158,8 @@ double ReportDialog::ChosenScale() const {
     return 1.0;
 }
 
-void ReportDialog::ShowRunStatus(const std::string& text) {
-    report::PaintStatus(*qobject_cast<QLabel*>(Control(report::kStatusLine)), text);
+void ReportDialog::ShowRunStatus(const std::string& text, const std::string& folder) {
+    report::PaintStatus(*qobject_cast<QLabel*>(Control(report::kStatusLine)), text, folder);
 }
 
 void ReportDialog::ShowRunProgress(int percent) {

@@ -36,7 +36,7 @@ public:
     void OnNext();
     void OnSelectFiles();
 
-    void ShowRunStatus(const std::string& text) override;
+    void ShowRunStatus(const std::string& text, const std::string& folder = {}) override;
     void ShowRunProgress(int percent) override;
     int CountCheckedFiles() override;
     double ChosenScale() const override;

@@ -165,8 +165,8 @@ void SetControlText(QWidget* control, const QString& text) {
         g->setTitle(text);
 }
 
-void PaintStatus(QLabel& status, const std::string& text) {
-    SetRunTimeText(&status, QString::fromStdString(text));
+void PaintStatus(QLabel& status, const std::string& text, const std::string& folder) {
+    SetRunTimeText(&status, QString::fromStdString(text), QString::fromStdString(folder));
     status.repaint();
 }
 

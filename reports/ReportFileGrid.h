@@ -47,7 +47,7 @@ namespace report {
 // The text of a label, button or group box.
 void SetControlText(QWidget* control, const QString& text);
 // A run's status and progress, painted at once: the run keeps the event loop waiting.
-void PaintStatus(QLabel& status, const std::string& text);
+void PaintStatus(QLabel& status, const std::string& text, const std::string& folder = {});
 void PaintProgress(QProgressBar& bar, int percent);
 
 } // namespace report

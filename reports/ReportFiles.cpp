@@ -33,7 +33,13 @@ bool ReportFiles::ChosenDrawProfile() const {
 
 void ReportFiles::SetStatus(const std::string& text) {
     if (m_window)
-        m_window->ShowRunStatus(text);
+        m_window->ShowRunStatus(text, m_statusFolder);
+}
+
+void ReportFiles::SetStatusNamingFolder(const std::string& text, const std::string& folder) {
+    m_statusFolder = folder;
+    SetStatus(text);
+    m_statusFolder.clear();
 }
 
 void ReportFiles::SetProgress(int percent) {

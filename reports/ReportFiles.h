@@ -11,7 +11,8 @@ class CxImage;
 class ReportWindow {
 public:
     virtual ~ReportWindow() = default;
-    virtual void ShowRunStatus(const std::string& text) = 0;
+    // folder, when given, is the part of text shortened first on a narrow line.
+    virtual void ShowRunStatus(const std::string& text, const std::string& folder = {}) = 0;
     virtual void ShowRunProgress(int percent) = 0;
     // Brings the report's check flags up to date; gives the number checked.
     virtual int CountCheckedFiles() = 0;
@@ -45,6 +46,9 @@ protected:
     virtual double ChosenScale() const;
     virtual bool ChosenDrawProfile() const;
     virtual void SetStatus(const std::string& text);
+    // A status that names a folder: on a narrow line the folder is shortened,
+    // never the names beside it.
+    void SetStatusNamingFolder(const std::string& text, const std::string& folder);
     virtual void SetProgress(int percent);
     virtual void Message(const std::string& text);
     virtual std::string Text(unsigned id) const;
@@ -67,6 +71,7 @@ protected:
     CxImage* m_runImage = nullptr;
     std::unique_ptr<CxImage> m_ownImage;
     ReportWindow* m_window = nullptr;
+    std::string m_statusFolder; // the folder of the status being set
     int m_leftOut = 0;          // files left out of the run so far
     std::string m_firstLeftOut; // the first of them
 };

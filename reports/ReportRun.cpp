@@ -51,7 +51,8 @@ int ReportRun::EachCheckedFile(const std::function<bool(std::size_t)>& take,
     return leftOut;
 }
 
-void ReportRun::SayComplete(int done, int total, const std::string& more) {
+void ReportRun::SayComplete(int done, int total, const std::string& more,
+                            const std::string& folder) {
     char counts[48];
     std::snprintf(counts, sizeof counts, " %d/%d", done, total);
     // The last status names what was left out: the file statuses that told it are gone.
@@ -61,7 +62,7 @@ void ReportRun::SayComplete(int done, int total, const std::string& more) {
         leftOut = " - " + report::FormatText(Text(63398), first);
     else if (m_leftOut > 1)
         leftOut = " - " + FormatChecked(Text(63399), m_leftOut, first.c_str());
-    SetStatus(Text(212) + counts + leftOut + more);
+    SetStatusNamingFolder(Text(212) + counts + leftOut + more, folder);
 }
 
 bool ReportRun::Fail(unsigned status, const std::string& message, const std::string& why) {

@@ -36,8 +36,9 @@ protected:
                         std::vector<bool>* opened = nullptr);
 
     // "Export complete done/total", how many files were left out and the
-    // first of them when any, and what follows.
-    void SayComplete(int done, int total, const std::string& more = {});
+    // first of them when any, and what follows (which may name a folder).
+    void SayComplete(int done, int total, const std::string& more = {},
+                     const std::string& folder = {});
     // A run that stops: the bar full, the status (a string id), the reason
     // told and logged; gives false.
     bool Fail(unsigned status, const std::string& message, const std::string& why);

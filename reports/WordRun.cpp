@@ -2,6 +2,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
+#include "app/core/UiText.h"
 #include "app/imaging/AtomicFile.h"
 #include "app/imaging/CxFileName.h"
 #include "app/imaging/CxMemFile.h"
@@ -540,7 +541,7 @@ void WordRun::ExportIndex2Word(std::string path) {
 }
 
 std::string WordRun::FailureText(const std::string& why) const {
-    return report::FormatText(Text(63372), why);
+    return report::FormatText(Text(63372), UiWriteError(why));
 }
 
 bool WordRun::ExportPrj() {

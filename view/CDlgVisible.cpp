@@ -56,10 +56,16 @@ QString CDlgVisible::PaneText(int pane) const {
 }
 
 void CDlgVisible::LayoutPanes() {
-    // Three panes along the bottom ending at width - 140, width - 100 and the edge.
+    // Three panes along the bottom: the format and the size take the room
+    // their texts need (at least 40 and 100), the source the rest.
     const int w = width(), h = 22;
     m_bar->setGeometry(0, height() - h, w, h);
-    const int ends[3] = {std::max(0, w - 140), std::max(0, w - 100), w};
+    auto room = [this](std::size_t pane, int least) {
+        const QLabel* label = m_panes[pane];
+        return std::max(least, label->fontMetrics().horizontalAdvance(label->text()) + 6);
+    };
+    const int sizeWidth = room(2, 100), formatWidth = room(1, 40);
+    const int ends[3] = {std::max(0, w - sizeWidth - formatWidth), std::max(0, w - sizeWidth), w};
     int left = 0;
     for (std::size_t i = 0; i < 3; ++i) {
         m_panes[i]->setGeometry(left + 2, 0, std::max(0, ends[i] - left - 4), h);
@@ -141,6 +147,7 @@ void CDlgVisible::Refresh() {
                                     .arg(shown->GetHeight())
                                     .arg(shown->GetBpp())
                               : QString());
+    LayoutPanes();
 }
 
 void CDlgVisible::OnExtract() {

@@ -10,6 +10,7 @@
 namespace {
 constexpr const char* kFullText = "fittedFullText";
 constexpr const char* kRunTime = "orxRunTimeText";
+constexpr const char* kRunTimeFolder = "orxRunTimeFolder";
 
 void SetTip(QWidget* w, const QString& text, const QString& tip) {
     w->setProperty(kFullText, text);
@@ -38,9 +39,23 @@ void SetFittedText(QAbstractButton* button, const QString& text, const QString& 
 }
 
 namespace {
+// A line too long for room: its folder shortened in the middle where that
+// is enough, else the line in its middle.
+QString ShortenLine(const QString& line, const QString& folder, const QFontMetrics& fm, int room) {
+    const qsizetype at = folder.isEmpty() ? -1 : line.lastIndexOf(folder);
+    if (at >= 0) {
+        const QString head = line.left(at), tail = line.mid(at + folder.size());
+        const int left = room - fm.horizontalAdvance(head) - fm.horizontalAdvance(tail);
+        if (left >= fm.horizontalAdvance(QChar(0x2026)))
+            return head + fm.elidedText(folder, Qt::ElideMiddle, left) + tail;
+    }
+    return fm.elidedText(line, Qt::ElideMiddle, room);
+}
+
 // Shows the label's whole text, or as much as its width holds.
 void Elide(QLabel* label) {
     const QString full = label->property(kFullText).toString();
+    const QString folder = label->property(kRunTimeFolder).toString();
     const int room = LabelTextRoom(label);
     const QFontMetrics fm = label->fontMetrics();
     QStringList lines = full.split(QLatin1Char('\n'));
@@ -49,7 +64,7 @@ void Elide(QLabel* label) {
     if (room > 0)
         for (QString& line : lines)
             if (fm.horizontalAdvance(line) > room) {
-                line = fm.elidedText(line, Qt::ElideMiddle, room);
+                line = ShortenLine(line, folder, fm, room);
                 cut = true;
             }
     label->setText(lines.join(QLatin1Char('\n')));
@@ -70,7 +85,7 @@ protected:
 };
 } // namespace
 
-void SetRunTimeText(QLabel* label, const QString& text) {
+void SetRunTimeText(QLabel* label, const QString& text, const QString& folder) {
     if (!label->property(kRunTime).toBool()) {
         label->setProperty(kRunTime, true);
         // In a layout too the text asks for no room of its own.
@@ -80,6 +95,7 @@ void SetRunTimeText(QLabel* label, const QString& text) {
         label->installEventFilter(new ElideOnResize(label));
     }
     label->setProperty(kFullText, text);
+    label->setProperty(kRunTimeFolder, folder);
     Elide(label);
 }
 

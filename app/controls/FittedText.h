@@ -19,8 +19,10 @@ int LabelTextRoom(const QLabel* label);
 
 // A text set while the window runs (a status, a path, a counter): it never
 // widens its window. Longer than the label, it is shortened in the middle
-// and shown whole in the tool tip; FittedFullText gives it whole.
-void SetRunTimeText(QLabel* label, const QString& text);
+// and shown whole in the tool tip; FittedFullText gives it whole. A text that
+// names a folder (its last occurrence in text) has the folder shortened
+// first, so the names around it stay whole.
+void SetRunTimeText(QLabel* label, const QString& text, const QString& folder = {});
 // Entries named while the window runs (file names) never widen their box
 // either: each shows shortened in the middle to the box's width, whole in
 // its tool tip and through RunTimeItemText.

@@ -11,11 +11,16 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 CBaseApp theApp;
 
 namespace {
+// Any thread may log (the analysis keeper logs from a run's workers): the
+// log is opened once and its lines never interleave.
+std::mutex g_logMutex;
+
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
@@ -38,6 +43,7 @@ void CBaseApp::WriteLog(std::string text) {
     char stamp[20];
     if (std::strftime(stamp, sizeof stamp, "%d-%m-%Y %H:%M:%S", &local) == 0)
         stamp[0] = '\0';
+    std::lock_guard lock(g_logMutex);
     // A log that cannot be opened is tried again by the next line.
     if (!m_pLogFile)
         m_pLogFile.reset(std::fopen((AppDataPath + m_strAppName + ".log").c_str(), "w"));
@@ -52,6 +58,7 @@ void CBaseApp::EnableLog(bool on) {
 }
 
 void CBaseApp::CloseLog() {
+    std::lock_guard lock(g_logMutex);
     m_pLogFile.reset();
 }
 

@@ -67,16 +67,18 @@ std::string FormatUiText(std::string_view format, std::initializer_list<std::str
     return out;
 }
 
-std::string UiWriteError(std::string_view error) {
-    constexpr unsigned kCannotWriteText = 63432;
+namespace {
+// A failed write's path and its reason in the interface's language; false
+// for another text.
+bool SplitWriteError(std::string_view error, std::string_view& path, std::string& reason) {
     static constexpr struct {
         std::string_view reason;
         unsigned id;
     } kOwnReasons[] = {{kNotARegularFile, 63433}, {kNothingWritten, 63434}, {kWriteFailed, 63435}};
     if (!error.starts_with(kCannotWrite))
-        return std::string(error);
-    std::string_view path = error.substr(kCannotWrite.size());
-    std::string reason;
+        return false;
+    path = error.substr(kCannotWrite.size());
+    reason.clear();
     // System reasons hold no ": ", paths may.
     if (const std::size_t colon = path.rfind(": "); colon != std::string_view::npos) {
         reason = path.substr(colon + 2);
@@ -85,6 +87,24 @@ std::string UiWriteError(std::string_view error) {
             if (reason == own.reason)
                 reason = LoadUiString(own.id);
     }
+    return true;
+}
+} // namespace
+
+std::string UiWriteError(std::string_view error) {
+    constexpr unsigned kCannotWriteText = 63432;
+    std::string_view path;
+    std::string reason;
+    if (!SplitWriteError(error, path, reason))
+        return std::string(error);
     std::string text = FormatUiText(LoadUiString(kCannotWriteText), {path});
     return reason.empty() ? text : text + ": " + reason;
+}
+
+std::string UiWriteReason(std::string_view error) {
+    std::string_view path;
+    std::string reason;
+    if (SplitWriteError(error, path, reason) && !reason.empty())
+        return reason;
+    return UiWriteError(error);
 }

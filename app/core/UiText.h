@@ -24,3 +24,6 @@ std::string FormatUiText(std::string_view format, std::initializer_list<std::str
 // in the interface's language: the program's own words from the string table,
 // the system's reason as the system gives it. Other texts come back as they are.
 std::string UiWriteError(std::string_view error);
+// The reason alone of such a failed write, for a text that names the file
+// itself; a failure without a reason, or another text, as UiWriteError says it.
+std::string UiWriteReason(std::string_view error);

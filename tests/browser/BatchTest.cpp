@@ -3,6 +3,7 @@
 #include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/imaging/AtomicFile.h"
 #include "browser/BatchRun.h"
 #include "browser/DlgBatch.h"
 #include "document/Project.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 
 using namespace browsertest;
@@ -316,4 +319,66 @@ TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {
     EXPECT_TRUE(dir.Has("q_LAB.TXT"));
     EXPECT_TRUE(dir.Has("r_PAR.TXT"));
     EXPECT_TRUE(dlg.m_start->isEnabled());
+}
+
+namespace {
+std::atomic<int> g_folderFlushes{0};
+int CountFolderFlush(int) {
+    ++g_folderFlushes;
+    return 0;
+}
+} // namespace
+
+// A file's "OK" reaches the log only once its output's folder is flushed, so
+// a power cut never undoes what the log says is done; the folder is flushed
+// every few files or seconds (the test's own clock), not only at the end.
+TEST_F(Batch, AFileIsLoggedOnlyOnceItsFolderIsFlushed) {
+    constexpr std::size_t kCount = BatchRunner::kFlushFiles + 4;
+    std::vector<std::string> paths, names;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".sit";
+        WriteRampThermal(dir / name, 8, 6);
+        paths.push_back(dir / name);
+        names.push_back(name);
+    }
+    BatchChoices choices;
+    choices.palette = true;
+    for (int i = 0; i < 256; ++i)
+        choices.colours[std::size_t(i)] = RGBQUAD{std::uint8_t(i), std::uint8_t(i), 0, 0};
+
+    struct Case {
+        const char* what;
+        std::chrono::seconds step; // how far the clock moves at each reading
+        // Flushes done before file k can be logged, and in all.
+        std::function<int(std::size_t)> needed;
+        int total;
+    };
+    const Case cases[] = {
+        {"a quick run: every few files", std::chrono::seconds(0),
+         [](std::size_t k) { return int(k / BatchRunner::kFlushFiles) + 1; }, 2},
+        {"a slow run: every few seconds", BatchRunner::kFlushEvery,
+         [](std::size_t k) { return int(k) + 1; }, int(kCount)},
+    };
+    const FolderFlushCall previous = SetFolderFlushCall(&CountFolderFlush);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_folderFlushes = 0;
+        std::atomic<std::int64_t> ticks{0};
+        BatchRunner runner;
+        runner.SetClock([&] { return std::chrono::steady_clock::time_point(c.step * ticks++); });
+        runner.Start(paths, names, choices, BatchTexts::Load(), 1);
+        std::size_t seen = 0;
+        while (!runner.Finished()) {
+            runner.WaitForEnd(std::chrono::milliseconds(5));
+            for (const auto& [k, text] : runner.TakeReady()) {
+                EXPECT_GE(g_folderFlushes.load(), c.needed(k)) << k;
+                EXPECT_NE(text.find("OK"), std::string::npos) << text;
+                EXPECT_EQ(k, seen++);
+            }
+        }
+        runner.Join();
+        EXPECT_EQ(seen, kCount);
+        EXPECT_EQ(g_folderFlushes.load(), c.total);
+    }
+    SetFolderFlushCall(previous);
 }

@@ -1,5 +1,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
+#include "app/imaging/AtomicFile.h"
 #include "document/CQuvaDoc.h"
 #include "document/ClosingDocument.h"
 #include "platform/thalix/CxImage.h"
@@ -411,6 +413,45 @@ TEST_F(AnalysisFile, OneKeeperSnapshotAsksBeforeReplacingAnotherImagesAnalysis) 
     EXPECT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(snapshots(), 1);
     EXPECT_EQ(untouched(), 198);
+}
+
+int FailRename(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+// A failed analysis write is said in the interface's language: the program's
+// own words from the string table, the system's reason as the system gives it.
+TEST_F(AnalysisFile, AFailedAnalysisWriteIsSaidInTheInterfacesLanguage) {
+    const long before = AreasOnDisk(Flr());
+    CQuvaDoc* flr = Open(Flr());
+    ASSERT_NE(flr, nullptr);
+    DrawArea(*flr, 10);
+    const std::string reason = std::strerror(EIO);
+    const struct {
+        unsigned short language;
+        std::string said;
+    } cases[] = {
+        {kLangEnglish,
+         "The analysis file " + Zyk() + " of IR_0001.flr cannot be written:\n" + reason + "\n"},
+        {kLangItalian,
+         "Il file di analisi " + Zyk() + " di IR_0001.flr non si può scrivere:\n" + reason + "\n"},
+    };
+    m_answer = IDNO;
+    const std::vector<ClosingDocument*> closing{flr};
+    const RenameCall previous = SetRenameCall(&FailRename);
+    for (const auto& c : cases) {
+        SetThreadUiLanguage(c.language);
+        m_boxes.clear();
+        EXPECT_FALSE(CloseAllDocuments(closing));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(m_boxes[0].starts_with(c.said)) << m_boxes[0];
+    }
+    SetRenameCall(previous);
+    SetThreadUiLanguage(kLangEnglish);
+    m_answer = IDYES;
+    ExitWith(closing);
+    EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
 }
 
 } // namespace

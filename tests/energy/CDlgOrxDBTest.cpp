@@ -4,6 +4,7 @@
 #include "AuditWindows.h"
 #include "app/controls/FileDialogs.h"
 #include "app/core/MessageBox.h"
+#include "app/imaging/AtomicFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "model/AuditDatabaseFixture.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -587,6 +590,42 @@ TEST_F(AuditWindow, ImageTabSavesTheSideIntoTheAnalysisFile) {
     EXPECT_EQ(audit_test::ReadText(zyk), "garbage");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(zyk), std::string::npos);
+}
+
+namespace {
+int FailRename(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+} // namespace
+
+// The tab's write of an image's side and wall goes into its analysis file;
+// a write that fails is told with the image, the file and the reason.
+TEST_F(AuditWindow, WriteImageDataWritesTheSideAndWallOrSaysWhyNot) {
+    theApp.m_Pareti = {Wall(4, "north", 0.9, 10)};
+    Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
+    CDlgOrxDB dlg;
+    const std::string path = (dir / "out.eir").string();
+    dlg.WriteImageData(path, {1, 4, 19.5, 3.1});
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    CxImage saved;
+    ASSERT_TRUE(saved.Load(path, kFormatIr));
+    ASSERT_TRUE(saved.LoadZYK(path, true, true));
+    EXPECT_EQ(saved.GetQUVAData()->GetWallSide(), 1);
+    EXPECT_EQ(saved.GetQUVAData()->GetWallId(), 4);
+    EXPECT_DOUBLE_EQ(saved.GetQUVAData()->GetAirTemp(), 19.5);
+    EXPECT_DOUBLE_EQ(saved.GetQUVAData()->GetWallHeight(), 3.1);
+
+    const std::string zyk = ZykPathFor(path);
+    const std::string before = audit_test::ReadText(zyk);
+    const RenameCall previous = SetRenameCall(&FailRename);
+    dlg.WriteImageData(path, {2, 4, 5, 3.1});
+    SetRenameCall(previous);
+    EXPECT_EQ(audit_test::ReadText(zyk), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(zyk), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::strerror(EIO)), std::string::npos) << messages[0];
 }
 
 // What the image tab's editable boxes say is what the save takes: a typed

@@ -297,6 +297,29 @@ protected:
     Boxes boxes;
 };
 
+// The workbooks' folder is long: the last status shortens the folder and
+// keeps the name of the file left out whole.
+TEST_F(CameraFileReports, TheLastStatusShortensTheFolderNotTheLeftOutName) {
+    std::ofstream(m_dir / "broken_IR_0002.fff") << "x";
+    ASSERT_TRUE(theApp.m_project->AddFile((m_dir / "broken_IR_0002.fff").string()));
+    const fs::path deep = folders->Export() / std::string(150, 'd') / "2026";
+    fs::create_directories(deep);
+    theApp.m_expFolder = deep.string();
+    ReportWindowRun seen;
+    DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {
+        PressExport(d, {{1050, true}, {1051, true}, {1055, true}}, seen);
+    });
+    report::OpenExcelExport(true);
+    EXPECT_EQ(seen.status, "Export complete 3/4 - 1 file left out: broken_IR_0002.fff - "
+                           "Workbooks in " +
+                               deep.string());
+    EXPECT_TRUE(seen.shownFits) << seen.shown;
+    EXPECT_TRUE(seen.shown.starts_with(
+        "Export complete 3/4 - 1 file left out: broken_IR_0002.fff - Workbooks in /"))
+        << seen.shown;
+    EXPECT_LT(seen.shown.size(), seen.status.size());
+}
+
 TEST_F(CameraFileReports, ExcelWindowWritesAWorkbookPerFile) {
     ReportWindowRun seen;
     DialogAnswerer<ReportDialog> answer([&](ReportDialog& d) {

@@ -87,6 +87,8 @@ private:
 struct ReportWindowRun {
     std::string title;
     std::string status;
+    std::string shown;      // the status as the line shows it
+    bool shownFits = false; // within the line's width
     bool exportStaysOn = true;
 };
 
@@ -116,6 +118,9 @@ inline void PressExport(ReportDialog& d, const std::vector<std::pair<int, bool>>
     ASSERT_TRUE(exportButton->isVisible() && exportButton->isEnabled());
     exportButton->click();
     seen.status = FittedFullText(d.Control(report::kStatusLine)).toStdString();
+    const auto* line = qobject_cast<QLabel*>(d.Control(report::kStatusLine));
+    seen.shown = line->text().toStdString();
+    seen.shownFits = line->fontMetrics().horizontalAdvance(line->text()) <= LabelTextRoom(line);
     seen.exportStaysOn = exportButton->isEnabled();
     d.reject();
 }

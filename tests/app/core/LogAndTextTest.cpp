@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +76,35 @@ TEST_F(LogTest, UnopenableLogIsRetriedByLaterLines) {
     EXPECT_NE(ReadAll(dir / "later" / "ORX.log").find(" kept\n"), std::string::npos);
 }
 
+// Workers log while the interface thread does: the first lines race to open
+// the log, and every line of every thread is kept whole, none twice.
+TEST_F(LogTest, ThreadsLoggingAtOnceKeepEveryLineWhole) {
+    CBaseApp app;
+    app.AppDataPath = dir.string() + "/";
+    app.m_strAppName = "ORX";
+    app.EnableLog(true);
+    constexpr int kThreads = 8, kLines = 50;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kLines; ++i)
+                app.WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::istringstream log(ReadAll(dir / "ORX.log"));
+    std::set<std::string> seen;
+    const std::regex line(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d (thread \d+ line \d+))");
+    std::smatch m;
+    for (std::string text; std::getline(log, text);) {
+        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+        EXPECT_TRUE(seen.insert(m[1]).second) << text;
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kThreads * kLines));
+}
+
 TEST(UiText, LanguageIsPerThreadAndMissingIdsAreEmpty) {
     CBaseApp app;
     app.m_wLangId = kLangItalian;
@@ -100,20 +131,27 @@ TEST(UiText, WriteFailuresAreSaidInTheInterfacesLanguage) {
     std::string noFolder, notAFile;
     ASSERT_FALSE(WriteFileAtomically(missing, "x", &noFolder));
     ASSERT_FALSE(WriteFileAtomically(folder, "x", &notAFile));
+    // said is the whole failure, reason the failure for a text that names the file.
     const struct {
         unsigned short language;
-        std::string error, said;
+        std::string error, said, reason;
     } cases[] = {
-        {kLangEnglish, noFolder, "Cannot write " + missing + ": " + std::strerror(ENOENT)},
-        {kLangItalian, noFolder, "Impossibile scrivere " + missing + ": " + std::strerror(ENOENT)},
-        {kLangEnglish, notAFile, "Cannot write " + folder + ": it is not a regular file"},
-        {kLangItalian, notAFile, "Impossibile scrivere " + folder + ": non è un file normale"},
-        {kLangItalian, "cannot write " + folder, "Impossibile scrivere " + folder},
-        {kLangItalian, "disk full", "disk full"},
+        {kLangEnglish, noFolder, "Cannot write " + missing + ": " + std::strerror(ENOENT),
+         std::strerror(ENOENT)},
+        {kLangItalian, noFolder, "Impossibile scrivere " + missing + ": " + std::strerror(ENOENT),
+         std::strerror(ENOENT)},
+        {kLangEnglish, notAFile, "Cannot write " + folder + ": it is not a regular file",
+         "it is not a regular file"},
+        {kLangItalian, notAFile, "Impossibile scrivere " + folder + ": non è un file normale",
+         "non è un file normale"},
+        {kLangItalian, "cannot write " + folder, "Impossibile scrivere " + folder,
+         "Impossibile scrivere " + folder},
+        {kLangItalian, "disk full", "disk full", "disk full"},
     };
     for (const auto& c : cases) {
         SetThreadUiLanguage(c.language);
         EXPECT_EQ(UiWriteError(c.error), c.said) << c.error;
+        EXPECT_EQ(UiWriteReason(c.error), c.reason) << c.error;
     }
     SetThreadUiLanguage(kLangEnglish);
     fs::remove_all(dir);

@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "app/controls/FittedText.h"
 #include "app/core/BaseApp.h"
 #include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
@@ -394,6 +395,81 @@ TEST(ToolWindow, FrameOpensTheNoteAndVisibleWindowsOnTheActiveImage) {
     EXPECT_EQ(frame->ShownFlag(CMainFrame::Wnd::Note), 0);
     std::ifstream in(folder + "shot.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "seen on site\r\nagain\r\n");
+}
+
+// Save As under a new name: the information page names the new file at
+// once, not when its tab is entered again.
+TEST(ToolWindow, InformationPageNamesTheFileSavedAsAtOnce) {
+    ActiveDoc active(0, false); // a picture: Save As renames its window
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    active.doc->SetPathName(folder + "shot.bmp", false);
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+    const FrameToolAnswers answers(*frame);
+    // The frame's own answers for the panes, and the name the user gives.
+    struct Answers {
+        explicit Answers(CMainFrame& frame) : windows(frame), saved(FakeWindows()) {}
+        ~Answers() {
+            FakeWindows().paneShown = saved.paneShown;
+            FakeWindows().invalidatePane = saved.invalidatePane;
+            FakeWindows().promptImageFileName = saved.promptImageFileName;
+        }
+        FrameWindows windows;
+        const FakeAppWindows saved;
+    } panes(*frame);
+    FakeAppWindows& fake = FakeWindows();
+    fake.paneShown = [&](AppPane pane) { return panes.windows.PaneShown(pane); };
+    fake.invalidatePane = [&](AppPane pane, bool erase) {
+        panes.windows.InvalidatePane(pane, erase);
+    };
+    fake.promptImageFileName = [&](std::string& path, unsigned, bool, int*) {
+        path = folder + "renamed.png";
+        return true;
+    };
+    frame->ToggleWindow(CMainFrame::Wnd::Tool);
+    CDlgTool* tool = ToolWindowOf(*frame);
+    ASSERT_NE(tool, nullptr);
+    tool->OnTabClick(tool::kPageInfo);
+    QApplication::processEvents();
+    auto* info = tool->findChild<QPlainTextEdit*>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(
+        info->toPlainText().startsWith(QString::fromStdString("File[" + folder + "shot.bmp]")))
+        << info->toPlainText().toStdString();
+
+    EXPECT_TRUE(active.doc->DoSave({}, true));
+    ASSERT_EQ(active.doc->GetPathName(), folder + "renamed.png");
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        info->toPlainText().startsWith(QString::fromStdString("File[" + folder + "renamed.png]")))
+        << info->toPlainText().toStdString();
+}
+
+// A camera's photograph of 2592 x 1944: the visible window's panes show its
+// format and size whole, the source as much as is left.
+TEST(ToolWindow, VisibleWindowShowsTheSizeOfALargePhotographWhole) {
+    ActiveDoc active(0);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    active.doc->SetPathName(folder + "shot.sit", false);
+    CxImage photo;
+    ASSERT_TRUE(photo.Create(2592, 1944, 24));
+    ASSERT_TRUE(photo.Save(folder + "shot.jpg", kFormatJpg)) << photo.GetLastError();
+    auto frame = std::make_unique<CMainFrame>();
+    ConnectToolWindow(*frame);
+    frame->ToggleWindow(CMainFrame::Wnd::Visible);
+    auto* visible = qobject_cast<CDlgVisible*>(frame->Window(CMainFrame::Wnd::Visible));
+    ASSERT_NE(visible, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(visible->PaneText(2), QStringLiteral("(2592x1944x24)"));
+    const QList<QLabel*> panes = visible->findChildren<QLabel*>();
+    ASSERT_EQ(panes.size(), 3);
+    for (const QLabel* pane : panes) {
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->text()), LabelTextRoom(pane))
+            << pane->text().toStdString();
+        EXPECT_GT(pane->width(), 0);
+    }
 }
 
 TEST(ToolWindow, VisibleWindowsEditButtonRunsTheBlendDialogOnTheActiveImage) {
