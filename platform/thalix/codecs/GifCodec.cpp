@@ -308,7 +308,8 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     for (unsigned i = 0; i < 256; ++i) {
         image.SetPaletteColor(static_cast<std::uint8_t>(i), PaletteColour(f, i));
     }
-    if (f.transparent >= 0 && (f.palette == nullptr || static_cast<unsigned>(f.transparent) < f.colours)) {
+    if (f.transparent >= 0 &&
+        (f.palette == nullptr || static_cast<unsigned>(f.transparent) < f.colours)) {
         image.SetTransIndex(f.transparent);
     }
     const RowOrder order{f.interlaced, f.height};
@@ -323,8 +324,8 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
 }
 
 // Draws frames 0 .. chosen on the screen, as blue, green, red, alpha.
-bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size,
-                    const GifFile& gif, std::size_t chosen) {
+bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                    std::size_t chosen) {
     std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
     if (w == 0 || h == 0) {
         w = gif.frames[0].width;

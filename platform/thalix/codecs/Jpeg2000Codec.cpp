@@ -198,12 +198,10 @@ bool DecodeJpeg2000(CxImage& image, const std::uint8_t* data, std::size_t size) 
     const auto sample = [&](unsigned c, std::uint32_t x, std::uint32_t y) {
         const opj_image_comp_t& k = comps[c];
         // A component sampled more sparsely than the first gives a pixel to several.
-        const std::uint32_t kx =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{x} * comps[0].dx / k.dx),
-                                    k.w - 1);
-        const std::uint32_t ky =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{y} * comps[0].dy / k.dy),
-                                    k.h - 1);
+        const std::uint32_t kx = std::min<std::uint32_t>(
+            static_cast<std::uint32_t>(std::uint64_t{x} * comps[0].dx / k.dx), k.w - 1);
+        const std::uint32_t ky = std::min<std::uint32_t>(
+            static_cast<std::uint32_t>(std::uint64_t{y} * comps[0].dy / k.dy), k.h - 1);
         const std::int64_t top = (std::int64_t{1} << k.prec) - 1;
         std::int64_t v = k.data[std::size_t{ky} * k.w + kx];
         if (k.sgnd != 0) {

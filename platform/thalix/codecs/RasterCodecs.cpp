@@ -99,8 +99,10 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
     const unsigned bits = data[3];
     const unsigned planes = data[65];
     const std::uint64_t lineBytes = LoadLE<std::uint16_t>(data + 66);
-    const std::uint16_t xmin = LoadLE<std::uint16_t>(data + 4), ymin = LoadLE<std::uint16_t>(data + 6);
-    const std::uint16_t xmax = LoadLE<std::uint16_t>(data + 8), ymax = LoadLE<std::uint16_t>(data + 10);
+    const std::uint16_t xmin = LoadLE<std::uint16_t>(data + 4),
+                        ymin = LoadLE<std::uint16_t>(data + 6);
+    const std::uint16_t xmax = LoadLE<std::uint16_t>(data + 8),
+                        ymax = LoadLE<std::uint16_t>(data + 10);
     if (xmax < xmin || ymax < ymin) {
         return image.Fail("PCX: the picture's corners are the wrong way round");
     }
@@ -150,7 +152,8 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
                                   RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
         }
     }
-    const std::uint64_t dpiX = LoadLE<std::uint16_t>(data + 12), dpiY = LoadLE<std::uint16_t>(data + 14);
+    const std::uint64_t dpiX = LoadLE<std::uint16_t>(data + 12),
+                        dpiY = LoadLE<std::uint16_t>(data + 14);
     if (dpiX > 0 && dpiY > 0) {
         image.SetXDPI(static_cast<long>(dpiX));
         image.SetYDPI(static_cast<long>(dpiY));
@@ -236,10 +239,10 @@ bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
         const std::uint8_t* map = data + 32;
         for (std::size_t i = 0; i < 256; ++i) {
             const bool held = i < mapColours;
-            image.SetPaletteColor(static_cast<std::uint8_t>(i),
-                                  held ? RGBQUAD{map[2 * mapColours + i], map[mapColours + i],
-                                                 map[i], 0}
-                                       : RGBQUAD{0, 0, 0, 0});
+            image.SetPaletteColor(
+                static_cast<std::uint8_t>(i),
+                held ? RGBQUAD{map[2 * mapColours + i], map[mapColours + i], map[i], 0}
+                     : RGBQUAD{0, 0, 0, 0});
         }
     } else if (depth == 1) {
         // A set bit is black.
