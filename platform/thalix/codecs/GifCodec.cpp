@@ -9,6 +9,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowOut.h"
 
 #include <algorithm>
 #include <array>
@@ -301,26 +302,46 @@ RGBQUAD PaletteColour(const Frame& f, unsigned index) {
     return RGBQUAD{c[2], c[1], c[0], 0};
 }
 
-bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f) {
-    if (!image.Create(f.width, f.height, 8, kFormatGif)) {
-        return false;
-    }
+bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
+                  RowOut& out) {
     for (unsigned i = 0; i < 256; ++i) {
-        image.SetPaletteColor(static_cast<std::uint8_t>(i), PaletteColour(f, i));
+        out.SetPaletteColor(static_cast<std::uint8_t>(i), PaletteColour(f, i));
     }
     if (f.transparent >= 0 &&
         (f.palette == nullptr || static_cast<unsigned>(f.transparent) < f.colours)) {
-        image.SetTransIndex(f.transparent);
+        out.SetTransIndex(f.transparent);
+    }
+    if (!out.Begin(f.width, f.height, 8, kFormatGif, {})) {
+        return false;
     }
     const RowOrder order{f.interlaced, f.height};
     std::vector<std::uint8_t> line(f.width);
-    return DecodeFrame(image, data, size, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
-        const std::uint32_t y = order(n);
-        std::copy_n(src, f.width, image.GetBits(image.GetYFlip(y)));
-        if ((n & 63) == 0) {
-            (void)image.Step(n, f.height);
-        }
-    });
+    // A shrink takes rows in order: an interlaced frame's indexes are
+    // gathered first.
+    std::vector<std::uint8_t> gathered;
+    const bool gather = f.interlaced && out.Reduced();
+    if (gather) {
+        gathered.resize(std::size_t{f.width} * f.height);
+    }
+    const bool ok =
+        DecodeFrame(image, data, size, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
+            const std::uint32_t y = order(n);
+            if (gather) {
+                std::copy_n(src, f.width, gathered.data() + std::size_t{y} * f.width);
+            } else {
+                std::copy_n(src, f.width, out.Row(y));
+                out.Commit(y);
+            }
+            if ((n & 63) == 0) {
+                (void)image.Step(n, f.height);
+            }
+        });
+    for (std::uint32_t y = 0; ok && gather && y < f.height; ++y) {
+        std::copy_n(gathered.data() + std::size_t{y} * f.width, f.width, out.Row(y));
+        out.Commit(y);
+    }
+    out.Finish();
+    return ok;
 }
 
 // Draws frames 0 .. chosen on the screen, as blue, green, red, alpha.
@@ -417,7 +438,7 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
 
 } // namespace
 
-bool DecodeGif(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     GifFile gif;
     if (!Walk(image, data, size, gif)) {
         return false;
@@ -442,13 +463,18 @@ bool DecodeGif(CxImage& image, const std::uint8_t* data, std::size_t size) {
     }
     const bool ok = frames > 1 || onCanvas
                         ? DecodeComposed(image, data, size, gif, static_cast<std::size_t>(frame))
-                        : DecodeStored(image, data, size, front);
+                        : DecodeStored(image, data, size, front, out);
     if (!ok) {
         return false;
     }
     image.SetNumFrames(static_cast<long>(frames));
     image.SetFrame(frame);
     return true;
+}
+
+bool DecodeGif(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadGif(image, data, size, out);
 }
 
 } // namespace codecs

@@ -6,6 +6,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowOut.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +31,6 @@ bool OneImage(CxImage& image, const char* format) {
 bool Truncated(CxImage& image, const char* format, std::uint64_t row, std::uint64_t height) {
     return image.Fail(std::string(format) + ": pixel data truncated (row " +
                       std::to_string(row + 1) + " of " + std::to_string(height) + " missing)");
-}
-
-// The picture's row y counted from the top.
-std::uint8_t* TopRow(CxImage& image, std::uint32_t y) {
-    return image.GetBits(image.GetYFlip(y));
 }
 
 bool Progress(CxImage& image, std::uint32_t y, std::uint32_t height) {
@@ -89,7 +85,7 @@ private:
 
 } // namespace
 
-bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadPcx(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     if (size < 128 || data[0] != 0x0A || data[2] != 1) {
         return image.Fail("PCX: not a PCX file");
     }
@@ -132,25 +128,24 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
     if (!DataCanHold(image, "PCX", end - 128, Ceil(stride * height, 63) * 2, width, height)) {
         return false;
     }
-    const std::uint32_t bpp = colour ? planes * 8 : 8;
-    if (!image.Create(width, height, bpp, kFormatPcx, false)) {
-        return false;
-    }
     if (vgaPalette) {
         const std::uint8_t* p = data + size - 768;
         for (unsigned i = 0; i < 256; ++i) {
-            image.SetPaletteColor(static_cast<std::uint8_t>(i),
-                                  RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
+            out.SetPaletteColor(static_cast<std::uint8_t>(i),
+                                RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
         }
     } else if (bits == 1 && planes == 1) {
-        image.SetPaletteColor(0, RGBQUAD{0, 0, 0, 0});
-        image.SetPaletteColor(1, RGBQUAD{255, 255, 255, 0});
+        out.SetPaletteColor(0, RGBQUAD{0, 0, 0, 0});
+        out.SetPaletteColor(1, RGBQUAD{255, 255, 255, 0});
     } else if (!colour && bits * planes <= 4) {
         const std::uint8_t* p = data + 16;
         for (unsigned i = 0; i < 16; ++i) {
-            image.SetPaletteColor(static_cast<std::uint8_t>(i),
-                                  RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
+            out.SetPaletteColor(static_cast<std::uint8_t>(i),
+                                RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
         }
+    }
+    if (!out.Begin(width, height, colour ? planes * 8 : 8, kFormatPcx, {})) {
+        return false;
     }
     const std::uint64_t dpiX = LoadLE<std::uint16_t>(data + 12),
                         dpiY = LoadLE<std::uint16_t>(data + 14);
@@ -167,7 +162,7 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
         if (!runs.Fill(line.data(), line.size())) {
             return Truncated(image, "PCX", y, height);
         }
-        std::uint8_t* row = TopRow(image, y);
+        std::uint8_t* row = out.Row(y);
         if (colour) {
             for (std::uint32_t x = 0; x < width; ++x) {
                 for (unsigned c = 0; c < planes; ++c) {
@@ -189,14 +184,16 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
                 row[x] = static_cast<std::uint8_t>(index);
             }
         }
+        out.Commit(y);
     }
+    out.Finish();
     image.SetNumFrames(1);
     return true;
 }
 
 // ---- Sun raster -------------------------------------------------------------
 
-bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     if (size < 32 || LoadBE<std::uint32_t>(data) != 0x59A66A95u) {
         return image.Fail("Sun raster: not a Sun raster file");
     }
@@ -230,43 +227,42 @@ bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
                      runs ? Ceil(rowBytes * height, 256) * 3 : rowBytes * height, width, height)) {
         return false;
     }
-    const std::uint32_t bpp = depth <= 8 ? 8 : depth;
-    if (!image.Create(width, height, bpp, kFormatRas, false)) {
-        return false;
-    }
     const std::size_t mapColours = mapType == 1 ? std::min<std::size_t>(mapLength / 3, 256) : 0;
     if (depth <= 8 && mapColours > 0) {
         const std::uint8_t* map = data + 32;
         for (std::size_t i = 0; i < 256; ++i) {
             const bool held = i < mapColours;
-            image.SetPaletteColor(
+            out.SetPaletteColor(
                 static_cast<std::uint8_t>(i),
                 held ? RGBQUAD{map[2 * mapColours + i], map[mapColours + i], map[i], 0}
                      : RGBQUAD{0, 0, 0, 0});
         }
     } else if (depth == 1) {
         // A set bit is black.
-        image.SetPaletteColor(0, RGBQUAD{255, 255, 255, 0});
-        image.SetPaletteColor(1, RGBQUAD{0, 0, 0, 0});
+        out.SetPaletteColor(0, RGBQUAD{255, 255, 255, 0});
+        out.SetPaletteColor(1, RGBQUAD{0, 0, 0, 0});
+    }
+    if (!out.Begin(width, height, depth <= 8 ? 8 : depth, kFormatRas, {})) {
+        return false;
     }
     const std::uint8_t* p = data + start;
     const std::uint8_t* const end = data + size;
     unsigned left = 0;
     std::uint8_t value = 0;
     // The next n bytes of pixel data, plain or run-length coded.
-    const auto fill = [&](std::uint8_t* out, std::size_t n) {
+    const auto fill = [&](std::uint8_t* dest, std::size_t n) {
         if (!runs) {
             if (static_cast<std::size_t>(end - p) < n) {
                 return false;
             }
-            std::copy_n(p, n, out);
+            std::copy_n(p, n, dest);
             p += n;
             return true;
         }
         for (std::size_t i = 0; i < n;) {
             if (left > 0) {
                 const std::size_t k = std::min<std::size_t>(left, n - i);
-                std::fill_n(out + i, k, value);
+                std::fill_n(dest + i, k, value);
                 left -= static_cast<unsigned>(k);
                 i += k;
                 continue;
@@ -275,14 +271,14 @@ bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
                 return false;
             }
             if (*p != 0x80) {
-                out[i++] = *p++;
+                dest[i++] = *p++;
                 continue;
             }
             if (end - p < 2) {
                 return false;
             }
             if (p[1] == 0) {
-                out[i++] = 0x80;
+                dest[i++] = 0x80;
                 p += 2;
                 continue;
             }
@@ -305,7 +301,7 @@ bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
         if (!fill(line.data(), line.size())) {
             return Truncated(image, "Sun raster", y, height);
         }
-        std::uint8_t* row = TopRow(image, y);
+        std::uint8_t* row = out.Row(y);
         if (depth == 1) {
             for (std::uint32_t x = 0; x < width; ++x) {
                 row[x] = static_cast<std::uint8_t>(Packed(line.data(), x, 1));
@@ -327,7 +323,9 @@ bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
                 }
             }
         }
+        out.Commit(y);
     }
+    out.Finish();
     image.SetNumFrames(1);
     return true;
 }
@@ -363,7 +361,7 @@ bool PnmNumber(const std::uint8_t* data, std::size_t size, std::size_t& pos, std
 
 } // namespace
 
-bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') {
         return image.Fail("PNM: not a PNM file");
     }
@@ -402,7 +400,7 @@ bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return false;
     }
     const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-    if (!image.Create(w, h, channels == 3 ? 24 : 8, kFormatPnm, false)) {
+    if (!out.Begin(w, h, channels == 3 ? 24 : 8, kFormatPnm, {})) {
         return false;
     }
     const auto scale = [&](std::uint64_t v) {
@@ -449,7 +447,7 @@ bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size) {
                 pos += sampleBytes;
             }
         }
-        std::uint8_t* row = TopRow(image, y);
+        std::uint8_t* row = out.Row(y);
         if (channels == 1) {
             std::copy(line.begin(), line.end(), row);
         } else {
@@ -459,14 +457,16 @@ bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size) {
                 row[3 * x + 2] = line[3 * x];
             }
         }
+        out.Commit(y);
     }
+    out.Finish();
     image.SetNumFrames(1);
     return true;
 }
 
 // ---- WBMP -------------------------------------------------------------------
 
-bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadWbmp(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     std::size_t pos = 0;
     // Numbers of seven bits a byte, the top bit set on all but the last.
     const auto number = [&](std::uint64_t& value) {
@@ -502,7 +502,7 @@ bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
         return false;
     }
     const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-    if (!image.Create(w, h, 8, kFormatWbmp, false)) {
+    if (!out.Begin(w, h, 8, kFormatWbmp, {})) {
         return false;
     }
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -510,14 +510,69 @@ bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
             return false;
         }
         const std::uint8_t* src = data + pos + y * rowBytes;
-        std::uint8_t* row = TopRow(image, y);
+        std::uint8_t* row = out.Row(y);
         // A set bit is white.
         for (std::uint32_t x = 0; x < w; ++x) {
             row[x] = Packed(src, x, 1) != 0 ? 255 : 0;
         }
+        out.Commit(y);
     }
+    out.Finish();
     image.SetNumFrames(1);
     return true;
+}
+
+bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadPcx(image, data, size, out);
+}
+
+bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadRas(image, data, size, out);
+}
+
+bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadPnm(image, data, size, out);
+}
+
+bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadWbmp(image, data, size, out);
+}
+
+bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
+                       long minWidth, long minHeight, FullSize* full) {
+    RowOut out(image, minWidth, minHeight);
+    bool ok = false;
+    switch (type) {
+    case kFormatPcx:
+        ok = ReadPcx(image, data, size, out);
+        break;
+    case kFormatRas:
+        ok = ReadRas(image, data, size, out);
+        break;
+    case kFormatPnm:
+        ok = ReadPnm(image, data, size, out);
+        break;
+    case kFormatWbmp:
+        ok = ReadWbmp(image, data, size, out);
+        break;
+    case kFormatTga:
+        ok = ReadTga(image, data, size, out);
+        break;
+    case kFormatGif:
+        ok = ReadGif(image, data, size, out);
+        break;
+    default:
+        return image.Fail("no small read for this format");
+    }
+    if (ok && full != nullptr) {
+        *full = out.Reduced() ? FullSize{out.Width(), out.Height()}
+                              : FullSize{image.GetWidth(), image.GetHeight()};
+    }
+    return ok;
 }
 
 } // namespace codecs

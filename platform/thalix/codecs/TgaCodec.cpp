@@ -2,6 +2,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowOut.h"
 
 #include <algorithm>
 #include <string>
@@ -98,7 +99,7 @@ bool DecodeGrayAlpha(CxImage& image, const std::uint8_t* data, std::size_t size)
 // Every other kind: colour-mapped (8-bit indexes), true colour of 15, 16, 24
 // or 32 bits and 8-bit grey, plain or run-length. Run-length packets may
 // cross rows; rows start from the corner the descriptor names.
-bool DecodeOther(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadOther(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     const std::uint8_t idLength = data[0];
     const std::uint8_t mapType = data[1];
     const std::uint8_t type = data[2];
@@ -168,32 +169,40 @@ bool DecodeOther(CxImage& image, const std::uint8_t* data, std::size_t size) {
         }
     }
     const std::uint32_t bpp = alpha ? 32 : (colour ? 24 : 8);
-    if (!image.Create(width, height, bpp, kFormatTga, false)) {
-        return false;
-    }
     if (mapped && !alpha) {
         for (unsigned i = 0; i < 256; ++i) {
             RGBQUAD c = map[i];
             c.rgbReserved = 0;
-            image.SetPaletteColor(static_cast<std::uint8_t>(i), c);
+            out.SetPaletteColor(static_cast<std::uint8_t>(i), c);
         }
     }
-    const unsigned out = bpp / 8;
-    const auto put = [&](std::uint64_t i, const std::uint8_t* s) {
-        const std::uint32_t x = static_cast<std::uint32_t>(i % width);
-        const std::uint32_t y = static_cast<std::uint32_t>(i / width);
-        std::uint8_t* p = image.GetBits(fromTop ? image.GetYFlip(y) : y) +
-                          out * static_cast<std::size_t>(fromRight ? width - 1 - x : x);
-        if (out == 1) {
-            *p = s[0];
-            return;
+    if (!out.Begin(width, height, bpp, kFormatTga, RowShrink::Turn{false, !fromTop, fromRight})) {
+        return false;
+    }
+    const unsigned step = bpp / 8;
+    std::uint32_t x = 0, y = 0;
+    std::uint8_t* row = nullptr;
+    // Pixels in stored order; rows are handed on as they fill.
+    const auto put = [&](const std::uint8_t* s) {
+        if (x == 0) {
+            row = out.Row(y);
         }
-        const RGBQUAD c = mapped ? map[s[0]] : colourOf(s, depth);
-        p[0] = c.rgbBlue;
-        p[1] = c.rgbGreen;
-        p[2] = c.rgbRed;
-        if (out == 4) {
-            p[3] = c.rgbReserved;
+        std::uint8_t* p = row + step * std::size_t{x};
+        if (step == 1) {
+            *p = s[0];
+        } else {
+            const RGBQUAD c = mapped ? map[s[0]] : colourOf(s, depth);
+            p[0] = c.rgbBlue;
+            p[1] = c.rgbGreen;
+            p[2] = c.rgbRed;
+            if (step == 4) {
+                p[3] = c.rgbReserved;
+            }
+        }
+        if (++x == width) {
+            out.Commit(y);
+            x = 0;
+            ++y;
         }
     };
     std::uint64_t nextStep = 0;
@@ -218,7 +227,7 @@ bool DecodeOther(CxImage& image, const std::uint8_t* data, std::size_t size) {
             return Cut(image, i / width, height);
         }
         for (std::uint64_t k = 0; k < count; ++k) {
-            put(i + k, data + pos);
+            put(data + pos);
             if (!repeat) {
                 pos += px;
             }
@@ -228,20 +237,26 @@ bool DecodeOther(CxImage& image, const std::uint8_t* data, std::size_t size) {
         }
         i += count;
     }
+    out.Finish();
     image.SetNumFrames(1);
     return true;
 }
 
 } // namespace
 
-bool DecodeTga(CxImage& image, const std::uint8_t* data, std::size_t size) {
+bool ReadTga(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     if (size < kHeader) {
         return image.Fail("TGA: truncated header");
     }
     if ((data[2] == kGray || data[2] == kGrayRle) && data[16] == 16) {
         return DecodeGrayAlpha(image, data, size);
     }
-    return DecodeOther(image, data, size);
+    return ReadOther(image, data, size, out);
+}
+
+bool DecodeTga(CxImage& image, const std::uint8_t* data, std::size_t size) {
+    RowOut out(image);
+    return ReadTga(image, data, size, out);
 }
 
 } // namespace codecs
