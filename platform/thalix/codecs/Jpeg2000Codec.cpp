@@ -167,6 +167,12 @@ bool DecodeJpeg2000(CxImage& image, const std::uint8_t* data, std::size_t size) 
     if (picture->numcomps == 0 || picture->x1 <= picture->x0 || picture->y1 <= picture->y0) {
         return image.Fail(std::string(name) + ": the picture has no pixels");
     }
+    // Every component is decoded whole: more than a picture shows would
+    // take memory for nothing.
+    if (picture->numcomps > 4) {
+        return image.Fail(std::string(name) + ": pictures of " + std::to_string(picture->numcomps) +
+                          " components are not read (4 at most)");
+    }
     const std::uint64_t fullWidth = picture->x1 - picture->x0;
     const std::uint64_t fullHeight = picture->y1 - picture->y0;
     if (!image.CheckSize(fullWidth, fullHeight, name)) {

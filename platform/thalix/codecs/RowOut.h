@@ -49,8 +49,8 @@ private:
     RowShrink m_shrink;
     std::array<RGBQUAD, 256> m_palette{};
     long m_transIndex = -1;
-    std::size_t m_step = 3; // bytes a pixel of the shrink's rows
-    std::vector<std::uint8_t> m_line;  // a stored row when it cannot be written in place
+    std::size_t m_step = 3;             // bytes a pixel of the shrink's rows
+    std::vector<std::uint8_t> m_line;   // a stored row when it cannot be written in place
     std::vector<std::uint8_t> m_colour; // a row of indexes as colours, for the shrink
 };
 

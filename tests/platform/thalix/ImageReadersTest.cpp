@@ -1365,6 +1365,66 @@ TEST(GifFrames, EachFrameAsTheScreenShowsIt) {
     }
 }
 
+// The small read the thumbnails take: each block of 3 x 3 pixels (fewer at
+// the right and bottom edges) averaged as PIL reduces the picture, rows and
+// columns in every order the files store them.
+TEST(SmallRead, BlocksAverageAsPilReducesThePicture) {
+    static const char* kReduce = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB').reduce(3)
+sys.stdout.write('%d %d %s' % (im.width, im.height, im.tobytes().hex()))
+)";
+    const ReaderCase cases[] = {
+        TgaCase("TgaTopRight", TgaKind::Colour24, Runs::None, true, true),
+        TgaCase("TgaBottomRightRunLength", TgaKind::Colour24, Runs::InRows, false, true),
+        TgaCase("TgaBottomLeft", TgaKind::Colour24, Runs::None, false, false),
+        TgaOtherCase("TgaMapped", TgaMore::Mapped24),
+        PcxCase("Pcx24", PcxKind::Rgb),
+        PcxCase("Pcx8Palette", PcxKind::Palette8),
+        PcxCase("Pcx1", PcxKind::Bits1),
+        RasCase("SunRaster8Map", RasKind::Map8),
+        RasCase("SunRaster24", RasKind::Bgr24),
+        ReaderCase{"PnmGrey", kFormatPnm, [] { return Pnm('5', 255); }},
+        ReaderCase{"PnmPlainColour", kFormatPnm, [] { return Pnm('3', 255); }},
+        ReaderCase{"GifInterlaced", kFormatGif,
+                   [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH, 0, -1, true}});
+                   }},
+        ReaderCase{"Gif", kFormatGif,
+                   [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH}});
+                   }},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "picture";
+        const Bytes bytes = c.file();
+        WriteFile(file, bytes);
+        CxImage thumb;
+        codecs::FullSize full;
+        ASSERT_TRUE(codecs::DecodeRowsReduced(thumb, bytes.data(), bytes.size(), c.type, kW / 3,
+                                              kH / 3, &full))
+            << thumb.GetLastError();
+        EXPECT_EQ(full.width, static_cast<std::uint32_t>(kW));
+        EXPECT_EQ(full.height, static_cast<std::uint32_t>(kH));
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kReduce, file.string()});
+        ASSERT_TRUE(run.Ok()) << "python3: " << run.Failure();
+        std::istringstream in(run.out);
+        Picture want;
+        std::string hex;
+        in >> want.width >> want.height >> hex;
+        for (std::size_t i = 0; 6 * i + 5 < hex.size(); ++i) {
+            const auto byte = [&](std::size_t k) {
+                return std::stoi(hex.substr(2 * k, 2), nullptr, 16);
+            };
+            want.px.push_back({byte(3 * i), byte(3 * i + 1), byte(3 * i + 2), 255});
+        }
+        EXPECT_TRUE(SamePixels(want, Ours(thumb), 1));
+    }
+}
+
 // 64 MB of growth at most, for a file of 57 bytes.
 constexpr long kOversizedChunkKb = 64 * 1024;
 

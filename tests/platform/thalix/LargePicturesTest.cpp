@@ -88,9 +88,8 @@ TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
     const Large& c = GetParam();
     TempDir dir;
     const fs::path file = dir / c.file;
-    const ProgramRun made =
-        RunProgram({"/usr/bin/python3", "-c", kMake, std::to_string(c.side), file.string(),
-                    c.bytesPerPixel == 1 ? "P" : "RGB", c.save});
+    const ProgramRun made = RunProgram({"/usr/bin/python3", "-c", kMake, std::to_string(c.side),
+                                        file.string(), c.bytesPerPixel == 1 ? "P" : "RGB", c.save});
     ASSERT_TRUE(made.Ok()) << "python3: " << made.Failure();
     std::istringstream told(made.out);
     std::uint32_t width = 0, height = 0, crc = 0;
@@ -98,7 +97,8 @@ TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
     ASSERT_EQ(width, static_cast<std::uint32_t>(c.side));
     ASSERT_EQ(height, static_cast<std::uint32_t>(c.side));
     const std::vector<std::uint8_t> bytes = ReadFile(file);
-    const long pictureKb = static_cast<long>(std::uint64_t{width} * height * c.bytesPerPixel / 1024);
+    const long pictureKb =
+        static_cast<long>(std::uint64_t{width} * height * c.bytesPerPixel / 1024);
     // The picture, its shadow under the address sanitizer and a margin.
     const long allowedKb = pictureKb + pictureKb / 4 + 32 * 1024;
     {
@@ -124,8 +124,8 @@ TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
     const std::uint32_t tw = thumb.GetWidth(), th = thumb.GetHeight();
     ASSERT_GE(tw, 120u);
     ASSERT_LT(tw, width / 8);
-    const ProgramRun small = RunProgram({"/usr/bin/python3", "-c", kSmall, file.string(),
-                                         std::to_string(tw), std::to_string(th)});
+    const ProgramRun small = RunProgram(
+        {"/usr/bin/python3", "-c", kSmall, file.string(), std::to_string(tw), std::to_string(th)});
     ASSERT_TRUE(small.Ok()) << "python3: " << small.Failure();
     ASSERT_EQ(small.out.size(), std::size_t{tw} * th * 6);
     int worst = 0;
@@ -145,11 +145,10 @@ TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
     EXPECT_LE(worst, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, LargePicture,
-    ::testing::Values(Large{"Gif6000", kFormatGif, "large.gif", 6000, "{}", 1},
-                      Large{"Pcx8000", kFormatPcx, "large.pcx", 8000, "{}", 1},
-                      Large{"TgaRunLength8000", kFormatTga, "large.tga", 8000,
-                            "{'compression': 'tga_rle'}", 3}));
+INSTANTIATE_TEST_SUITE_P(Formats, LargePicture,
+                         ::testing::Values(Large{"Gif6000", kFormatGif, "large.gif", 6000, "{}", 1},
+                                           Large{"Pcx8000", kFormatPcx, "large.pcx", 8000, "{}", 1},
+                                           Large{"TgaRunLength8000", kFormatTga, "large.tga", 8000,
+                                                 "{'compression': 'tga_rle'}", 3}));
 
 } // namespace
