@@ -373,11 +373,16 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
     }
     const auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
                           RGBQUAD c) {
+        if (x0 >= x1) {
+            return;
+        }
+        // One row of the colour, copied into each.
+        std::vector<std::uint8_t> span(px * (x1 - x0));
+        for (std::size_t x = 0; x < x1 - x0; ++x) {
+            std::copy_n(&c.rgbBlue, px, span.data() + px * x);
+        }
         for (std::uint32_t y = y0; y < y1; ++y) {
-            std::uint8_t* row = image.GetBits(image.GetYFlip(y));
-            for (std::uint32_t x = x0; x < x1; ++x) {
-                std::copy_n(&c.rgbBlue, px, row + px * x);
-            }
+            std::copy(span.begin(), span.end(), image.GetBits(image.GetYFlip(y)) + px * x0);
         }
     };
     fill(0, 0, w, h, background);

@@ -1,6 +1,6 @@
 // Pictures of the layouts that readers get wrong most, written byte by byte
-// here and read both by our readers and by Python's imaging library (PIL).
-// ImageMagick is no peer for TGA and GIF: our readers of those are built on it.
+// here and read both by our readers and by Python's imaging library (PIL);
+// GIF frames drawn over each other by ImageMagick's converter too.
 
 #include "TestImages.h"
 
