@@ -3,10 +3,6 @@
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <Magick++.h>
-#include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -35,18 +31,6 @@ const char* MagickName(int type) {
         return "TGA";
     case kFormatPcx:
         return "PCX";
-    case kFormatWbmp:
-        return "WBMP";
-    case kFormatJp2:
-        return "JP2";
-    case kFormatJpc:
-        return "J2K";
-    case kFormatPgx:
-        return "PGX";
-    case kFormatRas:
-        return "SUN";
-    case kFormatPnm:
-        return "PNM";
     default:
         return nullptr;
     }
