@@ -34,7 +34,11 @@ struct GifFile {
     unsigned background = 0;
     const std::uint8_t* palette = nullptr;
     unsigned colours = 0;
+    // The frames up to the one asked; of the others only their number and
+    // the least bytes their pixels take.
     std::vector<Frame> frames;
+    std::size_t count = 0;
+    std::uint64_t least = 0;
 };
 
 // Skips a chain of sub-blocks from pos; false where the file ends inside it.
@@ -51,7 +55,8 @@ bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
 
 // Walks the file's blocks without decoding any. A file that ends early
 // keeps the frames before; a frame cut short is kept to fail when decoded.
-bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, GifFile& gif) {
+bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_t keep,
+          GifFile& gif) {
     if (size < 13 || (std::string_view(reinterpret_cast<const char*>(data), 6) != "GIF87a" &&
                       std::string_view(reinterpret_cast<const char*>(data), 6) != "GIF89a")) {
         return image.Fail("GIF: not a GIF file");
@@ -118,7 +123,11 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, GifFile& g
         if (!image.CheckSize(f.width, f.height, "GIF")) {
             return false;
         }
-        gif.frames.push_back(f);
+        // A code of three bits or more gives at most 4096 pixels.
+        gif.least += ((std::uint64_t{f.width} * f.height + 4095) / 4096 * 3 + 7) / 8;
+        if (gif.count++ <= keep) {
+            gif.frames.push_back(f);
+        }
         ++pos;
         if (!SkipBlocks(data, size, pos)) {
             break;
@@ -444,24 +453,19 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
 } // namespace
 
 bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
+    const long frame = image.GetFrame();
     GifFile gif;
-    if (!Walk(image, data, size, gif)) {
+    if (!Walk(image, data, size, frame > 0 ? static_cast<std::size_t>(frame) : 0, gif)) {
         return false;
     }
-    const std::size_t frames = gif.frames.size();
-    // A code of three bits or more gives at most 4096 pixels.
-    std::uint64_t least = 0;
-    for (const Frame& f : gif.frames) {
-        least += ((std::uint64_t{f.width} * f.height + 4095) / 4096 * 3 + 7) / 8;
-    }
+    const std::size_t frames = gif.count;
     const Frame& front = gif.frames[0];
-    if (!DataCanHold(image, "GIF", size, least, front.width, front.height)) {
+    if (!DataCanHold(image, "GIF", size, gif.least, front.width, front.height)) {
         return false;
     }
     const bool onCanvas = gif.screenWidth >= front.left + front.width &&
                           gif.screenHeight >= front.top + front.height &&
                           (gif.screenWidth > front.width || gif.screenHeight > front.height);
-    const long frame = image.GetFrame();
     if (frame < 0 || frame >= static_cast<long>(frames)) {
         return image.Fail("GIF: the file has " + std::to_string(frames) + " images, image " +
                           std::to_string(frame + 1) + " asked");
