@@ -1425,6 +1425,71 @@ sys.stdout.write('%d %d %s' % (im.width, im.height, im.tobytes().hex()))
     }
 }
 
+// Headers of 65535 x 65535 pixels, beyond the program's pixel limit, with
+// some bytes after them.
+std::vector<std::pair<int, Bytes>> OverLimitHeaders() {
+    std::vector<std::pair<int, Bytes>> files;
+    Bytes pcx(128 + 4096, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    StoreLE<std::uint16_t>(&pcx[8], 65534);
+    StoreLE<std::uint16_t>(&pcx[10], 65534);
+    pcx[65] = 1;
+    StoreLE<std::uint16_t>(&pcx[66], 65534);
+    files.emplace_back(kFormatPcx, pcx);
+    Bytes tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0x20};
+    tga.resize(tga.size() + 4096, 0x7F);
+    files.emplace_back(kFormatTga, tga);
+    Bytes ras;
+    for (std::uint32_t v : {0x59A66A95u, 65535u, 65535u, 8u, 0u, 2u, 0u, 0u})
+        AppendBE32(ras, v);
+    ras.resize(ras.size() + 4096, 0);
+    files.emplace_back(kFormatRas, ras);
+    const std::string pnm = "P5\n65535 65535\n255\n";
+    Bytes pnmBytes(pnm.begin(), pnm.end());
+    pnmBytes.resize(pnmBytes.size() + 4096, 0);
+    files.emplace_back(kFormatPnm, pnmBytes);
+    Bytes wbmp{0, 0, 0x83, 0xFF, 0x7F, 0x83, 0xFF, 0x7F};
+    wbmp.resize(wbmp.size() + 4096, 0);
+    files.emplace_back(kFormatWbmp, wbmp);
+    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+    for (std::uint16_t v : {65535, 65535})
+        Put16(gif, v);
+    gif.insert(gif.end(), {0, 0, 0, 0x2C});
+    for (std::uint16_t v : {0, 0, 65535, 65535})
+        Put16(gif, v);
+    gif.insert(gif.end(), {0, 8});
+    for (int i = 0; i < 16; ++i) {
+        gif.push_back(255);
+        gif.resize(gif.size() + 255, 0x55);
+    }
+    gif.insert(gif.end(), {0, 0x3B});
+    files.emplace_back(kFormatGif, gif);
+    return files;
+}
+
+TEST(OverLimit, RefusedNamingTheLimitBeforeTakingMemory) {
+    for (const auto& [type, bytes] : OverLimitHeaders()) {
+        SCOPED_TRACE(type);
+        TempDir dir;
+        const fs::path file = dir / "picture";
+        WriteFile(file, bytes);
+        const ResidentRise rise;
+        ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+        CxImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), type));
+        EXPECT_NE(std::string(img.GetLastError()).find("exceeds the limit"), std::string::npos)
+            << img.GetLastError();
+        CxImage thumb;
+        EXPECT_FALSE(thumb.LoadForThumb(file.string(), type, 160, 120));
+        EXPECT_NE(std::string(thumb.GetLastError()).find("exceeds the limit"), std::string::npos)
+            << thumb.GetLastError();
+        EXPECT_LT(rise.Kb(), 64 * 1024);
+    }
+}
+
 // 64 MB of growth at most, for a file of 57 bytes.
 constexpr long kOversizedChunkKb = 64 * 1024;
 
