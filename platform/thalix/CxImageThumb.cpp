@@ -240,11 +240,19 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
             *fullHeight = h;
     };
     const codecs::Codec* codec = codecs::FindByMagic(bytes.data(), bytes.size());
+    if (codec == nullptr) {
+        // Formats without magic bytes are taken on the caller's word, as a full read takes them.
+        codec = codecs::FindByType(imageType);
+        if (codec != nullptr && codec->magic != nullptr)
+            codec = nullptr;
+    }
     const std::span<const std::uint8_t> file(bytes.data(), bytes.size());
     const bool plainJpeg =
         codec != nullptr && codec->type == kFormatJpg && irexif::Detect(file) == irexif::kPlain;
-    const bool shrinks =
-        codec != nullptr && (codec->type == kFormatTif || codec->type == kFormatPng);
+    const int type = codec != nullptr ? codec->type : kFormatUnknown;
+    const bool byRows = type == kFormatGif || type == kFormatPcx || type == kFormatTga ||
+                        type == kFormatRas || type == kFormatPnm || type == kFormatWbmp;
+    const bool shrinks = type == kFormatTif || type == kFormatPng || byRows;
     if (!plainJpeg && !shrinks) {
         const bool ok = Decode(bytes.data(), bytes.size(), imageType);
         tellSize(ok ? m_width : 0, ok ? m_height : 0);
@@ -267,6 +275,9 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         ok = codecs::DecodeJpegReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     else if (codec->type == kFormatTif)
         ok = codecs::DecodeTiffReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
+    else if (byRows)
+        ok =
+            codecs::DecodeRowsReduced(decoded, bytes.data(), bytes.size(), type, newx, newy, &full);
     else
         ok = codecs::DecodePngReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     decoded.m_progressOwner = nullptr;

@@ -50,9 +50,6 @@ bool IsPcx(const std::uint8_t* h, std::size_t n) {
            (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
 }
 
-template <int Type> bool DecodeM(CxImage& image, const std::uint8_t* data, std::size_t size) {
-    return DecodeMagick(image, data, size, Type);
-}
 template <int Type> bool EncodeM(CxImage& image, Bytes& out) {
     return EncodeMagick(image, out, Type);
 }
@@ -75,19 +72,19 @@ const std::vector<Codec>& Registry() {
         {kFormatSat, "SAT", IsSatFile, DecodeSat, nullptr, nullptr},
         {kFormatFff, "FFF", IsFffFile, DecodeFff, nullptr, nullptr},
         {kFormatBmp, "BMP", IsBmp, DecodeBmp, EncodeBmp, nullptr},
-        {kFormatGif, "GIF", IsGif, DecodeM<kFormatGif>, EncodeM<kFormatGif>, EncodeGifFrames},
+        {kFormatGif, "GIF", IsGif, DecodeGif, EncodeM<kFormatGif>, EncodeGifFrames},
         {kFormatJpg, "JPEG", IsJpeg, DecodeJpegWithExif, EncodeJpeg, nullptr},
         {kFormatTif, "TIFF", IsTiff, DecodeTiff, EncodeTiff, EncodeTiffFrames},
         {kFormatPng, "PNG", IsPng, DecodePng, EncodePng, nullptr},
-        {kFormatJp2, "JPEG-2000", IsJp2, DecodeM<kFormatJp2>, nullptr, nullptr},
-        {kFormatJpc, "JPEG-2000 codestream", IsJpc, DecodeM<kFormatJpc>, nullptr, nullptr},
+        {kFormatJp2, "JPEG-2000", IsJp2, DecodeJpeg2000, nullptr, nullptr},
+        {kFormatJpc, "JPEG-2000 codestream", IsJpc, DecodeJpeg2000, nullptr, nullptr},
         {kFormatPgx, "PGX", IsPgx, DecodePgx, nullptr, nullptr},
-        {kFormatRas, "Sun raster", IsRas, DecodeM<kFormatRas>, nullptr, nullptr},
-        {kFormatPnm, "PNM", IsPnm, DecodeM<kFormatPnm>, nullptr, nullptr},
-        {kFormatPcx, "PCX", IsPcx, DecodeM<kFormatPcx>, EncodeM<kFormatPcx>, nullptr},
+        {kFormatRas, "Sun raster", IsRas, DecodeRas, nullptr, nullptr},
+        {kFormatPnm, "PNM", IsPnm, DecodePnm, nullptr, nullptr},
+        {kFormatPcx, "PCX", IsPcx, DecodePcx, EncodeM<kFormatPcx>, nullptr},
         // No reliable magic: chosen only by the type the caller asks for.
         {kFormatTga, "TGA", nullptr, DecodeTga, EncodeM<kFormatTga>, nullptr},
-        {kFormatWbmp, "WBMP", nullptr, DecodeM<kFormatWbmp>, nullptr, nullptr},
+        {kFormatWbmp, "WBMP", nullptr, DecodeWbmp, nullptr, nullptr},
     };
     return list;
 }

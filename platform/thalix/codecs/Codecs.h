@@ -97,11 +97,23 @@ bool DecodeSat(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodeJpegThermal(CxImage& image, const std::uint8_t* data, std::size_t size);
 
 bool DecodePgx(CxImage& image, const std::uint8_t* data, std::size_t size);
-// TGA: grey with alpha is read here, every other kind through ImageMagick.
 bool DecodeTga(CxImage& image, const std::uint8_t* data, std::size_t size);
+// A single picture filling its screen comes as stored (indexes, palette,
+// transparent index); otherwise the asked frame as the screen shows it.
+bool DecodeGif(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size);
+bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size);
+// A small copy of a GIF, PCX, TGA, Sun raster, PNM or WBMP picture that still
+// covers minWidth x minHeight, its rows shrunk as they are read. Smaller
+// pictures, TGA's grey with alpha and GIF's drawn frames are read whole.
+bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
+                       long minWidth, long minHeight, FullSize* full = nullptr);
+// A JP2 file or a bare codestream, told apart by their first bytes.
+bool DecodeJpeg2000(CxImage& image, const std::uint8_t* data, std::size_t size);
 
-// The long tail through ImageMagick; the format is always named, never guessed.
-bool DecodeMagick(CxImage& image, const std::uint8_t* data, std::size_t size, int type);
+// Writers of the long tail through ImageMagick; the format is always named.
 bool EncodeMagick(CxImage& image, Bytes& out, int type);
 bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
 

@@ -1,6 +1,6 @@
 // Pictures of the layouts that readers get wrong most, written byte by byte
-// here and read both by our readers and by Python's imaging library (PIL).
-// ImageMagick is no peer for TGA and GIF: our readers of those are built on it.
+// here and read both by our readers and by Python's imaging library (PIL);
+// GIF frames drawn over each other by ImageMagick's converter too.
 
 #include "TestImages.h"
 
@@ -34,17 +34,19 @@ struct Picture {
     Rgba At(int x, int y) const { return px[static_cast<std::size_t>(y * width + x)]; }
 };
 
-// PIL's reading of a file, as RGBA rows from the top.
-Picture ReadWithPil(const fs::path& file) {
+// PIL's reading of a file (the given frame of it), as RGBA rows from the top.
+Picture ReadWithPil(const fs::path& file, int frame = 0) {
     static const char* kScript = R"(
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1])
+im.seek(int(sys.argv[2]))
 im.load()
 rgba = im.convert('RGBA')
 sys.stdout.write('%d %d %s' % (rgba.width, rgba.height, rgba.tobytes().hex()))
 )";
-    const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kScript, file.string()});
+    const ProgramRun run =
+        RunProgram({"/usr/bin/python3", "-c", kScript, file.string(), std::to_string(frame)});
     Picture p;
     EXPECT_TRUE(run.Ok()) << "python3: " << run.Failure();
     if (!run.Ok())
@@ -839,6 +841,682 @@ TEST(TgaGreyAlpha, CutShortOrAskedForASecondImageFailsWithAReason) {
         second.SetFrame(1);
         EXPECT_FALSE(second.Decode(whole.data(), whole.size(), kFormatTga));
         EXPECT_STRNE(second.GetLastError(), "");
+    }
+}
+
+// ---- PCX, Sun raster, PNM, more TGA and GIF layouts -------------------------
+
+void AppendBE32(Bytes& b, std::uint32_t v) {
+    b.resize(b.size() + 4);
+    StoreBE<std::uint32_t>(b.data() + b.size() - 4, v);
+}
+
+// An index of `colours` at each place, with runs of three and the band.
+int IndexAt(int x, int y, int colours) {
+    if (Band(y))
+        return colours - 1;
+    return (x / 3 + y * 5) % colours;
+}
+
+// The colour of index i in the palettes the generators write.
+Rgba PaletteEntry(int i) {
+    return {(i * 7) % 256, (i * 13 + 40) % 256, 255 - i, 255};
+}
+
+enum class PcxKind { Bits1, Planes2, Planes4, Bits2, Bits4, Palette8, Grey8, Rgb, Rgba };
+
+struct PcxShape {
+    int bits, planes, colours;
+};
+
+PcxShape ShapeOf(PcxKind k) {
+    switch (k) {
+    case PcxKind::Bits1:
+        return {1, 1, 2};
+    case PcxKind::Planes2:
+        return {1, 2, 4};
+    case PcxKind::Planes4:
+        return {1, 4, 16};
+    case PcxKind::Bits2:
+        return {2, 1, 4};
+    case PcxKind::Bits4:
+        return {4, 1, 16};
+    case PcxKind::Palette8:
+    case PcxKind::Grey8:
+        return {8, 1, 256};
+    case PcxKind::Rgb:
+        return {8, 3, 0};
+    case PcxKind::Rgba:
+        return {8, 4, 0};
+    }
+    return {};
+}
+
+// PCX's runs: up to 63 equal bytes, a byte with its two top bits set always
+// as a run; row by row, or over the whole picture when acrossRows.
+void PcxRuns(Bytes& out, const Bytes& raw, std::size_t rowBytes, bool acrossRows) {
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t end = acrossRows ? raw.size() : (i / rowBytes + 1) * rowBytes;
+        std::size_t run = 1;
+        while (i + run < end && run < 63 && raw[i + run] == raw[i])
+            ++run;
+        if (run > 1 || raw[i] >= 0xC0)
+            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+        out.push_back(raw[i]);
+        i += run;
+    }
+}
+
+// Rows of an even length, padded by two more bytes when asked, at an
+// offset corner.
+Bytes Pcx(PcxKind kind, bool acrossRows = false, bool padded = false) {
+    const PcxShape s = ShapeOf(kind);
+    const std::size_t lineBytes = ((kW * s.bits + 7) / 8 + 1) / 2 * 2 + (padded ? 2 : 0);
+    Bytes b(128, 0);
+    b[0] = 0x0A;
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = static_cast<std::uint8_t>(s.bits);
+    StoreLE<std::uint16_t>(&b[4], 3);
+    StoreLE<std::uint16_t>(&b[6], 2);
+    StoreLE<std::uint16_t>(&b[8], 3 + kW - 1);
+    StoreLE<std::uint16_t>(&b[10], 2 + kH - 1);
+    StoreLE<std::uint16_t>(&b[12], 150);
+    StoreLE<std::uint16_t>(&b[14], 150);
+    for (int i = 0; i < 16; ++i) {
+        const Rgba c = PaletteEntry(i);
+        b[16 + 3 * i] = static_cast<std::uint8_t>(c.r);
+        b[17 + 3 * i] = static_cast<std::uint8_t>(c.g);
+        b[18 + 3 * i] = static_cast<std::uint8_t>(c.b);
+    }
+    b[65] = static_cast<std::uint8_t>(s.planes);
+    StoreLE<std::uint16_t>(&b[66], static_cast<std::uint16_t>(lineBytes));
+    b[68] = 1;
+    Bytes raw;
+    for (int y = 0; y < kH; ++y) {
+        for (int p = 0; p < s.planes; ++p) {
+            Bytes line(lineBytes, 0);
+            for (int x = 0; x < kW; ++x) {
+                int v = 0;
+                if (s.colours == 0) {
+                    const Rgba c = Colour(x, y);
+                    v = p == 0 ? c.r : p == 1 ? c.g : p == 2 ? c.b : c.a;
+                } else {
+                    v = IndexAt(x, y, s.colours);
+                    if (s.planes > 1)
+                        v = (v >> p) & 1;
+                }
+                const int bits = s.colours != 0 && s.planes > 1 ? 1 : s.bits;
+                const int bit = x * bits;
+                line[static_cast<std::size_t>(bit / 8)] |=
+                    static_cast<std::uint8_t>(v << (8 - bits - bit % 8));
+            }
+            raw.insert(raw.end(), line.begin(), line.end());
+        }
+    }
+    PcxRuns(b, raw, lineBytes * static_cast<std::size_t>(s.planes), acrossRows);
+    if (kind == PcxKind::Palette8) {
+        b.push_back(12);
+        for (int i = 0; i < 256; ++i) {
+            const Rgba c = PaletteEntry(i);
+            b.insert(b.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.b)});
+        }
+    }
+    return b;
+}
+
+Picture KnownPcx(PcxKind kind) {
+    const PcxShape s = ShapeOf(kind);
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const int i = IndexAt(x, y, s.colours == 0 ? 256 : s.colours);
+            if (s.colours == 0) {
+                const Rgba c = Colour(x, y);
+                p.px.push_back({c.r, c.g, c.b, kind == PcxKind::Rgba ? c.a : 255});
+            } else if (kind == PcxKind::Bits1) {
+                p.px.push_back({255 * i, 255 * i, 255 * i, 255});
+            } else if (kind == PcxKind::Grey8) {
+                p.px.push_back({i, i, i, 255});
+            } else {
+                p.px.push_back(PaletteEntry(i));
+            }
+        }
+    }
+    return p;
+}
+
+ReaderCase PcxCase(const char* name, PcxKind kind, bool acrossRows = false, bool padded = false) {
+    // PIL reads neither single planes of 2 and 4 bits, nor four planes of
+    // 8 bits, nor runs that leave their row, nor rows longer than they need;
+    // it takes bit planes for as long as their pixels, not their padded
+    // length, and looks for an 8-bit palette 769 bytes before the end of
+    // any file.
+    const bool pil = !acrossRows && !padded && kind != PcxKind::Bits2 && kind != PcxKind::Bits4 &&
+                     kind != PcxKind::Rgba && kind != PcxKind::Grey8 && kind != PcxKind::Planes2 &&
+                     kind != PcxKind::Planes4;
+    ReaderCase c{name, kFormatPcx, [=] { return Pcx(kind, acrossRows, padded); }};
+    if (!pil)
+        c.known = [=] { return KnownPcx(kind); };
+    return c;
+}
+
+enum class RasKind { Bits1, Grey8, Map8, Map8RunLength, Bgr24, Rgb24, Bgr24RunLength, Abgr32 };
+
+// Sun raster: rows padded to 16 bits; runs escape 0x80 with a 0 count.
+Bytes Ras(RasKind kind) {
+    const int depth =
+        kind == RasKind::Bits1                                                                ? 1
+        : kind == RasKind::Abgr32                                                             ? 32
+        : kind == RasKind::Bgr24 || kind == RasKind::Rgb24 || kind == RasKind::Bgr24RunLength ? 24
+                                                                                              : 8;
+    const bool runs = kind == RasKind::Map8RunLength || kind == RasKind::Bgr24RunLength;
+    const bool mapped = kind == RasKind::Map8 || kind == RasKind::Map8RunLength;
+    const std::size_t rowBytes = static_cast<std::size_t>((kW * depth + 15) / 16 * 2);
+    Bytes raw;
+    for (int y = 0; y < kH; ++y) {
+        Bytes line(rowBytes, 0);
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            const int i = IndexAt(x, y, 256);
+            if (depth == 1)
+                line[static_cast<std::size_t>(x / 8)] |=
+                    static_cast<std::uint8_t>((i & 1) << (7 - x % 8));
+            else if (depth == 8)
+                line[static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>(mapped && x % 5 == 0 ? 0x80 : i);
+            else {
+                std::uint8_t* p = &line[static_cast<std::size_t>(x * depth / 8)];
+                const bool rgb = kind == RasKind::Rgb24;
+                if (depth == 32)
+                    *p++ = static_cast<std::uint8_t>(c.a);
+                p[0] = static_cast<std::uint8_t>(rgb ? c.r : c.b);
+                p[1] = static_cast<std::uint8_t>(c.g);
+                p[2] = static_cast<std::uint8_t>(rgb ? c.b : c.r);
+            }
+        }
+        raw.insert(raw.end(), line.begin(), line.end());
+    }
+    Bytes b;
+    const std::uint32_t type = runs ? 2 : kind == RasKind::Rgb24 ? 3 : 1;
+    for (std::uint32_t v :
+         {0x59A66A95u, std::uint32_t{kW}, std::uint32_t{kH}, static_cast<std::uint32_t>(depth),
+          static_cast<std::uint32_t>(raw.size()), type, mapped ? 1u : 0u, mapped ? 768u : 0u})
+        AppendBE32(b, v);
+    if (mapped) {
+        for (int channel = 0; channel < 3; ++channel)
+            for (int i = 0; i < 256; ++i) {
+                const Rgba c = PaletteEntry(i);
+                b.push_back(static_cast<std::uint8_t>(channel == 0   ? c.r
+                                                      : channel == 1 ? c.g
+                                                                     : c.b));
+            }
+    }
+    if (!runs) {
+        b.insert(b.end(), raw.begin(), raw.end());
+        return b;
+    }
+    for (std::size_t i = 0; i < raw.size();) {
+        std::size_t run = 1;
+        while (i + run < raw.size() && run < 256 && raw[i + run] == raw[i])
+            ++run;
+        if (run >= 3 || raw[i] == 0x80) {
+            if (run == 1)
+                b.insert(b.end(), {0x80, 0});
+            else
+                b.insert(b.end(), {0x80, static_cast<std::uint8_t>(run - 1), raw[i]});
+        } else {
+            b.insert(b.end(), raw.begin() + static_cast<long>(i),
+                     raw.begin() + static_cast<long>(i + run));
+        }
+        i += run;
+    }
+    return b;
+}
+
+// PIL takes the fourth byte of a 32-bit pixel for the last, not the first,
+// and reads run-length rows without their padding.
+Picture KnownRas(RasKind kind) {
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            Rgba c = Colour(x, y);
+            if (kind == RasKind::Map8RunLength)
+                c = PaletteEntry(x % 5 == 0 ? 0x80 : IndexAt(x, y, 256));
+            else if (kind != RasKind::Abgr32)
+                c.a = 255;
+            p.px.push_back(c);
+        }
+    }
+    return p;
+}
+
+ReaderCase RasCase(const char* name, RasKind kind) {
+    ReaderCase c{name, kFormatRas, [=] { return Ras(kind); }};
+    if (kind == RasKind::Abgr32 || kind == RasKind::Map8RunLength ||
+        kind == RasKind::Bgr24RunLength)
+        c.known = [=] { return KnownRas(kind); };
+    return c;
+}
+
+// Netpbm of every kind; samples of two bytes where maxValue > 255.
+Bytes Pnm(char kind, int maxValue) {
+    const bool bits = kind == '1' || kind == '4';
+    const bool colour = kind == '3' || kind == '6';
+    const bool plain = kind <= '3';
+    std::string head = std::string("P") + kind + "\n# a comment\n" + std::to_string(kW) + " " +
+                       std::to_string(kH) + "\n";
+    if (!bits)
+        head += std::to_string(maxValue) + "\n";
+    Bytes b(head.begin(), head.end());
+    std::string text;
+    for (int y = 0; y < kH; ++y) {
+        Bytes packed(static_cast<std::size_t>((kW + 7) / 8), 0);
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            if (bits) {
+                const int bit = IndexAt(x, y, 2);
+                if (plain)
+                    text += bit != 0 ? '1' : '0'; // no blanks between bits
+                else
+                    packed[static_cast<std::size_t>(x / 8)] |=
+                        static_cast<std::uint8_t>(bit << (7 - x % 8));
+                continue;
+            }
+            for (const int v8 : colour ? std::vector<int>{c.r, c.g, c.b} : std::vector<int>{c.g}) {
+                const int v = (v8 * maxValue + 127) / 255;
+                if (plain)
+                    text += std::to_string(v) + ((x + y) % 4 == 0 ? "\n" : " ");
+                else if (maxValue > 255)
+                    b.insert(b.end(),
+                             {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+                else
+                    b.push_back(static_cast<std::uint8_t>(v));
+            }
+        }
+        if (bits && !plain)
+            b.insert(b.end(), packed.begin(), packed.end());
+    }
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// PIL keeps grey samples of more than 8 bits as numbers it does not scale.
+Picture KnownGrey16() {
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int g = Colour(x, y).g;
+            p.px.push_back({g, g, g, 255});
+        }
+    return p;
+}
+
+enum class TgaMore { Mapped24, Mapped24RunLength, Mapped32Alpha, Grey8, Grey8RunLength, Colour16 };
+
+// Colour-mapped pictures start their map at entry 5.
+Bytes TgaOther(TgaMore kind) {
+    const bool rle = kind == TgaMore::Mapped24RunLength || kind == TgaMore::Grey8RunLength;
+    const bool mapped = kind == TgaMore::Mapped24 || kind == TgaMore::Mapped24RunLength ||
+                        kind == TgaMore::Mapped32Alpha;
+    const bool grey = kind == TgaMore::Grey8 || kind == TgaMore::Grey8RunLength;
+    const int depth = kind == TgaMore::Colour16 ? 16 : 8;
+    const int mapBits = kind == TgaMore::Mapped32Alpha ? 32 : 24;
+    const std::uint8_t type = static_cast<std::uint8_t>((mapped ? 1
+                                                         : grey ? 3
+                                                                : 2) +
+                                                        (rle ? 8 : 0));
+    Bytes b{0, mapped ? std::uint8_t{1} : std::uint8_t{0}, type};
+    Put16(b, mapped ? 5 : 0);
+    Put16(b, mapped ? 251 : 0);
+    b.push_back(static_cast<std::uint8_t>(mapped ? mapBits : 0));
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, kW);
+    Put16(b, kH);
+    b.push_back(static_cast<std::uint8_t>(depth));
+    b.push_back(static_cast<std::uint8_t>(0x20 | (kind == TgaMore::Mapped32Alpha ? 8 : 0)));
+    if (mapped) {
+        for (int i = 5; i < 256; ++i) {
+            const Rgba c = PaletteEntry(i);
+            b.insert(b.end(), {static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.r)});
+            if (mapBits == 32)
+                b.push_back(static_cast<std::uint8_t>(i * 5 % 256));
+        }
+    }
+    Bytes pixels;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = Colour(x, y);
+            if (depth == 16) {
+                const int v = (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
+                Put16(pixels, static_cast<std::uint16_t>(v));
+            } else {
+                pixels.push_back(static_cast<std::uint8_t>(grey ? c.g : 5 + IndexAt(x, y, 251)));
+            }
+        }
+    }
+    const Bytes data = rle ? RunLength(pixels, static_cast<std::size_t>(depth / 8), false) : pixels;
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// PIL reads no colour map of 32 bits.
+Picture KnownMappedAlpha() {
+    Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const int i = 5 + IndexAt(x, y, 251);
+            Rgba c = PaletteEntry(i);
+            c.a = i * 5 % 256;
+            p.px.push_back(c);
+        }
+    }
+    return p;
+}
+
+ReaderCase TgaOtherCase(const char* name, TgaMore kind, int tolerance = 0) {
+    ReaderCase c{name, kFormatTga, [=] { return TgaOther(kind); }, nullptr, nullptr, tolerance};
+    if (kind == TgaMore::Mapped32Alpha)
+        c.known = KnownMappedAlpha;
+    return c;
+}
+
+// Frames of a GIF: each with its place, disposal and transparent index
+// (-1: none), coded with 8-bit codes as Gif() does.
+struct GifFrame {
+    int left, top, w, h;
+    int disposal = 0;
+    int transparent = -1;
+    bool interlaced = false;
+    bool localTable = false;
+    int shift = 0; // added to every index
+};
+
+Bytes GifFrames(int screenW, int screenH, const std::vector<GifFrame>& frames) {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, static_cast<std::uint16_t>(screenW));
+    Put16(b, static_cast<std::uint16_t>(screenH));
+    b.insert(b.end(), {0xF7, 2, 0});
+    const auto table = [&](int reverse) {
+        for (int i = 0; i < 256; ++i) {
+            const Rgba c = PaletteEntry(reverse != 0 ? 255 - i : i);
+            b.insert(b.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.b)});
+        }
+    };
+    table(0);
+    for (const GifFrame& f : frames) {
+        b.insert(b.end(),
+                 {0x21, 0xF9, 4,
+                  static_cast<std::uint8_t>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 10, 0,
+                  static_cast<std::uint8_t>(f.transparent >= 0 ? f.transparent : 0), 0});
+        b.push_back(0x2C);
+        for (int v : {f.left, f.top, f.w, f.h})
+            Put16(b, static_cast<std::uint16_t>(v));
+        b.push_back(
+            static_cast<std::uint8_t>((f.localTable ? 0x87 : 0) | (f.interlaced ? 0x40 : 0)));
+        if (f.localTable)
+            table(1);
+        b.push_back(8);
+        // Rows in the order they are stored: an interlaced frame's passes.
+        std::vector<int> rows;
+        if (f.interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = start; y < f.h; y += step)
+                    rows.push_back(y);
+        } else {
+            for (int y = 0; y < f.h; ++y)
+                rows.push_back(y);
+        }
+        std::vector<int> codes;
+        int n = 0;
+        for (int y : rows) {
+            for (int x = 0; x < f.w; ++x, ++n) {
+                if (n % 254 == 0)
+                    codes.push_back(256);
+                codes.push_back((IndexAt(x, y, 64) + f.shift) % 256);
+            }
+        }
+        codes.push_back(257);
+        Bytes data;
+        std::uint32_t bits = 0;
+        int held = 0;
+        for (int c : codes) {
+            bits |= static_cast<std::uint32_t>(c) << held;
+            for (held += 9; held >= 8; held -= 8, bits >>= 8)
+                data.push_back(static_cast<std::uint8_t>(bits));
+        }
+        if (held > 0)
+            data.push_back(static_cast<std::uint8_t>(bits));
+        for (std::size_t i = 0; i < data.size(); i += 255) {
+            const std::size_t len = std::min<std::size_t>(255, data.size() - i);
+            b.push_back(static_cast<std::uint8_t>(len));
+            b.insert(b.end(), data.begin() + static_cast<long>(i),
+                     data.begin() + static_cast<long>(i + len));
+        }
+        b.push_back(0);
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MoreLayouts, ReaderAgainstPeer,
+    ::testing::Values(
+        PcxCase("Pcx1", PcxKind::Bits1), PcxCase("Pcx1TwoPlanes", PcxKind::Planes2),
+        PcxCase("Pcx1FourPlanes", PcxKind::Planes4), PcxCase("Pcx2", PcxKind::Bits2),
+        PcxCase("Pcx4", PcxKind::Bits4), PcxCase("Pcx8Palette", PcxKind::Palette8),
+        PcxCase("Pcx8Grey", PcxKind::Grey8), PcxCase("Pcx24", PcxKind::Rgb),
+        PcxCase("Pcx32", PcxKind::Rgba), PcxCase("Pcx24RunsAcrossRows", PcxKind::Rgb, true),
+        PcxCase("Pcx8RunsAcrossRows", PcxKind::Palette8, true),
+        PcxCase("Pcx8PaddedRows", PcxKind::Palette8, false, true),
+        PcxCase("Pcx1FourPlanesPaddedRows", PcxKind::Planes4, false, true),
+        RasCase("SunRaster1", RasKind::Bits1), RasCase("SunRaster8Grey", RasKind::Grey8),
+        RasCase("SunRaster8Map", RasKind::Map8),
+        RasCase("SunRaster8MapRunLength", RasKind::Map8RunLength),
+        RasCase("SunRaster24", RasKind::Bgr24), RasCase("SunRaster24RedFirst", RasKind::Rgb24),
+        RasCase("SunRaster24RunLength", RasKind::Bgr24RunLength),
+        RasCase("SunRaster32", RasKind::Abgr32),
+        ReaderCase{"PnmPlainBits", kFormatPnm, [] { return Pnm('1', 1); }},
+        ReaderCase{"PnmPlainGrey", kFormatPnm, [] { return Pnm('2', 255); }},
+        ReaderCase{"PnmPlainColour", kFormatPnm, [] { return Pnm('3', 255); }},
+        ReaderCase{"PnmPlainColourMax1000", kFormatPnm, [] { return Pnm('3', 1000); }, nullptr,
+                   nullptr, 1},
+        ReaderCase{"PnmBits", kFormatPnm, [] { return Pnm('4', 1); }},
+        ReaderCase{"PnmGrey", kFormatPnm, [] { return Pnm('5', 255); }},
+        ReaderCase{"PnmGrey16", kFormatPnm, [] { return Pnm('5', 65535); }, nullptr, KnownGrey16},
+        ReaderCase{"PnmColour", kFormatPnm, [] { return Pnm('6', 255); }},
+        ReaderCase{"PnmColour16", kFormatPnm, [] { return Pnm('6', 65535); }},
+        ReaderCase{"PnmColourMax100", kFormatPnm, [] { return Pnm('6', 100); }, nullptr, nullptr,
+                   1},
+        TgaOtherCase("TgaMapped", TgaMore::Mapped24),
+        TgaOtherCase("TgaMappedRunLength", TgaMore::Mapped24RunLength),
+        TgaOtherCase("TgaMappedAlpha", TgaMore::Mapped32Alpha),
+        TgaOtherCase("TgaGrey", TgaMore::Grey8),
+        TgaOtherCase("TgaGreyRunLength", TgaMore::Grey8RunLength),
+        TgaOtherCase("TgaColour16", TgaMore::Colour16, 1),
+        ReaderCase{"GifInterlaced", kFormatGif,
+                   [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH, 0, -1, true}});
+                   }},
+        ReaderCase{"GifLocalTableTransparent", kFormatGif, [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH, 0, 9, false, true}});
+                   }}));
+
+// Frames drawn over each other: kept, cleared to the background, put back
+// as before, and a first frame smaller than the screen with a transparent
+// colour. Each frame as ImageMagick's converter draws the screen and, but
+// for the cleared one, as PIL does: PIL fills a cleared frame with the
+// colour of its transparent index.
+TEST(GifFrames, EachFrameAsTheScreenShowsIt) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool pil;
+    };
+    const Case cases[] = {
+        {"kept",
+         GifFrames(
+             50, 40,
+             {{0, 0, 50, 40}, {10, 5, 20, 15, 1, 3}, {25, 20, 20, 15, 0, -1, true, false, 7}}),
+         true},
+        {"cleared",
+         GifFrames(50, 40, {{0, 0, 50, 40}, {10, 5, 20, 15, 2, 3}, {25, 20, 20, 15, 0, 4}}), false},
+        {"put back",
+         GifFrames(50, 40,
+                   {{0, 0, 50, 40}, {10, 5, 20, 15, 3}, {5, 20, 30, 15, 0, 5, false, true}}),
+         true},
+        {"clear around",
+         GifFrames(60, 45, {{10, 5, 30, 20, 1, 6}, {20, 15, 30, 25, 0, 6, true}, {0, 0, 5, 5}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "frames.gif";
+        WriteFile(file, c.file);
+        const ProgramRun run = RunProgram(
+            {ORX_IM_CONVERT, file.string(), "-coalesce", (dir / "frame-%d.png").string()});
+        ASSERT_TRUE(run.Ok()) << "convert: " << run.Failure();
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(std::string(c.name) + " frame " + std::to_string(frame));
+            CxImage img;
+            img.SetFrame(frame);
+            ASSERT_TRUE(img.Decode(c.file.data(), c.file.size(), kFormatGif)) << img.GetLastError();
+            EXPECT_EQ(img.GetNumFrames(), 3);
+            const Picture ours = Ours(img);
+            EXPECT_TRUE(SamePixels(ReadWithPil(dir / ("frame-" + std::to_string(frame) + ".png")),
+                                   ours, 0));
+            if (c.pil)
+                EXPECT_TRUE(SamePixels(ReadWithPil(file, frame), ours, 0));
+        }
+    }
+}
+
+// The small read the thumbnails take: each block of 3 x 3 pixels (fewer at
+// the right and bottom edges) averaged as PIL reduces the picture, rows and
+// columns in every order the files store them.
+TEST(SmallRead, BlocksAverageAsPilReducesThePicture) {
+    static const char* kReduce = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB').reduce(3)
+sys.stdout.write('%d %d %s' % (im.width, im.height, im.tobytes().hex()))
+)";
+    const ReaderCase cases[] = {
+        TgaCase("TgaTopRight", TgaKind::Colour24, Runs::None, true, true),
+        TgaCase("TgaBottomRightRunLength", TgaKind::Colour24, Runs::InRows, false, true),
+        TgaCase("TgaBottomLeft", TgaKind::Colour24, Runs::None, false, false),
+        TgaOtherCase("TgaMapped", TgaMore::Mapped24),
+        PcxCase("Pcx24", PcxKind::Rgb),
+        PcxCase("Pcx8Palette", PcxKind::Palette8),
+        PcxCase("Pcx1", PcxKind::Bits1),
+        RasCase("SunRaster8Map", RasKind::Map8),
+        RasCase("SunRaster24", RasKind::Bgr24),
+        ReaderCase{"PnmGrey", kFormatPnm, [] { return Pnm('5', 255); }},
+        ReaderCase{"PnmPlainColour", kFormatPnm, [] { return Pnm('3', 255); }},
+        ReaderCase{"GifInterlaced", kFormatGif,
+                   [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH, 0, -1, true}});
+                   }},
+        ReaderCase{"Gif", kFormatGif,
+                   [] {
+                       return GifFrames(kW, kH, {{0, 0, kW, kH}});
+                   }},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "picture";
+        const Bytes bytes = c.file();
+        WriteFile(file, bytes);
+        CxImage thumb;
+        codecs::FullSize full;
+        ASSERT_TRUE(codecs::DecodeRowsReduced(thumb, bytes.data(), bytes.size(), c.type, kW / 3,
+                                              kH / 3, &full))
+            << thumb.GetLastError();
+        EXPECT_EQ(full.width, static_cast<std::uint32_t>(kW));
+        EXPECT_EQ(full.height, static_cast<std::uint32_t>(kH));
+        const ProgramRun run = RunProgram({"/usr/bin/python3", "-c", kReduce, file.string()});
+        ASSERT_TRUE(run.Ok()) << "python3: " << run.Failure();
+        std::istringstream in(run.out);
+        Picture want;
+        std::string hex;
+        in >> want.width >> want.height >> hex;
+        for (std::size_t i = 0; 6 * i + 5 < hex.size(); ++i) {
+            const auto byte = [&](std::size_t k) {
+                return std::stoi(hex.substr(2 * k, 2), nullptr, 16);
+            };
+            want.px.push_back({byte(3 * i), byte(3 * i + 1), byte(3 * i + 2), 255});
+        }
+        EXPECT_TRUE(SamePixels(want, Ours(thumb), 1));
+    }
+}
+
+// Headers of 65535 x 65535 pixels, beyond the program's pixel limit, with
+// some bytes after them.
+std::vector<std::pair<int, Bytes>> OverLimitHeaders() {
+    std::vector<std::pair<int, Bytes>> files;
+    Bytes pcx(128 + 4096, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    StoreLE<std::uint16_t>(&pcx[8], 65534);
+    StoreLE<std::uint16_t>(&pcx[10], 65534);
+    pcx[65] = 1;
+    StoreLE<std::uint16_t>(&pcx[66], 65534);
+    files.emplace_back(kFormatPcx, pcx);
+    Bytes tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0x20};
+    tga.resize(tga.size() + 4096, 0x7F);
+    files.emplace_back(kFormatTga, tga);
+    Bytes ras;
+    for (std::uint32_t v : {0x59A66A95u, 65535u, 65535u, 8u, 0u, 2u, 0u, 0u})
+        AppendBE32(ras, v);
+    ras.resize(ras.size() + 4096, 0);
+    files.emplace_back(kFormatRas, ras);
+    const std::string pnm = "P5\n65535 65535\n255\n";
+    Bytes pnmBytes(pnm.begin(), pnm.end());
+    pnmBytes.resize(pnmBytes.size() + 4096, 0);
+    files.emplace_back(kFormatPnm, pnmBytes);
+    Bytes wbmp{0, 0, 0x83, 0xFF, 0x7F, 0x83, 0xFF, 0x7F};
+    wbmp.resize(wbmp.size() + 4096, 0);
+    files.emplace_back(kFormatWbmp, wbmp);
+    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+    for (std::uint16_t v : {65535, 65535})
+        Put16(gif, v);
+    gif.insert(gif.end(), {0, 0, 0, 0x2C});
+    for (std::uint16_t v : {0, 0, 65535, 65535})
+        Put16(gif, v);
+    gif.insert(gif.end(), {0, 8});
+    for (int i = 0; i < 16; ++i) {
+        gif.push_back(255);
+        gif.resize(gif.size() + 255, 0x55);
+    }
+    gif.insert(gif.end(), {0, 0x3B});
+    files.emplace_back(kFormatGif, gif);
+    return files;
+}
+
+TEST(OverLimit, RefusedNamingTheLimitBeforeTakingMemory) {
+    for (const auto& [type, bytes] : OverLimitHeaders()) {
+        SCOPED_TRACE(type);
+        TempDir dir;
+        const fs::path file = dir / "picture";
+        WriteFile(file, bytes);
+        const ResidentRise rise;
+        ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+        CxImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), type));
+        EXPECT_NE(std::string(img.GetLastError()).find("exceeds the limit"), std::string::npos)
+            << img.GetLastError();
+        CxImage thumb;
+        EXPECT_FALSE(thumb.LoadForThumb(file.string(), type, 160, 120));
+        EXPECT_NE(std::string(thumb.GetLastError()).find("exceeds the limit"), std::string::npos)
+            << thumb.GetLastError();
+        EXPECT_LT(rise.Kb(), 64 * 1024);
     }
 }
 

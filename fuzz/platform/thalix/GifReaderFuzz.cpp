@@ -1,0 +1,5 @@
+#include "ReaderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return FuzzReader(codecs::DecodeGif, kFormatGif, true, data, size);
+}
