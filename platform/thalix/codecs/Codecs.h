@@ -107,7 +107,7 @@ bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size);
 // A small copy of a GIF, PCX, TGA, Sun raster, PNM or WBMP picture that still
 // covers minWidth x minHeight, its rows shrunk as they are read. Smaller
-// pictures, TGA's grey with alpha and GIF's drawn frames are read whole.
+// pictures and GIF's drawn frames are read whole.
 bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
                        long minWidth, long minHeight, FullSize* full = nullptr);
 // A JP2 file or a bare codestream, told apart by their first bytes.
