@@ -494,6 +494,10 @@ private:
     void RememberZyk(const std::string& zyk);
     // The analysis changed and is to be written on leaving the image.
     bool AnalysisToKeep() const;
+    // Before replacing an analysis file that was there but not read when the
+    // image opened: the user's word, No the default.
+    bool MayReplaceUnreadAnalysis(const std::string& zyk,
+                                  std::optional<analysis_keeper::Found>& agreed);
     // Save As of a camera's radiometric JPEG: the camera's file under the new
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);

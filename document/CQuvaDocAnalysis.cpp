@@ -14,6 +14,8 @@
 
 namespace {
 constexpr unsigned kAnalysisNotWritten = 63580;
+constexpr unsigned kAnalysisUnreadable = 63547;
+constexpr unsigned kNotAnAnalysis = 63548;
 constexpr unsigned kCameraDataNoFile = 63542;
 constexpr unsigned kCameraDataUnread = 63543;
 // Far above any analysis file, and camera files are a few megabytes.
@@ -99,10 +101,6 @@ bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path,
 bool CQuvaDoc::AnalysisToKeep() const {
     if (!m_image || !m_image->IsThermalImage() || GetZykFile().size() <= 4)
         return false;
-    if (m_zykUnreadable) {
-        theApp.WriteLog("CQuvaDoc: unreadable ZYK kept[" + GetZykFile() + "]");
-        return false;
-    }
     if (!IsAnalysisChanged())
         return false;
     std::vector<std::uint8_t> now;
@@ -113,6 +111,11 @@ void CQuvaDoc::KeepAnalysis() {
     if (!AnalysisToKeep())
         return;
     const std::string zyk = GetZykFile();
+    // Nobody is asked here: a file that was there and not read stays.
+    if (m_zykUnreadable) {
+        theApp.WriteLog("CQuvaDoc: unreadable ZYK kept[" + zyk + "]");
+        return;
+    }
     theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
     if (WriteZyk() == ZykWrite::Failed)
         ShowSaveError(zyk, m_image->GetLastError());
@@ -123,7 +126,13 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
         return true;
     const std::string zyk = GetZykFile();
     theApp.WriteLog("CQuvaDoc::KeepAnalysisBeforeClosing(): SaveZYK[" + zyk + "]");
-    const ZykWrite written = WriteZyk();
+    std::optional<analysis_keeper::Found> agreed;
+    if (m_zykUnreadable && !MayReplaceUnreadAnalysis(zyk, agreed)) {
+        m_zykLeft.emplace();
+        m_image->GetZYKBytes(*m_zykLeft);
+        return true;
+    }
+    const ZykWrite written = WriteZykTo(zyk, true, std::move(agreed));
     if (written == ZykWrite::Written)
         return true;
     if (written == ZykWrite::Failed &&
@@ -134,6 +143,25 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
     // Declined, or given up: the close goes on and leaves this analysis.
     m_zykLeft.emplace();
     m_image->GetZYKBytes(*m_zykLeft);
+    return true;
+}
+
+bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,
+                                        std::optional<analysis_keeper::Found>& agreed) {
+    analysis_keeper::Found found = analysis_keeper::Look(zyk);
+    // A file that cannot be read is asked about by the write itself; where
+    // none is left nothing is lost, and a folder's write says why it failed.
+    if (found.kind != analysis_keeper::Found::Kind::Read)
+        return true;
+    // Readable, but not as an analysis: it may be what another program keeps.
+    const std::string name = GetFileName();
+    if (ShowMessageBox(FormatUiText(LoadUiString(kAnalysisUnreadable),
+                                    {zyk, LoadUiString(kNotAnAnalysis), name, name}),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        theApp.WriteLog("unreadable analysis file kept [" + zyk + "]");
+        return false;
+    }
+    agreed = std::move(found);
     return true;
 }
 

@@ -373,6 +373,70 @@ TEST_F(AnalysisFile, SaveAsOntoAnUnreadableAnalysisFileAsks) {
     EXPECT_EQ(doc->GetImage()->GetNumROI(), before + 2);
 }
 
+// An analysis file that was there but not read when the image opened is
+// neither replaced silently nor left silently at the close: the user is asked,
+// No focused, or told why it cannot be written.
+TEST_F(AnalysisFile, AnAnalysisFileNotReadAtOpenIsAskedAboutAtTheClose) {
+    const struct {
+        const char* name;
+        bool folder;
+        const char* reason;
+    } cases[] = {
+        {"not an analysis", false, "does not hold an analysis"},
+        {"a folder", true, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Zyk());
+        if (c.folder)
+            fs::create_directories(Zyk() + "/theirs");
+        else
+            std::ofstream(Zyk(), std::ios::binary) << "theirs, not an analysis";
+        const auto untouched = [&] {
+            return c.folder ? fs::is_directory(Zyk() + "/theirs")
+                            : ReadAll(Zyk()) == "theirs, not an analysis";
+        };
+        CQuvaDoc* flr = Open(Flr());
+        ASSERT_NE(flr, nullptr);
+        const long before = flr->GetImage()->GetNumROI();
+        DrawArea(*flr, 10);
+        const std::vector<ClosingDocument*> closing{flr};
+
+        // Enter: the file stays. A folder cannot be written, so the window
+        // stays with its area; another's file is left and the window closes.
+        m_boxes.clear();
+        m_flags.clear();
+        m_answer = IDNO;
+        EXPECT_EQ(CloseAllDocuments(closing), !c.folder);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find(Zyk()), std::string::npos) << m_boxes[0];
+        EXPECT_NE(m_boxes[0].find(c.reason), std::string::npos) << m_boxes[0];
+        EXPECT_EQ(m_flags[0] & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_TRUE(untouched());
+        if (c.folder) {
+            EXPECT_EQ(flr->GetImage()->GetNumROI(), before + 1);
+            // With the folder gone, the next close writes.
+            fs::remove_all(Zyk());
+            m_boxes.clear();
+            ExitWith(closing);
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
+            continue;
+        }
+        m_template.RemoveDocument(flr);
+
+        // Yes replaces it with the window's analysis.
+        flr = Open(Flr());
+        ASSERT_NE(flr, nullptr);
+        DrawArea(*flr, 10);
+        m_boxes.clear();
+        m_answer = IDYES;
+        ExitWith({flr});
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
+    }
+}
+
 // A sequence's snapshot is a new image: an analysis file already under its
 // name is another's, kept unless the user says Yes, and then nothing is written.
 TEST_F(AnalysisFile, OneKeeperSnapshotAsksBeforeReplacingAnotherImagesAnalysis) {
