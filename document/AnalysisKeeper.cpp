@@ -42,6 +42,12 @@ bool Holds(const Bytes& onDisk, std::span<const std::uint8_t> analysis) {
     return std::equal(onDisk.begin(), onDisk.end(), analysis.begin(), analysis.end());
 }
 
+// Logs a file left as it was; false.
+bool Kept(const char* what, const std::string& zyk) {
+    theApp.WriteLog(what + zyk + "]");
+    return false;
+}
+
 // The system's reason as it gives it; the program's own in the user's language.
 std::string ReasonOf(const regular_file::Result& r) {
     return r.status == regular_file::Status::TooLarge ? LoadUiString(kFileTooLarge) : r.Reason();
@@ -56,18 +62,14 @@ bool Allowed(const Request& r, const Found& onDisk) {
         return true;
     if (onDisk.kind == Kind::Read && (onDisk.bytes == SeenBy(r) || Holds(onDisk.bytes, r.analysis)))
         return true;
-    const std::string question =
-        onDisk.kind == Kind::Unreadable
-            ? FormatUiText(LoadUiString(kAnalysisUnreadable),
-                           {r.zyk, onDisk.reason, r.imageName, r.imageName})
-            : FormatUiText(LoadUiString(kAnalysisOfAnother), {r.zyk, r.imageName, r.imageName});
+    if (onDisk.kind == Kind::Unreadable)
+        return r.ask ? AskToReplaceUnreadable(r.zyk, onDisk.reason, r.imageName)
+                     : Kept("unreadable analysis file kept [", r.zyk);
     const bool replace =
-        r.ask && ShowMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-    if (!replace)
-        theApp.WriteLog((onDisk.kind == Kind::Unreadable ? "unreadable analysis file kept ["
-                                                         : "analysis file of another kept [") +
-                        r.zyk + "]");
-    return replace;
+        r.ask && ShowMessageBox(FormatUiText(LoadUiString(kAnalysisOfAnother),
+                                             {r.zyk, r.imageName, r.imageName}),
+                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return replace || Kept("analysis file of another kept [", r.zyk);
 }
 
 } // namespace
@@ -95,6 +97,14 @@ Found Look(const std::string& zyk) {
         found.reason = ReasonOf(read);
     }
     return found;
+}
+
+bool AskToReplaceUnreadable(const std::string& zyk, const std::string& reason,
+                            const std::string& imageName) {
+    return ShowMessageBox(
+               FormatUiText(LoadUiString(kAnalysisUnreadable), {zyk, reason, imageName, imageName}),
+               MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES ||
+           Kept("unreadable analysis file kept [", zyk);
 }
 
 void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes) {

@@ -55,6 +55,11 @@ std::optional<Bytes> ReadFile(const std::string& zyk);
 // The same, telling a missing file from one that cannot be read.
 Found Look(const std::string& zyk);
 
+// Asks before replacing a file that cannot be read (or not as an analysis),
+// naming it and why, No the default; No is logged and gives false.
+bool AskToReplaceUnreadable(const std::string& zyk, const std::string& reason,
+                            const std::string& imageName);
+
 // The owner has just read the file, or found none there (bytes empty).
 void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes);
 // The owner closed: its records go.

@@ -14,7 +14,6 @@
 
 namespace {
 constexpr unsigned kAnalysisNotWritten = 63580;
-constexpr unsigned kAnalysisUnreadable = 63547;
 constexpr unsigned kNotAnAnalysis = 63548;
 constexpr unsigned kCameraDataNoFile = 63542;
 constexpr unsigned kCameraDataUnread = 63543;
@@ -127,19 +126,17 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
     const std::string zyk = GetZykFile();
     theApp.WriteLog("CQuvaDoc::KeepAnalysisBeforeClosing(): SaveZYK[" + zyk + "]");
     std::optional<analysis_keeper::Found> agreed;
-    if (m_zykUnreadable && !MayReplaceUnreadAnalysis(zyk, agreed)) {
-        m_zykLeft.emplace();
-        m_image->GetZYKBytes(*m_zykLeft);
-        return true;
+    if (!m_zykUnreadable || MayReplaceUnreadAnalysis(zyk, agreed)) {
+        const ZykWrite written = WriteZykTo(zyk, true, std::move(agreed));
+        if (written == ZykWrite::Written)
+            return true;
+        if (written == ZykWrite::Failed &&
+            ShowMessageBox(
+                FormatUiText(LoadUiString(kAnalysisNotWritten),
+                             {zyk, GetFileName(), UiWriteReason(m_image->GetLastError())}),
+                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return false;
     }
-    const ZykWrite written = WriteZykTo(zyk, true, std::move(agreed));
-    if (written == ZykWrite::Written)
-        return true;
-    if (written == ZykWrite::Failed &&
-        ShowMessageBox(FormatUiText(LoadUiString(kAnalysisNotWritten),
-                                    {zyk, GetFileName(), UiWriteReason(m_image->GetLastError())}),
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        return false;
     // Declined, or given up: the close goes on and leaves this analysis.
     m_zykLeft.emplace();
     m_image->GetZYKBytes(*m_zykLeft);
@@ -154,13 +151,8 @@ bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,
     if (found.kind != analysis_keeper::Found::Kind::Read)
         return true;
     // Readable, but not as an analysis: it may be what another program keeps.
-    const std::string name = GetFileName();
-    if (ShowMessageBox(FormatUiText(LoadUiString(kAnalysisUnreadable),
-                                    {zyk, LoadUiString(kNotAnAnalysis), name, name}),
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-        theApp.WriteLog("unreadable analysis file kept [" + zyk + "]");
+    if (!analysis_keeper::AskToReplaceUnreadable(zyk, LoadUiString(kNotAnAnalysis), GetFileName()))
         return false;
-    }
     agreed = std::move(found);
     return true;
 }

@@ -250,8 +250,7 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
     const bool plainJpeg =
         codec != nullptr && codec->type == kFormatJpg && irexif::Detect(file) == irexif::kPlain;
     const int type = codec != nullptr ? codec->type : kFormatUnknown;
-    const bool byRows = type == kFormatGif || type == kFormatPcx || type == kFormatTga ||
-                        type == kFormatRas || type == kFormatPnm || type == kFormatWbmp;
+    const bool byRows = codecs::RowReaderOf(type) != nullptr;
     const bool shrinks = type == kFormatTif || type == kFormatPng || byRows;
     if (!plainJpeg && !shrinks) {
         const bool ok = Decode(bytes.data(), bytes.size(), imageType);

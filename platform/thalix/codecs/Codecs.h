@@ -105,6 +105,11 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodePnm(CxImage& image, const std::uint8_t* data, std::size_t size);
 bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size);
+// The reader of a format read row by row (GIF, PCX, TGA, Sun raster, PNM,
+// WBMP), which can shrink the rows as they come; none for the others.
+class RowOut;
+using RowReader = bool (*)(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
+RowReader RowReaderOf(int type);
 // A small copy of a GIF, PCX, TGA, Sun raster, PNM or WBMP picture that still
 // covers minWidth x minHeight, its rows shrunk as they are read. Smaller
 // pictures and GIF's drawn frames are read whole.

@@ -542,37 +542,40 @@ bool DecodeWbmp(CxImage& image, const std::uint8_t* data, std::size_t size) {
     return ReadWbmp(image, data, size, out);
 }
 
-bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
-                       long minWidth, long minHeight, FullSize* full) {
-    RowOut out(image, minWidth, minHeight);
-    bool ok = false;
+RowReader RowReaderOf(int type) {
     switch (type) {
     case kFormatPcx:
-        ok = ReadPcx(image, data, size, out);
-        break;
+        return ReadPcx;
     case kFormatRas:
-        ok = ReadRas(image, data, size, out);
-        break;
+        return ReadRas;
     case kFormatPnm:
-        ok = ReadPnm(image, data, size, out);
-        break;
+        return ReadPnm;
     case kFormatWbmp:
-        ok = ReadWbmp(image, data, size, out);
-        break;
+        return ReadWbmp;
     case kFormatTga:
-        ok = ReadTga(image, data, size, out);
-        break;
+        return ReadTga;
     case kFormatGif:
-        ok = ReadGif(image, data, size, out);
-        break;
+        return ReadGif;
     default:
+        return nullptr;
+    }
+}
+
+bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
+                       long minWidth, long minHeight, FullSize* full) {
+    const RowReader read = RowReaderOf(type);
+    if (read == nullptr) {
         return image.Fail("no small read for this format");
     }
-    if (ok && full != nullptr) {
+    RowOut out(image, minWidth, minHeight);
+    if (!read(image, data, size, out)) {
+        return false;
+    }
+    if (full != nullptr) {
         *full = out.Reduced() ? FullSize{out.Width(), out.Height()}
                               : FullSize{image.GetWidth(), image.GetHeight()};
     }
-    return ok;
+    return true;
 }
 
 } // namespace codecs
