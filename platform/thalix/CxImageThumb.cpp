@@ -251,7 +251,8 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         codec != nullptr && codec->type == kFormatJpg && irexif::Detect(file) == irexif::kPlain;
     const int type = codec != nullptr ? codec->type : kFormatUnknown;
     const bool byRows = codecs::RowReaderOf(type) != nullptr;
-    const bool shrinks = type == kFormatTif || type == kFormatPng || byRows;
+    const bool jpeg2000 = type == kFormatJp2 || type == kFormatJpc;
+    const bool shrinks = type == kFormatTif || type == kFormatPng || jpeg2000 || byRows;
     if (!plainJpeg && !shrinks) {
         const bool ok = Decode(bytes.data(), bytes.size(), imageType);
         tellSize(ok ? m_width : 0, ok ? m_height : 0);
@@ -274,6 +275,8 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         ok = codecs::DecodeJpegReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     else if (codec->type == kFormatTif)
         ok = codecs::DecodeTiffReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
+    else if (jpeg2000)
+        ok = codecs::DecodeJpeg2000Reduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     else if (byRows)
         ok =
             codecs::DecodeRowsReduced(decoded, bytes.data(), bytes.size(), type, newx, newy, &full);

@@ -117,6 +117,12 @@ bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
                        long minWidth, long minHeight, FullSize* full = nullptr);
 // A JP2 file or a bare codestream, told apart by their first bytes.
 bool DecodeJpeg2000(CxImage& image, const std::uint8_t* data, std::size_t size);
+// A small copy that still covers minWidth x minHeight: decoded at the
+// smallest resolution the codestream holds that covers it, the rest shrunk
+// by a whole factor while its rows are handed on. Smaller pictures are read
+// whole.
+bool DecodeJpeg2000Reduced(CxImage& image, const std::uint8_t* data, std::size_t size,
+                           long minWidth, long minHeight, FullSize* full = nullptr);
 
 // Writers of the long tail through ImageMagick; the format is always named.
 bool EncodeMagick(CxImage& image, Bytes& out, int type);

@@ -8,6 +8,7 @@
 #include "platform/thalix/FffBuilder.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
+#include "support/HeapPeak.h"
 #include "support/PeakMemory.h"
 #include "support/RunProgram.h"
 
@@ -1714,6 +1715,26 @@ Bytes JpegHeaderOnly(bool grey, bool arithmetic = false) {
     return Bytes(jpeg.begin(), jpeg.end());
 }
 
+// A codestream in the JP2 boxes of a grey picture of width x height.
+Bytes WrapJp2(const Bytes& cs, std::uint32_t width, std::uint32_t height) {
+    Bytes b{0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    PutBE32(b, 20);
+    b.insert(b.end(), {'f', 't', 'y', 'p', 'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
+    PutBE32(b, 8 + 22 + 15);
+    b.insert(b.end(), {'j', 'p', '2', 'h'});
+    PutBE32(b, 22);
+    b.insert(b.end(), {'i', 'h', 'd', 'r'});
+    PutBE32(b, height);
+    PutBE32(b, width);
+    b.insert(b.end(), {0, 1, 7, 7, 0, 0});
+    PutBE32(b, 15);
+    b.insert(b.end(), {'c', 'o', 'l', 'r', 1, 0, 0, 0, 0, 0, 17});
+    PutBE32(b, static_cast<std::uint32_t>(8 + cs.size()));
+    b.insert(b.end(), {'j', 'p', '2', 'c'});
+    b.insert(b.end(), cs.begin(), cs.end());
+    return b;
+}
+
 // A codestream's main header (one grey component, one tile) and its end,
 // with no tile in between; wrapped in the JP2 boxes when asked.
 Bytes Jpeg2000HeaderOnly(bool boxed) {
@@ -1726,24 +1747,7 @@ Bytes Jpeg2000HeaderOnly(bool boxed) {
     cs.insert(cs.end(), {0xFF, 0x5C, 0, 19, 0x40});
     cs.resize(cs.size() + 16, 0x48);
     cs.insert(cs.end(), {0xFF, 0xD9});
-    if (!boxed)
-        return cs;
-    Bytes b{0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-    PutBE32(b, 20);
-    b.insert(b.end(), {'f', 't', 'y', 'p', 'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
-    PutBE32(b, 8 + 22 + 15);
-    b.insert(b.end(), {'j', 'p', '2', 'h'});
-    PutBE32(b, 22);
-    b.insert(b.end(), {'i', 'h', 'd', 'r'});
-    PutBE32(b, kSide);
-    PutBE32(b, kSide);
-    b.insert(b.end(), {0, 1, 7, 7, 0, 0});
-    PutBE32(b, 15);
-    b.insert(b.end(), {'c', 'o', 'l', 'r', 1, 0, 0, 0, 0, 0, 17});
-    PutBE32(b, static_cast<std::uint32_t>(8 + cs.size()));
-    b.insert(b.end(), {'j', 'p', '2', 'c'});
-    b.insert(b.end(), cs.begin(), cs.end());
-    return b;
+    return boxed ? WrapJp2(cs, kSide, kSide) : cs;
 }
 
 Bytes RasHeaderOnly(std::uint32_t type) {
@@ -1880,5 +1884,121 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"FffPngRawValues", kFormatFff, [] { return FffHeaderOnly(true); }},
         EmptyCase{"FlirJpegPngRawValues", kFormatJpg,
                   [] { return WrapJpeg(SplitFlir(FffHeaderOnly(true), 2)); }}));
+
+// ---- JPEG 2000 headers of more tiles than their bytes hold -------------------
+
+// SOC and a SIZ of width x height in tiles of tileWidth x tileHeight, of
+// components of 8 bits.
+Bytes Jpeg2000Siz(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                  std::uint32_t tileHeight, std::uint16_t components = 1) {
+    Bytes cs{0xFF, 0x4F, 0xFF, 0x51};
+    cs.resize(cs.size() + 2);
+    StoreBE<std::uint16_t>(&cs[4], static_cast<std::uint16_t>(38 + 3 * components));
+    cs.insert(cs.end(), {0, 0});
+    for (std::uint32_t v : {width, height, 0u, 0u, tileWidth, tileHeight, 0u, 0u})
+        PutBE32(cs, v);
+    cs.insert(cs.end(), {static_cast<std::uint8_t>(components >> 8),
+                         static_cast<std::uint8_t>(components & 0xFF)});
+    for (std::uint16_t c = 0; c < components; ++c)
+        cs.insert(cs.end(), {7, 1, 1});
+    return cs;
+}
+
+// The coding style of five levels, one layer, and plain quantisation; a
+// tile-part of tile 0 with `data` bytes after its SOD; the end.
+void Jpeg2000Tail(Bytes& cs, std::size_t data) {
+    cs.insert(cs.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 5, 4, 4, 0, 1});
+    cs.insert(cs.end(), {0xFF, 0x5C, 0, 19, 0x40});
+    cs.resize(cs.size() + 16, 0x48);
+    cs.insert(cs.end(), {0xFF, 0x90, 0, 10, 0, 0});
+    PutBE32(cs, static_cast<std::uint32_t>(14 + data));
+    cs.insert(cs.end(), {0, 1, 0xFF, 0x93});
+    cs.resize(cs.size() + data, 0);
+    cs.insert(cs.end(), {0xFF, 0xD9});
+}
+
+Bytes FromHex(const std::string& hex) {
+    Bytes b;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+struct TileCase {
+    const char* name;
+    int type;
+    std::function<Bytes()> file;
+    const char* reason; // a word of the refusal
+};
+
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Jpeg2000Tiles : public ::testing::TestWithParam<TileCase> {};
+
+// OpenJPEG sets up every tile's coding parameters, several kilobytes each,
+// as it reads a header: a codestream that cannot hold a tile-part of each
+// tile, or declares more components than are read, is refused from its SIZ
+// before OpenJPEG sees it, by the full and the small read.
+TEST_P(Jpeg2000Tiles, RefusedFromTheSizeMarkerWithoutTakingMemory) {
+    const TileCase& c = GetParam();
+    const Bytes bytes = c.file();
+    TempDir dir;
+    const fs::path file = dir / "picture";
+    WriteFile(file, bytes);
+    CxImage img, thumb;
+    std::int64_t peak = 0;
+    {
+        HeapPeak heap;
+        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), c.type));
+        EXPECT_FALSE(thumb.LoadForThumb(file.string(), c.type, 160, 120));
+        peak = heap.Peak();
+    }
+    EXPECT_NE(std::string(img.GetLastError()).find(c.reason), std::string::npos)
+        << img.GetLastError();
+    EXPECT_NE(std::string(thumb.GetLastError()).find(c.reason), std::string::npos)
+        << thumb.GetLastError();
+    // The file's bytes and the error texts.
+    if (HeapPeak::Measurable())
+        EXPECT_LT(peak, std::int64_t{1} << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Jpeg2000Tiles,
+    ::testing::Values(
+        // 8 x 65535 in tiles of 4 x 4: 32768 tiles in 45 bytes.
+        TileCase{"SizAlone", kFormatJpc,
+                 [] {
+                     return FromHex("ff4fff5100290100000000080000ffff0000000000000000000000040000"
+                                    "0004000000000000000000010f0101");
+                 },
+                 "truncated"},
+        TileCase{"SizAloneInAJp2File", kFormatJp2,
+                 [] { return WrapJp2(Jpeg2000Siz(8, 65535, 4, 4), 8, 65535); }, "truncated"},
+        // 253 x 4096 in tiles of 8 x 6, the header ended.
+        TileCase{"SizAndEnd", kFormatJpc,
+                 [] {
+                     Bytes cs = Jpeg2000Siz(253, 4096, 8, 6);
+                     cs.insert(cs.end(), {0xFF, 0xD9});
+                     return cs;
+                 },
+                 "truncated"},
+        // One tile-part of 100 bytes for 21856 tiles.
+        TileCase{"OneTilePartOfMany", kFormatJpc,
+                 [] {
+                     Bytes cs = Jpeg2000Siz(253, 4096, 8, 6);
+                     Jpeg2000Tail(cs, 100);
+                     return cs;
+                 },
+                 "truncated"},
+        // 16384 components of four tiles, with bytes enough for them.
+        TileCase{"ManyComponents", kFormatJpc,
+                 [] {
+                     Bytes cs = Jpeg2000Siz(128, 128, 64, 64, 16384);
+                     Jpeg2000Tail(cs, 100);
+                     return cs;
+                 },
+                 "components"}));
 
 } // namespace

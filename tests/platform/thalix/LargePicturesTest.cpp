@@ -4,6 +4,7 @@
 
 #include "TestImages.h"
 
+#include "support/HeapPeak.h"
 #include "support/PeakMemory.h"
 #include "support/RunProgram.h"
 
@@ -150,5 +151,106 @@ INSTANTIATE_TEST_SUITE_P(Formats, LargePicture,
                                            Large{"Pcx8000", kFormatPcx, "large.pcx", 8000, "{}", 1},
                                            Large{"TgaRunLength8000", kFormatTga, "large.tga", 8000,
                                                  "{'compression': 'tga_rle'}", 3}));
+
+// ---- JPEG 2000 thumbnails ----------------------------------------------------
+
+// A JPEG 2000 file written by PIL through OpenJPEG's encoder: the same
+// gradients and lines, with alpha across the diagonals when asked.
+const char* kMakeJp2 = R"(
+import sys
+import numpy as np
+from PIL import Image
+w, h, mode, path, options = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], eval(sys.argv[5])
+y, x = np.mgrid[0:h, 0:w].astype(np.uint32)
+line = (x % 97 == 0) | (y % 89 == 0)
+red, green = x * 255 // w, y * 255 // h
+blue = np.where(line, 0, 200 - (x + 2 * y) * 100 // (w + 2 * h))
+planes = {'L': [blue], 'RGB': [red, green, blue],
+          'RGBA': [red, green, blue, ((x + y) * 255 // (w + h) + 40 * ((x // 64 + y // 64) % 2)) % 256]}[mode]
+Image.fromarray(np.stack(planes, -1).squeeze().astype(np.uint8), mode).save(path, **options)
+)";
+
+// PIL's decode of the file at a 2^reduce smaller resolution, by OpenJPEG,
+// written as PNG. PIL makes the picture (w + 2^(reduce - 1)) >> reduce
+// wide where OpenJPEG rounds up, so the sizes below round alike.
+const char* kReduceJp2 = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.reduce = int(sys.argv[2])
+im.load()
+im.save(sys.argv[3])
+)";
+
+struct Jp2Thumb {
+    const char* name;
+    int width, height;
+    const char* mode;
+    const char* save; // PIL's save options
+    long boxWidth, boxHeight;
+    int reduce;      // the resolution it should be decoded at
+    std::uint32_t f; // and the whole factor it is then shrunk by
+};
+
+void PrintTo(const Jp2Thumb& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Jpeg2000Thumbnail : public ::testing::TestWithParam<Jp2Thumb> {};
+
+// The small read decodes at the smallest resolution that still covers the
+// box, never below what the codestream holds, and shrinks the rest by whole
+// blocks: its pixels are the block means of PIL's decode at that resolution,
+// in a fraction of the memory the whole picture takes.
+TEST_P(Jpeg2000Thumbnail, DecodedAtTheResolutionNearestAboveTheBox) {
+    const Jp2Thumb& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "picture.jp2", reduced = dir / "reduced.png";
+    const ProgramRun made = RunProgram({"/usr/bin/python3", "-c", kMakeJp2, std::to_string(c.width),
+                                        std::to_string(c.height), c.mode, file.string(), c.save});
+    ASSERT_TRUE(made.Ok()) << "python3: " << made.Failure();
+    CxImage thumb;
+    std::uint32_t fullWidth = 0, fullHeight = 0;
+    std::int64_t peak = 0;
+    {
+        HeapPeak heap;
+        ASSERT_TRUE(thumb.LoadForThumb(file.string(), kFormatJp2, c.boxWidth, c.boxHeight,
+                                       &fullWidth, &fullHeight))
+            << thumb.GetLastError();
+        peak = heap.Peak();
+    }
+    EXPECT_EQ(fullWidth, static_cast<std::uint32_t>(c.width));
+    EXPECT_EQ(fullHeight, static_cast<std::uint32_t>(c.height));
+    EXPECT_LT(peak, std::int64_t{64} << 20);
+
+    const ProgramRun peer = RunProgram({"/usr/bin/python3", "-c", kReduceJp2, file.string(),
+                                        std::to_string(c.reduce), reduced.string()});
+    ASSERT_TRUE(peer.Ok()) << "python3: " << peer.Failure();
+    CxImage atReduce;
+    ASSERT_TRUE(atReduce.Load(reduced.string(), kFormatPng)) << atReduce.GetLastError();
+    const CxImage expected = BlockMeans(atReduce, c.f);
+    ASSERT_EQ(thumb.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(thumb.GetHeight(), expected.GetHeight());
+    EXPECT_LE(MaxDiff(thumb, expected), 1);
+    if (expected.GetBpp() == 32) {
+        ASSERT_EQ(thumb.GetBpp(), 32u);
+        EXPECT_LE(MaxAlphaDiff(thumb, expected), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Jpeg2000Thumbnail,
+    ::testing::Values(
+        // Six resolutions: 188 x 250 covers the box, a sixteenth of the size.
+        Jp2Thumb{"Colour3000x4000", 3000, 4000, "RGB",
+                 "{'irreversible': True, 'quality_mode': 'rates', 'quality_layers': [20]}", 160,
+                 120, 4, 1},
+        // Three resolutions: a quarter of the size at most, the rest shrunk.
+        Jp2Thumb{"GreyOfThreeResolutions", 2720, 1808, "L", "{'num_resolutions': 3}", 160, 120, 2,
+                 3},
+        // Tiles of 256: their six resolutions allow a 32nd, then blocks of 2.
+        Jp2Thumb{"AlphaInTiles", 1024, 768, "RGBA", "{'tile_size': (256, 256)}", 16, 12, 5, 2},
+        // No larger than the box: read whole.
+        Jp2Thumb{"SmallerThanTheBox", 150, 100, "RGB", "{}", 160, 120, 0, 1}));
 
 } // namespace
