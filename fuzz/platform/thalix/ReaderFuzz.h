@@ -6,6 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// A read's outcome as every reader owes it: pixels on success, a reason on
+// failure.
+inline void CheckRead(CxImage& img, bool ok) {
+    if (ok && (!img.IsValid() || img.GetBits() == nullptr)) {
+        __builtin_trap(); // success must give pixels
+    }
+    if (ok) {
+        (void)img.GetPixelColor(img.GetWidth() - 1, img.GetHeight() - 1);
+    } else if (img.GetLastError()[0] == '\0') {
+        __builtin_trap(); // every failure says why
+    }
+}
+
 // One reader over a whole file: the full read (the last frame of a file
 // with several too) and, where the reader has one, the small read the
 // thumbnails take. Pictures are read at the program's own pixel limit.
@@ -14,27 +27,17 @@ inline int FuzzReader(codecs::DecodeFn decode, int type, bool smallRead, const s
     if (size == 0 || size > (4u << 20)) {
         return 0;
     }
-    const auto check = [](CxImage& img, bool ok) {
-        if (ok && (!img.IsValid() || img.GetBits() == nullptr)) {
-            __builtin_trap(); // success must give pixels
-        }
-        if (ok) {
-            (void)img.GetPixelColor(img.GetWidth() - 1, img.GetHeight() - 1);
-        } else if (img.GetLastError()[0] == '\0') {
-            __builtin_trap(); // every failure says why
-        }
-    };
     CxImage img(type);
     const bool ok = decode(img, data, size);
-    check(img, ok);
+    CheckRead(img, ok);
     if (ok && img.GetNumFrames() > 1) {
         CxImage last(type);
         last.SetFrame(img.GetNumFrames() - 1);
-        check(last, decode(last, data, size));
+        CheckRead(last, decode(last, data, size));
     }
     if (smallRead) {
         CxImage thumb(type);
-        check(thumb, codecs::DecodeRowsReduced(thumb, data, size, type, 4, 3));
+        CheckRead(thumb, codecs::DecodeRowsReduced(thumb, data, size, type, 4, 3));
     }
     return 0;
 }
