@@ -321,9 +321,13 @@ TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
     };
     const std::string kept = "the user's own file\n";
     std::string answer;
-    const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest& r) {
+    // Put back however the test ends: the runner refers to answer.
+    struct Restore {
+        FileDialogRunner previous;
+        ~Restore() { SetFileDialogRunner(previous); }
+    } restore{SetFileDialogRunner([&](const FileDialogRequest& r) {
         return FileDialogAnswer{true, answer, r.filterIndex};
-    });
+    })};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CQuvaDoc* doc = c.doc;
@@ -360,7 +364,6 @@ TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
         EXPECT_NE(ReadAll(written), kept);
         EXPECT_FALSE(fs::exists(answer)) << "only the name written is written";
     }
-    SetFileDialogRunner(previous);
 }
 
 // The analysis file cannot be written (its folder is gone): Exit, Close all
