@@ -2,6 +2,7 @@
 
 #include "app/core/CFileName.h"
 #include "app/core/FormatTable.h"
+#include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "app/core/Utilities.h"
 
@@ -19,9 +20,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 
 namespace {
+
+constexpr unsigned kAskReplace = 63011; // "%s already exists. Replace it?"
 
 std::mutex g_mutex;
 FileDialogRunner g_runner;
@@ -106,6 +110,35 @@ std::string ImageFolder() {
     return provider ? provider() : std::string();
 }
 
+// A save dialog asks before replacing the name it was answered with; the name
+// written may be another, once an extension is added or changed after it. A
+// file under that other name is replaced only when the user says so, No being
+// the default. False: nothing may be written.
+bool MayWriteFinishedName(const FileDialogRequest& request, const std::string& checked,
+                          const std::string& written) {
+    if (request.open || !(request.flags & OFN_OVERWRITEPROMPT) || written == checked)
+        return true;
+    // A link, even a broken one, is there to be replaced too.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(written, ec)))
+        return true;
+    return ShowMessageBox(FormatUiText(LoadUiString(kAskReplace), {written}),
+                          MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+// The answer of a dialog for files of one extension, which a name without
+// one gets whatever the answer. No to replacing the extended name is a cancel.
+bool TakeAnswerWithExt(const FileDialogRequest& request, const FileDialogAnswer& answer,
+                       std::string_view ext, std::string& path) {
+    std::string written = answer.path;
+    AddExtIfMissing(written, ext);
+    const bool ok = answer.ok && MayWriteFinishedName(request, answer.path, written);
+    if (ok)
+        path = answer.path;
+    AddExtIfMissing(path, ext);
+    return ok;
+}
+
 // The DXF and text dialogs differ only in their texts.
 bool PromptFixedFileName(std::string& path, unsigned flags, bool open, const char* filter,
                          const char* ext) {
@@ -116,11 +149,7 @@ bool PromptFixedFileName(std::string& path, unsigned flags, bool open, const cha
     request.title = LoadUiString(open ? 117 : 118);
     request.folder = path;
     request.fileName = open ? std::string("*") + ext : path;
-    const FileDialogAnswer answer = RunFileDialog(request);
-    if (answer.ok)
-        path = answer.path;
-    AddExtIfMissing(path, ext);
-    return answer.ok;
+    return TakeAnswerWithExt(request, RunFileDialog(request), ext, path);
 }
 
 } // namespace
@@ -248,15 +277,22 @@ bool PromptImageFileName(std::string& path, unsigned flags, bool open, int* type
     const FileDialogAnswer answer = RunFileDialog(request);
     if (!answer.ok)
         return false;
-    path = answer.path;
+    std::string chosen = answer.path;
+    int chosenType = 0;
     if (type) {
-        *type = GetFormatFromFilterIndex(answer.filterIndex - 1, open);
+        chosenType = GetFormatFromFilterIndex(answer.filterIndex - 1, open);
         // A name typed with the extension of a format the list offers is
         // saved in that format, whatever the list still shows.
-        if (const int typed = TypedImageType(path); !open && typed != 0)
-            *type = typed;
-        path = FinishImagePath(path, *type);
+        if (const int typed = TypedImageType(chosen); !open && typed != 0)
+            chosenType = typed;
+        chosen = FinishImagePath(chosen, chosenType);
     }
+    // No to the renamed file leaves the caller's values as a cancel does.
+    if (!MayWriteFinishedName(request, answer.path, chosen))
+        return false;
+    path = std::move(chosen);
+    if (type)
+        *type = chosenType;
     return true;
 }
 
@@ -280,11 +316,7 @@ bool PromptProjectFileName(std::string& path, unsigned flags, bool open) {
     request.title = LoadUiString(open ? 114 : 115);
     request.folder = path;
     request.fileName = "*.prj";
-    const FileDialogAnswer answer = RunFileDialog(request);
-    if (answer.ok)
-        path = answer.path;
-    AddExtIfMissing(path, ".prj");
-    return answer.ok;
+    return TakeAnswerWithExt(request, RunFileDialog(request), ".prj", path);
 }
 
 namespace {

@@ -52,6 +52,9 @@ void SetImageFolderProvider(std::function<std::string()> provider);
 
 // path is read (proposed name) and written (chosen path); true only for OK.
 // type, when given, is read (type to preselect) and written (type of the chosen filter).
+// A save dialog's answer may get an extension, or another one, after the
+// dialog asked about replacing it: a file under the name that comes out is
+// asked about again, and No is a cancel.
 bool PromptImageFileName(std::string& path, unsigned flags, bool open, int* type);
 bool PromptDxfFileName(std::string& path, unsigned flags, bool open);
 bool PromptTxtFileName(std::string& path, unsigned flags, bool open);

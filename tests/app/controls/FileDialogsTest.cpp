@@ -4,6 +4,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "app/frame/FrameTestSupport.h"
+#include "support/MessageBoxes.h"
 
 #include <QAbstractProxyModel>
 #include <QDateTime>
@@ -18,6 +19,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -190,6 +194,74 @@ TEST(FileDialogs, DxfTextAndProjectDialogs) {
                   (std::vector<FileDialogFilter>{{"project file  (*.prj)", "*.prj"}}));
         EXPECT_EQ(fake.request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST);
         EXPECT_EQ(path, "/prj/job.prj");
+    }
+}
+
+// A save dialog asks again only about a file it did not ask about itself:
+// one under a name other than its answer. Enter answers No, which leaves the
+// caller's name and type as a cancel does.
+TEST(FileDialogs, RenamedAnswerIsAskedAboutOnlyWhenItsFileIsThere) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (const char* name : {"keep.jpg", "keep.bmp", "values.txt", "job.prj"})
+        std::ofstream(folder + name) << "kept";
+    std::filesystem::create_symlink(folder + "gone.dxf", folder + "plan.dxf");
+
+    enum Dialog { kImage, kText, kDxf, kProject };
+    const char* const kCancelledExt[] = {"", ".txt", ".dxf", ".prj"};
+    const struct {
+        Dialog dialog;
+        bool open;
+        unsigned flags;
+        const char* typed;
+        const char* written; // when not asked
+        bool asked;
+    } cases[] = {
+        {kImage, false, 0, "keep.jpg", "keep.jpg", false}, // the dialog asked
+        {kImage, false, 0, "keep.JPEG", nullptr, true},
+        {kImage, false, 0, "keep.flr", nullptr, true},
+        {kImage, false, 0, "new.flr", "new.jpg", false},
+        {kImage, true, 0, "keep", "keep.bmp", false}, // opening (BMP, 5th) replaces nothing
+        {kText, false, OFN_OVERWRITEPROMPT, "values", nullptr, true},
+        {kText, false, OFN_OVERWRITEPROMPT, "other", "other.txt", false},
+        {kText, false, 0, "values", "values.txt", false},          // the caller wants no question
+        {kDxf, false, OFN_OVERWRITEPROMPT, "plan", nullptr, true}, // a broken link is there
+        {kProject, false, 0, "job", nullptr, true},
+        {kProject, true, OFN_FILEMUSTEXIST, "job", "job.prj", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FakeDialogs fake(Ok(folder + c.typed, 5));
+        Boxes boxes({Boxes::kEnter});
+        std::string path = folder + "proposed";
+        int type = 6;
+        bool ok = false;
+        switch (c.dialog) {
+        case kImage:
+            ok = PromptImageFileName(path, c.flags, c.open, &type);
+            break;
+        case kText:
+            ok = PromptTxtFileName(path, c.flags, c.open);
+            break;
+        case kDxf:
+            ok = PromptDxfFileName(path, c.flags, c.open);
+            break;
+        case kProject:
+            ok = PromptProjectFileName(path, c.flags, c.open);
+            break;
+        }
+        ASSERT_EQ(boxes.texts.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(ok, !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(boxes.flags[0], unsigned(MB_YESNO | MB_DEFBUTTON2));
+            // As after a cancel: the image dialog's values untouched, the
+            // others' proposed name with their extension.
+            EXPECT_EQ(path, folder + "proposed" + kCancelledExt[c.dialog]);
+            EXPECT_EQ(type, 6);
+        } else {
+            EXPECT_EQ(path, folder + c.written);
+        }
     }
 }
 

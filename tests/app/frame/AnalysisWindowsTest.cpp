@@ -137,6 +137,31 @@ protected:
         ASSERT_GE(doc.GetImage()->AddROI(RECT{left, 10, left + 30, 30}, false, -1.0), 0);
         doc.UpdateAllViews(nullptr, 0);
     }
+    // A new mosaic, not saved yet, of wall.eir and a copy of it beside.
+    CQuvaDoc* NewMosaic() {
+        fs::copy_file(Eir(), Folder() + "/wall2.eir");
+        EXPECT_TRUE(Run(cmd::ToolWindow));
+        CDlgTool* tool = ToolWindowOf(Frame());
+        if (!tool)
+            return nullptr;
+        Mosaic layout;
+        layout.AddFile(Eir(), 0);
+        layout.AddFile(Folder() + "/wall2.eir", 0);
+        if (!tool->NewMosaicDocument(layout))
+            return nullptr;
+        CQuvaDoc* mosaic = Docs().back();
+        return mosaic->GetImage()->IsMosaic() ? mosaic : nullptr;
+    }
+    // Each file of the folder by name, with its size and a hash of its bytes.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> FolderFiles() const {
+        std::map<std::string, std::pair<std::size_t, std::size_t>> files;
+        for (const auto& entry : fs::directory_iterator(Folder())) {
+            const std::string bytes = ReadAll(entry.path());
+            files[entry.path().filename().string()] = {bytes.size(),
+                                                       std::hash<std::string>{}(bytes)};
+        }
+        return files;
+    }
     long AreasOnDisk(const std::string& path) {
         CxImage image;
         EXPECT_TRUE(image.Load(path, CxFileName(path).GetTypeFromExt()));
@@ -225,17 +250,9 @@ TEST_F(AnalysisWindows, MosaicSaveAsOntoAnotherImagesNameAsksBeforeWriting) {
     ASSERT_TRUE(other.Load(otherFlr, CxFileName(otherFlr).GetTypeFromExt()));
     ASSERT_GE(other.AddROI(RECT{5, 5, 25, 25}, false, -1.0), 0);
     ASSERT_TRUE(other.SaveZYK(otherFlr)) << other.GetLastError();
-    fs::copy_file(Eir(), Folder() + "/wall2.eir");
 
-    ASSERT_TRUE(Run(cmd::ToolWindow));
-    CDlgTool* tool = ToolWindowOf(Frame());
-    ASSERT_NE(tool, nullptr);
-    Mosaic layout;
-    layout.AddFile(Eir(), 0);
-    layout.AddFile(Folder() + "/wall2.eir", 0);
-    ASSERT_TRUE(tool->NewMosaicDocument(layout));
-    CQuvaDoc* mosaic = Docs().back();
-    ASSERT_TRUE(mosaic->GetImage()->IsMosaic());
+    CQuvaDoc* mosaic = NewMosaic();
+    ASSERT_NE(mosaic, nullptr);
     Activate(mosaic);
     DrawArea(*mosaic, 10);
     DrawArea(*mosaic, 60);
@@ -243,17 +260,7 @@ TEST_F(AnalysisWindows, MosaicSaveAsOntoAnotherImagesNameAsksBeforeWriting) {
     const std::string name = mosaic->GetPathName(), title = mosaic->GetTitle();
     const bool modified = mosaic->IsModified();
 
-    // Each file of the folder by name, with its size and a hash of its bytes.
-    const auto folder = [this] {
-        std::map<std::string, std::pair<std::size_t, std::size_t>> files;
-        for (const auto& entry : fs::directory_iterator(Folder())) {
-            const std::string bytes = ReadAll(entry.path());
-            files[entry.path().filename().string()] = {bytes.size(),
-                                                       std::hash<std::string>{}(bytes)};
-        }
-        return files;
-    };
-    const auto before = folder();
+    const auto before = FolderFiles();
     int dialogs = 0;
     const FileDialogRunner previous = SetFileDialogRunner([&](const FileDialogRequest&) {
         ++dialogs;
@@ -267,7 +274,7 @@ TEST_F(AnalysisWindows, MosaicSaveAsOntoAnotherImagesNameAsksBeforeWriting) {
         EXPECT_NE(no.texts[0].find("IR_0002.sit"), std::string::npos) << no.texts[0];
     }
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(FolderFiles(), before);
     EXPECT_EQ(mosaic->GetPathName(), name);
     EXPECT_EQ(mosaic->GetTitle(), title);
     EXPECT_EQ(mosaic->IsModified(), modified);
@@ -284,7 +291,79 @@ TEST_F(AnalysisWindows, MosaicSaveAsOntoAnotherImagesNameAsksBeforeWriting) {
     EXPECT_FALSE(mosaic->IsModified());
     EXPECT_FALSE(mosaic->IsAnalysisChanged());
     EXPECT_EQ(AreasOnDisk(target), ourAreas);
-    EXPECT_NE(folder().at("IR_0002.zyk"), before.at("IR_0002.zyk"));
+    EXPECT_NE(FolderFiles().at("IR_0002.zyk"), before.at("IR_0002.zyk"));
+}
+
+// Every save dialog whose answer gets an extension, or another one, before it
+// is written: the dialog asked about the name typed, so a file under the name
+// written is asked about before anything is written. No leaves the folder and
+// the window as they were; Yes replaces the file.
+TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
+    constexpr int kSaveAs = 57604, kExportText = 30937, kExportDxf = 31119, kSaveProject = 30936;
+    CQuvaDoc* camera = Open(Jpg());
+    CQuvaDoc* thermal = Open(Flr());
+    CQuvaDoc* mosaic = NewMosaic();
+    ASSERT_TRUE(camera && thermal && mosaic);
+    DrawArea(*mosaic, 10);
+    const struct {
+        const char* what;
+        CQuvaDoc* doc;
+        int command;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"camera JPEG as JPG", camera, kSaveAs, "camera.flr", "camera.jpg"},
+        {"thermal file as JPG", thermal, kSaveAs, "thermal.jpeg", "thermal.jpg"},
+        {"mosaic as IR file", mosaic, kSaveAs, "mosaic.eir", "mosaic.sit"},
+        {"text export", thermal, kExportText, "values", "values.txt"},
+        {"DXF export", mosaic, kExportDxf, "plan", "plan.dxf"},
+        {"project", thermal, kSaveProject, "site", "site.prj"},
+    };
+    const std::string kept = "the user's own file\n";
+    std::string answer;
+    // Put back however the test ends: the runner refers to answer.
+    struct Restore {
+        FileDialogRunner previous;
+        ~Restore() { SetFileDialogRunner(previous); }
+    } restore{SetFileDialogRunner([&](const FileDialogRequest& r) {
+        return FileDialogAnswer{true, answer, r.filterIndex};
+    })};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQuvaDoc* doc = c.doc;
+        Activate(doc);
+        const std::string written = Folder() + "/" + c.written;
+        std::ofstream(written, std::ios::binary) << kept;
+        answer = Folder() + "/" + c.typed;
+        const std::string name = doc->GetPathName(), title = doc->GetTitle();
+        const bool modified = doc->IsModified();
+        const std::string project = theApp.m_project->GetPath();
+        const auto before = FolderFiles();
+        const std::size_t windows = Docs().size();
+        {
+            Boxes no({IDNO});
+            ASSERT_TRUE(Run(c.command));
+            ASSERT_EQ(no.texts.size(), 1u);
+            EXPECT_EQ(no.texts[0], written + " already exists. Replace it?");
+            EXPECT_EQ(DefaultMessageBoxAnswer(no.flags[0]), IDNO);
+        }
+        EXPECT_EQ(FolderFiles(), before);
+        EXPECT_EQ(Docs().size(), windows);
+        EXPECT_EQ(doc->GetPathName(), name);
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_EQ(doc->IsModified(), modified);
+        EXPECT_EQ(theApp.m_project->GetPath(), project);
+
+        Activate(doc);
+        {
+            Boxes yes({IDYES});
+            ASSERT_TRUE(Run(c.command));
+            ASSERT_EQ(yes.texts.size(), 1u);
+            EXPECT_EQ(yes.texts[0], written + " already exists. Replace it?");
+        }
+        EXPECT_NE(ReadAll(written), kept);
+        EXPECT_FALSE(fs::exists(answer)) << "only the name written is written";
+    }
 }
 
 // The analysis file cannot be written (its folder is gone): Exit, Close all
