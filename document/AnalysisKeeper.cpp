@@ -115,9 +115,15 @@ void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes) {
 }
 
 void Forget(Owner owner) {
+    // No record is ever kept under an empty name.
+    ForgetAllBut(owner, {});
+}
+
+void ForgetAllBut(Owner owner, const std::string& zyk) {
     std::lock_guard lock(g_mutex);
     for (auto file = g_seen.begin(); file != g_seen.end();) {
-        file->second.erase(owner);
+        if (file->first != zyk)
+            file->second.erase(owner);
         file = file->second.empty() ? g_seen.erase(file) : std::next(file);
     }
 }

@@ -64,6 +64,9 @@ bool AskToReplaceUnreadable(const std::string& zyk, const std::string& reason,
 void NoteSeen(Owner owner, const std::string& zyk, std::optional<Bytes> bytes);
 // The owner closed: its records go.
 void Forget(Owner owner);
+// The owner took another name: what it recorded of any file but zyk, its
+// analysis file now, is no longer about its file.
+void ForgetAllBut(Owner owner, const std::string& zyk);
 
 // Whether the file may take the analysis: there is none, it holds what the
 // writer last saw, or the analysis already, or the user agreed to replace it

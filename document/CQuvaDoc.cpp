@@ -66,6 +66,10 @@ void CQuvaDoc::SetPathName(const std::string& path, bool addToMRU) {
     m_strPathName = path;
     SetTitle(CFileName(path).GetFileName());
     ApplyTitleMarks();
+    // Every way a document takes a name comes here: what it knew of the file
+    // it showed says nothing of the new one.
+    if (path != m_marksPath)
+        TakeFileMarks();
     if (addToMRU)
         if (CMultiDocTemplate* t = Template())
             t->AddToRecentFileList(path);

@@ -492,6 +492,10 @@ private:
     void ShowSaveError(const std::string& path, const std::string& reason = {}) const;
     // The analysis file's name, the image's analysis and the file as they are now.
     void RememberZyk(const std::string& zyk);
+    // What the document knows of its file (its analysis file not read, an
+    // analysis left at a close, the keeper's records) found again from the
+    // file under its name now.
+    void TakeFileMarks();
     // The analysis changed and is to be written on leaving the image.
     bool AnalysisToKeep() const;
     // Before replacing an analysis file that was there but not read when the
@@ -534,6 +538,9 @@ private:
     std::string m_openedPath;
     bool m_bModified = false;
     bool m_zykUnreadable = false;
+    // The file that m_zykUnreadable, m_zykLeft and the keeper's records are
+    // about; under another name the document takes them again.
+    std::string m_marksPath;
     // The file under the document's path was read as a thermal image.
     bool m_thermalFile = false;
     // The analysis file as the document last read or wrote it: its name and

@@ -8,6 +8,7 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "platform/thalix/zyk/ZykFile.h"
 
 #include <array>
 #include <string_view>
@@ -23,6 +24,22 @@ constexpr std::uint64_t kMaxFileBytes = 256u << 20;
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+// Something is under the analysis file's name that the open would not have
+// read as this image's analysis: not an analysis, one of another image size,
+// a file that cannot be read or a folder.
+bool HoldsNoAnalysisOf(const analysis_keeper::Found& found, const CxImage& image) {
+    using Kind = analysis_keeper::Found::Kind;
+    if (found.kind == Kind::Missing)
+        return false;
+    if (found.kind != Kind::Read)
+        return true;
+    ZykData data;
+    std::string error;
+    return !ParseZyk(found.bytes, data, error) ||
+           data.imageWidth != static_cast<std::int64_t>(image.GetWidth()) ||
+           data.imageHeight != static_cast<std::int64_t>(image.GetHeight());
+}
 } // namespace
 
 void CQuvaDoc::RememberZyk(const std::string& zyk) {
@@ -32,6 +49,24 @@ void CQuvaDoc::RememberZyk(const std::string& zyk) {
     if (m_image)
         m_image->GetZYKBytes(m_zykAnalysis);
     analysis_keeper::NoteSeen(this, zyk, analysis_keeper::ReadFile(zyk));
+}
+
+void CQuvaDoc::TakeFileMarks() {
+    m_marksPath = m_strPathName;
+    m_zykLeft.reset();
+    m_zykUnreadable = false;
+    const std::string zyk = GetZykFile();
+    analysis_keeper::ForgetAllBut(this, zyk);
+    if (!m_image || !m_image->IsThermalImage())
+        return;
+    const analysis_keeper::Found found = analysis_keeper::Look(zyk);
+    m_zykUnreadable = HoldsNoAnalysisOf(found, *m_image);
+    // The save that gave the name wrote the analysis there: it counts as
+    // written. Otherwise it counts as changed, and goes through the keeper.
+    std::vector<std::uint8_t> analysis;
+    if (found.kind == analysis_keeper::Found::Kind::Read && m_image->GetZYKBytes(analysis) &&
+        analysis == found.bytes)
+        RememberZyk(zyk);
 }
 
 bool CQuvaDoc::IsAnalysisChanged() const {

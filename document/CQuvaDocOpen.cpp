@@ -118,6 +118,7 @@ void CQuvaDoc::ThermalSetup(const std::string& path, bool replacing) {
     CxImage& image = *m_image;
     const CxFileName name(path);
     m_thermalFile = true;
+    m_marksPath = path;
     // A sidecar that exists but cannot be read is kept as it is on disk.
     m_zykUnreadable = false;
     const bool zykRead = image.LoadZYK(path, false, false);

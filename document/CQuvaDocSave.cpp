@@ -150,7 +150,6 @@ bool CQuvaDoc::DoSave(const std::string& pathIn, bool replace) {
             // The camera's file and the analysis went to the new name: later
             // changes go there, as the window's title says.
             SetPathName(target, true);
-            RememberZyk(GetZykFile());
             m_bModified = false;
         }
         return true;

@@ -6,6 +6,7 @@
 #include "document/ClosingDocument.h"
 #include "platform/thalix/CxImage.h"
 #include "support/DocumentFixture.h"
+#include "support/MessageBoxes.h"
 #include "support/SequenceFiles.h"
 
 #include <gtest/gtest.h>
@@ -435,6 +436,163 @@ TEST_F(AnalysisFile, AnAnalysisFileNotReadAtOpenIsAskedAboutAtTheClose) {
         EXPECT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
     }
+}
+
+// A camera JPEG opened beside an analysis file it did not read and saved as
+// another camera JPEG edits the copy, whose analysis file it wrote itself: the
+// areas drawn since go there at the close and with every open image's
+// analysis, nothing asked, and the file it did not read stays as it was.
+TEST_F(AnalysisFile, AfterSaveAsTheAreasReachTheCopysOwnAnalysisFile) {
+    const std::string theirs = "theirs, not an analysis";
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {
+        {"closed with Enter", true},
+        {"every open image's analysis written", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Dir("copy.jpg"));
+        fs::remove(Dir("copy.zyk"));
+        std::ofstream(Zyk(), std::ios::binary) << theirs;
+        CQuvaDoc* doc = Open(Jpg());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(doc->CanWriteZyk());
+        const long before = doc->GetImage()->GetNumROI();
+        m_saveAs = Dir("copy.jpg");
+        ASSERT_TRUE(doc->DoSave({}, true));
+        ASSERT_EQ(doc->GetPathName(), Dir("copy.jpg"));
+        DrawArea(*doc, 10);
+
+        Boxes enter({Boxes::kEnter, Boxes::kEnter});
+        if (c.close) {
+            EXPECT_TRUE(CloseAllDocuments(std::vector<ClosingDocument*>{doc}));
+        } else {
+            theApp.SaveAllZyk(0, false);
+            // Written, the analysis is not written again at the close.
+            ExitWith({doc});
+        }
+        EXPECT_TRUE(enter.texts.empty()) << enter.texts.front();
+        EXPECT_EQ(AreasOnDisk(Dir("copy.jpg")), before + 1);
+        EXPECT_EQ(ReadAll(Zyk()), theirs);
+    }
+}
+
+// Whichever way a window takes another name, whether its analysis file holds
+// something it did not read is found again from the file under the new name.
+TEST_F(AnalysisFile, AWindowUnderAnotherNameTakesItsMarksFromTheNewFile) {
+    CxImage thermal;
+    ASSERT_TRUE(thermal.Create(8, 6, 8, kFormatIr));
+    ASSERT_TRUE(CxImage(thermal).Save(Dir("tile.sit"), kFormatIr));
+    Mosaic tiles;
+    tiles.AddFile(Dir("tile.sit"), 0);
+    CxImage mosaic(thermal);
+    mosaic.RestoreMOSAIC_DATA(&tiles);
+    ASSERT_TRUE(mosaic.Save(Dir("m1.sit"), kFormatIr));
+    fs::copy_file(Flr(), Dir("IR_0002.flr"));
+    fs::copy_file(Flr(), Dir("IR_0003.flr"));
+
+    const auto saveAs = [this](const std::string& name) {
+        return [this, name](CQuvaDoc& doc) {
+            m_saveAs = Dir(name);
+            EXPECT_TRUE(doc.DoSave({}, true));
+        };
+    };
+    const auto change = [this](const std::string& name) {
+        return [this, name](CQuvaDoc& doc) { EXPECT_TRUE(doc.OnChangeDocument(Dir(name))); };
+    };
+    const struct {
+        const char* name;
+        std::string opened;
+        std::vector<std::string> notAnalyses;
+        std::string folder;
+        std::function<void(CQuvaDoc&)> rename;
+        std::string renamed;
+        bool markedBefore, markedAfter;
+    } cases[] = {
+        {"camera JPEG saved as another",
+         Jpg(),
+         {"IR_0001.zyk"},
+         {},
+         saveAs("copy.jpg"),
+         "copy.jpg",
+         true,
+         false},
+        {"mosaic saved where a folder has the analysis file's name",
+         Dir("m1.sit"),
+         {},
+         "m2.zyk",
+         saveAs("m2.eir"),
+         "m2.eir",
+         false,
+         true},
+        {"mosaic saved away from an analysis not read",
+         Dir("m1.sit"),
+         {"m1.zyk"},
+         {},
+         saveAs("m3.eir"),
+         "m3.eir",
+         true,
+         false},
+        {"another image into the window",
+         Jpg(),
+         {"IR_0001.zyk"},
+         {},
+         change("IR_0002.flr"),
+         "IR_0002.flr",
+         true,
+         false},
+        {"another image whose analysis is not read",
+         Dir("IR_0003.flr"),
+         {"IR_0002.zyk"},
+         {},
+         change("IR_0002.flr"),
+         "IR_0002.flr",
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* zyk : {"IR_0001.zyk", "IR_0002.zyk", "IR_0003.zyk", "m1.zyk", "m2.zyk",
+                                "m3.zyk", "copy.zyk", "copy.jpg", "m2.eir", "m3.eir"})
+            fs::remove_all(Dir(zyk));
+        for (const std::string& zyk : c.notAnalyses)
+            std::ofstream(Dir(zyk), std::ios::binary) << "theirs, not an analysis";
+        if (!c.folder.empty())
+            fs::create_directories(Dir(c.folder) + "/theirs");
+        CQuvaDoc* doc = Open(c.opened);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(!doc->CanWriteZyk(), c.markedBefore);
+
+        Boxes told;
+        c.rename(*doc);
+        ASSERT_EQ(doc->GetPathName(), Dir(c.renamed));
+        EXPECT_EQ(!doc->CanWriteZyk(), c.markedAfter);
+        m_template.RemoveDocument(doc);
+    }
+}
+
+// What the keeper recorded of the file a window showed before is not its own
+// any more: saved back under the old name, the analysis file it did not read
+// there is asked about, No focused, and Enter keeps it.
+TEST_F(AnalysisFile, SavedBackUnderItsOldNameTheFileNotReadThereIsAskedAbout) {
+    const std::string theirs = "theirs, not an analysis";
+    std::ofstream(Zyk(), std::ios::binary) << theirs;
+    CQuvaDoc* doc = Open(Jpg());
+    ASSERT_NE(doc, nullptr);
+    m_saveAs = Dir("copy.jpg");
+    ASSERT_TRUE(doc->DoSave({}, true));
+    DrawArea(*doc, 10);
+
+    Boxes enter({Boxes::kEnter});
+    m_saveAs = Jpg();
+    EXPECT_FALSE(doc->DoSave({}, true));
+    ASSERT_EQ(enter.texts.size(), 1u);
+    EXPECT_NE(enter.texts[0].find(Zyk()), std::string::npos) << enter.texts[0];
+    EXPECT_EQ(enter.flags[0] & (MB_YESNO | MB_DEFBUTTON2), unsigned(MB_YESNO | MB_DEFBUTTON2));
+    EXPECT_EQ(ReadAll(Zyk()), theirs);
+    EXPECT_EQ(doc->GetPathName(), Dir("copy.jpg"));
 }
 
 // A sequence's snapshot is a new image: an analysis file already under its
