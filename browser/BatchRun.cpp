@@ -118,10 +118,15 @@ void BatchRunner::Start(std::vector<std::string> paths, std::vector<std::string>
     m_done.assign(m_paths.size(), 0);
     m_taken = 0;
     m_doneCount = 0;
+    m_unflushed = {};
+    m_lastFlush = m_clock();
+    m_stopWatch = false;
     const std::size_t n =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), m_groups.size());
     for (std::size_t i = 0; i < n; ++i)
         m_threads.emplace_back(&BatchRunner::Work, this);
+    if (n > 0)
+        m_watcher = std::thread(&BatchRunner::Watch, this);
 }
 
 void BatchRunner::Work() {
@@ -131,27 +136,68 @@ void BatchRunner::Work() {
     // every file: workers syncing folders one file at a time wait on each
     // other in the file system's journal. The bound is what a crash can undo.
     FolderFlushAtEnd folders;
-    std::vector<std::pair<std::size_t, std::string>> finished;
-    auto lastFlush = m_clock();
-    auto flush = [&] {
-        folders.Flush();
-        Publish(finished);
-        lastFlush = m_clock();
-    };
     for (;;) {
         const std::size_t g = m_nextGroup++;
         if (g >= m_groups.size())
             break;
         for (const std::size_t k : m_groups[g]) {
-            finished.emplace_back(k, RunBatchFile(m_paths[k], m_names[k], m_choices, m_texts));
-            if (finished.size() >= kFlushFiles || m_clock() - lastFlush >= kFlushEvery)
-                flush();
+            std::string text = RunBatchFile(m_paths[k], m_names[k], m_choices, m_texts);
+            Unflushed due;
+            {
+                std::lock_guard lock(m_flushMutex);
+                m_unflushed.files.emplace_back(k, std::move(text));
+                for (std::string& folder : folders.Take())
+                    if (std::find(m_unflushed.folders.begin(), m_unflushed.folders.end(), folder) ==
+                        m_unflushed.folders.end())
+                        m_unflushed.folders.push_back(std::move(folder));
+                due = TakeDue(false);
+            }
+            Flush(std::move(due));
         }
     }
-    flush();
+    Unflushed rest;
+    {
+        std::lock_guard lock(m_flushMutex);
+        rest = TakeDue(true);
+    }
+    Flush(std::move(rest));
 }
 
-void BatchRunner::Publish(std::vector<std::pair<std::size_t, std::string>>& finished) {
+void BatchRunner::Watch() {
+    // A long file holds up no file finished before it beyond kFlushEvery
+    // (and a look): the worker inside it cannot flush them.
+    std::unique_lock lock(m_flushMutex);
+    while (!m_stopWatch) {
+        m_watchWake.wait_for(lock, kWatchEvery, [this] { return m_stopWatch; });
+        Unflushed due = TakeDue(false);
+        if (due.files.empty())
+            continue;
+        lock.unlock();
+        Flush(std::move(due));
+        lock.lock();
+    }
+}
+
+BatchRunner::Unflushed BatchRunner::TakeDue(bool force) {
+    if (m_unflushed.files.empty())
+        return {};
+    if (!force && m_unflushed.files.size() < kFlushFiles && m_clock() - m_lastFlush < kFlushEvery)
+        return {};
+    return std::exchange(m_unflushed, {});
+}
+
+void BatchRunner::Flush(Unflushed batch) {
+    if (batch.files.empty())
+        return;
+    FlushFolders(batch.folders);
+    {
+        std::lock_guard lock(m_flushMutex);
+        m_lastFlush = m_clock();
+    }
+    Publish(batch.files);
+}
+
+void BatchRunner::Publish(Results& finished) {
     if (finished.empty())
         return;
     bool last = false;
@@ -188,4 +234,12 @@ void BatchRunner::Join() {
     for (std::thread& t : m_threads)
         t.join();
     m_threads.clear();
+    if (m_watcher.joinable()) {
+        {
+            std::lock_guard lock(m_flushMutex);
+            m_stopWatch = true;
+        }
+        m_watchWake.notify_all();
+        m_watcher.join();
+    }
 }

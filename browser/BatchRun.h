@@ -48,13 +48,16 @@ std::vector<std::vector<std::size_t>> BatchGroups(const std::vector<std::string>
 // Spreads a run over worker threads, a group of files at a time; the results
 // are taken in file order on the interface thread while the workers go on.
 // A file's result is given only once the folders of its outputs are flushed,
-// so what the log calls done outlives a power cut; each worker flushes after
-// kFlushFiles files or kFlushEvery, whichever comes first, and at its end.
+// so what the log calls done outlives a power cut. The finished files are
+// flushed once kFlushFiles of them wait, or kFlushEvery after the last flush
+// (looked at every kWatchEvery while the workers are inside long files), and
+// at the end.
 class BatchRunner {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::size_t kFlushFiles = 16;
     static constexpr std::chrono::seconds kFlushEvery{2};
+    static constexpr std::chrono::milliseconds kWatchEvery{250};
 
     BatchRunner() = default;
     BatchRunner(const BatchRunner&) = delete;
@@ -80,9 +83,22 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
 private:
+    using Results = std::vector<std::pair<std::size_t, std::string>>;
+    // Finished files whose outputs' folders are not flushed yet.
+    struct Unflushed {
+        Results files;
+        std::vector<std::string> folders;
+    };
+
     void Work();
+    // Flushes the waiting files every kFlushEvery while the workers run.
+    void Watch();
+    // Takes the waiting files when due (all of them with force); m_flushMutex held.
+    Unflushed TakeDue(bool force);
+    // Flushes their folders, then gives their results.
+    void Flush(Unflushed batch);
     // Makes the finished files' results available to TakeReady.
-    void Publish(std::vector<std::pair<std::size_t, std::string>>& finished);
+    void Publish(Results& finished);
 
     std::vector<std::string> m_paths, m_names;
     BatchChoices m_choices;
@@ -97,4 +113,11 @@ private:
     std::size_t m_taken = 0;
     std::vector<std::thread> m_threads;
     Clock m_clock = [] { return std::chrono::steady_clock::now(); };
+
+    std::mutex m_flushMutex;
+    std::condition_variable m_watchWake;
+    Unflushed m_unflushed;
+    std::chrono::steady_clock::time_point m_lastFlush;
+    bool m_stopWatch = false;
+    std::thread m_watcher;
 };

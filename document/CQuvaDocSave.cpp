@@ -177,9 +177,8 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     if (m_thermalFile && !IsThermalFileType(type) && image.IsThermalImage() &&
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
         const ZykWrite written = WriteZyk();
-        if (written == ZykWrite::Failed) {
-            ShowSaveError(path, image.GetLastError());
-        }
+        if (written == ZykWrite::Failed)
+            ShowSaveError(GetZykFile(), image.GetLastError());
         return written == ZykWrite::Written;
     }
     if (IsCameraCopy(image, type))
@@ -229,8 +228,11 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             } else {
                 const ZykWrite written = WriteZyk();
                 result = written == ZykWrite::Written;
-                if (written == ZykWrite::Failed)
-                    ShowSaveError(path);
+                // What was not written is the analysis file: named with its reason, once.
+                if (written == ZykWrite::Failed) {
+                    ShowSaveError(GetZykFile(), image.GetLastError());
+                    told = true;
+                }
             }
         } else {
             if (saved(CreateNewDoc_SaveAs(path, type)))

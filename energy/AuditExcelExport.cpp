@@ -198,7 +198,8 @@ bool AuditExcelExport::Export() {
     const bool saved = m_Workbook->Save(m_xlsPath, error);
     CloseExcel();
     if (!saved)
-        return Fail(237, Text(206) + ": " + Text(237) + "\n" + m_xlsPath + "\n" + error, error);
+        return Fail(Text(237), Text(206) + ": " + Text(237) + "\n" + m_xlsPath + "\n" + error,
+                    error);
     SetProgress(100);
     SayComplete(exported, m_nTotal);
     ShowSaved(m_xlsPath);

@@ -65,9 +65,10 @@ void ReportRun::SayComplete(int done, int total, const std::string& more,
     SetStatusNamingFolder(Text(212) + counts + leftOut + more, folder);
 }
 
-bool ReportRun::Fail(unsigned status, const std::string& message, const std::string& why) {
+bool ReportRun::Fail(const std::string& status, const std::string& message,
+                     const std::string& why) {
     SetProgress(100);
-    SetStatus(Text(status));
+    SetStatus(status);
     Message(message);
     WriteLog(m_logName + "::Export() " + why);
     EndRunFiles();

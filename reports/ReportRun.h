@@ -39,9 +39,9 @@ protected:
     // first of them when any, and what follows (which may name a folder).
     void SayComplete(int done, int total, const std::string& more = {},
                      const std::string& folder = {});
-    // A run that stops: the bar full, the status (a string id), the reason
-    // told and logged; gives false.
-    bool Fail(unsigned status, const std::string& message, const std::string& why);
+    // A run that stops: the bar full, the status, the reason told and
+    // logged; gives false.
+    bool Fail(const std::string& status, const std::string& message, const std::string& why);
     // Shows a saved report; when nothing can, the user learns where it is.
     void ShowSaved(const std::string& path);
     virtual bool ShowReport(const std::string& path, std::string& error);

@@ -575,7 +575,7 @@ bool WordRun::ExportPrj() {
     ScanTemplates();
 
     if (!NewDocWord(opening))
-        return Fail(250, FailureText(m_lastError), m_lastError);
+        return Fail(Text(250), FailureText(m_lastError), m_lastError);
     m_bFirstDot = 1;
     if (m_bCover) {
         ReplaceWrkData2Word();
@@ -644,8 +644,9 @@ bool WordRun::ExportPrj() {
     }
     ClearLeftPlaceholders();
     EndRunFiles();
+    // The status says the write failed and why, as the box does.
     if (!SaveCloseDocWord())
-        return Fail(250, FailureText(m_lastError), m_lastError);
+        return Fail(UiWriteError(m_lastError), FailureText(m_lastError), m_lastError);
     SetProgress(100);
     SayComplete(std::max(0, m_nCurFile - skipped), m_nSelFiles);
     OpenDocWord(m_strDocFile);

@@ -14,12 +14,12 @@
 #include <mutex>
 #include <system_error>
 
-CBaseApp theApp;
-
 namespace {
 // Any thread may log (the analysis keeper logs from a run's workers): the
-// log is opened once and its lines never interleave.
-std::mutex g_logMutex;
+// log is opened once and its lines never interleave. Constant-initialised and
+// defined before theApp, the lock is made before theApp and outlives it: the
+// application's destructor closes the log under it.
+constinit std::mutex g_logMutex;
 
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/')
@@ -27,6 +27,8 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 } // namespace
+
+CBaseApp theApp;
 
 CBaseApp::CBaseApp() = default;
 

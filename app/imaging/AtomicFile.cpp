@@ -412,9 +412,16 @@ FolderFlushAtEnd::~FolderFlushAtEnd() {
 }
 
 void FolderFlushAtEnd::Flush() {
-    for (const std::string& folder : m_folders)
+    FlushFolders(Take());
+}
+
+std::vector<std::string> FolderFlushAtEnd::Take() {
+    return std::exchange(m_folders, {});
+}
+
+void FlushFolders(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
         SyncFolder(folder);
-    m_folders.clear();
 }
 
 bool FolderFlushAtEnd::Defer(const std::string& folder) {

@@ -134,6 +134,9 @@ public:
 
     // Flushes the folders recorded so far.
     void Flush();
+    // The folders recorded so far, left for the caller to flush (FlushFolders),
+    // on this thread or another.
+    std::vector<std::string> Take();
     // Records folder to be flushed; false when no scope lives on this thread.
     static bool Defer(const std::string& folder);
 
@@ -141,6 +144,9 @@ private:
     FolderFlushAtEnd* m_outer;
     std::vector<std::string> m_folders;
 };
+
+// Flushes each of the folders, as a scope does at its end.
+void FlushFolders(const std::vector<std::string>& folders);
 
 // The call that flushes a folder (fsync of its descriptor), ::fsync unless a
 // test puts in one that counts (nullptr puts ::fsync back). Returns the call

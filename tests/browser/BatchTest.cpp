@@ -30,7 +30,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
 
 using namespace browsertest;
 
@@ -381,4 +384,81 @@ TEST_F(Batch, AFileIsLoggedOnlyOnceItsFolderIsFlushed) {
         EXPECT_EQ(g_folderFlushes.load(), c.total);
     }
     SetFolderFlushCall(previous);
+}
+
+namespace {
+// A file that stays in its run until the test lets it go: the rename of its
+// picture waits there.
+struct HeldFile {
+    std::mutex mutex;
+    std::condition_variable letGo;
+    std::string target;
+    std::atomic<bool> inside{false};
+    bool released = false;
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        letGo.notify_all();
+    }
+};
+HeldFile g_held;
+
+int HoldingRename(const char* from, const char* to) {
+    if (g_held.target == to) {
+        std::unique_lock lock(g_held.mutex);
+        g_held.inside = true;
+        // Bounded only so that a run that never logs the others cannot hang the test.
+        g_held.letGo.wait_for(lock, std::chrono::seconds(60), [] { return g_held.released; });
+    }
+    return ::rename(from, to);
+}
+} // namespace
+
+// The files finished before a long one are flushed and logged while it runs,
+// once the bound has passed, not held until it ends.
+TEST_F(Batch, FilesFinishedBeforeALongOneAreLoggedWhileItRuns) {
+    const std::vector<std::string> names = {"f100.sit", "f101.sit", "f102.sit", "long.sit"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        WriteRampThermal(dir / name, 8, 6);
+        paths.push_back(dir / name);
+    }
+    BatchChoices choices;
+    choices.palette = true;
+    g_held.target = dir / "long_Ir.jpg";
+    g_held.inside = false;
+    g_held.released = false;
+    g_folderFlushes = 0;
+    const FolderFlushCall previousFlush = SetFolderFlushCall(&CountFolderFlush);
+    const RenameCall previousRename = SetRenameCall(&HoldingRename);
+    {
+        BatchRunner runner;
+        // The clock stands still until the long file is inside its run, then
+        // shows the bound passed.
+        runner.SetClock([] {
+            return std::chrono::steady_clock::time_point(g_held.inside ? BatchRunner::kFlushEvery
+                                                                       : std::chrono::seconds(0));
+        });
+        runner.Start(paths, names, choices, BatchTexts::Load(), 1);
+        std::size_t seen = 0;
+        bool loggedWhileHeld = false;
+        while (!runner.Finished()) {
+            runner.WaitForEnd(std::chrono::milliseconds(5));
+            seen += runner.TakeReady().size();
+            if (seen == names.size() - 1 && !loggedWhileHeld) {
+                loggedWhileHeld = g_held.inside;
+                EXPECT_GE(g_folderFlushes.load(), 1);
+                g_held.Release();
+            }
+        }
+        g_held.Release();
+        runner.Join();
+        EXPECT_TRUE(loggedWhileHeld);
+        EXPECT_EQ(seen, names.size());
+    }
+    SetRenameCall(previousRename);
+    SetFolderFlushCall(previousFlush);
+    EXPECT_TRUE(fs::exists(dir / "long_Ir.jpg"));
 }

@@ -4,6 +4,7 @@
 #include "app/imaging/AtomicFile.h"
 #include "document/CQuvaDoc.h"
 #include "document/ClosingDocument.h"
+#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "support/DocumentFixture.h"
 #include "support/MessageBoxes.h"
@@ -674,6 +675,38 @@ TEST_F(AnalysisFile, AFailedAnalysisWriteIsSaidInTheInterfacesLanguage) {
     m_answer = IDYES;
     ExitWith(closing);
     EXPECT_EQ(AreasOnDisk(Flr()), before + 1);
+}
+
+// Adding the image to the project writes its analysis first; when that write
+// fails the user is told once, of the analysis file and why, and the image
+// is still added.
+TEST_F(AnalysisFile, AddingAnImageWhoseAnalysisCannotBeWrittenSaysSoOnce) {
+    CQuvaDoc* flr = Open(Flr());
+    ASSERT_NE(flr, nullptr);
+    DrawArea(*flr, 10);
+    const std::string reason = std::strerror(EIO);
+    const struct {
+        unsigned short language;
+        std::string said;
+    } cases[] = {
+        {kLangEnglish, "Error saving File: \n" + Zyk() + "\nCannot write " + Zyk() + ": " + reason},
+        {kLangItalian, "Impossibile salvare il File: \n" + Zyk() + "\nImpossibile scrivere " +
+                           Zyk() + ": " + reason},
+    };
+    const RenameCall previous = SetRenameCall(&FailRename);
+    for (const auto& c : cases) {
+        SetThreadUiLanguage(c.language);
+        theApp.m_project = std::make_shared<Project>();
+        m_boxes.clear();
+        flr->OnProjectAddFile();
+        EXPECT_EQ(m_boxes, std::vector<std::string>{c.said});
+        EXPECT_EQ(theApp.m_project->GetFileCount(), 1);
+    }
+    SetRenameCall(previous);
+    SetThreadUiLanguage(kLangEnglish);
+    theApp.m_project.reset();
+    EXPECT_FALSE(fs::exists(Zyk()));
+    ExitWith({flr});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/core/BaseApp.h"
 #include "app/core/TickStep.h"
+#include "app/core/UiText.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/IrLib.h"
@@ -13,7 +14,9 @@
 #include "support/ReportPictures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -461,6 +464,36 @@ TEST_F(WordRunTest, AnEmptyOpeningTemplateStopsBeforeAnythingIsWritten) {
     EXPECT_EQ(m_boxes.texts, std::vector<std::string>{"No page format active"});
     std::ifstream in(m_word.m_strDocFile);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report");
+    EXPECT_TRUE(m_word.shown.empty());
+}
+
+// A report that cannot be written (its folder is gone) ends with a status
+// that says so and why, in the interface's language, as the box does.
+TEST_F(WordRunTest, AReportThatCannotBeWrittenSaysWhyInTheStatus) {
+    WriteThermal(m_dir / "a.eir", 0, 0);
+    Check(m_dir / "a.eir");
+    Sections({WordReport::Cover});
+    const std::string doc = m_dir / "gone/report.docx";
+    m_word.m_strDocFile = doc;
+    const std::string reason = std::strerror(ENOENT);
+    const struct {
+        unsigned short language;
+        std::string status, box;
+    } cases[] = {
+        {kLangEnglish, "Cannot write " + doc + ": " + reason, "The report could not be made: "},
+        {kLangItalian, "Impossibile scrivere " + doc + ": " + reason,
+         "Impossibile creare il report: "},
+    };
+    for (const auto& c : cases) {
+        SetThreadUiLanguage(c.language);
+        m_word.status.clear();
+        m_boxes.texts.clear();
+        EXPECT_FALSE(m_word.ExportPrj());
+        EXPECT_EQ(m_word.status.back(), c.status);
+        EXPECT_EQ(m_boxes.texts, std::vector<std::string>{c.box + c.status});
+    }
+    SetThreadUiLanguage(kLangEnglish);
+    EXPECT_FALSE(fs::exists(doc));
     EXPECT_TRUE(m_word.shown.empty());
 }
 
