@@ -450,10 +450,11 @@ bool CxImage::Load(const std::string& path, int imageType) {
                 return Fail("operation cancelled");
             }
             return DecodeWith(*codec, [&](CxImage& decoded) {
-                if (codecs::DecodeFrom(decoded, *source, codec->type)) {
-                    return true;
+                const bool ok = codecs::DecodeFrom(decoded, *source, codec->type);
+                if (!ok && source->Failed()) {
+                    decoded.Fail("cannot read the file");
                 }
-                return !source->Failed() ? false : decoded.Fail("cannot read the file");
+                return ok;
             });
         });
     }

@@ -728,7 +728,8 @@ public:
     static void ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity);
     // Reads a file for a newx x newy thumbnail of mode 1 (or a preview of
     // that size): a plain JPEG at the smallest DCT scale that still covers
-    // it, a TIFF or PNG shrunk by a whole factor while its rows are read,
+    // it, a TIFF or PNG shrunk by a whole factor while its rows are read (an
+    // uncompressed TGA, Sun raster or PNM as they come from the file),
     // anything else (a radiometric JPEG included) as Load does, within the
     // same limits. The picture's size in the file goes to fullWidth and
     // fullHeight when given.

@@ -8,7 +8,9 @@
 class CxImage;
 
 // Every codec decodes from and encodes to memory; CxImage moves the bytes
-// between files and memory. Decoders set the image's error text on failure.
+// between files and memory, except for the uncompressed pictures, whose
+// readers take their bytes from the file as they go (SourceReaderOf).
+// Decoders set the image's error text on failure.
 namespace codecs {
 
 using Bytes = std::vector<std::uint8_t>;
