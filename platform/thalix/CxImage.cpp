@@ -5,6 +5,7 @@
 #include "app/imaging/CxMemFile.h"
 #include "app/imaging/RegularFile.h"
 #include "platform/thalix/HeapPolicy.h"
+#include "platform/thalix/codecs/ByteSource.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
@@ -442,6 +443,21 @@ bool CxImage::Step(std::uint64_t done, std::uint64_t total) {
 
 bool CxImage::Load(const std::string& path, int imageType) {
     m_serial = NextSerial();
+    const codecs::Codec* codec = nullptr;
+    if (const std::unique_ptr<codecs::FileSource> source = OpenSource(path, imageType, codec)) {
+        return ReadPicture([&] {
+            if (GetEscape() != 0) {
+                return Fail("operation cancelled");
+            }
+            return DecodeWith(*codec, [&](CxImage& decoded) {
+                const bool ok = codecs::DecodeFrom(decoded, *source, codec->type);
+                if (!ok && source->Failed()) {
+                    decoded.Fail("cannot read the file");
+                }
+                return ok;
+            });
+        });
+    }
     FileBytes bytes;
     if (!ReadImageFile(path, bytes)) {
         Destroy();
@@ -466,6 +482,35 @@ bool CxImage::ReadImageFile(const std::string& path, FileBytes& bytes) {
     return true;
 }
 
+std::unique_ptr<codecs::FileSource> CxImage::OpenSource(const std::string& path, int imageType,
+                                                        const codecs::Codec*& codec) {
+    // Far more than any format's magic bytes take.
+    constexpr std::size_t kHead = 4096;
+    std::unique_ptr<codecs::FileSource> source = codecs::FileSource::Open(path, kMaxFileBytes);
+    if (source == nullptr || source->Size() == 0) {
+        return nullptr;
+    }
+    const std::size_t n = std::min(source->Size(), kHead);
+    const std::uint8_t* head = source->At(0, n);
+    codec = head != nullptr ? codecs::FindForFile(head, n, imageType) : nullptr;
+    if (codec == nullptr || codecs::SourceReaderOf(codec->type) == nullptr) {
+        return nullptr;
+    }
+    return source;
+}
+
+bool CxImage::ReadPicture(const std::function<bool()>& read) {
+    // A failed load leaves no image: callers test IsValid() after Load. The
+    // visible layer and mosaic of a former picture go with it.
+    m_fusion.Clear();
+    m_mosaic.Clear();
+    if (!read()) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
 bool CxImage::Decode(std::FILE* fp, int imageType) {
     CxIOFile file(fp);
     return Decode(&file, imageType);
@@ -485,15 +530,7 @@ bool CxImage::Decode(CxFile* file, int imageType) {
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size, int imageType) {
-    // A failed load leaves no image: callers test IsValid() after Load. The
-    // visible layer and mosaic of a former picture go with it.
-    m_fusion.Clear();
-    m_mosaic.Clear();
-    if (!DecodeInto(data, size, imageType)) {
-        Destroy();
-        return false;
-    }
-    return true;
+    return ReadPicture([&] { return DecodeInto(data, size, imageType); });
 }
 
 bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageType) {
@@ -503,21 +540,18 @@ bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageTy
     if (GetEscape() != 0) {
         return Fail("operation cancelled");
     }
-    const codecs::Codec* codec = codecs::FindByMagic(data, size);
-    if (codec == nullptr) {
-        // Only formats without magic bytes are taken on the caller's word.
-        const codecs::Codec* byType = codecs::FindByType(imageType);
-        if (byType != nullptr && byType->magic == nullptr) {
-            codec = byType;
-        }
-    }
+    const codecs::Codec* codec = codecs::FindForFile(data, size, imageType);
     if (codec == nullptr || codec->decode == nullptr) {
         return Fail("unknown or unsupported image format");
     }
+    return DecodeWith(*codec, [&](CxImage& decoded) { return codec->decode(decoded, data, size); });
+}
+
+bool CxImage::DecodeWith(const codecs::Codec& codec, const std::function<bool(CxImage&)>& decode) {
     SetProgress(0);
     const long frame = m_frame;
     const std::uint64_t maxPixels = m_maxPixels;
-    CxImage decoded(codec->type);
+    CxImage decoded(codec.type);
     decoded.m_frame = frame;
     decoded.m_maxPixels = maxPixels;
     decoded.m_jpegQuality = m_jpegQuality;
@@ -526,11 +560,11 @@ bool CxImage::DecodeInto(const std::uint8_t* data, std::size_t size, int imageTy
     decoded.m_xDpi = decoded.m_yDpi = 0;
     // The codec reports progress and watches escape on this image.
     decoded.m_progressOwner = this;
-    if (!codec->decode(decoded, data, size)) {
-        return Fail(decoded.m_lastError.empty() ? std::string(codec->name) + ": cannot decode"
+    if (!decode(decoded)) {
+        return Fail(decoded.m_lastError.empty() ? std::string(codec.name) + ": cannot decode"
                                                 : decoded.m_lastError);
     }
-    decoded.m_type = codec->type;
+    decoded.m_type = codec.type;
     decoded.m_progressOwner = nullptr;
     // A codec that decoded past damage leaves its warning as the error detail.
     std::string warning = std::move(decoded.m_lastError);

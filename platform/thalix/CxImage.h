@@ -31,6 +31,11 @@
 
 // The FFF stream of a radiometric JPEG, as found in it, with a read position
 // for callers that walk its index.
+namespace codecs {
+struct Codec;
+class FileSource;
+} // namespace codecs
+
 struct FFFfile {
     std::vector<std::uint8_t> bytes;
     std::size_t pos = 0;
@@ -723,7 +728,8 @@ public:
     static void ThumbFit(long w, long h, long newx, long newy, long& fitx, long& fity);
     // Reads a file for a newx x newy thumbnail of mode 1 (or a preview of
     // that size): a plain JPEG at the smallest DCT scale that still covers
-    // it, a TIFF or PNG shrunk by a whole factor while its rows are read, a
+    // it, a TIFF or PNG shrunk by a whole factor while its rows are read (an
+    // uncompressed TGA, Sun raster or PNM as they come from the file), a
     // JPEG 2000 picture at the smallest resolution it holds that covers it,
     // anything else (a radiometric JPEG included) as Load does, within the
     // same limits. The picture's size in the file goes to fullWidth and
@@ -740,6 +746,14 @@ public:
 private:
     // The bytes of a regular file within kMaxFileBytes, or false with the error set.
     bool ReadImageFile(const std::string& path, FileBytes& bytes);
+    // The file at path opened for a reader that takes its bytes as it goes,
+    // with its codec, when its format has one: an uncompressed picture is as
+    // large as its file. Null for any other file, unreadable ones included,
+    // which are read whole.
+    static std::unique_ptr<codecs::FileSource> OpenSource(const std::string& path, int imageType,
+                                                          const codecs::Codec*& codec);
+    // This image's picture replaced by the one read makes, or none when it fails.
+    bool ReadPicture(const std::function<bool()>& read);
     void CopyHeader(const CxImage& src);
     // Settings and records of src with new pixels (and a thermal layer of
     // kNoValue when src has one). Without zeroPixels only the row padding is
@@ -757,6 +771,9 @@ private:
     // The thermal grid's picture of the photograph for the current geometry.
     bool MakeBackground(Fusion::Picture& out) const;
     bool DecodeInto(const std::uint8_t* data, std::size_t size, int imageType);
+    // The picture decode makes of a fresh image with this one's settings, or
+    // false with its reason.
+    bool DecodeWith(const codecs::Codec& codec, const std::function<bool(CxImage&)>& decode);
     ThermalView MakeThermalView() const;
     PictureView MakePictureView();
     // The selection follows the image's size.

@@ -2,6 +2,7 @@
 #include "platform/thalix/CxExifInfo.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/CxImageJPG.h"
+#include "platform/thalix/codecs/ByteSource.h"
 #include "platform/thalix/codecs/Codecs.h"
 
 #include <algorithm>
@@ -228,10 +229,17 @@ bool CxImage::ThumbSmart(long newx, long newy, int mode, CxImage* dst) {
 
 bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, long newy,
                            std::uint32_t* fullWidth, std::uint32_t* fullHeight) {
+    // An uncompressed picture is read from its file as its rows are shrunk;
+    // any other file is read whole first.
+    const codecs::Codec* codec = nullptr;
+    const std::unique_ptr<codecs::FileSource> source = OpenSource(path, imageType, codec);
     FileBytes bytes;
-    if (!ReadImageFile(path, bytes)) {
-        Destroy();
-        return false;
+    if (source == nullptr) {
+        if (!ReadImageFile(path, bytes)) {
+            Destroy();
+            return false;
+        }
+        codec = codecs::FindForFile(bytes.data(), bytes.size(), imageType);
     }
     const auto tellSize = [&](std::uint32_t w, std::uint32_t h) {
         if (fullWidth != nullptr)
@@ -239,13 +247,6 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         if (fullHeight != nullptr)
             *fullHeight = h;
     };
-    const codecs::Codec* codec = codecs::FindByMagic(bytes.data(), bytes.size());
-    if (codec == nullptr) {
-        // Formats without magic bytes are taken on the caller's word, as a full read takes them.
-        codec = codecs::FindByType(imageType);
-        if (codec != nullptr && codec->magic != nullptr)
-            codec = nullptr;
-    }
     const std::span<const std::uint8_t> file(bytes.data(), bytes.size());
     const bool plainJpeg =
         codec != nullptr && codec->type == kFormatJpg && irexif::Detect(file) == irexif::kPlain;
@@ -277,7 +278,11 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         ok = codecs::DecodeTiffReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     else if (jpeg2000)
         ok = codecs::DecodeJpeg2000Reduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
-    else if (byRows)
+    else if (source != nullptr) {
+        ok = codecs::DecodeRowsReduced(decoded, *source, type, newx, newy, &full);
+        if (!ok && source->Failed())
+            decoded.Fail("cannot read the file");
+    } else if (byRows)
         ok =
             codecs::DecodeRowsReduced(decoded, bytes.data(), bytes.size(), type, newx, newy, &full);
     else

@@ -107,4 +107,12 @@ const Codec* FindByMagic(const std::uint8_t* head, std::size_t size) {
     return nullptr;
 }
 
+const Codec* FindForFile(const std::uint8_t* head, std::size_t size, int imageType) {
+    if (const Codec* codec = FindByMagic(head, size)) {
+        return codec;
+    }
+    const Codec* byType = FindByType(imageType);
+    return byType != nullptr && byType->magic == nullptr ? byType : nullptr;
+}
+
 } // namespace codecs

@@ -8,7 +8,9 @@
 class CxImage;
 
 // Every codec decodes from and encodes to memory; CxImage moves the bytes
-// between files and memory. Decoders set the image's error text on failure.
+// between files and memory, except for the uncompressed pictures, whose
+// readers take their bytes from the file as they go (SourceReaderOf).
+// Decoders set the image's error text on failure.
 namespace codecs {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,6 +33,9 @@ struct Codec {
 const std::vector<Codec>& Registry();
 const Codec* FindByType(int type);
 const Codec* FindByMagic(const std::uint8_t* head, std::size_t size);
+// The codec of a file from its first bytes; one without magic bytes only on
+// the caller's word (imageType).
+const Codec* FindForFile(const std::uint8_t* head, std::size_t size, int imageType);
 
 // A header may declare any size: before a reader allocates the picture it
 // checks that the `held` bytes of pixel data can fill it, where it needs at
@@ -115,6 +120,17 @@ RowReader RowReaderOf(int type);
 // pictures and GIF's drawn frames are read whole.
 bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
                        long minWidth, long minHeight, FullSize* full = nullptr);
+// The readers of uncompressed pictures (TGA, Sun raster, PNM), whose files
+// are as large as the pictures: they take their bytes a row at a time, so a
+// picture read from an open file is never held twice.
+class ByteSource;
+using SourceReader = bool (*)(CxImage& image, ByteSource& bytes, RowOut& out);
+SourceReader SourceReaderOf(int type);
+// The whole picture, or a small copy as DecodeRowsReduced gives it, from
+// the bytes of a format SourceReaderOf has a reader for.
+bool DecodeFrom(CxImage& image, ByteSource& bytes, int type);
+bool DecodeRowsReduced(CxImage& image, ByteSource& bytes, int type, long minWidth, long minHeight,
+                       FullSize* full = nullptr);
 // A JP2 file or a bare codestream, told apart by their first bytes.
 bool DecodeJpeg2000(CxImage& image, const std::uint8_t* data, std::size_t size);
 // A small copy that still covers minWidth x minHeight: decoded at the

@@ -5,10 +5,12 @@
 #include "platform/thalix/CxImage.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "platform/thalix/codecs/ByteSource.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowOut.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -193,19 +195,24 @@ bool ReadPcx(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
 
 // ---- Sun raster -------------------------------------------------------------
 
-bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
-    if (size < 32 || LoadBE<std::uint32_t>(data) != 0x59A66A95u) {
+bool ReadRas(CxImage& image, ByteSource& bytes, RowOut& out) {
+    const std::size_t size = bytes.Size();
+    std::array<std::uint8_t, 32> head{};
+    if (const std::uint8_t* header = bytes.At(0, head.size())) {
+        std::copy_n(header, head.size(), head.begin());
+    }
+    if (size < 32 || LoadBE<std::uint32_t>(head.data()) != 0x59A66A95u) {
         return image.Fail("Sun raster: not a Sun raster file");
     }
     if (!OneImage(image, "Sun raster")) {
         return false;
     }
-    const std::uint32_t width = LoadBE<std::uint32_t>(data + 4);
-    const std::uint32_t height = LoadBE<std::uint32_t>(data + 8);
-    const std::uint32_t depth = LoadBE<std::uint32_t>(data + 12);
-    const std::uint32_t type = LoadBE<std::uint32_t>(data + 20);
-    const std::uint32_t mapType = LoadBE<std::uint32_t>(data + 24);
-    const std::uint64_t mapLength = LoadBE<std::uint32_t>(data + 28);
+    const std::uint32_t width = LoadBE<std::uint32_t>(&head[4]);
+    const std::uint32_t height = LoadBE<std::uint32_t>(&head[8]);
+    const std::uint32_t depth = LoadBE<std::uint32_t>(&head[12]);
+    const std::uint32_t type = LoadBE<std::uint32_t>(&head[20]);
+    const std::uint32_t mapType = LoadBE<std::uint32_t>(&head[24]);
+    const std::uint64_t mapLength = LoadBE<std::uint32_t>(&head[28]);
     if (!image.CheckSize(width, height, "Sun raster")) {
         return false;
     }
@@ -229,7 +236,8 @@ bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
     }
     const std::size_t mapColours = mapType == 1 ? std::min<std::size_t>(mapLength / 3, 256) : 0;
     if (depth <= 8 && mapColours > 0) {
-        const std::uint8_t* map = data + 32;
+        // Inside the file, which holds the whole map.
+        const std::uint8_t* map = bytes.At(32, 3 * mapColours);
         for (std::size_t i = 0; i < 256; ++i) {
             const bool held = i < mapColours;
             out.SetPaletteColor(
@@ -245,17 +253,17 @@ bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
     if (!out.Begin(width, height, depth <= 8 ? 8 : depth, kFormatRas, {})) {
         return false;
     }
-    const std::uint8_t* p = data + start;
-    const std::uint8_t* const end = data + size;
+    std::size_t p = start;
     unsigned left = 0;
     std::uint8_t value = 0;
     // The next n bytes of pixel data, plain or run-length coded.
     const auto fill = [&](std::uint8_t* dest, std::size_t n) {
         if (!runs) {
-            if (static_cast<std::size_t>(end - p) < n) {
+            const std::uint8_t* src = bytes.At(p, n);
+            if (src == nullptr) {
                 return false;
             }
-            std::copy_n(p, n, dest);
+            std::copy_n(src, n, dest);
             p += n;
             return true;
         }
@@ -267,26 +275,28 @@ bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
                 i += k;
                 continue;
             }
-            if (p >= end) {
+            const std::uint8_t* b = bytes.At(p, 1);
+            if (b == nullptr) {
                 return false;
             }
-            if (*p != 0x80) {
-                dest[i++] = *p++;
+            if (*b != 0x80) {
+                dest[i++] = *b;
+                ++p;
                 continue;
             }
-            if (end - p < 2) {
+            if ((b = bytes.At(p, 2)) == nullptr) {
                 return false;
             }
-            if (p[1] == 0) {
+            if (b[1] == 0) {
                 dest[i++] = 0x80;
                 p += 2;
                 continue;
             }
-            if (end - p < 3) {
+            if ((b = bytes.At(p, 3)) == nullptr) {
                 return false;
             }
-            left = p[1] + 1u;
-            value = p[2];
+            left = b[1] + 1u;
+            value = b[2];
             p += 3;
         }
         return true;
@@ -334,11 +344,18 @@ bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
 
 namespace {
 
-void SkipBlanks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
-    while (pos < size && (std::isspace(data[pos]) != 0 || data[pos] == '#')) {
-        if (data[pos] == '#') {
-            while (pos < size && data[pos] != '\n' && data[pos] != '\r') {
-                ++pos;
+// The byte at pos, or -1 past the end.
+int ByteAt(ByteSource& bytes, std::size_t pos) {
+    const std::uint8_t* b = bytes.At(pos, 1);
+    return b != nullptr ? *b : -1;
+}
+
+void SkipBlanks(ByteSource& bytes, std::size_t& pos) {
+    for (int c = ByteAt(bytes, pos); c >= 0 && (std::isspace(c) != 0 || c == '#');
+         c = ByteAt(bytes, pos)) {
+        if (c == '#') {
+            while (c >= 0 && c != '\n' && c != '\r') {
+                c = ByteAt(bytes, ++pos);
             }
         } else {
             ++pos;
@@ -347,35 +364,38 @@ void SkipBlanks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
 }
 
 // A decimal number after blanks and comments; false where none is.
-bool PnmNumber(const std::uint8_t* data, std::size_t size, std::size_t& pos, std::uint64_t& value) {
-    SkipBlanks(data, size, pos);
-    if (pos >= size || std::isdigit(data[pos]) == 0) {
+bool PnmNumber(ByteSource& bytes, std::size_t& pos, std::uint64_t& value) {
+    SkipBlanks(bytes, pos);
+    int c = ByteAt(bytes, pos);
+    if (c < 0 || std::isdigit(c) == 0) {
         return false;
     }
     value = 0;
-    while (pos < size && std::isdigit(data[pos]) != 0) {
-        value = std::min<std::uint64_t>(value * 10 + (data[pos++] - '0'), 1ull << 40);
+    for (; c >= 0 && std::isdigit(c) != 0; c = ByteAt(bytes, ++pos)) {
+        value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(c - '0'), 1ull << 40);
     }
     return true;
 }
 
 } // namespace
 
-bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
-    if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') {
+bool ReadPnm(CxImage& image, ByteSource& bytes, RowOut& out) {
+    const std::size_t size = bytes.Size();
+    const std::uint8_t* magic = bytes.At(0, 3);
+    if (magic == nullptr || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') {
         return image.Fail("PNM: not a PNM file");
     }
+    const char kind = static_cast<char>(magic[1]);
     if (!OneImage(image, "PNM")) {
         return false;
     }
-    const char kind = static_cast<char>(data[1]);
     const bool bits = kind == '1' || kind == '4';
     const bool plain = kind <= '3';
     const unsigned channels = kind == '3' || kind == '6' ? 3 : 1;
     std::size_t pos = 2;
     std::uint64_t width = 0, height = 0, maxValue = 1;
-    if (!PnmNumber(data, size, pos, width) || !PnmNumber(data, size, pos, height) ||
-        (!bits && !PnmNumber(data, size, pos, maxValue))) {
+    if (!PnmNumber(bytes, pos, width) || !PnmNumber(bytes, pos, height) ||
+        (!bits && !PnmNumber(bytes, pos, maxValue))) {
         return image.Fail("PNM: damaged header");
     }
     if (maxValue == 0 || maxValue > 65535) {
@@ -414,38 +434,43 @@ bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
         }
         if (kind == '4') {
             const std::size_t rowBytes = static_cast<std::size_t>(Ceil(width, 8));
-            if (!InRange(size, pos, rowBytes)) {
+            const std::uint8_t* src = bytes.At(pos, rowBytes);
+            if (src == nullptr) {
                 return Truncated(image, "PNM", y, h);
             }
             for (std::uint32_t x = 0; x < w; ++x) {
-                line[x] = Packed(data + pos, x, 1) != 0 ? 0 : 255;
+                line[x] = Packed(src, x, 1) != 0 ? 0 : 255;
             }
             pos += rowBytes;
         } else if (kind == '1') {
             // Bits may run together without blanks.
             for (std::uint32_t x = 0; x < w; ++x) {
-                SkipBlanks(data, size, pos);
-                if (pos >= size || (data[pos] != '0' && data[pos] != '1')) {
+                SkipBlanks(bytes, pos);
+                const int c = ByteAt(bytes, pos++);
+                if (c != '0' && c != '1') {
                     return Truncated(image, "PNM", y, h);
                 }
-                line[x] = data[pos++] == '1' ? 0 : 255;
+                line[x] = c == '1' ? 0 : 255;
             }
         } else if (plain) {
             for (std::uint8_t& s : line) {
                 std::uint64_t v = 0;
-                if (!PnmNumber(data, size, pos, v)) {
+                if (!PnmNumber(bytes, pos, v)) {
                     return Truncated(image, "PNM", y, h);
                 }
                 s = scale(v);
             }
         } else {
-            if (!InRange(size, pos, line.size() * sampleBytes)) {
+            const std::size_t rowBytes = line.size() * sampleBytes;
+            const std::uint8_t* src = bytes.At(pos, rowBytes);
+            if (src == nullptr) {
                 return Truncated(image, "PNM", y, h);
             }
             for (std::uint8_t& s : line) {
-                s = scale(sampleBytes == 2 ? LoadBE<std::uint16_t>(data + pos) : data[pos]);
-                pos += sampleBytes;
+                s = scale(sampleBytes == 2 ? LoadBE<std::uint16_t>(src) : *src);
+                src += sampleBytes;
             }
+            pos += rowBytes;
         }
         std::uint8_t* row = out.Row(y);
         if (channels == 1) {
@@ -527,6 +552,16 @@ bool DecodePcx(CxImage& image, const std::uint8_t* data, std::size_t size) {
     return ReadPcx(image, data, size, out);
 }
 
+bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
+    MemorySource bytes(data, size);
+    return ReadRas(image, bytes, out);
+}
+
+bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
+    MemorySource bytes(data, size);
+    return ReadPnm(image, bytes, out);
+}
+
 bool DecodeRas(CxImage& image, const std::uint8_t* data, std::size_t size) {
     RowOut out(image);
     return ReadRas(image, data, size, out);
@@ -561,6 +596,17 @@ RowReader RowReaderOf(int type) {
     }
 }
 
+namespace {
+
+void TellFullSize(const CxImage& image, const RowOut& out, FullSize* full) {
+    if (full != nullptr) {
+        *full = out.Reduced() ? FullSize{out.Width(), out.Height()}
+                              : FullSize{image.GetWidth(), image.GetHeight()};
+    }
+}
+
+} // namespace
+
 bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
                        long minWidth, long minHeight, FullSize* full) {
     const RowReader read = RowReaderOf(type);
@@ -571,10 +617,43 @@ bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t siz
     if (!read(image, data, size, out)) {
         return false;
     }
-    if (full != nullptr) {
-        *full = out.Reduced() ? FullSize{out.Width(), out.Height()}
-                              : FullSize{image.GetWidth(), image.GetHeight()};
+    TellFullSize(image, out, full);
+    return true;
+}
+
+SourceReader SourceReaderOf(int type) {
+    switch (type) {
+    case kFormatRas:
+        return ReadRas;
+    case kFormatPnm:
+        return ReadPnm;
+    case kFormatTga:
+        return ReadTga;
+    default:
+        return nullptr;
     }
+}
+
+bool DecodeFrom(CxImage& image, ByteSource& bytes, int type) {
+    const SourceReader read = SourceReaderOf(type);
+    if (read == nullptr) {
+        return image.Fail("no read from a file for this format");
+    }
+    RowOut out(image);
+    return read(image, bytes, out);
+}
+
+bool DecodeRowsReduced(CxImage& image, ByteSource& bytes, int type, long minWidth, long minHeight,
+                       FullSize* full) {
+    const SourceReader read = SourceReaderOf(type);
+    if (read == nullptr) {
+        return image.Fail("no small read from a file for this format");
+    }
+    RowOut out(image, minWidth, minHeight);
+    if (!read(image, bytes, out)) {
+        return false;
+    }
+    TellFullSize(image, out, full);
     return true;
 }
 

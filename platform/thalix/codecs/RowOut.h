@@ -12,6 +12,8 @@ class CxImage;
 
 namespace codecs {
 
+class ByteSource;
+
 // Where a reader of whole rows puts them: into the picture itself, or, for
 // a small copy that still covers minWidth x minHeight, shrunk as they come
 // so that no more than a row is held. Rows are given in the reader's own
@@ -61,6 +63,10 @@ bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
 bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadWbmp(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadTga(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
+// The same three taking their bytes as they go.
+bool ReadRas(CxImage& image, ByteSource& bytes, RowOut& out);
+bool ReadPnm(CxImage& image, ByteSource& bytes, RowOut& out);
+bool ReadTga(CxImage& image, ByteSource& bytes, RowOut& out);
 bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 
 } // namespace codecs

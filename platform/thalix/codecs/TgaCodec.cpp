@@ -1,10 +1,12 @@
 #include "platform/thalix/CxImage.h"
 
 #include "app/imaging/ByteOrder.h"
+#include "platform/thalix/codecs/ByteSource.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowOut.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace codecs {
@@ -20,18 +22,19 @@ constexpr std::size_t kHeader = 18;
 // Colour-mapped (8-bit indexes), true colour of 15, 16, 24 or 32 bits, 8-bit
 // grey and grey with alpha, plain or run-length. Run-length packets may
 // cross rows; rows start from the corner the descriptor names.
-bool ReadPixels(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
-    const std::uint8_t idLength = data[0];
-    const std::uint8_t mapType = data[1];
-    const std::uint8_t type = data[2];
-    const std::uint32_t mapFirst = LoadLE<std::uint16_t>(data + 3);
-    const std::uint32_t mapLength = LoadLE<std::uint16_t>(data + 5);
-    const std::uint8_t mapBits = data[7];
-    const std::uint32_t width = LoadLE<std::uint16_t>(data + 12);
-    const std::uint32_t height = LoadLE<std::uint16_t>(data + 14);
-    const std::uint8_t depth = data[16];
-    const bool fromRight = (data[17] & 0x10) != 0;
-    const bool fromTop = (data[17] & 0x20) != 0;
+bool ReadPixels(CxImage& image, const std::uint8_t* head, ByteSource& bytes, RowOut& out) {
+    const std::size_t size = bytes.Size();
+    const std::uint8_t idLength = head[0];
+    const std::uint8_t mapType = head[1];
+    const std::uint8_t type = head[2];
+    const std::uint32_t mapFirst = LoadLE<std::uint16_t>(head + 3);
+    const std::uint32_t mapLength = LoadLE<std::uint16_t>(head + 5);
+    const std::uint8_t mapBits = head[7];
+    const std::uint32_t width = LoadLE<std::uint16_t>(head + 12);
+    const std::uint32_t height = LoadLE<std::uint16_t>(head + 14);
+    const std::uint8_t depth = head[16];
+    const bool fromRight = (head[17] & 0x10) != 0;
+    const bool fromTop = (head[17] & 0x20) != 0;
     const bool rle = type >= 9;
     const std::uint8_t kind = rle ? type - 8 : type;
     const bool mapped = kind == 1, colour = kind == 2, grey = kind == 3;
@@ -76,16 +79,18 @@ bool ReadPixels(CxImage& image, const std::uint8_t* data, std::size_t size, RowO
         return RGBQUAD{s[0], s[1], s[2], bits == 32 ? s[3] : std::uint8_t{255}};
     };
     // Alpha is taken where the descriptor says the pixels carry it.
-    const bool alphaBits = (data[17] & 0x0F) != 0;
+    const bool alphaBits = (head[17] & 0x0F) != 0;
     // Grey of 16 bits is grey and alpha, whatever the descriptor says.
     bool alpha = (colour && depth == 32 && alphaBits) || (grey && depth == 16);
     std::vector<RGBQUAD> map;
     if (mapped) {
         map.assign(256, RGBQUAD{0, 0, 0, 255});
+        // Inside the file: the pixels' start lies past it.
+        const std::uint8_t* entries = bytes.At(mapAt, mapLength * entryBytes);
         for (std::uint32_t i = 0; i < mapLength; ++i) {
             const std::uint32_t index = mapFirst + i;
             if (index < 256) {
-                map[index] = colourOf(data + mapAt + i * entryBytes, mapBits);
+                map[index] = colourOf(entries + i * entryBytes, mapBits);
                 alpha |= mapBits == 32 && alphaBits && map[index].rgbReserved != 255;
             }
         }
@@ -140,25 +145,23 @@ bool ReadPixels(CxImage& image, const std::uint8_t* data, std::size_t size, RowO
         std::uint64_t count = std::min<std::uint64_t>(width, total - i);
         bool repeat = false;
         if (rle) {
-            if (pos >= size) {
+            const std::uint8_t* packet = bytes.At(pos, 1);
+            if (packet == nullptr) {
                 return Cut(image, i / width, height);
             }
-            repeat = (data[pos] & 0x80) != 0;
-            count = std::min<std::uint64_t>((data[pos] & 0x7F) + 1u, total - i);
+            repeat = (*packet & 0x80) != 0;
+            count = std::min<std::uint64_t>((*packet & 0x7F) + 1u, total - i);
             ++pos;
         }
-        if (!InRange(size, pos, repeat ? px : px * count)) {
+        const std::size_t held = repeat ? px : px * static_cast<std::size_t>(count);
+        const std::uint8_t* s = bytes.At(pos, held);
+        if (s == nullptr) {
             return Cut(image, i / width, height);
         }
         for (std::uint64_t k = 0; k < count; ++k) {
-            put(data + pos);
-            if (!repeat) {
-                pos += px;
-            }
+            put(repeat ? s : s + k * px);
         }
-        if (repeat) {
-            pos += px;
-        }
+        pos += held;
         i += count;
     }
     out.Finish();
@@ -168,11 +171,20 @@ bool ReadPixels(CxImage& image, const std::uint8_t* data, std::size_t size, RowO
 
 } // namespace
 
-bool ReadTga(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
-    if (size < kHeader) {
+bool ReadTga(CxImage& image, ByteSource& bytes, RowOut& out) {
+    const std::uint8_t* header = bytes.At(0, kHeader);
+    if (header == nullptr) {
         return image.Fail("TGA: truncated header");
     }
-    return ReadPixels(image, data, size, out);
+    // Kept apart from the source, whose window moves on.
+    std::array<std::uint8_t, kHeader> head{};
+    std::copy_n(header, kHeader, head.begin());
+    return ReadPixels(image, head.data(), bytes, out);
+}
+
+bool ReadTga(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
+    MemorySource bytes(data, size);
+    return ReadTga(image, bytes, out);
 }
 
 bool DecodeTga(CxImage& image, const std::uint8_t* data, std::size_t size) {

@@ -6,6 +6,7 @@
 
 #include "app/imaging/ByteOrder.h"
 #include "platform/thalix/FffBuilder.h"
+#include "platform/thalix/codecs/ByteSource.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "support/HeapPeak.h"
@@ -574,6 +575,19 @@ TEST_P(ReaderAgainstPeer, EveryPixelMatches) {
     }
     ASSERT_FALSE(want.px.empty());
     EXPECT_TRUE(SamePixels(want, Ours(img), c.tolerance));
+    // Opened from its path, an uncompressed picture is read from the file as
+    // it goes; here also a few bytes at a time, so that rows, runs and the
+    // colour map cross the pieces.
+    CxImage loaded;
+    ASSERT_TRUE(loaded.Load(file.string(), c.type)) << loaded.GetLastError();
+    EXPECT_TRUE(SamePixels(want, Ours(loaded), c.tolerance));
+    if (codecs::SourceReaderOf(c.type) != nullptr) {
+        const auto source = codecs::FileSource::Open(file.string(), CxImage::kMaxFileBytes, 5);
+        ASSERT_NE(source, nullptr);
+        CxImage pieces;
+        ASSERT_TRUE(codecs::DecodeFrom(pieces, *source, c.type)) << pieces.GetLastError();
+        EXPECT_TRUE(SamePixels(want, Ours(pieces), c.tolerance));
+    }
 }
 
 BmpLayout Fields(std::uint32_t header, std::uint16_t bpp, std::array<std::uint32_t, 4> masks) {
@@ -1453,6 +1467,99 @@ sys.stdout.write('%d %d %s' % (im.width, im.height, im.tobytes().hex()))
             want.px.push_back({byte(3 * i), byte(3 * i + 1), byte(3 * i + 2), 255});
         }
         EXPECT_TRUE(SamePixels(want, Ours(thumb), 1));
+        // The thumbnail's read of the file, which takes an uncompressed one
+        // as it goes.
+        CxImage fromFile;
+        std::uint32_t fullWidth = 0, fullHeight = 0;
+        ASSERT_TRUE(
+            fromFile.LoadForThumb(file.string(), c.type, kW / 3, kH / 3, &fullWidth, &fullHeight))
+            << fromFile.GetLastError();
+        EXPECT_EQ(fullWidth, static_cast<std::uint32_t>(kW));
+        EXPECT_EQ(fullHeight, static_cast<std::uint32_t>(kH));
+        EXPECT_TRUE(SamePixels(Ours(thumb), Ours(fromFile), 0));
+    }
+}
+
+// Cut anywhere, an uncompressed picture read from its file as it goes is
+// refused, or read, as its bytes are from memory: by the full read, by the
+// small one and in pieces of a few bytes.
+TEST(CutShort, ReadFromTheFileAsFromMemory) {
+    const ReaderCase cases[] = {
+        TgaCase("TgaBottomLeft", TgaKind::Colour24, Runs::None, false, false),
+        TgaCase("TgaRunsAcrossRows", TgaKind::Colour24, Runs::AcrossRows, false, true),
+        TgaOtherCase("TgaMapped", TgaMore::Mapped24),
+        RasCase("SunRaster24", RasKind::Bgr24),
+        RasCase("SunRaster8MapRunLength", RasKind::Map8RunLength),
+        ReaderCase{"PnmColour16", kFormatPnm, [] { return Pnm('6', 65535); }},
+        ReaderCase{"PnmPlainColour", kFormatPnm, [] { return Pnm('3', 255); }},
+        ReaderCase{"PnmPlainBits", kFormatPnm, [] { return Pnm('1', 1); }},
+    };
+    for (const ReaderCase& c : cases) {
+        const Bytes whole = c.file();
+        for (const std::size_t keep : {std::size_t{2}, std::size_t{20}, std::size_t{40},
+                                       whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(std::string(c.name) + " keep " + std::to_string(keep));
+            TempDir dir;
+            const fs::path file = dir / "cut";
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            WriteFile(file, cut);
+            CxImage fromMemory, fromFile;
+            const bool ok = fromMemory.Decode(cut.data(), cut.size(), c.type);
+            ASSERT_EQ(fromFile.Load(file.string(), c.type), ok);
+            EXPECT_STREQ(fromFile.GetLastError(), fromMemory.GetLastError());
+            if (ok)
+                EXPECT_TRUE(SamePixels(Ours(fromMemory), Ours(fromFile), 0));
+
+            CxImage smallFromFile;
+            ASSERT_EQ(smallFromFile.LoadForThumb(file.string(), c.type, kW / 3, kH / 3), ok);
+            EXPECT_STREQ(smallFromFile.GetLastError(), fromMemory.GetLastError());
+
+            // The reader itself, without the choice of format before it.
+            CxImage readerFromMemory, pieces;
+            const bool read =
+                codecs::FindByType(c.type)->decode(readerFromMemory, cut.data(), cut.size());
+            const auto source = codecs::FileSource::Open(file.string(), CxImage::kMaxFileBytes, 3);
+            ASSERT_NE(source, nullptr);
+            ASSERT_EQ(codecs::DecodeFrom(pieces, *source, c.type), read);
+            EXPECT_STREQ(pieces.GetLastError(), readerFromMemory.GetLastError());
+            if (read)
+                EXPECT_TRUE(SamePixels(Ours(readerFromMemory), Ours(pieces), 0));
+        }
+    }
+}
+
+// A file cut after it was opened is read to where it ends, then refused as
+// cut short: the rest is never taken from an earlier piece.
+TEST(CutShort, WhileReadFromTheFileRefusedAsCut) {
+    struct Cut {
+        ReaderCase read;
+        std::size_t rowBytes;
+    };
+    const Cut cases[] = {
+        {TgaCase("TgaBottomLeft", TgaKind::Colour24, Runs::None, false, false), kW * 3},
+        // Rows padded to 16 bits.
+        {RasCase("SunRaster24", RasKind::Bgr24), kW * 3 + 1},
+        {ReaderCase{"PnmColour", kFormatPnm, [] { return Pnm('6', 255); }}, kW * 3},
+    };
+    for (const Cut& c : cases) {
+        SCOPED_TRACE(c.read.name);
+        TempDir dir;
+        const fs::path file = dir / "picture";
+        const Bytes whole = c.read.file();
+        WriteFile(file, whole);
+        const auto source = codecs::FileSource::Open(file.string(), CxImage::kMaxFileBytes, 5);
+        ASSERT_NE(source, nullptr);
+        const std::size_t header = whole.size() - c.rowBytes * kH;
+        const std::size_t keep = whole.size() / 2 + 1;
+        fs::resize_file(file, keep);
+        CxImage img;
+        EXPECT_FALSE(codecs::DecodeFrom(img, *source, c.read.type));
+        // The row the cut falls in is the first missing.
+        const std::string missing = "pixel data truncated (row " +
+                                    std::to_string((keep - header) / c.rowBytes + 1) + " of " +
+                                    std::to_string(kH) + " missing)";
+        EXPECT_NE(std::string(img.GetLastError()).find(missing), std::string::npos)
+            << img.GetLastError();
     }
 }
 

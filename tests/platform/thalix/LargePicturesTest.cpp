@@ -8,6 +8,9 @@
 #include "support/PeakMemory.h"
 #include "support/RunProgram.h"
 
+#include "app/imaging/ByteOrder.h"
+
+#include <cstdio>
 #include <sstream>
 #include <zlib.h>
 
@@ -83,6 +86,33 @@ std::uint32_t RgbCrc(const CxImage& img) {
     return static_cast<std::uint32_t>(crc);
 }
 
+// The small read of a side x side picture against PIL's box average of the
+// file to the same size.
+void ExpectAsPilShrinksIt(const CxImage& thumb, const fs::path& file, std::uint32_t side) {
+    const std::uint32_t tw = thumb.GetWidth(), th = thumb.GetHeight();
+    ASSERT_GE(tw, 120u);
+    ASSERT_LT(tw, side / 8);
+    const ProgramRun small = RunProgram(
+        {"/usr/bin/python3", "-c", kSmall, file.string(), std::to_string(tw), std::to_string(th)});
+    ASSERT_TRUE(small.Ok()) << "python3: " << small.Failure();
+    ASSERT_EQ(small.out.size(), std::size_t{tw} * th * 6);
+    int worst = 0;
+    for (std::uint32_t y = 0; y < th; ++y) {
+        for (std::uint32_t x = 0; x < tw; ++x) {
+            const RGBQUAD got = thumb.GetPixelColor(x, thumb.GetYFlip(y));
+            const std::size_t at = (std::size_t{y} * tw + x) * 6;
+            const int want[3] = {std::stoi(small.out.substr(at, 2), nullptr, 16),
+                                 std::stoi(small.out.substr(at + 2, 2), nullptr, 16),
+                                 std::stoi(small.out.substr(at + 4, 2), nullptr, 16)};
+            worst = std::max({worst, std::abs(want[0] - got.rgbRed),
+                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
+        }
+    }
+    // A line a pixel wide counts for a 37th of its block, which PIL's
+    // blocks, of 36.8 pixels, may share with the next.
+    EXPECT_LE(worst, 12);
+}
+
 class LargePicture : public ::testing::TestWithParam<Large> {};
 
 TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
@@ -122,28 +152,7 @@ TEST_P(LargePicture, OpensWholeAndSmallAsPilReadsItInMemoryInProportion) {
     EXPECT_LT(rise.Kb(), allowedKb + static_cast<long>(bytes.size() / 1024));
     EXPECT_EQ(fullWidth, width);
     EXPECT_EQ(fullHeight, height);
-    const std::uint32_t tw = thumb.GetWidth(), th = thumb.GetHeight();
-    ASSERT_GE(tw, 120u);
-    ASSERT_LT(tw, width / 8);
-    const ProgramRun small = RunProgram(
-        {"/usr/bin/python3", "-c", kSmall, file.string(), std::to_string(tw), std::to_string(th)});
-    ASSERT_TRUE(small.Ok()) << "python3: " << small.Failure();
-    ASSERT_EQ(small.out.size(), std::size_t{tw} * th * 6);
-    int worst = 0;
-    for (std::uint32_t y = 0; y < th; ++y) {
-        for (std::uint32_t x = 0; x < tw; ++x) {
-            const RGBQUAD got = thumb.GetPixelColor(x, thumb.GetYFlip(y));
-            const std::size_t at = (std::size_t{y} * tw + x) * 6;
-            const int want[3] = {std::stoi(small.out.substr(at, 2), nullptr, 16),
-                                 std::stoi(small.out.substr(at + 2, 2), nullptr, 16),
-                                 std::stoi(small.out.substr(at + 4, 2), nullptr, 16)};
-            worst = std::max({worst, std::abs(want[0] - got.rgbRed),
-                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
-        }
-    }
-    // A line a pixel wide counts for a 37th of its block, which PIL's
-    // blocks, of 36.8 pixels, may share with the next.
-    EXPECT_LE(worst, 12);
+    ExpectAsPilShrinksIt(thumb, file, width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LargePicture,
@@ -252,5 +261,122 @@ INSTANTIATE_TEST_SUITE_P(
         Jp2Thumb{"AlphaInTiles", 1024, 768, "RGBA", "{'tile_size': (256, 256)}", 16, 12, 5, 2},
         // No larger than the box: read whole.
         Jp2Thumb{"SmallerThanTheBox", 150, 100, "RGB", "{}", 160, 120, 0, 1}));
+
+// ---- uncompressed pictures, as large as their files -----------------------
+
+enum class Layout { Tga, Ppm, SunRaster };
+
+struct Uncompressed {
+    const char* name;
+    int type;
+    const char* file;
+    Layout layout;
+};
+
+void PrintTo(const Uncompressed& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Row y from the top of the picture kMake draws in colour, as red, green, blue.
+void GradientRow(std::uint32_t side, std::uint32_t y, std::uint8_t* rgb) {
+    for (std::uint32_t x = 0; x < side; ++x) {
+        const std::uint32_t v = (x + 2 * y) * 255 / (3 * side);
+        const bool line = x % 997 == 0 || y % 1009 == 0;
+        rgb[3 * x] = static_cast<std::uint8_t>(x * 255 / side);
+        rgb[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / side);
+        rgb[3 * x + 2] = static_cast<std::uint8_t>(line ? 0 : 200 - v / 2);
+    }
+}
+
+// A 24-bit side x side file of the layout, written a row at a time: TGA from
+// the bottom row up, blue first; PPM red first and Sun raster blue first,
+// from the top.
+bool WriteUncompressed(const fs::path& path, Layout layout, std::uint32_t side) {
+    std::vector<std::uint8_t> head;
+    if (layout == Layout::Tga) {
+        head.assign(18, 0);
+        head[2] = 2;
+        StoreLE<std::uint16_t>(&head[12], static_cast<std::uint16_t>(side));
+        StoreLE<std::uint16_t>(&head[14], static_cast<std::uint16_t>(side));
+        head[16] = 24;
+    } else if (layout == Layout::Ppm) {
+        const std::string text =
+            "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+        head.assign(text.begin(), text.end());
+    } else {
+        head.assign(32, 0);
+        const std::uint32_t fields[8] = {0x59A66A95u, side, side, 24, side * side * 3, 1, 0, 0};
+        for (int i = 0; i < 8; ++i)
+            StoreBE<std::uint32_t>(&head[4 * static_cast<std::size_t>(i)], fields[i]);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    std::vector<std::uint8_t> row(std::size_t{side} * 3);
+    for (std::uint32_t i = 0; i < side && ok; ++i) {
+        GradientRow(side, layout == Layout::Tga ? side - 1 - i : i, row.data());
+        if (layout != Layout::Ppm)
+            for (std::size_t x = 0; x < row.size(); x += 3)
+                std::swap(row[x], row[x + 2]);
+        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+// PIL's reading of a file: its size and the CRC-32 of its RGB rows from the top.
+const char* kCrc = R"(
+import sys, zlib
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+sys.stdout.write('%d %d %d' % (im.width, im.height, zlib.crc32(im.tobytes())))
+)";
+
+class UncompressedPicture : public ::testing::TestWithParam<Uncompressed> {};
+
+// The file is as large as the picture: opened from its path it is read as
+// the rows are made, never held whole beside them.
+TEST_P(UncompressedPicture, OpensFromItsFileWithoutHoldingItWhole) {
+    const Uncompressed& c = GetParam();
+    constexpr std::uint32_t kSide = 8000;
+    TempDir dir;
+    const fs::path file = dir / c.file;
+    ASSERT_TRUE(WriteUncompressed(file, c.layout, kSide));
+    const ProgramRun read = RunProgram({"/usr/bin/python3", "-c", kCrc, file.string()});
+    ASSERT_TRUE(read.Ok()) << "python3: " << read.Failure();
+    std::istringstream told(read.out);
+    std::uint32_t width = 0, height = 0, crc = 0;
+    told >> width >> height >> crc;
+    ASSERT_EQ(width, kSide);
+    ASSERT_EQ(height, kSide);
+    const long pictureKb = static_cast<long>(std::uint64_t{kSide} * kSide * 3 / 1024);
+    {
+        const ResidentRise rise;
+        ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+        CxImage img;
+        ASSERT_TRUE(img.Load(file.string(), c.type)) << img.GetLastError();
+        // The picture, its shadow under the address sanitizer and a margin.
+        EXPECT_LT(rise.Kb(), pictureKb + pictureKb / 4 + 32 * 1024);
+        ASSERT_EQ(img.GetWidth(), kSide);
+        ASSERT_EQ(img.GetHeight(), kSide);
+        EXPECT_EQ(img.GetBpp(), 24u);
+        EXPECT_EQ(RgbCrc(img), crc);
+    }
+    const ResidentRise rise;
+    CxImage thumb;
+    std::uint32_t fullWidth = 0, fullHeight = 0;
+    ASSERT_TRUE(thumb.LoadForThumb(file.string(), c.type, 160, 120, &fullWidth, &fullHeight))
+        << thumb.GetLastError();
+    EXPECT_LT(rise.Kb(), 64 * 1024);
+    EXPECT_EQ(fullWidth, kSide);
+    EXPECT_EQ(fullHeight, kSide);
+    ExpectAsPilShrinksIt(thumb, file, kSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, UncompressedPicture,
+    ::testing::Values(Uncompressed{"Tga", kFormatTga, "large.tga", Layout::Tga},
+                      Uncompressed{"Ppm", kFormatPnm, "large.ppm", Layout::Ppm},
+                      Uncompressed{"SunRaster", kFormatRas, "large.ras", Layout::SunRaster}));
 
 } // namespace
