@@ -15,6 +15,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace codecs {
@@ -335,7 +336,6 @@ bool DecodeFrame(CxImage& image, const std::uint8_t* data, std::size_t size, con
     return true;
 }
 
-// The stored row a frame's n-th decoded row is.
 // The rows a frame stores one after the other: all, or those of each of an
 // interlaced frame's passes.
 struct Pass {
@@ -355,6 +355,7 @@ std::span<const Pass> PassesOf(const Frame& f) {
     return kWhole;
 }
 
+// The stored row a frame's n-th decoded row is.
 struct RowOrder {
     bool interlaced;
     std::uint32_t height;
@@ -536,22 +537,35 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
         return gif.frames[a].top < gif.frames[b].top;
     });
     std::vector<std::uint8_t> line(widest);
-    std::vector<FrameRows> rows(chosen + 1);
-    std::vector<std::size_t> active; // the frames on the row, in drawing order
+    // The frames on the row, in drawing order.
+    struct Drawn {
+        std::size_t k;
+        FrameRows rows;
+    };
+    std::vector<Drawn> active;
+    const auto start = [&](std::size_t k) {
+        Drawn d{k, {}};
+        if (!d.rows.Start(image, data, size, gif.frames[k], line.data())) {
+            return false;
+        }
+        const auto at = std::lower_bound(active.begin(), active.end(), k,
+                                         [](const Drawn& a, std::size_t b) { return a.k < b; });
+        active.insert(at, std::move(d));
+        return true;
+    };
     std::size_t next = 0;
     for (std::uint32_t y = 0; y < h; ++y) {
         for (; next < byTop.size() && gif.frames[byTop[next]].top == y; ++next) {
-            const std::size_t k = byTop[next];
-            if (!rows[k].Start(image, data, size, gif.frames[k], line.data())) {
+            if (!start(byTop[next])) {
                 return false;
             }
-            active.insert(std::lower_bound(active.begin(), active.end(), k), k);
         }
         std::uint8_t* row = out.Row(y);
         std::copy(backgroundRow.begin(), backgroundRow.end(), row);
-        for (const std::size_t k : active) {
+        for (Drawn& d : active) {
+            const std::size_t k = d.k;
             const Frame& f = gif.frames[k];
-            if (!rows[k].Row(image, y - f.top, line.data())) {
+            if (!d.rows.Row(image, y - f.top, line.data())) {
                 return false;
             }
             const std::uint32_t x0 = std::min(f.left, w), x1 = std::min(f.left + f.width, w);
@@ -572,12 +586,8 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
             }
         }
         out.Commit(y);
-        std::erase_if(active, [&](std::size_t k) {
-            const bool done = y - gif.frames[k].top + 1 == gif.frames[k].height;
-            if (done) {
-                rows[k] = FrameRows{};
-            }
-            return done;
+        std::erase_if(active, [&](const Drawn& d) {
+            return y - gif.frames[d.k].top + 1 == gif.frames[d.k].height;
         });
         if ((y & 63) == 63 && !image.Step(y + 1, h)) {
             return false;
@@ -586,14 +596,12 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
     // What lies below the screen is decoded too: a file cut short there
     // fails alike.
     for (; next < byTop.size(); ++next) {
-        const std::size_t k = byTop[next];
-        if (!rows[k].Start(image, data, size, gif.frames[k], line.data())) {
+        if (!start(byTop[next])) {
             return false;
         }
-        active.push_back(k);
     }
-    for (const std::size_t k : active) {
-        if (!rows[k].Finish(image, line.data())) {
+    for (Drawn& d : active) {
+        if (!d.rows.Finish(image, line.data())) {
             return false;
         }
     }
