@@ -116,8 +116,8 @@ class RowOut;
 using RowReader = bool (*)(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 RowReader RowReaderOf(int type);
 // A small copy of a GIF, PCX, TGA, Sun raster, PNM or WBMP picture that still
-// covers minWidth x minHeight, its rows shrunk as they are read. Smaller
-// pictures and GIF's drawn frames are read whole.
+// covers minWidth x minHeight, its rows shrunk as they are read (a GIF's
+// screen as its rows are drawn). Smaller pictures are read whole.
 bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
                        long minWidth, long minHeight, FullSize* full = nullptr);
 // The readers of uncompressed pictures (TGA, Sun raster, PNM), whose files

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace codecs {
@@ -27,6 +29,9 @@ struct Frame {
     int transparent = -1;
     unsigned disposal = 0;
     std::size_t data = 0; // the code size byte
+    // The bytes of its data sub-blocks the file holds, and the least its
+    // pixels take.
+    std::uint64_t held = 0, least = 0;
 };
 
 struct GifFile {
@@ -34,19 +39,22 @@ struct GifFile {
     unsigned background = 0;
     const std::uint8_t* palette = nullptr;
     unsigned colours = 0;
-    // The frames up to the one asked; of the others only their number and
-    // the least bytes their pixels take.
+    // The frames up to the one asked; of the others only their number.
     std::vector<Frame> frames;
     std::size_t count = 0;
-    std::uint64_t least = 0;
 };
 
-// Skips a chain of sub-blocks from pos; false where the file ends inside it.
-bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
+// Skips a chain of sub-blocks from pos, adding to held the bytes of theirs
+// the file holds; false where the file ends inside it.
+bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos,
+                std::uint64_t* held = nullptr) {
     while (pos < size) {
         const std::uint8_t n = data[pos++];
         if (n == 0) {
             return true;
+        }
+        if (held != nullptr) {
+            *held += std::min<std::size_t>(n, size - pos);
         }
         pos += n;
     }
@@ -124,12 +132,13 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
             return false;
         }
         // A code of three bits or more gives at most 4096 pixels.
-        gif.least += ((std::uint64_t{f.width} * f.height + 4095) / 4096 * 3 + 7) / 8;
+        f.least = ((std::uint64_t{f.width} * f.height + 4095) / 4096 * 3 + 7) / 8;
+        ++pos;
+        const bool whole = SkipBlocks(data, size, pos, &f.held);
         if (gif.count++ <= keep) {
             gif.frames.push_back(f);
         }
-        ++pos;
-        if (!SkipBlocks(data, size, pos)) {
+        if (!whole) {
             break;
         }
     }
@@ -139,143 +148,211 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
     return true;
 }
 
+// A frame's codes decoded a row at a time, so that the frames of a screen
+// can be drawn side by side down it. The dictionary grows with the codes
+// read: a frame's state takes memory in proportion to its data. A copy goes
+// on from where the original stood. Pixels after an early end code (or a
+// damaged code) are 0; a file that ends first fails.
+class FrameCodes {
+public:
+    FrameCodes(const std::uint8_t* data, std::size_t size, const Frame& f)
+        : m_data(data), m_size(size), m_pos(f.data), m_width(f.width),
+          m_total(std::uint64_t{f.width} * f.height) {}
+
+    // Reads the code size.
+    bool Start(CxImage& image) {
+        if (m_pos >= m_size) {
+            return image.Fail("GIF: pixel data truncated");
+        }
+        const unsigned minSize = m_data[m_pos++];
+        if (minSize < 1 || minSize > 11) {
+            return image.Fail("GIF: code size " + std::to_string(minSize) + " is not valid");
+        }
+        m_minSize = minSize;
+        m_clear = 1u << minSize;
+        Reset();
+        return true;
+    }
+
+    // The next decoded row's indexes.
+    bool NextRow(CxImage& image, std::uint8_t* line) {
+        std::uint32_t x = 0;
+        while (x < m_width) {
+            if (!m_pending.empty()) {
+                line[x++] = m_pending.back();
+                m_pending.pop_back();
+                ++m_done;
+                continue;
+            }
+            if (m_stopped) {
+                break;
+            }
+            if (!Expand()) {
+                if (m_cut) {
+                    return image.Fail("GIF: pixel data truncated (" + std::to_string(m_done) +
+                                      " of " + std::to_string(m_total) + " pixels)");
+                }
+                m_stopped = true;
+            }
+        }
+        std::fill(line + x, line + m_width, std::uint8_t{0});
+        return true;
+    }
+
+private:
+    void Reset() {
+        m_codeSize = m_minSize + 1;
+        m_prefix.clear();
+        m_suffix.clear();
+        m_old = -1;
+    }
+    std::uint32_t Next() const { return m_clear + 2 + static_cast<std::uint32_t>(m_prefix.size()); }
+    // The first index of the string of code.
+    std::uint8_t Root(unsigned code) const {
+        if (code < m_clear) {
+            return static_cast<std::uint8_t>(code);
+        }
+        return code > m_clear + 1 ? m_suffix[code - m_clear - 2] : std::uint8_t{0};
+    }
+
+    // The next code; false at the end of the blocks, with m_cut set where the
+    // file ended before them.
+    bool ReadCode(unsigned& code) {
+        while (m_held < m_codeSize) {
+            if (m_blockLeft == 0) {
+                if (m_blocksEnded) {
+                    return false;
+                }
+                if (m_pos >= m_size) {
+                    m_cut = true;
+                    return false;
+                }
+                m_blockLeft = m_data[m_pos++];
+                if (m_blockLeft == 0) {
+                    m_blocksEnded = true;
+                    return false;
+                }
+            }
+            if (m_pos >= m_size) {
+                m_cut = true;
+                return false;
+            }
+            m_bits |= std::uint32_t{m_data[m_pos++]} << m_held;
+            m_held += 8;
+            --m_blockLeft;
+        }
+        code = m_bits & ((1u << m_codeSize) - 1);
+        m_bits >>= m_codeSize;
+        m_held -= m_codeSize;
+        return true;
+    }
+
+    // Reads codes until one gives pixels, left in m_pending last first;
+    // false where the codes end (m_cut set where the file does).
+    bool Expand() {
+        const unsigned endCode = m_clear + 1;
+        for (;;) {
+            unsigned code = 0;
+            if (!ReadCode(code)) {
+                return false;
+            }
+            if (code == m_clear) {
+                Reset();
+                continue;
+            }
+            if (code == endCode) {
+                return false;
+            }
+            if (m_old < 0) {
+                if (code >= m_clear) {
+                    return false; // damaged: a string before any was made
+                }
+                m_first = static_cast<std::uint8_t>(code);
+                m_pending.push_back(m_first);
+                m_old = static_cast<int>(code);
+                return true;
+            }
+            const unsigned next = Next();
+            if (code > next) {
+                return false; // damaged
+            }
+            const unsigned in = code;
+            if (code == next) {
+                m_pending.push_back(m_first);
+                code = static_cast<unsigned>(m_old);
+            }
+            while (code > endCode) {
+                m_pending.push_back(m_suffix[code - m_clear - 2]);
+                code = m_prefix[code - m_clear - 2];
+            }
+            m_first = Root(code);
+            m_pending.push_back(m_first);
+            if (next < 4096) {
+                m_prefix.push_back(static_cast<std::uint16_t>(m_old));
+                m_suffix.push_back(m_first);
+                if (next + 1 == (1u << m_codeSize) && m_codeSize < 12) {
+                    ++m_codeSize;
+                }
+            }
+            m_old = static_cast<int>(in);
+            return true;
+        }
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos;
+    std::uint32_t m_width;
+    std::uint64_t m_total;
+    std::uint64_t m_done = 0;
+    unsigned m_minSize = 0, m_clear = 0, m_codeSize = 0;
+    // The strings made so far, code clear + 2 first.
+    std::vector<std::uint16_t> m_prefix;
+    std::vector<std::uint8_t> m_suffix;
+    std::vector<std::uint8_t> m_pending; // a string's pixels not yet given, last first
+    int m_old = -1;
+    std::uint8_t m_first = 0;
+    std::size_t m_blockLeft = 0;
+    bool m_blocksEnded = false, m_cut = false, m_stopped = false;
+    std::uint32_t m_bits = 0;
+    unsigned m_held = 0;
+};
+
 // Decodes a frame's codes into its indexes, rows handed to `row` as they are
-// finished (in the order an interlaced frame stores them). Pixels after an
-// early end code stay 0; a file that ends first fails.
+// finished (in the order an interlaced frame stores them).
 template <class RowFn>
 bool DecodeFrame(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
                  std::vector<std::uint8_t>& line, RowFn row) {
-    std::size_t pos = f.data;
-    if (pos >= size) {
-        return image.Fail("GIF: pixel data truncated");
+    FrameCodes codes(data, size, f);
+    if (!codes.Start(image)) {
+        return false;
     }
-    const unsigned minSize = data[pos++];
-    if (minSize < 1 || minSize > 11) {
-        return image.Fail("GIF: code size " + std::to_string(minSize) + " is not valid");
-    }
-    const unsigned clear = 1u << minSize, endCode = clear + 1;
-    std::array<std::uint16_t, 4096> prefix{};
-    std::array<std::uint8_t, 4096> suffix{};
-    std::array<std::uint8_t, 4097> stack{};
-    for (unsigned i = 0; i < clear; ++i) {
-        suffix[i] = static_cast<std::uint8_t>(i);
-    }
-    unsigned codeSize = minSize + 1, next = clear + 2;
-    int old = -1;
-    std::uint8_t first = 0;
-    std::size_t blockLeft = 0;
-    bool blocksEnded = false;
-    std::uint32_t bits = 0;
-    unsigned held = 0;
-    // The next code; false at the end of the blocks, with cut set where the
-    // file ended before them.
-    bool cut = false;
-    const auto readCode = [&](unsigned& code) {
-        while (held < codeSize) {
-            if (blockLeft == 0) {
-                if (blocksEnded) {
-                    return false;
-                }
-                if (pos >= size) {
-                    cut = true;
-                    return false;
-                }
-                blockLeft = data[pos++];
-                if (blockLeft == 0) {
-                    blocksEnded = true;
-                    return false;
-                }
-            }
-            if (pos >= size) {
-                cut = true;
-                return false;
-            }
-            bits |= std::uint32_t{data[pos++]} << held;
-            held += 8;
-            --blockLeft;
+    for (std::uint32_t y = 0; y < f.height; ++y) {
+        if (!codes.NextRow(image, line.data())) {
+            return false;
         }
-        code = bits & ((1u << codeSize) - 1);
-        bits >>= codeSize;
-        held -= codeSize;
-        return true;
-    };
-    const std::uint64_t total = std::uint64_t{f.width} * f.height;
-    std::uint64_t done = 0;
-    std::uint32_t x = 0, y = 0;
-    std::fill(line.begin(), line.end(), 0);
-    const auto emit = [&](std::uint8_t index) {
-        line[x] = index;
-        ++done;
-        if (++x == f.width) {
-            x = 0;
-            row(y++, line.data());
-        }
-    };
-    while (done < total) {
-        unsigned code = 0;
-        if (!readCode(code)) {
-            break;
-        }
-        if (code == clear) {
-            codeSize = minSize + 1;
-            next = clear + 2;
-            old = -1;
-            continue;
-        }
-        if (code == endCode) {
-            break;
-        }
-        if (old < 0) {
-            if (code >= clear) {
-                break; // damaged: a string before any was made
-            }
-            first = static_cast<std::uint8_t>(code);
-            emit(first);
-            old = static_cast<int>(code);
-            continue;
-        }
-        if (code > next) {
-            break; // damaged
-        }
-        const unsigned in = code;
-        std::size_t depth = 0;
-        if (code == next) {
-            stack[depth++] = first;
-            code = static_cast<unsigned>(old);
-        }
-        while (code > endCode) {
-            stack[depth++] = suffix[code];
-            code = prefix[code];
-        }
-        first = suffix[code];
-        stack[depth++] = first;
-        if (next < 4096) {
-            prefix[next] = static_cast<std::uint16_t>(old);
-            suffix[next] = first;
-            ++next;
-            if (next == (1u << codeSize) && codeSize < 12) {
-                ++codeSize;
-            }
-        }
-        old = static_cast<int>(in);
-        while (depth > 0 && done < total) {
-            emit(stack[--depth]);
-        }
-    }
-    if (done < total && cut) {
-        return image.Fail("GIF: pixel data truncated (" + std::to_string(done) + " of " +
-                          std::to_string(total) + " pixels)");
-    }
-    // Pixels the codes left out are 0.
-    std::fill(line.begin() + x, line.end(), 0);
-    if (x > 0) {
-        row(y++, line.data());
-        std::fill(line.begin(), line.end(), 0);
-    }
-    while (y < f.height) {
-        row(y++, line.data());
+        row(y, line.data());
     }
     return true;
+}
+
+// The rows a frame stores one after the other: all, or those of each of an
+// interlaced frame's passes.
+struct Pass {
+    std::uint32_t start, step;
+    std::uint32_t Rows(std::uint32_t height) const {
+        return height > start ? (height - start + step - 1) / step : 0;
+    }
+    bool Holds(std::uint32_t y) const { return y >= start && (y - start) % step == 0; }
+};
+constexpr Pass kWhole[] = {{0, 1}};
+constexpr Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+
+std::span<const Pass> PassesOf(const Frame& f) {
+    if (f.interlaced) {
+        return kInterlaced;
+    }
+    return kWhole;
 }
 
 // The stored row a frame's n-th decoded row is.
@@ -286,17 +363,70 @@ struct RowOrder {
         if (!interlaced) {
             return n;
         }
-        static constexpr std::uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass) {
-            const std::uint32_t rows =
-                height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+        for (const Pass& pass : kInterlaced) {
+            const std::uint32_t rows = pass.Rows(height);
             if (n < rows) {
-                return kStart[pass] + n * kStep[pass];
+                return pass.start + n * pass.step;
             }
             n -= rows;
         }
         return height - 1;
     }
+};
+
+// A frame being drawn down the screen: a decoder for each of its passes,
+// each standing at its pass's next row, so its rows come top first.
+class FrameRows {
+public:
+    // Decodes the rows of each pass but the last once, to find where the
+    // next starts.
+    bool Start(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
+               std::uint8_t* line) {
+        m_passes = PassesOf(f);
+        FrameCodes walker(data, size, f);
+        if (!walker.Start(image)) {
+            return false;
+        }
+        for (std::size_t p = 0; p < m_passes.size(); ++p) {
+            m_left.push_back(m_passes[p].Rows(f.height));
+            m_codes.push_back(walker);
+            for (std::uint32_t n = 0; p + 1 < m_passes.size() && n < m_left[p]; ++n) {
+                if (!walker.NextRow(image, line)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Frame row y's indexes; rows are asked top first.
+    bool Row(CxImage& image, std::uint32_t y, std::uint8_t* line) {
+        for (std::size_t p = 0; p < m_passes.size(); ++p) {
+            if (m_passes[p].Holds(y)) {
+                --m_left[p];
+                return m_codes[p].NextRow(image, line);
+            }
+        }
+        return false;
+    }
+
+    // Decodes the rows not drawn (below the screen): a file cut short there
+    // fails as when they are drawn. Those of the other passes were decoded
+    // by Start.
+    bool Finish(CxImage& image, std::uint8_t* line) {
+        for (; !m_codes.empty() && m_left.back() > 0; --m_left.back()) {
+            if (!m_codes.back().NextRow(image, line)) {
+                return false;
+            }
+        }
+        m_codes = {};
+        return true;
+    }
+
+private:
+    std::span<const Pass> m_passes;
+    std::vector<FrameCodes> m_codes;   // by pass
+    std::vector<std::uint32_t> m_left; // the rows each pass has still to give
 };
 
 RGBQUAD PaletteColour(const Frame& f, unsigned index) {
@@ -353,9 +483,13 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     return ok;
 }
 
-// Draws frames 0 .. chosen on the screen, as blue, green, red, alpha.
+// Draws frames 0 .. chosen on the screen, as blue, green, red, alpha, a row
+// at a time: every frame on a row is decoded beside the others, and each
+// finished row goes to out, so that a small copy is shrunk as it is drawn.
+// A frame before the chosen one that puts back the screen as it was leaves
+// no trace; one cleared away leaves its place clear.
 bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
-                    std::size_t chosen) {
+                    std::size_t chosen, RowOut& out) {
     std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
     if (w == 0 || h == 0) {
         w = gif.frames[0].width;
@@ -377,76 +511,101 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
         alpha |= gif.frames[k].disposal == 2;
     }
     const std::size_t px = alpha ? 4 : 3;
-    if (!image.Create(w, h, alpha ? 32 : 24, kFormatGif, false)) {
+    if (!out.Begin(w, h, alpha ? 32 : 24, kFormatGif, {})) {
         return false;
     }
-    const auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-                          RGBQUAD c) {
-        if (x0 >= x1) {
-            return;
+    RGBQUAD clear = background;
+    clear.rgbReserved = 0;
+    // One row of each colour a span is filled with, copied into each.
+    const auto span = [&](RGBQUAD c) {
+        std::vector<std::uint8_t> row(px * w);
+        for (std::size_t x = 0; x < w; ++x) {
+            std::copy_n(&c.rgbBlue, px, row.data() + px * x);
         }
-        // One row of the colour, copied into each.
-        std::vector<std::uint8_t> span(px * (x1 - x0));
-        for (std::size_t x = 0; x < x1 - x0; ++x) {
-            std::copy_n(&c.rgbBlue, px, span.data() + px * x);
-        }
-        for (std::uint32_t y = y0; y < y1; ++y) {
-            std::copy(span.begin(), span.end(), image.GetBits(image.GetYFlip(y)) + px * x0);
-        }
+        return row;
     };
-    fill(0, 0, w, h, background);
-    std::vector<std::uint8_t> saved;
+    const std::vector<std::uint8_t> backgroundRow = span(background), clearRow = span(clear);
+
+    // Frames by their top row, the first drawn first among those level.
+    std::vector<std::size_t> byTop(chosen + 1);
+    std::uint32_t widest = 0;
     for (std::size_t k = 0; k <= chosen; ++k) {
-        const Frame& f = gif.frames[k];
-        const std::uint32_t x0 = std::min(f.left, w), y0 = std::min(f.top, h);
-        const std::uint32_t x1 = std::min(f.left + f.width, w), y1 = std::min(f.top + f.height, h);
-        // What a frame that puts back the screen before it covers.
-        const bool restore = f.disposal == 3 && k < chosen;
-        if (restore) {
-            saved.resize(std::size_t{x1 - x0} * (y1 - y0) * px);
-            for (std::uint32_t y = y0; y < y1; ++y) {
-                std::copy_n(image.GetBits(image.GetYFlip(y)) + px * x0, px * (x1 - x0),
-                            saved.data() + std::size_t{y - y0} * (x1 - x0) * px);
-            }
-        }
-        std::array<RGBQUAD, 256> colours{};
-        for (unsigned i = 0; i < 256; ++i) {
-            colours[i] = PaletteColour(f, i);
-            colours[i].rgbReserved = 255;
-        }
-        const RowOrder order{f.interlaced, f.height};
-        std::vector<std::uint8_t> line(f.width);
-        const bool ok =
-            DecodeFrame(image, data, size, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
-                const std::uint32_t y = f.top + order(n);
-                if (y >= h) {
-                    return;
-                }
-                std::uint8_t* row = image.GetBits(image.GetYFlip(y));
-                for (std::uint32_t x = x0; x < x1; ++x) {
-                    const std::uint8_t index = src[x - f.left];
-                    if (index != f.transparent) {
-                        std::copy_n(&colours[index].rgbBlue, px, row + px * x);
-                    }
-                }
-            });
-        if (!ok) {
+        byTop[k] = k;
+        widest = std::max(widest, gif.frames[k].width);
+    }
+    std::stable_sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) {
+        return gif.frames[a].top < gif.frames[b].top;
+    });
+    std::vector<std::uint8_t> line(widest);
+    // The frames on the row, in drawing order.
+    struct Drawn {
+        std::size_t k;
+        FrameRows rows;
+    };
+    std::vector<Drawn> active;
+    const auto start = [&](std::size_t k) {
+        Drawn d{k, {}};
+        if (!d.rows.Start(image, data, size, gif.frames[k], line.data())) {
             return false;
         }
-        if (k < chosen && f.disposal == 2) {
-            RGBQUAD clear = background;
-            clear.rgbReserved = 0;
-            fill(x0, y0, x1, y1, clear);
-        } else if (restore) {
-            for (std::uint32_t y = y0; y < y1; ++y) {
-                std::copy_n(saved.data() + std::size_t{y - y0} * (x1 - x0) * px, px * (x1 - x0),
-                            image.GetBits(image.GetYFlip(y)) + px * x0);
+        const auto at = std::lower_bound(active.begin(), active.end(), k,
+                                         [](const Drawn& a, std::size_t b) { return a.k < b; });
+        active.insert(at, std::move(d));
+        return true;
+    };
+    std::size_t next = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (; next < byTop.size() && gif.frames[byTop[next]].top == y; ++next) {
+            if (!start(byTop[next])) {
+                return false;
             }
         }
-        if (!image.Step(k + 1, chosen + 1)) {
+        std::uint8_t* row = out.Row(y);
+        std::copy(backgroundRow.begin(), backgroundRow.end(), row);
+        for (Drawn& d : active) {
+            const std::size_t k = d.k;
+            const Frame& f = gif.frames[k];
+            if (!d.rows.Row(image, y - f.top, line.data())) {
+                return false;
+            }
+            const std::uint32_t x0 = std::min(f.left, w), x1 = std::min(f.left + f.width, w);
+            if (k < chosen && f.disposal == 3) {
+                continue;
+            }
+            if (k < chosen && f.disposal == 2) {
+                std::copy_n(clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
+                continue;
+            }
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const std::uint8_t index = line[x - f.left];
+                if (index != f.transparent) {
+                    RGBQUAD c = PaletteColour(f, index);
+                    c.rgbReserved = 255;
+                    std::copy_n(&c.rgbBlue, px, row + px * x);
+                }
+            }
+        }
+        out.Commit(y);
+        std::erase_if(active, [&](const Drawn& d) {
+            return y - gif.frames[d.k].top + 1 == gif.frames[d.k].height;
+        });
+        if ((y & 63) == 63 && !image.Step(y + 1, h)) {
             return false;
         }
     }
+    // What lies below the screen is decoded too: a file cut short there
+    // fails alike.
+    for (; next < byTop.size(); ++next) {
+        if (!start(byTop[next])) {
+            return false;
+        }
+    }
+    for (Drawn& d : active) {
+        if (!d.rows.Finish(image, line.data())) {
+            return false;
+        }
+    }
+    out.Finish();
     return true;
 }
 
@@ -459,10 +618,14 @@ bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
         return false;
     }
     const std::size_t frames = gif.count;
-    const Frame& front = gif.frames[0];
-    if (!DataCanHold(image, "GIF", size, gif.least, front.width, front.height)) {
-        return false;
+    // Only a frame's own data counts: the screen is made only for frames
+    // that can fill themselves.
+    for (const Frame& f : gif.frames) {
+        if (!DataCanHold(image, "GIF", f.held, f.least, f.width, f.height)) {
+            return false;
+        }
     }
+    const Frame& front = gif.frames[0];
     const bool onCanvas = gif.screenWidth >= front.left + front.width &&
                           gif.screenHeight >= front.top + front.height &&
                           (gif.screenWidth > front.width || gif.screenHeight > front.height);
@@ -470,9 +633,9 @@ bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut&
         return image.Fail("GIF: the file has " + std::to_string(frames) + " images, image " +
                           std::to_string(frame + 1) + " asked");
     }
-    const bool ok = frames > 1 || onCanvas
-                        ? DecodeComposed(image, data, size, gif, static_cast<std::size_t>(frame))
-                        : DecodeStored(image, data, size, front, out);
+    const bool ok = frames > 1 || onCanvas ? DecodeComposed(image, data, size, gif,
+                                                            static_cast<std::size_t>(frame), out)
+                                           : DecodeStored(image, data, size, front, out);
     if (!ok) {
         return false;
     }

@@ -56,8 +56,8 @@ private:
     std::vector<std::uint8_t> m_colour; // a row of indexes as colours, for the shrink
 };
 
-// The readers that give their rows through a RowOut. GIF's drawn frames are
-// read whole.
+// The readers that give their rows through a RowOut; GIF's drawn screen
+// too, a row at a time.
 bool ReadPcx(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);

@@ -1410,6 +1410,64 @@ TEST(GifFrames, EachFrameAsTheScreenShowsIt) {
     }
 }
 
+// A screen far larger than its frames, read small: drawn shrunk, in memory
+// in proportion to the thumbnail, its blocks the screen's background colour
+// but for the frames' few pixels. Read whole, it takes its pixels and little
+// more.
+TEST(GifCanvas, LargeScreenIsShrunkWhileDrawn) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        int frame;
+        Rgba background;
+        bool readWhole; // small enough to be read whole here too
+    };
+    const Rgba kGifBackground{5 * 7, 5 * 13, 250}, kFramesBackground = PaletteEntry(2);
+    const Case cases[] = {
+        {"one pixel on 16000 x 16000", Gif(16000, 16000, 5, 0, 0, 1, 1), 0, kGifBackground, false},
+        {"one pixel low on 65535 x 1023", Gif(65535, 1023, 5, 0, 256, 1, 1), 0, kGifBackground,
+         true},
+        {"interlaced second frame at the far corner",
+         GifFrames(16000, 16000, {{0, 0, 1, 1}, {15996, 15996, 4, 4, 0, -1, true}}), 1,
+         kFramesBackground, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "screen.gif";
+        WriteFile(file, c.file);
+        const std::uint32_t screenW = LoadLE<std::uint16_t>(c.file.data() + 6);
+        const std::uint32_t screenH = LoadLE<std::uint16_t>(c.file.data() + 8);
+        {
+            const ResidentRise rise;
+            ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+            CxImage thumb;
+            thumb.SetFrame(c.frame);
+            std::uint32_t w = 0, h = 0;
+            ASSERT_TRUE(thumb.LoadForThumb(file.string(), kFormatGif, 160, 120, &w, &h))
+                << thumb.GetLastError();
+            EXPECT_LT(rise.Kb(), 64 * 1024);
+            EXPECT_EQ(w, screenW);
+            EXPECT_EQ(h, screenH);
+            EXPECT_LT(thumb.GetWidth(), screenW / 4);
+            EXPECT_LT(thumb.GetHeight(), screenH / 4);
+            Picture uniform = Ours(thumb);
+            std::fill(uniform.px.begin(), uniform.px.end(), c.background);
+            EXPECT_TRUE(SamePixels(uniform, Ours(thumb), 1));
+        }
+        if (c.readWhole) {
+            const ResidentRise rise;
+            CxImage img;
+            ASSERT_TRUE(img.Decode(c.file.data(), c.file.size(), kFormatGif)) << img.GetLastError();
+            ASSERT_EQ(img.GetWidth(), screenW);
+            ASSERT_EQ(img.GetHeight(), screenH);
+            // Its pixels, their shadow under the address sanitizer and 64 MB.
+            const long pixelsKb = static_cast<long>(std::uint64_t{screenW} * screenH * 3 / 1024);
+            EXPECT_LT(rise.Kb(), pixelsKb + pixelsKb / 8 + 64 * 1024);
+        }
+    }
+}
+
 // The small read the thumbnails take: each block of 3 x 3 pixels (fewer at
 // the right and bottom edges) averaged as PIL reduces the picture, rows and
 // columns in every order the files store them.
@@ -1765,6 +1823,38 @@ Bytes GifHeaderOnly() {
     return b;
 }
 
+// A 1 x 1 frame low on a 65535 x 1023 screen, the file ending after its
+// descriptor: 23 bytes.
+Bytes GifScreenWithoutFrameData() {
+    Bytes b = Text("GIF87a");
+    for (std::uint16_t v : {65535, 1023})
+        Put16(b, v);
+    b.insert(b.end(), {0, 0, 0, 0x2C});
+    for (std::uint16_t v : {0, 256, 1, 1})
+        Put16(b, v);
+    b.push_back(0);
+    return b;
+}
+
+// A 14648 x 16481 frame off a 10 x 10 screen whose codes are a clear and an
+// end only, followed by a comment longer than the least its pixels take.
+Bytes GifFrameDataInAComment() {
+    Bytes b = Text("GIF89a");
+    for (std::uint16_t v : {10, 10})
+        Put16(b, v);
+    b.insert(b.end(), {0, 0, 0, 0x2C});
+    for (std::uint16_t v : {0, 0, 14648, 16481})
+        Put16(b, v);
+    // 256 and 257 in nine bits each.
+    b.insert(b.end(), {0, 8, 3, 0x00, 0x03, 0x02, 0, 0x21, 0xFE});
+    for (int i = 0; i < 100; ++i) {
+        b.push_back(255);
+        b.resize(b.size() + 255, 'c');
+    }
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
 Bytes TiffHeaderOnly(std::uint16_t compression) {
     struct Entry {
         std::uint16_t tag, type;
@@ -1970,6 +2060,8 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"PnmGrey", kFormatPnm, [] { return PnmHeaderOnly('5'); }},
         EmptyCase{"PnmColour", kFormatPnm, [] { return PnmHeaderOnly('6'); }},
         EmptyCase{"Gif", kFormatGif, GifHeaderOnly},
+        EmptyCase{"GifScreenWithoutFrameData", kFormatGif, GifScreenWithoutFrameData},
+        EmptyCase{"GifFrameDataInAComment", kFormatGif, GifFrameDataInAComment},
         EmptyCase{"TiffPlain", kFormatTif, [] { return TiffHeaderOnly(1); }},
         EmptyCase{"TiffDeflate", kFormatTif, [] { return TiffHeaderOnly(8); }},
         EmptyCase{"PngColourAlpha", kFormatPng, [] { return PngHeaderOnly(6); }},

@@ -62,6 +62,44 @@ im = Image.open(sys.argv[1]).convert('RGB').resize((int(sys.argv[2]), int(sys.ar
 sys.stdout.write(im.tobytes().hex())
 )";
 
+// Two images on one screen: the second, a band inverted across the middle
+// of the first, is stored on its own smaller place. PIL tells each frame's
+// size and CRC as it draws it.
+const char* kMakeTwo = R"(
+import sys, zlib
+import numpy as np
+from PIL import Image
+side, path = int(sys.argv[1]), sys.argv[2]
+y, x = np.mgrid[0:side, 0:side].astype(np.uint32)
+v = (x + 2 * y) * 255 // (3 * side)
+first = np.where((x % 997 == 0) | (y % 1009 == 0), 255, v).astype(np.uint8)
+del x, y, v
+second = first.copy()
+band = second[side // 4:side * 3 // 4, side // 8:side * 7 // 8]
+band[:] = 255 - band
+frames = [Image.fromarray(a, 'P') for a in (first, second)]
+for im in frames:
+    im.putpalette([c for i in range(256) for c in (i, 255 - i, i // 2)])
+frames[0].save(path, save_all=True, append_images=frames[1:])
+back = Image.open(path)
+told = []
+for n in range(back.n_frames):
+    back.seek(n)
+    rgb = back.convert('RGB')
+    told.append('%d %d %d' % (rgb.width, rgb.height, zlib.crc32(rgb.tobytes())))
+sys.stdout.write(' '.join(told))
+)";
+
+// PIL's blocks of n x n (fewer at the right and bottom) of a frame of the
+// file, averaged, as RGB rows from the top.
+const char* kReduce = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.seek(int(sys.argv[2]))
+sys.stdout.write(im.convert('RGB').reduce(int(sys.argv[3])).tobytes().hex())
+)";
+
 // The picture's colours as RGB rows from the top, through zlib's CRC-32.
 std::uint32_t RgbCrc(const CxImage& img) {
     const std::uint32_t w = img.GetWidth(), h = img.GetHeight(), bpp = img.GetBpp();
@@ -378,5 +416,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Uncompressed{"Tga", kFormatTga, "large.tga", Layout::Tga},
                       Uncompressed{"Ppm", kFormatPnm, "large.ppm", Layout::Ppm},
                       Uncompressed{"SunRaster", kFormatRas, "large.ras", Layout::SunRaster}));
+
+
+// A GIF of two images drawn on its screen: each frame opens whole as PIL
+// draws it, within its pixels and 64 MB, and small within 64 MB, shrunk
+// while it is drawn to the block means PIL gives it.
+TEST(LargeGifScreen, EachFrameOpensAsPilDrawsItAndSmallInMemoryInProportion) {
+    TempDir dir;
+    const fs::path file = dir / "two.gif";
+    constexpr std::uint32_t kSide = 6000;
+    const ProgramRun made =
+        RunProgram({"/usr/bin/python3", "-c", kMakeTwo, std::to_string(kSide), file.string()});
+    ASSERT_TRUE(made.Ok()) << "python3: " << made.Failure();
+    const std::vector<std::uint8_t> bytes = ReadFile(file);
+    std::istringstream told(made.out);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::uint32_t width = 0, height = 0, crc = 0;
+        told >> width >> height >> crc;
+        ASSERT_EQ(width, kSide);
+        ASSERT_EQ(height, kSide);
+        {
+            // Drawn at 24 bits; the address sanitizer's shadow adds an eighth.
+            const long pixelsKb = long{kSide} * kSide * 3 / 1024;
+            const ResidentRise rise;
+            ASSERT_TRUE(rise.Known()) << "the peak resident size cannot be measured here";
+            CxImage img;
+            img.SetFrame(frame);
+            ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), kFormatGif)) << img.GetLastError();
+            EXPECT_LT(rise.Kb(), pixelsKb + pixelsKb / 8 + 64 * 1024);
+            ASSERT_EQ(img.GetWidth(), width);
+            ASSERT_EQ(img.GetHeight(), height);
+            EXPECT_EQ(img.GetNumFrames(), 2);
+            EXPECT_EQ(RgbCrc(img), crc);
+        }
+        const ResidentRise rise;
+        CxImage thumb;
+        thumb.SetFrame(frame);
+        std::uint32_t fullWidth = 0, fullHeight = 0;
+        ASSERT_TRUE(
+            thumb.LoadForThumb(file.string(), kFormatGif, 160, 120, &fullWidth, &fullHeight))
+            << thumb.GetLastError();
+        EXPECT_LT(rise.Kb(), 64 * 1024 + static_cast<long>(bytes.size() / 1024));
+        EXPECT_EQ(fullWidth, width);
+        EXPECT_EQ(fullHeight, height);
+        // Blocks of 37: the largest that still covers 160 x 120.
+        constexpr std::uint32_t kBlock = 37, kBlocks = (kSide + kBlock - 1) / kBlock;
+        ASSERT_EQ(thumb.GetWidth(), kBlocks);
+        ASSERT_EQ(thumb.GetHeight(), kBlocks);
+        const ProgramRun reduced = RunProgram({"/usr/bin/python3", "-c", kReduce, file.string(),
+                                               std::to_string(frame), std::to_string(kBlock)});
+        ASSERT_TRUE(reduced.Ok()) << "python3: " << reduced.Failure();
+        ASSERT_EQ(reduced.out.size(), std::size_t{kBlocks} * kBlocks * 6);
+        int worst = 0;
+        for (std::uint32_t y = 0; y < kBlocks; ++y) {
+            for (std::uint32_t x = 0; x < kBlocks; ++x) {
+                const RGBQUAD got = thumb.GetPixelColor(x, thumb.GetYFlip(y));
+                const std::size_t at = (std::size_t{y} * kBlocks + x) * 6;
+                const int want[3] = {std::stoi(reduced.out.substr(at, 2), nullptr, 16),
+                                     std::stoi(reduced.out.substr(at + 2, 2), nullptr, 16),
+                                     std::stoi(reduced.out.substr(at + 4, 2), nullptr, 16)};
+                worst =
+                    std::max({worst, std::abs(want[0] - got.rgbRed),
+                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
+            }
+        }
+        EXPECT_LE(worst, 1);
+    }
+}
 
 } // namespace
