@@ -417,7 +417,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Uncompressed{"Ppm", kFormatPnm, "large.ppm", Layout::Ppm},
                       Uncompressed{"SunRaster", kFormatRas, "large.ras", Layout::SunRaster}));
 
-
 // A GIF of two images drawn on its screen: each frame opens whole as PIL
 // draws it, within its pixels and 64 MB, and small within 64 MB, shrunk
 // while it is drawn to the block means PIL gives it.
