@@ -375,6 +375,16 @@ bool CDlgTool::ShowRoiRow(int row, const roigrid::RowTexts& texts) {
     return changed;
 }
 
+void CDlgTool::SortRows() {
+    // Rows are found through their numbers, so the user's order may be kept.
+    if (m_sortColumn < 0)
+        return;
+    const bool was = m_filling;
+    m_filling = true;
+    m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
+    m_filling = was;
+}
+
 void CDlgTool::FillRoiList() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
@@ -399,11 +409,8 @@ void CDlgTool::FillRoiList() {
             if (row != edited && i >= 0 && i < n && image->GetROI(i))
                 changed = ShowRoiRow(row, textsOf(i)) || changed;
         }
-        if (changed && m_sortColumn >= 0) {
-            m_filling = true;
-            m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
-            m_filling = false;
-        }
+        if (changed)
+            SortRows();
         UpdateButtons();
         return;
     }
@@ -438,9 +445,7 @@ void CDlgTool::FillRoiList() {
         if (row.captured)
             SelectRow(m_grid, int(i));
     }
-    // Rows are found through their numbers, so a refill may keep the user's order.
-    if (m_sortColumn >= 0)
-        m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
+    SortRows();
     m_shownDoc = doc;
     m_shownImage = image;
     m_filling = false;
@@ -509,8 +514,10 @@ void CDlgTool::OnGridItemChanged(QTableWidgetItem* item) {
         // The row shows the new statistics, or a refused value goes back to the
         // one the ROI has. The edit is still being taken, so the row is written
         // here: the refill leaves an edited row alone.
-        ShowRoiRow(item->row(), roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units,
-                                                      image->IsGeorefOn(), image->GetEmissivity()));
+        if (ShowRoiRow(item->row(),
+                       roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units,
+                                             image->IsGeorefOn(), image->GetEmissivity())))
+            SortRows();
         FillRoiList();
         break;
     }

@@ -225,6 +225,8 @@ private:
     bool ShowRoiRow(int row, const roigrid::RowTexts& texts);
     // The row with an open cell editor, -1 none.
     int EditedRow() const;
+    // In the column the user sorted by, when there is one.
+    void SortRows();
     void OnGridSelectionChanged();
     roipage::NewRoiStyle Style() const;
     CxImage* ActiveThermal() const;

@@ -205,6 +205,13 @@ TEST(ToolWindow, EditsAfterSortingReachTheRoiOfTheRow) {
     // A note longer than its field is cut, and the cell shows what was kept.
     tool.RoiGrid()->item(0, kColNote)->setText(QString(300, QLatin1Char('n')));
     EXPECT_EQ(active.Image().GetROI(2)->GetName().size(), ROI_TEXT::kTextSize - 1);
+
+    // A reading that changes moves its row to where it now sorts.
+    active.Image().SetThermalValue(1, long(active.Image().GetYFlip(1)), 40.0);
+    active.Image().ReCalcROI(active.Image().GetROI(0));
+    tool.FillRoiList();
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColNumber), QStringLiteral("   1"));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColMax), QStringLiteral("40.00"));
 }
 
 TEST(ToolWindow, EmissivityEditsAreCheckedAndRemeasure) {
