@@ -13,7 +13,6 @@
 #include "view/DlgFOV.h"
 #include "view/RoiRowFormat.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -281,6 +280,10 @@ void CDlgTool::InitRoiGrid() {
             [this] { OnGridSelectionChanged(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { OnGridDblClick(row, column); });
+    // A refill put off while a cell was edited comes with the next paint.
+    for (const QAbstractItemDelegate* delegate :
+         {m_grid->itemDelegate(), m_grid->itemDelegateForColumn(roigrid::kColNote)})
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { update(); });
     SetRoiRowCount(1);
 }
 
@@ -312,30 +315,118 @@ roipage::NewRoiStyle CDlgTool::Style() const {
     return s;
 }
 
+void CDlgTool::ClearRoiList() {
+    m_shownDoc = nullptr;
+    m_shownImage = nullptr;
+    if (m_grid->rowCount() == 1 && !m_grid->item(0, 0))
+        return;
+    m_filling = true;
+    m_grid->clearContents();
+    m_filling = false;
+    SetRoiRowCount(1);
+}
+
+int CDlgTool::EditedRow() const {
+    const QAbstractItemModel* model = m_grid->model();
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        for (int c : {roigrid::kColEmiss, roigrid::kColNote})
+            if (m_grid->indexWidget(model->index(row, c)))
+                return row;
+    return -1;
+}
+
+bool CDlgTool::ShowRoiRow(int row, const roigrid::RowTexts& texts) {
+    bool changed = false;
+    const bool was = m_filling;
+    m_filling = true;
+    for (int c = 0; c < roigrid::kColumnCount; ++c) {
+        QTableWidgetItem* item = m_grid->item(row, c);
+        if (!item)
+            continue;
+        const roigrid::RowCell& cell = texts.cells[std::size_t(c)];
+        const QString text = QString::fromStdString(cell.text);
+        const QColor background = FromColorRef(cell.background);
+        const QColor foreground = FromColorRef(cell.foreground);
+        if (item->text() != text) {
+            item->setText(text);
+            changed = true;
+        }
+        if (item->background().color() != background) {
+            item->setBackground(background);
+            changed = true;
+        }
+        if (item->foreground().color() != foreground) {
+            item->setForeground(foreground);
+            changed = true;
+        }
+        const Qt::CheckState check = texts.active ? Qt::Checked : Qt::Unchecked;
+        if (c == roigrid::kColActive && item->checkState() != check) {
+            item->setCheckState(check);
+            changed = true;
+        }
+    }
+    const QTableWidgetItem* first = m_grid->item(row, roigrid::kColActive);
+    if (first && first->isSelected() != texts.captured)
+        m_grid->selectionModel()->select(
+            m_grid->model()->index(row, 0),
+            (texts.captured ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Rows);
+    m_filling = was;
+    return changed;
+}
+
+void CDlgTool::SortRows() {
+    // Rows are found through their numbers, so the user's order may be kept.
+    if (m_sortColumn < 0)
+        return;
+    const bool was = m_filling;
+    m_filling = true;
+    m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
+    m_filling = was;
+}
+
 void CDlgTool::FillRoiList() {
     CQuvaDoc* doc = theApp.GetActiveDoc();
     CxImage* image = doc ? doc->GetImage() : nullptr;
     const long n = image ? image->GetNumROI() : 0;
     if (!image || n == 0) {
-        m_filling = true;
-        m_grid->clearContents();
-        m_filling = false;
-        SetRoiRowCount(1);
+        ClearRoiList();
+        UpdateButtons();
+        return;
+    }
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    const bool georef = image->IsGeorefOn();
+    const double emissivity = image->GetEmissivity();
+    const auto textsOf = [&](long i) {
+        return roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units, georef, emissivity);
+    };
+    const bool sameImage = doc == m_shownDoc && image == m_shownImage;
+    const int edited = EditedRow();
+    if (sameImage && m_grid->rowCount() == n) {
+        bool changed = false;
+        for (int row = 0; row < m_grid->rowCount(); ++row) {
+            const long i = RoiOfRow(row);
+            if (row != edited && i >= 0 && i < n && image->GetROI(i))
+                changed = ShowRoiRow(row, textsOf(i)) || changed;
+        }
+        if (changed)
+            SortRows();
+        UpdateButtons();
+        return;
+    }
+    // New rows would take the editor away: they are made once the edit ends.
+    if (sameImage && edited >= 0) {
+        UpdateButtons();
         return;
     }
     m_filling = true;
     m_grid->clearContents();
     SetRoiRowCount(int(n) + 1);
     m_grid->clearSelection();
-    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
-    const bool georef = image->IsGeorefOn();
-    const double emissivity = image->GetEmissivity();
     for (long i = 0; i < n; ++i) {
-        const ROI_ELEM* roi = image->GetROI(i);
-        if (!roi)
+        if (!image->GetROI(i))
             break;
-        const roigrid::RowTexts row =
-            roigrid::FormatRoiRow(*roi, int(i + 1), units, georef, emissivity);
+        const roigrid::RowTexts row = textsOf(i);
         for (int c = 0; c < roigrid::kColumnCount; ++c) {
             const roigrid::RowCell& cell = row.cells[std::size_t(c)];
             auto* item = new NumberItem(QString::fromStdString(cell.text));
@@ -354,9 +445,9 @@ void CDlgTool::FillRoiList() {
         if (row.captured)
             SelectRow(m_grid, int(i));
     }
-    // Rows are found through their numbers, so a refill may keep the user's order.
-    if (m_sortColumn >= 0)
-        m_grid->sortItems(m_sortColumn, m_grid->horizontalHeader()->sortIndicatorOrder());
+    SortRows();
+    m_shownDoc = doc;
+    m_shownImage = image;
     m_filling = false;
 }
 
@@ -416,12 +507,20 @@ void CDlgTool::OnGridItemChanged(QTableWidgetItem* item) {
         item->setText(QString::fromStdString(image->GetROI(i)->GetName()));
         m_filling = false;
         break;
-    case roigrid::kColEmiss:
-        if (roipage::EditEmissivity(*image, i, item->text().toStdString(), roigrid::CurrentUnits()))
+    case roigrid::kColEmiss: {
+        const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+        if (roipage::EditEmissivity(*image, i, item->text().toStdString(), units))
             theApp.RedrawActiveFrame();
-        // A refused value goes back to the one the ROI has.
+        // The row shows the new statistics, or a refused value goes back to the
+        // one the ROI has. The edit is still being taken, so the row is written
+        // here: the refill leaves an edited row alone.
+        if (ShowRoiRow(item->row(),
+                       roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units,
+                                             image->IsGeorefOn(), image->GetEmissivity())))
+            SortRows();
         FillRoiList();
         break;
+    }
     default:
         break;
     }
@@ -811,12 +910,7 @@ void CDlgTool::RefreshPage() {
         ShowHistogram(nullptr);
         if (!m_infoEdit->toPlainText().isEmpty())
             m_infoEdit->clear();
-        if (m_grid->rowCount() != 1 || m_grid->item(0, 0)) {
-            m_filling = true;
-            m_grid->clearContents();
-            m_filling = false;
-            SetRoiRowCount(1);
-        }
+        ClearRoiList();
         if (m_mosaic->HasImageGiven())
             SetMosaicImage(nullptr, nullptr);
         return;
@@ -877,12 +971,9 @@ void CDlgTool::RefreshLiveView() {
 
 void CDlgTool::paintEvent(QPaintEvent* event) {
     CResizeDlg::paintEvent(event);
-    // Fill from the paint only when the grid is not being edited, so that a
-    // repaint never pulls the cell editor away from under the user.
-    const QWidget* focus = QApplication::focusWidget();
-    const bool editing = focus && focus != m_grid && m_grid->isAncestorOf(focus);
-    if (!editing)
-        RefreshPage();
+    // The grid's own repaints come here too: the refill keeps what the user
+    // is doing in it.
+    RefreshPage();
 }
 
 void CDlgTool::closeEvent(QCloseEvent* event) {

@@ -131,6 +131,10 @@ public:
 
     // ROI page.
     void InitRoiGrid();
+    // Brings the grid to the active image's ROIs. Rows are made anew only when
+    // the image or the number of its ROIs changed; otherwise the cells that
+    // differ are rewritten in place, so the current cell, the selection and an
+    // open cell editor stay, and the row being edited is left alone.
     void FillRoiList();
     void SetRoiRowCount(int rows);
     void AddRoiFromSelection();
@@ -216,6 +220,13 @@ private:
     void RunPerspective(bool selection);
     void ShowInformation(CxImage* image);
     void OnGridItemChanged(QTableWidgetItem* item);
+    void ClearRoiList();
+    // Rewrites the cells of a row that differ from texts; whether any did.
+    bool ShowRoiRow(int row, const roigrid::RowTexts& texts);
+    // The row with an open cell editor, -1 none.
+    int EditedRow() const;
+    // In the column the user sorted by, when there is one.
+    void SortRows();
     void OnGridSelectionChanged();
     roipage::NewRoiStyle Style() const;
     CxImage* ActiveThermal() const;
@@ -231,6 +242,10 @@ private:
     // address is still a new image.
     std::uint64_t m_lastMosaicSerial = 0;
     bool m_filling = false;
+    // The document and image whose ROIs the grid's rows were made for; only
+    // compared, never followed.
+    const CQuvaDoc* m_shownDoc = nullptr;
+    const CxImage* m_shownImage = nullptr;
     bool m_syncing = false;
     // The column the user sorted by, kept over refills; -1 none.
     int m_sortColumn = -1;

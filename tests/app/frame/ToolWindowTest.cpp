@@ -23,6 +23,7 @@
 #include "support/FakeAppWindows.h"
 #include "support/FakeMainFrameApp.h"
 #include "support/SelectionView.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +38,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +205,13 @@ TEST(ToolWindow, EditsAfterSortingReachTheRoiOfTheRow) {
     // A note longer than its field is cut, and the cell shows what was kept.
     tool.RoiGrid()->item(0, kColNote)->setText(QString(300, QLatin1Char('n')));
     EXPECT_EQ(active.Image().GetROI(2)->GetName().size(), ROI_TEXT::kTextSize - 1);
+
+    // A reading that changes moves its row to where it now sorts.
+    active.Image().SetThermalValue(1, long(active.Image().GetYFlip(1)), 40.0);
+    active.Image().ReCalcROI(active.Image().GetROI(0));
+    tool.FillRoiList();
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColNumber), QStringLiteral("   1"));
+    EXPECT_EQ(Cell(tool.RoiGrid(), 0, kColMax), QStringLiteral("40.00"));
 }
 
 TEST(ToolWindow, EmissivityEditsAreCheckedAndRemeasure) {
@@ -213,6 +224,183 @@ TEST(ToolWindow, EmissivityEditsAreCheckedAndRemeasure) {
     tool.RoiGrid()->item(1, kColEmiss)->setText(QStringLiteral("0.5"));
     EXPECT_DOUBLE_EQ(active.Image().GetROI(1)->m_emiss, 0.5);
     EXPECT_EQ(Cell(tool.RoiGrid(), 1, kColEmiss), QStringLiteral("0.50"));
+}
+
+namespace {
+// Collects Qt's complaints about cell editors the grid lost while they were
+// open; other messages go on to the handler there was.
+class EditorWarnings {
+public:
+    EditorWarnings() : m_previous(qInstallMessageHandler(Handler)) { s_current = this; }
+    ~EditorWarnings() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    EditorWarnings(const EditorWarnings&) = delete;
+    EditorWarnings& operator=(const EditorWarnings&) = delete;
+    std::vector<std::string> seen;
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QStringLiteral("editing failed")) ||
+            text.contains(QStringLiteral("does not belong to this view"))) {
+            s_current->seen.push_back(text.toStdString());
+            return;
+        }
+        if (s_current->m_previous)
+            s_current->m_previous(type, context, text);
+    }
+    static inline EditorWarnings* s_current = nullptr;
+    QtMessageHandler m_previous;
+};
+
+// A shown tool window on the ROI page, worked through its grid's viewport
+// as a user works it, with the window painted between the steps.
+struct ShownGrid {
+    CDlgTool tool;
+    QTableWidget* grid = tool.RoiGrid();
+    ShownGrid() {
+        tool.OnTabClick(tool::kPageRoi);
+        tool.show();
+        Paint();
+    }
+    void Paint() {
+        tool.repaint();
+        QApplication::processEvents();
+    }
+    QPoint Centre(int row, int column) const {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    void Click(int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(row, column));
+        Paint();
+    }
+    // The first press and release, a paint, then the second press and its
+    // release (QTest's double click alone leaves the button down).
+    void DoubleClick(int row, int column) {
+        Click(row, column);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Centre(row, column));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, Centre(row, column));
+    }
+    QLineEdit* Editor() const { return grid->viewport()->findChild<QLineEdit*>(); }
+};
+
+enum class Opening { DoubleClick, F2, Typing };
+} // namespace
+
+TEST(ToolWindow, GridCellsAreEditedAsAUserEditsThem) {
+    struct Case {
+        Opening how;
+        int column;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Opening::DoubleClick, kColEmiss, "0.8"}, {Opening::F2, kColEmiss, "0.5"},
+        {Opening::Typing, kColEmiss, "0.8"},      {Opening::DoubleClick, kColNote, "chimney"},
+        {Opening::Typing, kColNote, "chimney"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "opening " << int(c.how) << " column " << c.column);
+        ActiveDoc active(3);
+        EditorWarnings warnings;
+        ShownGrid shown;
+        // ROI 3 reads 30 degrees, away from the 20 reflected: another
+        // emissivity changes its reading.
+        const int row = 2;
+        ASSERT_EQ(shown.grid->rowCount(), 3);
+        const double maxBefore = active.Image().GetROI(row)->m_max;
+        const QString maxText = Cell(shown.grid, row, kColMax);
+
+        const QString typed = QString::fromLatin1(c.typed);
+        if (c.how == Opening::DoubleClick) {
+            shown.DoubleClick(row, c.column);
+        } else {
+            shown.Click(row, c.column);
+            EXPECT_TRUE(shown.grid->item(row, kColNumber)->isSelected());
+            EXPECT_EQ(shown.grid->currentIndex(), shown.grid->model()->index(row, c.column));
+            // F2, or the first key typed, which opens the editor and lands in it.
+            if (c.how == Opening::F2)
+                QTest::keyClick(shown.grid, Qt::Key_F2);
+            else
+                QTest::keyClick(shown.grid, c.typed[0]);
+        }
+        shown.Paint();
+        QLineEdit* editor = shown.Editor();
+        ASSERT_NE(editor, nullptr);
+        const int from = c.how == Opening::Typing ? 1 : 0;
+        QTest::keyClicks(editor, typed.mid(from));
+        shown.Paint();
+        ASSERT_EQ(shown.Editor(), editor) << "a paint took the editor away";
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        shown.Paint();
+
+        const ROI_ELEM* roi = active.Image().GetROI(row);
+        if (c.column == kColEmiss) {
+            EXPECT_DOUBLE_EQ(roi->m_emiss, typed.toDouble());
+            EXPECT_EQ(Cell(shown.grid, row, kColEmiss),
+                      QString::asprintf("%4.2f", typed.toDouble()));
+            EXPECT_NE(roi->m_max, maxBefore);
+            EXPECT_NE(Cell(shown.grid, row, kColMax), maxText);
+        } else {
+            EXPECT_EQ(roi->GetName(), c.typed);
+            EXPECT_EQ(Cell(shown.grid, row, kColNote), typed);
+        }
+        EXPECT_LT(active.Image().GetROI(0)->m_emiss, 0.0);
+        EXPECT_EQ(warnings.seen, std::vector<std::string>{});
+    }
+}
+
+TEST(ToolWindow, PaintsFollowTheImageWithoutTakingTheUsersPlaceInTheGrid) {
+    ActiveDoc active(3);
+    EditorWarnings warnings;
+    ShownGrid shown;
+    QTableWidget* grid = shown.grid;
+
+    // A click leaves its cell current and its row selected over paints.
+    shown.Click(2, kColEmiss);
+    shown.Paint();
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, kColEmiss));
+    EXPECT_EQ(active.Image().GetROICaptured(2), 1);
+
+    // Changes made elsewhere show at the next paint: a note, a capture, a unit.
+    active.Image().SetROINote(0, "roof");
+    active.Image().SetRoiCaptured(0, 1);
+    dllVar.unit = 1;
+    shown.Paint();
+    EXPECT_EQ(Cell(grid, 0, kColNote), QStringLiteral("roof"));
+    EXPECT_TRUE(grid->item(0, kColNumber)->isSelected());
+    EXPECT_TRUE(grid->item(2, kColNumber)->isSelected());
+    EXPECT_EQ(Cell(grid, 2, kColMax), QStringLiteral("86.00"));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, kColEmiss));
+
+    // While a note is edited the other rows follow the image, the edited row
+    // and the editor stay, and a new ROI waits for the end of the edit.
+    shown.DoubleClick(1, kColNote);
+    QLineEdit* editor = shown.Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("door"));
+    active.Image().SetROINote(0, "attic");
+    active.Image().SetROINote(1, "wall");
+    shown.Paint();
+    EXPECT_EQ(Cell(grid, 0, kColNote), QStringLiteral("attic"));
+    POINT p{20, 20};
+    active.Image().AddROI(1, &p);
+    shown.Paint();
+    ASSERT_EQ(shown.Editor(), editor);
+    EXPECT_EQ(grid->rowCount(), 3);
+    // The end of the edit brings the paint that makes the new row.
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([grid] { return grid->rowCount() == 4; }));
+    EXPECT_EQ(active.Image().GetROI(1)->GetName(), "door");
+    EXPECT_EQ(Cell(grid, 1, kColNote), QStringLiteral("door"));
+
+    // A removed ROI takes its row with it.
+    active.Image().DelROI(0);
+    shown.Paint();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(Cell(grid, 0, kColNote), QStringLiteral("door"));
+    EXPECT_EQ(warnings.seen, std::vector<std::string>{});
 }
 
 TEST(ToolWindow, DeleteRemovesTheCapturedRoisAndMaxMinButtonsAddPoints) {
