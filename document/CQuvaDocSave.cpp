@@ -176,10 +176,11 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     // saving it under its own name keeps the analysis beside it.
     if (m_thermalFile && !IsThermalFileType(type) && image.IsThermalImage() &&
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
-        const ZykWrite written = WriteZyk();
-        if (written == ZykWrite::Failed) {
+        // No to replacing an analysis file not read at the open keeps it,
+        // and the window its analysis, still to be saved.
+        const ZykWrite written = WriteOwnZyk();
+        if (written == ZykWrite::Failed)
             ShowSaveError(path, image.GetLastError());
-        }
         return written == ZykWrite::Written;
     }
     if (IsCameraCopy(image, type))
@@ -201,7 +202,9 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         // The analysis file of the new name may be another image's: asked
         // before the image is written, so that No leaves the folder as it was.
         std::optional<analysis_keeper::Found> agreed;
-        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
+        const bool ownName =
+            !m_strPathName.empty() && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName);
+        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, ownName, agreed))
             return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {
@@ -227,10 +230,12 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                                    "picture format to save a copy.");
                 result = false;
             } else {
-                const ZykWrite written = WriteZyk();
+                const ZykWrite written = WriteOwnZyk();
                 result = written == ZykWrite::Written;
-                if (written == ZykWrite::Failed)
-                    ShowSaveError(path);
+                if (written == ZykWrite::Failed) {
+                    ShowSaveError(path, image.GetLastError());
+                    told = true;
+                }
             }
         } else {
             if (saved(CreateNewDoc_SaveAs(path, type)))
