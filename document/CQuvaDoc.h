@@ -502,12 +502,18 @@ private:
     // image opened: the user's word, No the default.
     bool MayReplaceUnreadAnalysis(const std::string& zyk,
                                   std::optional<analysis_keeper::Found>& agreed);
+    // The image's analysis into its own analysis file at the user's save or
+    // close: one that was there but not read when the image opened is asked
+    // about first (Declined on No), and nothing is asked twice.
+    ZykWrite WriteOwnZyk();
     // Save As of a camera's radiometric JPEG: the camera's file under the new
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);
     // Before a save under path writes anything: whether the image's analysis
-    // may go into the analysis file of that name (asked as WriteZyk asks).
-    bool MayWriteAnalysisOf(const std::string& path, std::optional<analysis_keeper::Found>& agreed);
+    // may go into the analysis file of that name (asked as WriteZyk asks, and
+    // under its own name as WriteOwnZyk asks).
+    bool MayWriteAnalysisOf(const std::string& path, bool ownName,
+                            std::optional<analysis_keeper::Found>& agreed);
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;

@@ -115,11 +115,17 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     return ZykWrite::Written;
 }
 
-bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path,
+bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path, bool ownName,
                                   std::optional<analysis_keeper::Found>& agreed) {
     std::vector<std::uint8_t> analysis;
     // Without an analysis the write that follows says why.
     if (!m_image || !m_image->GetZYKBytes(analysis))
+        return true;
+    // What the open found in its own analysis file and did not read is no
+    // word to replace it. A file that cannot be read is asked about below.
+    if (ownName && m_zykUnreadable && !MayReplaceUnreadAnalysis(GetZykFile(), agreed))
+        return false;
+    if (agreed)
         return true;
     analysis_keeper::Request request;
     request.zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
@@ -160,22 +166,26 @@ bool CQuvaDoc::KeepAnalysisBeforeClosing() {
         return true;
     const std::string zyk = GetZykFile();
     theApp.WriteLog("CQuvaDoc::KeepAnalysisBeforeClosing(): SaveZYK[" + zyk + "]");
-    std::optional<analysis_keeper::Found> agreed;
-    if (!m_zykUnreadable || MayReplaceUnreadAnalysis(zyk, agreed)) {
-        const ZykWrite written = WriteZykTo(zyk, true, std::move(agreed));
-        if (written == ZykWrite::Written)
-            return true;
-        if (written == ZykWrite::Failed &&
-            ShowMessageBox(
-                FormatUiText(LoadUiString(kAnalysisNotWritten),
-                             {zyk, GetFileName(), UiWriteReason(m_image->GetLastError())}),
-                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return false;
-    }
+    const ZykWrite written = WriteOwnZyk();
+    if (written == ZykWrite::Written)
+        return true;
+    if (written == ZykWrite::Failed &&
+        ShowMessageBox(FormatUiText(LoadUiString(kAnalysisNotWritten),
+                                    {zyk, GetFileName(), UiWriteReason(m_image->GetLastError())}),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
     // Declined, or given up: the close goes on and leaves this analysis.
     m_zykLeft.emplace();
     m_image->GetZYKBytes(*m_zykLeft);
     return true;
+}
+
+CQuvaDoc::ZykWrite CQuvaDoc::WriteOwnZyk() {
+    const std::string zyk = GetZykFile();
+    std::optional<analysis_keeper::Found> agreed;
+    if (m_zykUnreadable && !MayReplaceUnreadAnalysis(zyk, agreed))
+        return ZykWrite::Declined;
+    return WriteZykTo(zyk, true, std::move(agreed));
 }
 
 bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,

@@ -176,7 +176,9 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
     // saving it under its own name keeps the analysis beside it.
     if (m_thermalFile && !IsThermalFileType(type) && image.IsThermalImage() &&
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
-        const ZykWrite written = WriteZyk();
+        // No to replacing an analysis file not read at the open keeps it,
+        // and the window its analysis, still to be saved.
+        const ZykWrite written = WriteOwnZyk();
         if (written == ZykWrite::Failed)
             ShowSaveError(GetZykFile(), image.GetLastError());
         return written == ZykWrite::Written;
@@ -200,7 +202,9 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         // The analysis file of the new name may be another image's: asked
         // before the image is written, so that No leaves the folder as it was.
         std::optional<analysis_keeper::Found> agreed;
-        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
+        const bool ownName =
+            !m_strPathName.empty() && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName);
+        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, ownName, agreed))
             return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {
@@ -226,7 +230,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                                    "picture format to save a copy.");
                 result = false;
             } else {
-                const ZykWrite written = WriteZyk();
+                const ZykWrite written = WriteOwnZyk();
                 result = written == ZykWrite::Written;
                 // What was not written is the analysis file: named with its reason, once.
                 if (written == ZykWrite::Failed) {

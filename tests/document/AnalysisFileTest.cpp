@@ -596,6 +596,89 @@ TEST_F(AnalysisFile, SavedBackUnderItsOldNameTheFileNotReadThereIsAskedAbout) {
     EXPECT_EQ(doc->GetPathName(), Dir("copy.jpg"));
 }
 
+// File > Save under the window's own name, of a camera JPEG, a thermal file
+// or a mosaic written again whole: an analysis file that was there but not
+// read at the open is asked about, No focused. Enter keeps the file and the
+// window its area, asked about again at the close; Yes writes the area there.
+// A folder of that name is refused with its reason.
+TEST_F(AnalysisFile, SavedUnderItsOwnNameAnAnalysisFileNotReadIsAskedAbout) {
+    CxImage thermal;
+    ASSERT_TRUE(thermal.Create(64, 48, 8, kFormatIr));
+    ASSERT_TRUE(CxImage(thermal).Save(Dir("own.sit"), kFormatIr));
+    // A mosaic is written again whole under its own name.
+    Mosaic tiles;
+    tiles.AddFile(Dir("own.sit"), 0);
+    CxImage mosaic(thermal);
+    mosaic.RestoreMOSAIC_DATA(&tiles);
+    ASSERT_TRUE(mosaic.Save(Dir("m1.sit"), kFormatIr));
+    const std::string theirs = "theirs, not an analysis";
+    const struct {
+        const char* name;
+        std::string image, zyk;
+        bool folder;
+        int answer;
+    } cases[] = {
+        {"camera JPEG, Enter", Jpg(), Zyk(), false, Boxes::kEnter},
+        {"camera JPEG, Yes", Jpg(), Zyk(), false, IDYES},
+        {"camera JPEG, a folder", Jpg(), Zyk(), true, IDYES},
+        {"thermal file, Enter", Dir("own.sit"), Dir("own.zyk"), false, Boxes::kEnter},
+        {"thermal file, Yes", Dir("own.sit"), Dir("own.zyk"), false, IDYES},
+        {"thermal file, a folder", Dir("own.sit"), Dir("own.zyk"), true, IDYES},
+        {"mosaic, Enter", Dir("m1.sit"), Dir("m1.zyk"), false, Boxes::kEnter},
+        {"mosaic, Yes", Dir("m1.sit"), Dir("m1.zyk"), false, IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(c.zyk);
+        if (c.folder)
+            fs::create_directories(c.zyk + "/theirs");
+        else
+            std::ofstream(c.zyk, std::ios::binary) << theirs;
+        const auto untouched = [&] {
+            return c.folder ? fs::is_directory(c.zyk + "/theirs") : ReadAll(c.zyk) == theirs;
+        };
+        CQuvaDoc* doc = Open(c.image);
+        ASSERT_NE(doc, nullptr);
+        const long before = doc->GetImage()->GetNumROI();
+        DrawArea(*doc, 10);
+
+        const bool replaced = c.answer == IDYES && !c.folder;
+        {
+            Boxes save({c.answer});
+            EXPECT_EQ(doc->DoFileSave(), replaced);
+            ASSERT_EQ(save.texts.size(), 1u);
+            EXPECT_NE(save.texts[0].find(c.zyk), std::string::npos) << save.texts[0];
+            EXPECT_NE(
+                save.texts[0].find(c.folder ? "not a regular file" : "does not hold an analysis"),
+                std::string::npos)
+                << save.texts[0];
+            // The folder's box only tells; the other asks, No focused.
+            EXPECT_EQ(save.flags[0] & (MB_YESNO | MB_DEFBUTTON2),
+                      c.folder ? 0u : unsigned(MB_YESNO | MB_DEFBUTTON2));
+        }
+        EXPECT_EQ(untouched(), !replaced);
+        if (replaced) {
+            // Written, the close has nothing to ask.
+            Boxes none;
+            ExitWith({doc});
+            EXPECT_TRUE(none.texts.empty()) << none.texts.front();
+            EXPECT_EQ(AreasOnDisk(c.image), before + 1);
+            continue;
+        }
+        EXPECT_EQ(doc->GetImage()->GetNumROI(), before + 1);
+        EXPECT_TRUE(doc->IsAnalysisChanged());
+        if (c.folder) {
+            m_template.RemoveDocument(doc);
+            continue;
+        }
+        Boxes close({Boxes::kEnter});
+        ExitWith({doc});
+        ASSERT_EQ(close.texts.size(), 1u);
+        EXPECT_NE(close.texts[0].find(c.zyk), std::string::npos) << close.texts[0];
+        EXPECT_TRUE(untouched());
+    }
+}
+
 // A sequence's snapshot is a new image: an analysis file already under its
 // name is another's, kept unless the user says Yes, and then nothing is written.
 TEST_F(AnalysisFile, OneKeeperSnapshotAsksBeforeReplacingAnotherImagesAnalysis) {
