@@ -82,6 +82,17 @@ protected:
         m_template.RemoveDocument(doc);
         return areas;
     }
+    // A blank w x h thermal file named thermal, and the mosaic m1.sit of it.
+    void SaveThermalAndMosaic(long w, long h, const std::string& thermal) {
+        CxImage picture;
+        ASSERT_TRUE(picture.Create(w, h, 8, kFormatIr));
+        ASSERT_TRUE(CxImage(picture).Save(Dir(thermal), kFormatIr));
+        Mosaic tiles;
+        tiles.AddFile(Dir(thermal), 0);
+        CxImage mosaic(picture);
+        mosaic.RestoreMOSAIC_DATA(&tiles);
+        ASSERT_TRUE(mosaic.Save(Dir("m1.sit"), kFormatIr));
+    }
     // Closing a document ends it.
     static void ExitWith(const std::vector<ClosingDocument*>& docs) {
         EXPECT_TRUE(CloseAllDocuments(docs));
@@ -483,14 +494,7 @@ TEST_F(AnalysisFile, AfterSaveAsTheAreasReachTheCopysOwnAnalysisFile) {
 // Whichever way a window takes another name, whether its analysis file holds
 // something it did not read is found again from the file under the new name.
 TEST_F(AnalysisFile, AWindowUnderAnotherNameTakesItsMarksFromTheNewFile) {
-    CxImage thermal;
-    ASSERT_TRUE(thermal.Create(8, 6, 8, kFormatIr));
-    ASSERT_TRUE(CxImage(thermal).Save(Dir("tile.sit"), kFormatIr));
-    Mosaic tiles;
-    tiles.AddFile(Dir("tile.sit"), 0);
-    CxImage mosaic(thermal);
-    mosaic.RestoreMOSAIC_DATA(&tiles);
-    ASSERT_TRUE(mosaic.Save(Dir("m1.sit"), kFormatIr));
+    ASSERT_NO_FATAL_FAILURE(SaveThermalAndMosaic(8, 6, "tile.sit"));
     fs::copy_file(Flr(), Dir("IR_0002.flr"));
     fs::copy_file(Flr(), Dir("IR_0003.flr"));
 
@@ -602,15 +606,8 @@ TEST_F(AnalysisFile, SavedBackUnderItsOldNameTheFileNotReadThereIsAskedAbout) {
 // window its area, asked about again at the close; Yes writes the area there.
 // A folder of that name is refused with its reason.
 TEST_F(AnalysisFile, SavedUnderItsOwnNameAnAnalysisFileNotReadIsAskedAbout) {
-    CxImage thermal;
-    ASSERT_TRUE(thermal.Create(64, 48, 8, kFormatIr));
-    ASSERT_TRUE(CxImage(thermal).Save(Dir("own.sit"), kFormatIr));
     // A mosaic is written again whole under its own name.
-    Mosaic tiles;
-    tiles.AddFile(Dir("own.sit"), 0);
-    CxImage mosaic(thermal);
-    mosaic.RestoreMOSAIC_DATA(&tiles);
-    ASSERT_TRUE(mosaic.Save(Dir("m1.sit"), kFormatIr));
+    ASSERT_NO_FATAL_FAILURE(SaveThermalAndMosaic(64, 48, "own.sit"));
     const std::string theirs = "theirs, not an analysis";
     const struct {
         const char* name;

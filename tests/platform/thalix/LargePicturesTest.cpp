@@ -124,6 +124,25 @@ std::uint32_t RgbCrc(const CxImage& img) {
     return static_cast<std::uint32_t>(crc);
 }
 
+// The largest difference of a channel between the picture and rows of
+// "rrggbb" hex pixels from the top, as the peers print them.
+int WorstAgainstHex(const CxImage& picture, const std::string& hex) {
+    const std::uint32_t w = picture.GetWidth(), h = picture.GetHeight();
+    int worst = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const RGBQUAD got = picture.GetPixelColor(x, picture.GetYFlip(y));
+            const std::size_t at = (std::size_t{y} * w + x) * 6;
+            const int want[3] = {std::stoi(hex.substr(at, 2), nullptr, 16),
+                                 std::stoi(hex.substr(at + 2, 2), nullptr, 16),
+                                 std::stoi(hex.substr(at + 4, 2), nullptr, 16)};
+            worst = std::max({worst, std::abs(want[0] - got.rgbRed),
+                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
+        }
+    }
+    return worst;
+}
+
 // The small read of a side x side picture against PIL's box average of the
 // file to the same size.
 void ExpectAsPilShrinksIt(const CxImage& thumb, const fs::path& file, std::uint32_t side) {
@@ -134,21 +153,9 @@ void ExpectAsPilShrinksIt(const CxImage& thumb, const fs::path& file, std::uint3
         {"/usr/bin/python3", "-c", kSmall, file.string(), std::to_string(tw), std::to_string(th)});
     ASSERT_TRUE(small.Ok()) << "python3: " << small.Failure();
     ASSERT_EQ(small.out.size(), std::size_t{tw} * th * 6);
-    int worst = 0;
-    for (std::uint32_t y = 0; y < th; ++y) {
-        for (std::uint32_t x = 0; x < tw; ++x) {
-            const RGBQUAD got = thumb.GetPixelColor(x, thumb.GetYFlip(y));
-            const std::size_t at = (std::size_t{y} * tw + x) * 6;
-            const int want[3] = {std::stoi(small.out.substr(at, 2), nullptr, 16),
-                                 std::stoi(small.out.substr(at + 2, 2), nullptr, 16),
-                                 std::stoi(small.out.substr(at + 4, 2), nullptr, 16)};
-            worst = std::max({worst, std::abs(want[0] - got.rgbRed),
-                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
-        }
-    }
     // A line a pixel wide counts for a 37th of its block, which PIL's
     // blocks, of 36.8 pixels, may share with the next.
-    EXPECT_LE(worst, 12);
+    EXPECT_LE(WorstAgainstHex(thumb, small.out), 12);
 }
 
 class LargePicture : public ::testing::TestWithParam<Large> {};
@@ -467,20 +474,7 @@ TEST(LargeGifScreen, EachFrameOpensAsPilDrawsItAndSmallInMemoryInProportion) {
                                                std::to_string(frame), std::to_string(kBlock)});
         ASSERT_TRUE(reduced.Ok()) << "python3: " << reduced.Failure();
         ASSERT_EQ(reduced.out.size(), std::size_t{kBlocks} * kBlocks * 6);
-        int worst = 0;
-        for (std::uint32_t y = 0; y < kBlocks; ++y) {
-            for (std::uint32_t x = 0; x < kBlocks; ++x) {
-                const RGBQUAD got = thumb.GetPixelColor(x, thumb.GetYFlip(y));
-                const std::size_t at = (std::size_t{y} * kBlocks + x) * 6;
-                const int want[3] = {std::stoi(reduced.out.substr(at, 2), nullptr, 16),
-                                     std::stoi(reduced.out.substr(at + 2, 2), nullptr, 16),
-                                     std::stoi(reduced.out.substr(at + 4, 2), nullptr, 16)};
-                worst =
-                    std::max({worst, std::abs(want[0] - got.rgbRed),
-                              std::abs(want[1] - got.rgbGreen), std::abs(want[2] - got.rgbBlue)});
-            }
-        }
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(WorstAgainstHex(thumb, reduced.out), 1);
     }
 }
 
