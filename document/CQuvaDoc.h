@@ -492,6 +492,8 @@ private:
     void ShowSaveError(const std::string& path, const std::string& reason = {}) const;
     // The analysis file's name, the image's analysis and the file as they are now.
     void RememberZyk(const std::string& zyk);
+    // The same, with the file's bytes as they were just read.
+    void RememberZyk(const std::string& zyk, std::optional<analysis_keeper::Bytes> onDisk);
     // What the document knows of its file (its analysis file not read, an
     // analysis left at a close, the keeper's records) found again from the
     // file under its name now.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace {
 constexpr unsigned kAnalysisNotWritten = 63580;
@@ -43,12 +44,16 @@ bool HoldsNoAnalysisOf(const analysis_keeper::Found& found, const CxImage& image
 } // namespace
 
 void CQuvaDoc::RememberZyk(const std::string& zyk) {
+    RememberZyk(zyk, analysis_keeper::ReadFile(zyk));
+}
+
+void CQuvaDoc::RememberZyk(const std::string& zyk, std::optional<analysis_keeper::Bytes> onDisk) {
     m_zykPath = zyk;
     m_zykAnalysis.clear();
     m_zykLeft.reset();
     if (m_image)
         m_image->GetZYKBytes(m_zykAnalysis);
-    analysis_keeper::NoteSeen(this, zyk, analysis_keeper::ReadFile(zyk));
+    analysis_keeper::NoteSeen(this, zyk, std::move(onDisk));
 }
 
 void CQuvaDoc::TakeFileMarks() {
@@ -66,7 +71,7 @@ void CQuvaDoc::TakeFileMarks() {
     std::vector<std::uint8_t> analysis;
     if (found.kind == analysis_keeper::Found::Kind::Read && m_image->GetZYKBytes(analysis) &&
         analysis == found.bytes)
-        RememberZyk(zyk);
+        RememberZyk(zyk, found.bytes);
 }
 
 bool CQuvaDoc::IsAnalysisChanged() const {

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -132,11 +133,12 @@ bool TakeAnswerWithExt(const FileDialogRequest& request, const FileDialogAnswer&
                        std::string_view ext, std::string& path) {
     std::string written = answer.path;
     AddExtIfMissing(written, ext);
-    const bool ok = answer.ok && MayWriteFinishedName(request, answer.path, written);
-    if (ok)
-        path = answer.path;
-    AddExtIfMissing(path, ext);
-    return ok;
+    if (!answer.ok || !MayWriteFinishedName(request, answer.path, written)) {
+        AddExtIfMissing(path, ext);
+        return false;
+    }
+    path = std::move(written);
+    return true;
 }
 
 // The DXF and text dialogs differ only in their texts.

@@ -315,6 +315,11 @@ roipage::NewRoiStyle CDlgTool::Style() const {
     return s;
 }
 
+roigrid::RowTexts CDlgTool::RoiRowTexts(const CxImage& image, long i, roigrid::DisplayUnits units) {
+    return roigrid::FormatRoiRow(*image.GetROI(i), int(i + 1), units, image.IsGeorefOn(),
+                                 image.GetEmissivity());
+}
+
 void CDlgTool::ClearRoiList() {
     m_shownDoc = nullptr;
     m_shownImage = nullptr;
@@ -395,11 +400,7 @@ void CDlgTool::FillRoiList() {
         return;
     }
     const roigrid::DisplayUnits units = roigrid::CurrentUnits();
-    const bool georef = image->IsGeorefOn();
-    const double emissivity = image->GetEmissivity();
-    const auto textsOf = [&](long i) {
-        return roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units, georef, emissivity);
-    };
+    const auto textsOf = [&](long i) { return RoiRowTexts(*image, i, units); };
     const bool sameImage = doc == m_shownDoc && image == m_shownImage;
     const int edited = EditedRow();
     if (sameImage && m_grid->rowCount() == n) {
@@ -514,9 +515,7 @@ void CDlgTool::OnGridItemChanged(QTableWidgetItem* item) {
         // The row shows the new statistics, or a refused value goes back to the
         // one the ROI has. The edit is still being taken, so the row is written
         // here: the refill leaves an edited row alone.
-        if (ShowRoiRow(item->row(),
-                       roigrid::FormatRoiRow(*image->GetROI(i), int(i + 1), units,
-                                             image->IsGeorefOn(), image->GetEmissivity())))
+        if (ShowRoiRow(item->row(), RoiRowTexts(*image, i, units)))
             SortRows();
         FillRoiList();
         break;

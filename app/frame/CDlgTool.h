@@ -221,6 +221,8 @@ private:
     void ShowInformation(CxImage* image);
     void OnGridItemChanged(QTableWidgetItem* item);
     void ClearRoiList();
+    // What ROI i of the image shows in its row.
+    static roigrid::RowTexts RoiRowTexts(const CxImage& image, long i, roigrid::DisplayUnits units);
     // Rewrites the cells of a row that differ from texts; whether any did.
     bool ShowRoiRow(int row, const roigrid::RowTexts& texts);
     // The row with an open cell editor, -1 none.

@@ -450,11 +450,7 @@ bool CxImage::Load(const std::string& path, int imageType) {
                 return Fail("operation cancelled");
             }
             return DecodeWith(*codec, [&](CxImage& decoded) {
-                const bool ok = codecs::DecodeFrom(decoded, *source, codec->type);
-                if (!ok && source->Failed()) {
-                    decoded.Fail("cannot read the file");
-                }
-                return ok;
+                return codecs::DecodeFrom(decoded, *source, codec->type);
             });
         });
     }
@@ -486,7 +482,10 @@ std::unique_ptr<codecs::FileSource> CxImage::OpenSource(const std::string& path,
                                                         const codecs::Codec*& codec) {
     // Far more than any format's magic bytes take.
     constexpr std::size_t kHead = 4096;
-    std::unique_ptr<codecs::FileSource> source = codecs::FileSource::Open(path, kMaxFileBytes);
+    // Only the head is read until the format is known: any other file is
+    // then read whole, once.
+    std::unique_ptr<codecs::FileSource> source =
+        codecs::FileSource::Open(path, kMaxFileBytes, kHead);
     if (source == nullptr || source->Size() == 0) {
         return nullptr;
     }
@@ -496,6 +495,7 @@ std::unique_ptr<codecs::FileSource> CxImage::OpenSource(const std::string& path,
     if (codec == nullptr || codecs::SourceReaderOf(codec->type) == nullptr) {
         return nullptr;
     }
+    source->SetWindowBytes(codecs::FileSource::kWindowBytes);
     return source;
 }
 

@@ -29,13 +29,13 @@
 #include <utility>
 #include <vector>
 
-// The FFF stream of a radiometric JPEG, as found in it, with a read position
-// for callers that walk its index.
 namespace codecs {
 struct Codec;
 class FileSource;
 } // namespace codecs
 
+// The FFF stream of a radiometric JPEG, as found in it, with a read position
+// for callers that walk its index.
 struct FFFfile {
     std::vector<std::uint8_t> bytes;
     std::size_t pos = 0;

@@ -278,11 +278,9 @@ bool CxImage::LoadForThumb(const std::string& path, int imageType, long newx, lo
         ok = codecs::DecodeTiffReduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
     else if (jpeg2000)
         ok = codecs::DecodeJpeg2000Reduced(decoded, bytes.data(), bytes.size(), newx, newy, &full);
-    else if (source != nullptr) {
+    else if (source != nullptr)
         ok = codecs::DecodeRowsReduced(decoded, *source, type, newx, newy, &full);
-        if (!ok && source->Failed())
-            decoded.Fail("cannot read the file");
-    } else if (byRows)
+    else if (byRows)
         ok =
             codecs::DecodeRowsReduced(decoded, bytes.data(), bytes.size(), type, newx, newy, &full);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@ public:
     ByteSource& operator=(const ByteSource&) = delete;
 
     std::size_t Size() const { return m_size; }
+    // Whether a read failed for another reason than the source's end.
+    virtual bool Failed() const { return false; }
     // n bytes from pos, valid until the next call; null where the source
     // holds fewer.
     const std::uint8_t* At(std::size_t pos, std::size_t n) {
@@ -71,8 +74,11 @@ public:
                                             std::size_t windowBytes = kWindowBytes);
     ~FileSource() override;
 
-    // Whether a read failed for another reason than the file's end.
-    bool Failed() const { return m_failed; }
+    bool Failed() const override { return m_failed; }
+    // From now on, windows of at least windowBytes.
+    void SetWindowBytes(std::size_t windowBytes) {
+        m_windowBytes = std::max<std::size_t>(windowBytes, 1);
+    }
 
 private:
     FileSource(int fd, std::size_t size, std::size_t windowBytes);

@@ -598,6 +598,18 @@ RowReader RowReaderOf(int type) {
 
 namespace {
 
+// A reader run over bytes; a read that failed is said as such, not as the
+// damage the reader took it for.
+bool ReadFrom(CxImage& image, ByteSource& bytes, SourceReader read, RowOut& out) {
+    if (read(image, bytes, out)) {
+        return true;
+    }
+    if (bytes.Failed()) {
+        image.Fail("cannot read the file");
+    }
+    return false;
+}
+
 void TellFullSize(const CxImage& image, const RowOut& out, FullSize* full) {
     if (full != nullptr) {
         *full = out.Reduced() ? FullSize{out.Width(), out.Height()}
@@ -640,7 +652,7 @@ bool DecodeFrom(CxImage& image, ByteSource& bytes, int type) {
         return image.Fail("no read from a file for this format");
     }
     RowOut out(image);
-    return read(image, bytes, out);
+    return ReadFrom(image, bytes, read, out);
 }
 
 bool DecodeRowsReduced(CxImage& image, ByteSource& bytes, int type, long minWidth, long minHeight,
@@ -650,7 +662,7 @@ bool DecodeRowsReduced(CxImage& image, ByteSource& bytes, int type, long minWidt
         return image.Fail("no small read from a file for this format");
     }
     RowOut out(image, minWidth, minHeight);
-    if (!read(image, bytes, out)) {
+    if (!ReadFrom(image, bytes, read, out)) {
         return false;
     }
     TellFullSize(image, out, full);
