@@ -19,12 +19,14 @@ public:
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
+    // The size when the source was opened: a file may hold fewer bytes by
+    // the time they are read.
     std::size_t Size() const { return m_size; }
     // Whether a read failed for another reason than the source's end.
     virtual bool Failed() const { return false; }
     // n bytes from pos, valid until the next call; null where the source
-    // holds fewer.
-    const std::uint8_t* At(std::size_t pos, std::size_t n) {
+    // holds fewer or the read failed, whatever Size() says.
+    [[nodiscard]] const std::uint8_t* At(std::size_t pos, std::size_t n) {
         if (pos >= m_first && pos - m_first <= m_count && n <= m_count - (pos - m_first)) {
             return m_window + (pos - m_first);
         }

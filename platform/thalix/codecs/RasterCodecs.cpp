@@ -236,8 +236,11 @@ bool ReadRas(CxImage& image, ByteSource& bytes, RowOut& out) {
     }
     const std::size_t mapColours = mapType == 1 ? std::min<std::size_t>(mapLength / 3, 256) : 0;
     if (depth <= 8 && mapColours > 0) {
-        // Inside the file, which holds the whole map.
+        // A file cut or failing since it was opened holds less than its size.
         const std::uint8_t* map = bytes.At(32, 3 * mapColours);
+        if (map == nullptr) {
+            return image.Fail("Sun raster: the colour map is cut short");
+        }
         for (std::size_t i = 0; i < 256; ++i) {
             const bool held = i < mapColours;
             out.SetPaletteColor(

@@ -85,8 +85,11 @@ bool ReadPixels(CxImage& image, const std::uint8_t* head, ByteSource& bytes, Row
     std::vector<RGBQUAD> map;
     if (mapped) {
         map.assign(256, RGBQUAD{0, 0, 0, 255});
-        // Inside the file: the pixels' start lies past it.
+        // A file cut or failing since it was opened holds less than its size.
         const std::uint8_t* entries = bytes.At(mapAt, mapLength * entryBytes);
+        if (entries == nullptr) {
+            return image.Fail("TGA: the colour map is cut short");
+        }
         for (std::uint32_t i = 0; i < mapLength; ++i) {
             const std::uint32_t index = mapFirst + i;
             if (index < 256) {

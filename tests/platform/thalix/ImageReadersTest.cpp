@@ -1621,6 +1621,104 @@ TEST(CutShort, WhileReadFromTheFileRefusedAsCut) {
     }
 }
 
+// Read by the full reader and by the small one the thumbnails take.
+bool ReadWhole(CxImage& img, codecs::ByteSource& source, int type) {
+    return codecs::DecodeFrom(img, source, type);
+}
+bool ReadSmall(CxImage& img, codecs::ByteSource& source, int type) {
+    return codecs::DecodeRowsReduced(img, source, type, kW / 3, kH / 3, nullptr);
+}
+using SourceRead = bool (*)(CxImage&, codecs::ByteSource&, int);
+
+// The colour map is taken as the rows are: a file cut inside it after it
+// was opened is refused as cut, not read past its end.
+TEST(CutShort, InsideTheColourMapWhileReadRefusedAsCut) {
+    struct Cut {
+        ReaderCase read;
+        std::size_t mapAt, mapBytes;
+        const char* reason;
+    };
+    const Cut cases[] = {
+        {TgaOtherCase("TgaMapped", TgaMore::Mapped24), 18, 251 * 3,
+         "TGA: the colour map is cut short"},
+        {TgaOtherCase("TgaMappedRunLength", TgaMore::Mapped24RunLength), 18, 251 * 3,
+         "TGA: the colour map is cut short"},
+        {RasCase("SunRaster8Map", RasKind::Map8), 32, 768,
+         "Sun raster: the colour map is cut short"},
+        {RasCase("SunRaster8MapRunLength", RasKind::Map8RunLength), 32, 768,
+         "Sun raster: the colour map is cut short"},
+    };
+    for (const Cut& c : cases) {
+        for (const SourceRead read : {ReadWhole, ReadSmall}) {
+            for (const std::size_t keep :
+                 {c.mapAt, c.mapAt + c.mapBytes / 2, c.mapAt + c.mapBytes - 1}) {
+                SCOPED_TRACE(std::string(c.read.name) + (read == ReadWhole ? " whole" : " small") +
+                             " keep " + std::to_string(keep));
+                TempDir dir;
+                const fs::path file = dir / "picture";
+                WriteFile(file, c.read.file());
+                const auto source =
+                    codecs::FileSource::Open(file.string(), CxImage::kMaxFileBytes, 5);
+                ASSERT_NE(source, nullptr);
+                fs::resize_file(file, keep);
+                CxImage img;
+                EXPECT_FALSE(read(img, *source, c.read.type));
+                EXPECT_STREQ(img.GetLastError(), c.reason);
+            }
+        }
+    }
+}
+
+// Bytes that can be read up to failAt, where reading fails as a disk's
+// error does.
+class FailingSource final : public codecs::ByteSource {
+public:
+    FailingSource(const Bytes& bytes, std::size_t failAt) : ByteSource(bytes.size()) {
+        SetWindow(bytes.data(), 0, failAt);
+    }
+    bool Failed() const override { return m_failed; }
+
+private:
+    const std::uint8_t* Fetch(std::size_t, std::size_t) override {
+        m_failed = true;
+        return nullptr;
+    }
+    bool m_failed = false;
+};
+
+// A read that fails anywhere, header, colour map or rows, refuses the
+// picture as unreadable.
+TEST(FailedRead, RefusedAsUnreadableWhereverItFalls) {
+    struct Fail {
+        ReaderCase read;
+        std::size_t failAt; // SIZE_MAX: half way
+    };
+    const std::size_t half = SIZE_MAX;
+    const Fail cases[] = {
+        {TgaOtherCase("TgaMappedInHeader", TgaMore::Mapped24), 10},
+        {TgaOtherCase("TgaMappedInMap", TgaMore::Mapped24), 18 + 251 * 3 / 2},
+        {TgaOtherCase("TgaMappedRunLengthInMap", TgaMore::Mapped24RunLength), 18 + 251 * 3 - 1},
+        {TgaCase("TgaRunsAcrossRowsInRows", TgaKind::Colour24, Runs::AcrossRows, false, true),
+         half},
+        {RasCase("SunRaster8MapInHeader", RasKind::Map8), 20},
+        {RasCase("SunRaster8MapInMap", RasKind::Map8), 32 + 768 / 2},
+        {RasCase("SunRaster8MapRunLengthInRows", RasKind::Map8RunLength), half},
+        {ReaderCase{"PnmColour16InHeader", kFormatPnm, [] { return Pnm('6', 65535); }}, 5},
+        {ReaderCase{"PnmPlainColourInRows", kFormatPnm, [] { return Pnm('3', 255); }}, half},
+    };
+    for (const Fail& c : cases) {
+        const Bytes bytes = c.read.file();
+        const std::size_t failAt = c.failAt == half ? bytes.size() / 2 : c.failAt;
+        for (const SourceRead read : {ReadWhole, ReadSmall}) {
+            SCOPED_TRACE(std::string(c.read.name) + (read == ReadWhole ? " whole" : " small"));
+            FailingSource source(bytes, failAt);
+            CxImage img;
+            EXPECT_FALSE(read(img, source, c.read.type));
+            EXPECT_STREQ(img.GetLastError(), "cannot read the file");
+        }
+    }
+}
+
 // Headers of 65535 x 65535 pixels, beyond the program's pixel limit, with
 // some bytes after them.
 std::vector<std::pair<int, Bytes>> OverLimitHeaders() {
