@@ -241,6 +241,10 @@ void CDlgPalISO::ReadZones() {
 
 void CDlgPalISO::ApplyZones() {
     ReadZones();
+    ApplyPalette();
+}
+
+void CDlgPalISO::ApplyPalette() {
     theApp.RedrawPaletteBar();
     theApp.RefreshPaletteBar();
 }
@@ -264,12 +268,14 @@ void CDlgPalISO::SetMode(int mode) {
     ApplyZones();
 }
 
-// Only typing changes the palette: a reload sets the texts with m_showing raised.
+// Only typing changes the palette: a reload sets the texts with m_showing
+// raised. The inputs belong to the image's palette, so they are applied too.
 void CDlgPalISO::OnChangeAirTemp() {
     if (m_showing)
         return;
     m_model.ChangeAirTemp(m_ta->text().toStdString());
     ShowDewPoint();
+    ApplyPalette();
 }
 
 void CDlgPalISO::OnChangeHumidity() {
@@ -277,6 +283,7 @@ void CDlgPalISO::OnChangeHumidity() {
         return;
     m_model.ChangeHumidity(m_rh->text().toStdString());
     ShowDewPoint();
+    ApplyPalette();
 }
 
 void CDlgPalISO::OnChangeBand() {
@@ -288,6 +295,7 @@ void CDlgPalISO::OnChangeBand() {
         m_showing = false;
     }
     ShowDewPoint();
+    ApplyPalette();
 }
 
 void CDlgPalISO::OnNewZone() {
@@ -309,8 +317,11 @@ void CDlgPalISO::OnDeleteZone() {
 }
 
 void CDlgPalISO::OnAddDewZone() {
-    if (m_model.AddDewZone())
-        FillZones();
+    if (!m_model.AddDewZone())
+        return;
+    FillZones();
+    // Read back as the grid shows it, so the image has what is listed.
+    ApplyZones();
 }
 
 void CDlgPalISO::OnGridClick(int row, int col) {

@@ -68,6 +68,8 @@ public:
     void FillZones();
     void ReadZones();
     void ApplyZones();
+    // The palette as it stands to the image, through the palette bar.
+    void ApplyPalette();
     void EnableZoneControls();
 
 protected:

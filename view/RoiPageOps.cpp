@@ -147,6 +147,9 @@ int DeleteCapturedRois(CxImage& image) {
     for (long i = image.GetNumROI() - 1; i >= 0; --i)
         if (image.GetROICaptured(i) != 0 && image.DelROI(i))
             ++deleted;
+    // Capturing a ROI made its outline the selection: the outline goes with it.
+    if (deleted > 0)
+        image.SelectionDelete();
     image.RefreshLayerCMap();
     image.MakeThermalGain(0, true);
     return deleted;

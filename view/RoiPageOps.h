@@ -35,8 +35,8 @@ int AddRoiFromSelection(CQuvaDoc& doc, SelectionState& sel, CxImage& image,
                         const NewRoiStyle& style, const roigrid::DisplayUnits& units,
                         const TestAreaHooks& testAreas = {});
 
-// Deletes every captured ROI, the highest index first, and renders the
-// picture again. Gives the number deleted.
+// Deletes every captured ROI, the highest index first, with the selection
+// their outlines made, and renders the picture again. Gives the number deleted.
 int DeleteCapturedRois(CxImage& image);
 
 // Points on the image's hottest and coldest pixels that follow them on every

@@ -110,6 +110,14 @@ int RoiIndexFromNumberText(std::string_view text) {
     return n - 1;
 }
 
+double SortValue(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && std::isfinite(v) ? v : 0.0;
+}
+
 std::optional<double> ParseEmissivity(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);

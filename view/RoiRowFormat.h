@@ -72,6 +72,10 @@ RowTexts FormatRoiRow(const ROI_ELEM& roi, int number, const DisplayUnits& u, bo
 // The number in column 0 less one: the ROI's index. -1 when not a number.
 int RoiIndexFromNumberText(std::string_view text);
 
+// What a cell sorts by: the number it starts with (cells are written in the C
+// locale), 0 when it starts with none.
+double SortValue(std::string_view text);
+
 // A typed emissivity: a number in (0, 1]; nothing otherwise.
 std::optional<double> ParseEmissivity(std::string_view text);
 

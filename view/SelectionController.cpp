@@ -846,10 +846,15 @@ SelectionController::Outcome SelectionController::DeleteLast() {
             out.redraw = true;
         }
         break;
-    case SEL_ROI_SELECT:
+    case SEL_ROI_SELECT: {
+        // Capturing made the captured ROIs' outline the selection.
+        const bool captured = image && image->GetNumROICaptured() > 0;
         DeleteCapturedROIs();
+        if (captured)
+            image->SelectionDelete();
         out.redraw = true;
         break;
+    }
     default:
         break;
     }

@@ -28,8 +28,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include <cstdlib>
-
 namespace {
 using roigrid::Column;
 
@@ -54,13 +52,13 @@ std::uint32_t ToColorRef(const QColor& c) {
            (std::uint32_t(c.blue()) << 16);
 }
 
-// Header clicks sort rows by their texts read as whole numbers.
+// Header clicks sort rows by the numbers their cells show.
 class NumberItem : public QTableWidgetItem {
 public:
     using QTableWidgetItem::QTableWidgetItem;
     bool operator<(const QTableWidgetItem& other) const override {
-        return std::atoi(text().toUtf8().constData()) <
-               std::atoi(other.text().toUtf8().constData());
+        return roigrid::SortValue(text().toStdString()) <
+               roigrid::SortValue(other.text().toStdString());
     }
 };
 
@@ -582,11 +580,44 @@ void CDlgTool::DeleteSelectedRois() {
     CxImage* image = ActiveThermal();
     if (!image)
         return;
+    // The index each ROI will have once the captured ones are gone, -1 for those.
+    std::vector<long> after;
+    for (long i = 0, kept = 0; i < image->GetNumROI(); ++i)
+        after.push_back(image->GetROICaptured(i) != 0 ? -1 : kept++);
     if (roipage::DeleteCapturedRois(*image) > 0) {
+        FollowDeletedRois(*image, after);
         theApp.RedrawActiveFrame();
         FillRoiList();
         UpdateButtons();
     }
+}
+
+void CDlgTool::FollowDeletedRois(const CxImage& image, const std::vector<long>& after) {
+    // Without an open editor the refill makes the rows anew. With one, the
+    // refill waits for the end of the edit, and the row numbers would then name
+    // other ROIs: the rows of deleted ROIs go now, an edit in one of them with
+    // its editor, and the others take their new numbers.
+    if (EditedRow() < 0)
+        return;
+    const roigrid::DisplayUnits units = roigrid::CurrentUnits();
+    const bool was = m_filling;
+    m_filling = true;
+    for (int row = m_grid->rowCount() - 1; row >= 0; --row) {
+        const long i = RoiOfRow(row);
+        if (i < 0 || i >= long(after.size()))
+            continue;
+        if (after[std::size_t(i)] >= 0) {
+            const long now = after[std::size_t(i)];
+            m_grid->item(row, roigrid::kColNumber)
+                ->setText(QString::fromStdString(
+                    RoiRowTexts(image, now, units).cells[roigrid::kColNumber].text));
+            continue;
+        }
+        for (int c : {roigrid::kColEmiss, roigrid::kColNote})
+            m_grid->closePersistentEditor(m_grid->item(row, c));
+        m_grid->removeRow(row);
+    }
+    m_filling = was;
 }
 
 void CDlgTool::AddMaxPoints() {

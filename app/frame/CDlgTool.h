@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CGraphCtrl;
 class CImagePreview;
@@ -227,6 +228,9 @@ private:
     bool ShowRoiRow(int row, const roigrid::RowTexts& texts);
     // The row with an open cell editor, -1 none.
     int EditedRow() const;
+    // Keeps the rows on their ROIs while a cell is edited and the ROIs of
+    // the indices after[i] < 0 are deleted; the others moved to after[i].
+    void FollowDeletedRois(const CxImage& image, const std::vector<long>& after);
     // In the column the user sorted by, when there is one.
     void SortRows();
     void OnGridSelectionChanged();

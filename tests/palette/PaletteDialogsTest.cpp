@@ -315,6 +315,47 @@ TEST(IsothermWindow, DewInputsAndTheDewZoneInTheGrid) {
     EXPECT_EQ(TextOf(w.dlg.Control(CDlgPalISO::IdDewText)).toStdString(), "Td:18.4");
 }
 
+TEST(IsothermWindow, TypedDewInputsAndTheDewZoneAreAppliedAsTheyChange) {
+    IsoWindow w;
+    w.Mode(true, 16);
+    // The palette as the bar applies it, at each apply.
+    std::vector<ThermPal> applied;
+    FakeAppWindows& hooks = FakeWindows();
+    // Put back however the test ends: the hooks point into this frame.
+    struct Restore {
+        FakeAppWindows& hooks;
+        const FakeAppWindows saved;
+        ~Restore() { hooks = saved; }
+    } restore{hooks, hooks};
+    hooks.paneShown = [](AppPane pane) { return pane == AppPane::PaletteBar; };
+    hooks.paneAction = [&](AppPane pane, PaneAction action, const std::vector<double>&) {
+        if (pane == AppPane::PaletteBar && action == PaneAction::ApplyPalette)
+            applied.push_back(w.pal);
+    };
+    const struct {
+        int id;
+        const char* typed;
+        std::function<bool(const ThermPal&)> holds;
+    } edits[] = {
+        {CDlgPalISO::IdTa, "20", [](const ThermPal& p) { return p.GetDewAirTemp() == 20; }},
+        {CDlgPalISO::IdRh, "50", [](const ThermPal& p) { return p.GetDewHumidity() == 50; }},
+        {CDlgPalISO::IdBand, "2", [](const ThermPal& p) { return p.GetDewBand() == 2; }},
+    };
+    for (const auto& e : edits) {
+        auto* edit = static_cast<QLineEdit*>(w.dlg.Control(e.id));
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(e.typed));
+        ASSERT_FALSE(applied.empty()) << e.id;
+        EXPECT_TRUE(e.holds(applied.back())) << e.id;
+    }
+    applied.clear();
+    static_cast<QToolButton*>(w.dlg.Control(CDlgPalISO::IdDewZone))->click();
+    ASSERT_EQ(applied.size(), 1u);
+    ASSERT_EQ(applied.back().GetNumSeg(), 1);
+    EXPECT_EQ(applied.back().GetZone(0).dew, 1);
+    EXPECT_FLOAT_EQ(applied.back().GetZone(0).lower, 7.3f);
+}
+
 TEST(IsothermWindow, ClicksAndEditsApplyTheGrid) {
     IsoWindow w;
     w.Mode(true, 16);

@@ -434,9 +434,11 @@ TEST_F(SelectionTools, RoiSelectCapturesTheNearestAndCtrlAdds) {
     EXPECT_TRUE(image.GetROICaptured(b));
     EXPECT_EQ(syncs, 3);
 
-    // Delete removes the captured ones.
+    // Delete removes the captured ones, and their outline with them.
+    ASSERT_TRUE(image.SelectionIsValid());
     ctl.DeleteLast();
     EXPECT_EQ(image.GetNumROI(), 0);
+    EXPECT_FALSE(image.SelectionIsValid());
 }
 
 TEST_F(SelectionTools, RoiSelectWithNoRoiNearCapturesNothing) {

@@ -2,6 +2,8 @@
 #include "WholeProgram.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
+#include "app/core/Utilities.h"
+#include "app/frame/CChildFrame.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CommandRegistry.h"
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -319,4 +322,119 @@ TEST_F(ActiveView, AnAmpersandInARecentFileNameIsShown) {
     // "&1" is the item's key; the name's "&" is shown as it is.
     EXPECT_EQ(items.first()->iconText(),
               QStringLiteral("1 ") + QString::fromStdString(m_home.Path("walls & roofs.jpg")));
+}
+
+namespace {
+// Picture pixels drawn in the dew-point zone's blue.
+int DewBlue(const CquvaView& view) {
+    const QImage& picture = view.Picture();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += picture.pixel(x, y) == qRgb(0, 0, 255);
+    return n;
+}
+
+// Pixels of the image whose temperature lies in lo..hi.
+int PixelsWithin(const CxImage& image, double lo, double hi) {
+    int n = 0;
+    for (long y = 0; y < long(image.GetHeight()); ++y)
+        for (long x = 0; x < long(image.GetWidth()); ++x) {
+            const double t = image.GetThermalValue(x, y);
+            n += t >= lo && t <= hi;
+        }
+    return n;
+}
+
+void Type(QWidget* edit, const QString& text) {
+    auto* e = qobject_cast<QLineEdit*>(edit);
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+} // namespace
+
+TEST_F(ActiveView, TheIsothermWindowsDewZoneIsDrawnAtOnceAndKeptInTheAnalysisFile) {
+    Open("thermal/flir/FLIR_E40.jpg", "wall.jpg");
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    const std::string path = doc->GetPathName();
+    const std::string zyk = doc->GetZykFile();
+    Settle();
+    // A whole-degree air temperature and humidity whose dew point falls in
+    // the middle of the displayed range, with a band of 2 below it.
+    const double tmin = bar->Model().Tmin(), tmax = bar->Model().Tmax();
+    ASSERT_GT(tmax - tmin, 6.0);
+    const double target = (tmin + tmax) / 2 + 1;
+    const int ta = int(std::ceil(target)) + 4;
+    int rh = 1;
+    for (int h = 1; h < 100; ++h)
+        if (std::fabs(CalcDewPoint(ta, h) - target) < std::fabs(CalcDewPoint(ta, rh) - target))
+            rh = h;
+    const double td = CalcDewPoint(ta, rh);
+    ASSERT_NEAR(td, target, 1.0);
+
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdIso))->click();
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdIsoWindow))->click();
+    auto* iso = qobject_cast<CDlgPalISO*>(Frame().Window(CMainFrame::Wnd::Isotherm));
+    ASSERT_NE(iso, nullptr);
+    ASSERT_TRUE(iso->isVisible());
+    static_cast<QAbstractButton*>(iso->Control(CDlgPalISO::IdCustom))->click();
+    Type(iso->Control(CDlgPalISO::IdTa), QString::number(ta));
+    Type(iso->Control(CDlgPalISO::IdRh), QString::number(rh));
+    Type(iso->Control(CDlgPalISO::IdBand), QStringLiteral("2"));
+    Settle();
+    ASSERT_EQ(DewBlue(*view), 0);
+    static_cast<QAbstractButton*>(iso->Control(CDlgPalISO::IdDewZone))->click();
+    // The custom mode made the empty row a zone: the dew zone comes second.
+    ASSERT_EQ(iso->Grid()->GetRowCount(), 3);
+    ASSERT_EQ(iso->Grid()->GetItemText(2, 5).toStdString(), "Td");
+    Settle();
+
+    // What the grid shows, the image has, and its picture shows it.
+    const auto checkImage = [&](const char* when) {
+        SCOPED_TRACE(when);
+        image = theApp.GetActiveThermalImage();
+        ASSERT_NE(image, nullptr);
+        const ThermPal& pal = image->GetThermPal();
+        ASSERT_EQ(pal.GetNumSeg(), 2);
+        EXPECT_FALSE(pal.GetZone(0).active);
+        const ThermZone z = pal.GetZone(1);
+        EXPECT_EQ(z.dew, 1);
+        EXPECT_TRUE(z.active);
+        EXPECT_EQ(z.colour, (RGBQUAD{255, 0, 0, 0}));
+        EXPECT_NEAR(z.upper, td, 0.006);
+        EXPECT_NEAR(z.lower, td - 2, 0.006);
+        EXPECT_DOUBLE_EQ(pal.GetDewAirTemp(), ta);
+        EXPECT_DOUBLE_EQ(pal.GetDewHumidity(), rh);
+        EXPECT_EQ(pal.GetDewBand(), 2);
+        const QUVA_DATA* q = image->GetQUVAData();
+        const double step = (q->GetRangeMax() - q->GetRangeMin()) / 256;
+        const int blue = DewBlue(*theApp.GetActiveView());
+        EXPECT_GT(PixelsWithin(*image, z.lower + 2 * step, z.upper - 2 * step), 0);
+        EXPECT_GE(blue, PixelsWithin(*image, z.lower + 2 * step, z.upper - 2 * step));
+        EXPECT_LE(blue, PixelsWithin(*image, z.lower - 2 * step, z.upper + 2 * step));
+    };
+    checkImage("at once");
+    // A humidity typed afterwards reaches the image as well; the zone stays.
+    rh -= 5;
+    Type(iso->Control(CDlgPalISO::IdRh), QString::number(rh));
+    checkImage("after a new humidity");
+
+    iso->close();
+    m_orx->FrameOf(doc)->close();
+    Settle();
+    ASSERT_EQ(theApp.GetActiveDoc(), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(zyk));
+    m_orx->OpenDocumentFile(path);
+    Settle();
+    checkImage("after a reopen");
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdIsoWindow))->click();
+    ASSERT_TRUE(iso->isVisible());
+    EXPECT_EQ(iso->Grid()->GetItemText(2, 5).toStdString(), "Td");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(iso->Control(CDlgPalISO::IdTa))->text(),
+              QString::number(ta) + QStringLiteral(".0"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(iso->Control(CDlgPalISO::IdRh))->text(),
+              QString::number(rh));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(iso->Control(CDlgPalISO::IdBand))->text(), "2");
 }

@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,7 @@ namespace {
 using roigrid::kColColour;
 using roigrid::kColEmiss;
 using roigrid::kColMax;
+using roigrid::kColMean;
 using roigrid::kColNote;
 using roigrid::kColNumber;
 
@@ -282,7 +284,13 @@ struct ShownGrid {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Centre(row, column));
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, Centre(row, column));
     }
-    QLineEdit* Editor() const { return grid->viewport()->findChild<QLineEdit*>(); }
+    // The open editor; one the grid let go of is hidden until it is deleted.
+    QLineEdit* Editor() const {
+        for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    }
 };
 
 enum class Opening { DoubleClick, F2, Typing };
@@ -348,6 +356,162 @@ TEST(ToolWindow, GridCellsAreEditedAsAUserEditsThem) {
         }
         EXPECT_LT(active.Image().GetROI(0)->m_emiss, 0.0);
         EXPECT_EQ(warnings.seen, std::vector<std::string>{});
+    }
+}
+
+TEST(ToolWindow, AnEditReachesOnlyTheRoiWhoseCellWasOpened) {
+    // The delete button takes no focus: pressed while a cell is edited, it
+    // leaves the editor open. Numbers count ROIs from 1.
+    struct Case {
+        int edited;
+        int deleted;
+        int column;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {2, 2, kColNote, "door"},
+        {2, 2, kColEmiss, "0.5"},
+        {3, 1, kColNote, "door"},
+        {3, 1, kColEmiss, "0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ROI " << c.edited << " edited, " << c.deleted
+                                          << " deleted, column " << c.column);
+        ActiveDoc active(3);
+        EditorWarnings warnings;
+        active.Image().SetROINote(2, "roof");
+        struct Seen {
+            std::string note;
+            double emiss, max;
+        };
+        std::vector<Seen> before;
+        for (long i = 0; i < 3; ++i) {
+            const ROI_ELEM* roi = active.Image().GetROI(i);
+            before.push_back({roi->GetName(), roi->m_emiss, roi->m_max});
+        }
+        ShownGrid shown;
+        shown.DoubleClick(c.edited - 1, c.column);
+        shown.Paint();
+        QLineEdit* editor = shown.Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        // What the picture captures is what the button deletes.
+        for (long i = 0; i < 3; ++i)
+            active.Image().SetRoiCaptured(i, i == c.deleted - 1 ? 1 : 0);
+        QToolButton* del = shown.tool.PageButton(1);
+        ASSERT_TRUE(del->isEnabled());
+        QTest::mouseClick(del, Qt::LeftButton);
+        shown.Paint();
+        ASSERT_EQ(active.Image().GetNumROI(), 2);
+        // The editor goes with its ROI's row; the Enter reaches what is left.
+        QLineEdit* open = shown.Editor();
+        EXPECT_EQ(open != nullptr, c.edited != c.deleted);
+        QTest::keyClick(open ? static_cast<QWidget*>(open) : shown.grid, Qt::Key_Return);
+        shown.Paint();
+        EXPECT_EQ(shown.grid->rowCount(), 2);
+
+        long now = 0;
+        for (long i = 0; i < 3; ++i) {
+            if (i == c.deleted - 1)
+                continue;
+            const ROI_ELEM* roi = active.Image().GetROI(now);
+            const int row = int(now++);
+            EXPECT_EQ(Cell(shown.grid, row, kColNumber), QString::asprintf("%4ld", now));
+            if (i == c.edited - 1) {
+                if (c.column == kColNote)
+                    EXPECT_EQ(roi->GetName(), c.typed);
+                else
+                    EXPECT_DOUBLE_EQ(roi->m_emiss, 0.5);
+                EXPECT_EQ(Cell(shown.grid, row, c.column).trimmed(),
+                          c.column == kColNote ? QString::fromLatin1(c.typed)
+                                               : QStringLiteral("0.50"));
+                continue;
+            }
+            EXPECT_EQ(roi->GetName(), before[std::size_t(i)].note);
+            EXPECT_EQ(roi->m_emiss, before[std::size_t(i)].emiss);
+            EXPECT_EQ(roi->m_max, before[std::size_t(i)].max);
+            EXPECT_EQ(Cell(shown.grid, row, kColNote),
+                      QString::fromStdString(before[std::size_t(i)].note));
+        }
+
+        // The grid takes the next edit.
+        shown.DoubleClick(1, kColNote);
+        shown.Paint();
+        editor = shown.Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("attic"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        shown.Paint();
+        EXPECT_EQ(active.Image().GetROI(1)->GetName(), "attic");
+        EXPECT_EQ(warnings.seen, std::vector<std::string>{});
+    }
+}
+
+TEST(ToolWindow, DeletingRoisSelectedInTheGridTakesTheirOutlineOffThePicture) {
+    ActiveDoc active(3);
+    ShownGrid shown;
+    CxImage& image = active.Image();
+    // ROI 2 is the point (2, 2); the selection counts rows from the bottom.
+    const auto outlined = [&image] {
+        return image.SelectionIsValid() && image.SelectionIsInside(2, long(image.GetYFlip(2)));
+    };
+    shown.Click(1, kColNumber);
+    ASSERT_EQ(image.GetROICaptured(1), 1);
+    ASSERT_TRUE(outlined());
+    QTest::mouseClick(shown.tool.PageButton(1), Qt::LeftButton);
+    shown.Paint();
+    ASSERT_EQ(image.GetNumROI(), 2);
+    EXPECT_FALSE(outlined());
+    EXPECT_FALSE(image.SelectionIsValid());
+}
+
+TEST(ToolWindow, HeaderClicksSortNumericColumnsByTheirValues) {
+    // Three point ROIs at x on row 1 reading t, emissivity e (negative: the
+    // image's); the numbers of the rows as an ascending sort shows them.
+    struct Roi {
+        long x;
+        double t, e;
+    };
+    struct Case {
+        int column;
+        std::array<Roi, 3> rois;
+        const char* ascending;
+    };
+    const Case cases[] = {
+        {kColMean, {{{1, 21.95, -1}, {2, 21.17, -1}, {3, 21.50, -1}}}, "231"},
+        {roigrid::kColMin, {{{1, -0.20, -1}, {2, -0.70, -1}, {3, 0.40, -1}}}, "213"},
+        {kColEmiss, {{{1, 30, 0.70}, {2, 30, 0.95}, {3, 30, 0.80}}}, "132"},
+        {roigrid::kColX, {{{10, 30, -1}, {9, 30, -1}, {2, 30, -1}}}, "321"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "column " << c.column);
+        ActiveDoc active;
+        CxImage& image = active.Image();
+        for (const Roi& r : c.rois) {
+            image.SetThermalValue(r.x, long(image.GetYFlip(1)), r.t);
+            POINT p{r.x, 1};
+            const long i = image.AddROI(1, &p);
+            if (r.e > 0)
+                image.SetROIEmiss(i, r.e);
+        }
+        ShownGrid shown;
+        QHeaderView* header = shown.grid->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(c.column) +
+                            header->sectionSize(c.column) / 2,
+                        header->height() / 2);
+        const std::string up = c.ascending;
+        const std::string down(up.rbegin(), up.rend());
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            shown.Paint();
+            ASSERT_EQ(header->sortIndicatorSection(), c.column);
+            std::string order;
+            for (int row = 0; row < 3; ++row)
+                order += Cell(shown.grid, row, kColNumber).trimmed().toStdString();
+            EXPECT_EQ(order, header->sortIndicatorOrder() == Qt::AscendingOrder ? up : down);
+        }
     }
 }
 
