@@ -302,6 +302,8 @@ void CDlgPalISO::OnNewZone() {
     if (ThermPal* pal = m_model.Palette())
         pal->NewSeg();
     FillZones();
+    // A listed zone is the image's too, even before it is switched on.
+    ApplyZones();
 }
 
 void CDlgPalISO::OnDeleteZone() {

@@ -315,7 +315,7 @@ TEST(IsothermWindow, DewInputsAndTheDewZoneInTheGrid) {
     EXPECT_EQ(TextOf(w.dlg.Control(CDlgPalISO::IdDewText)).toStdString(), "Td:18.4");
 }
 
-TEST(IsothermWindow, TypedDewInputsAndTheDewZoneAreAppliedAsTheyChange) {
+TEST(IsothermWindow, TypedDewInputsAndAddedZonesAreAppliedAsTheyChange) {
     IsoWindow w;
     w.Mode(true, 16);
     // The palette as the bar applies it, at each apply.
@@ -354,6 +354,10 @@ TEST(IsothermWindow, TypedDewInputsAndTheDewZoneAreAppliedAsTheyChange) {
     ASSERT_EQ(applied.back().GetNumSeg(), 1);
     EXPECT_EQ(applied.back().GetZone(0).dew, 1);
     EXPECT_FLOAT_EQ(applied.back().GetZone(0).lower, 7.3f);
+    applied.clear();
+    static_cast<QToolButton*>(w.dlg.Control(CDlgPalISO::IdNewZone))->click();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied.back().GetNumSeg(), 2);
 }
 
 TEST(IsothermWindow, ClicksAndEditsApplyTheGrid) {
