@@ -513,9 +513,11 @@ private:
     bool SaveCameraCopy(const std::string& path);
     // Before a save under path writes anything: whether the image's analysis
     // may go into the analysis file of that name (asked as WriteZyk asks, and
-    // under its own name as WriteOwnZyk asks).
-    bool MayWriteAnalysisOf(const std::string& path, bool ownName,
-                            std::optional<analysis_keeper::Found>& agreed);
+    // where that is the window's own analysis file, as WriteOwnZyk asks).
+    bool MayWriteAnalysisOf(const std::string& path, std::optional<analysis_keeper::Found>& agreed);
+    // The path with its folders' links resolved, or as it is when that fails:
+    // for telling whether two names are one file.
+    static std::string CanonicalOrSame(const std::string& path);
     // Writes the image; a JPEG is tagged before it takes the target's name.
     bool WriteImage(CxImage& image, const std::string& path, int type, const CxImage& exifSource);
     CMultiDocTemplate* Template() const;

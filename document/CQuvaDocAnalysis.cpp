@@ -8,7 +8,6 @@
 #include "document/CQuvaDoc.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
-#include "platform/thalix/zyk/ZykFile.h"
 
 #include <array>
 #include <string_view>
@@ -27,19 +26,16 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Something is under the analysis file's name that the open would not have
-// read as this image's analysis: not an analysis, one of another image size,
-// a file that cannot be read or a folder.
+// read as this image's analysis (by the image's own rule), a file that cannot
+// be read or a folder.
 bool HoldsNoAnalysisOf(const analysis_keeper::Found& found, const CxImage& image) {
     using Kind = analysis_keeper::Found::Kind;
     if (found.kind == Kind::Missing)
         return false;
     if (found.kind != Kind::Read)
         return true;
-    ZykData data;
-    std::string error;
-    return !ParseZyk(found.bytes, data, error) ||
-           data.imageWidth != static_cast<std::int64_t>(image.GetWidth()) ||
-           data.imageHeight != static_cast<std::int64_t>(image.GetHeight());
+    std::string why;
+    return !image.ReadsAsAnalysis(found.bytes, why);
 }
 } // namespace
 
@@ -120,20 +116,24 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     return ZykWrite::Written;
 }
 
-bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path, bool ownName,
+bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path,
                                   std::optional<analysis_keeper::Found>& agreed) {
     std::vector<std::uint8_t> analysis;
     // Without an analysis the write that follows says why.
     if (!m_image || !m_image->GetZYKBytes(analysis))
         return true;
-    // What the open found in its own analysis file and did not read is no
-    // word to replace it. A file that cannot be read is asked about below.
-    if (ownName && m_zykUnreadable && !MayReplaceUnreadAnalysis(GetZykFile(), agreed))
+    const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
+    // What the open found in the window's analysis file and did not read is
+    // no word to replace it, whatever name the image itself is saved under.
+    // A file that cannot be read is asked about below.
+    const std::string own = GetZykFile();
+    if (m_zykUnreadable && !own.empty() && CanonicalOrSame(zyk) == CanonicalOrSame(own) &&
+        !MayReplaceUnreadAnalysis(own, agreed))
         return false;
     if (agreed)
         return true;
     analysis_keeper::Request request;
-    request.zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
+    request.zyk = zyk;
     request.imageName = CxFileName(path).GetFileName();
     request.analysis = analysis;
     request.owner = this;
@@ -232,15 +232,12 @@ bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
         ShowSaveError(path, m_image->GetLastError());
         return false;
     }
-    // The analysis file under the new name may be another image's.
-    const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
-    analysis_keeper::Request request;
-    request.zyk = zyk;
-    request.imageName = CxFileName(path).GetFileName();
-    request.analysis = analysis;
-    request.owner = this;
-    if (!analysis_keeper::MayReplace(request))
+    // The analysis file under the new name may be another image's, or the
+    // window's own that the open did not read.
+    std::optional<analysis_keeper::Found> agreed;
+    if (!MayWriteAnalysisOf(path, agreed))
         return false;
+    const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
     // The copy and its analysis go in together or not at all.
     const std::array<AtomicFilePart, 2> parts{{{path, AsText(camera)}, {zyk, AsText(analysis)}}};
     std::string error;

@@ -46,13 +46,13 @@ bool IsCameraCopy(const CxImage& image, int type) {
     return type == 6 && (image.IsWithFFF_DATA() || image.IsWithNEC_DATA());
 }
 
-std::string CanonicalOrSame(const std::string& path) {
+} // namespace
+
+std::string CQuvaDoc::CanonicalOrSame(const std::string& path) {
     std::error_code ec;
     const auto canonical = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : canonical.string();
 }
-
-} // namespace
 
 void SetMosaicRebuildBeforeSave(std::function<void()> rebuild) {
     MosaicRebuild() = std::move(rebuild);
@@ -202,9 +202,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         // The analysis file of the new name may be another image's: asked
         // before the image is written, so that No leaves the folder as it was.
         std::optional<analysis_keeper::Found> agreed;
-        const bool ownName =
-            !m_strPathName.empty() && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName);
-        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, ownName, agreed))
+        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
             return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {

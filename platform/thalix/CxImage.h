@@ -457,6 +457,11 @@ public:
     // reason is in GetLastError and the image is unchanged; on success the
     // temperatures follow the file's emissivity and background.
     bool LoadZYK(const std::string& path, bool analysisOnly = false, bool keepPalette = false);
+    // The rule LoadZYK reads an analysis file by: whether these bytes of one
+    // are this image's analysis (not damaged or newer, made for this size,
+    // with an emissivity and background the temperatures can follow); why
+    // says otherwise.
+    bool ReadsAsAnalysis(std::span<const std::uint8_t> bytes, std::string& why) const;
     bool SaveZYK(const std::string& path);
     // What SaveZYK would write now, for telling whether the analysis changed.
     bool GetZYKBytes(std::vector<std::uint8_t>& bytes);
@@ -744,6 +749,10 @@ public:
     bool Clear(std::uint8_t level = 0);
 
 private:
+    // An analysis file's data as this image would take them.
+    struct ZykRead;
+    bool ReadZYK(std::span<const std::uint8_t> bytes, bool analysisOnly, bool keepPalette,
+                 ZykRead& read, std::string& why) const;
     // The bytes of a regular file within kMaxFileBytes, or false with the error set.
     bool ReadImageFile(const std::string& path, FileBytes& bytes);
     // The file at path opened for a reader that takes its bytes as it goes,

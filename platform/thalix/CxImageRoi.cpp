@@ -323,46 +323,71 @@ bool CxImage::DrawStringEx(long x, long y, const tagCxTextInfo* info) {
     return true;
 }
 
-bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette) {
-    // Read into copies first: a refused file, or emissivity and background the
+struct CxImage::ZykRead {
+    RoiList rois;
+    ThermPal palette;
+    std::int32_t typeFile = 0;
+    std::unique_ptr<QUVA_DATA> quva;
+    std::string mixFile;
+    ZykMix mix;
+};
+
+bool CxImage::ReadZYK(std::span<const std::uint8_t> bytes, bool analysisOnly, bool keepPalette,
+                      ZykRead& read, std::string& why) const {
+    // Read into copies: a refused file, or emissivity and background the
     // temperatures cannot follow, leave the image as it was.
-    RoiList rois = m_rois;
-    ThermPal palette = m_thermPal;
-    std::int32_t typeFile = m_typeFile;
-    std::unique_ptr<QUVA_DATA> quva = m_quva ? std::make_unique<QUVA_DATA>(*m_quva) : nullptr;
+    read.rois = m_rois;
+    read.palette = m_thermPal;
+    read.typeFile = m_typeFile;
+    read.quva = m_quva ? std::make_unique<QUVA_DATA>(*m_quva) : nullptr;
     ZykTarget target;
     target.width = m_width;
     target.height = m_height;
-    target.quva = quva.get();
-    target.palette = &palette;
-    target.rois = &rois;
-    target.thermalFileType = &typeFile;
-    std::string mixFile;
-    target.mixFile = &mixFile;
-    ZykMix mix;
-    target.mix = &mix;
-    std::string error;
-    if (!::LoadZYK(path, analysisOnly, keepPalette, target, error)) {
-        return Fail(error);
-    }
-    if (IsThermalImage()) {
-        const double e = quva->GetEmissivity(), b = quva->GetAmbientTemp();
+    target.quva = read.quva.get();
+    target.palette = &read.palette;
+    target.rois = &read.rois;
+    target.thermalFileType = &read.typeFile;
+    target.mixFile = &read.mixFile;
+    target.mix = &read.mix;
+    if (!::LoadZYK(bytes, analysisOnly, keepPalette, target, why))
+        return false;
+    if (IsThermalImage() && read.quva) {
+        const double e = read.quva->GetEmissivity(), b = read.quva->GetAmbientTemp();
         if (!std::isfinite(e) || e <= 0.0 || e > 1.0 || !std::isfinite(b) || b <= -273.15) {
-            return Fail("analysis file holds an unusable emissivity or background temperature");
+            why = "analysis file holds an unusable emissivity or background temperature";
+            return false;
         }
     }
-    std::swap(m_rois, rois);
-    std::swap(m_thermPal, palette);
-    std::swap(m_typeFile, typeFile);
-    std::swap(m_quva, quva);
+    return true;
+}
+
+bool CxImage::ReadsAsAnalysis(std::span<const std::uint8_t> bytes, std::string& why) const {
+    ZykRead read;
+    return ReadZYK(bytes, false, false, read, why);
+}
+
+bool CxImage::LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette) {
+    std::vector<std::uint8_t> bytes;
+    ZykRead read;
+    std::string error;
+    if (!ReadZykFile(path, bytes, error) ||
+        !ReadZYK(bytes, analysisOnly, keepPalette, read, error)) {
+        return Fail(error);
+    }
+    const auto swap = [&] {
+        std::swap(m_rois, read.rois);
+        std::swap(m_thermPal, read.palette);
+        std::swap(m_typeFile, read.typeFile);
+        std::swap(m_quva, read.quva);
+    };
+    swap();
     if (!CheckRecalcEmiss()) {
         const std::string why = m_lastError;
-        std::swap(m_rois, rois);
-        std::swap(m_thermPal, palette);
-        std::swap(m_typeFile, typeFile);
-        std::swap(m_quva, quva);
+        swap();
         return Fail(why);
     }
+    const std::string& mixFile = read.mixFile;
+    const ZykMix& mix = read.mix;
     // The linked visible picture may have moved away: the analysis data
     // stand without it, and the link is kept for the next save.
     if (!mixFile.empty() && mixFile != m_fusion.GetMixFile()) {

@@ -6,6 +6,7 @@
 #include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/zyk/ZykFile.h"
 #include "support/DocumentFixture.h"
 #include "support/MessageBoxes.h"
 #include "support/SequenceFiles.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -673,6 +675,131 @@ TEST_F(AnalysisFile, SavedUnderItsOwnNameAnAnalysisFileNotReadIsAskedAbout) {
         ASSERT_EQ(close.texts.size(), 1u);
         EXPECT_NE(close.texts[0].find(c.zyk), std::string::npos) << close.texts[0];
         EXPECT_TRUE(untouched());
+    }
+}
+
+// Saved as another image under the same analysis file's name (the camera
+// JPEG as .jpeg or .JPG, the mosaic as .eir), an analysis file that was there
+// but not read at the open is asked about as the save under the window's own
+// name asks, No focused. Enter keeps the file's bytes, writes no image and
+// leaves the window its name and areas; Yes writes the copy and its analysis.
+TEST_F(AnalysisFile, SavedAsAnotherImageOfTheSameAnalysisFileTheFileNotReadIsAskedAbout) {
+    ASSERT_NO_FATAL_FAILURE(SaveThermalAndMosaic(64, 48, "tile.sit"));
+    const std::string theirs = "theirs, not an analysis";
+    ZykData small;
+    small.imageWidth = 8;
+    small.imageHeight = 6;
+    const std::vector<std::uint8_t> smallBytes = SerializeZyk(small);
+    const std::string otherSize(smallBytes.begin(), smallBytes.end());
+    std::string newer = otherSize;
+    newer[8] = 2;
+    const struct {
+        const char* name;
+        std::string image, target, zyk, content;
+    } cases[] = {
+        {"camera JPEG as .jpeg, another program's file", Jpg(), Dir("IR_0001.jpeg"), Zyk(), theirs},
+        {"camera JPEG as .JPG, another image size", Jpg(), Dir("IR_0001.JPG"), Zyk(), otherSize},
+        {"camera JPEG as .jpeg, a newer version's", Jpg(), Dir("IR_0001.jpeg"), Zyk(), newer},
+        {"mosaic as .eir, another program's file", Dir("m1.sit"), Dir("m1.eir"), Dir("m1.zyk"),
+         theirs},
+        {"mosaic as .eir, another image size", Dir("m1.sit"), Dir("m1.eir"), Dir("m1.zyk"),
+         otherSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(c.target);
+        std::ofstream(c.zyk, std::ios::binary) << c.content;
+        CQuvaDoc* doc = Open(c.image);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(doc->CanWriteZyk());
+        const long before = doc->GetImage()->GetNumROI();
+        DrawArea(*doc, 10);
+        m_saveAs = c.target;
+        const auto asked = [&](const Boxes& boxes) {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_NE(boxes.texts[0].find(c.zyk), std::string::npos) << boxes.texts[0];
+            EXPECT_NE(boxes.texts[0].find("does not hold an analysis"), std::string::npos)
+                << boxes.texts[0];
+            EXPECT_EQ(boxes.flags[0] & (MB_YESNO | MB_DEFBUTTON2),
+                      unsigned(MB_YESNO | MB_DEFBUTTON2));
+        };
+        {
+            Boxes enter({Boxes::kEnter});
+            EXPECT_FALSE(doc->DoSave({}, true));
+            asked(enter);
+        }
+        EXPECT_EQ(ReadAll(c.zyk), c.content);
+        EXPECT_FALSE(fs::exists(c.target));
+        EXPECT_EQ(doc->GetPathName(), c.image);
+        EXPECT_EQ(doc->GetImage()->GetNumROI(), before + 1);
+        EXPECT_TRUE(doc->IsAnalysisChanged());
+        {
+            Boxes yes({IDYES});
+            EXPECT_TRUE(doc->DoSave({}, true));
+            asked(yes);
+        }
+        EXPECT_EQ(doc->GetPathName(), c.target);
+        EXPECT_NE(ReadAll(c.zyk), c.content);
+        Boxes none;
+        ExitWith({doc});
+        EXPECT_TRUE(none.texts.empty()) << none.texts.front();
+        EXPECT_EQ(AreasOnDisk(c.target), before + 1);
+    }
+}
+
+// A window that takes a name (here the dishomogeneity window of IR_0001.flr,
+// IR_0001_DO.eir) judges the analysis file under it by the open's own rule:
+// one with an emissivity or background the temperatures cannot follow is
+// marked as not read, as when an image of that name is opened.
+TEST_F(AnalysisFile, AWindowTakingANameJudgesItsAnalysisFileAsTheOpenDoes) {
+    std::vector<std::uint8_t> analysis;
+    {
+        CQuvaDoc* flr = Open(Flr());
+        ASSERT_NE(flr, nullptr);
+        ASSERT_TRUE(flr->GetImage()->GetZYKBytes(analysis));
+        m_template.RemoveDocument(flr);
+    }
+    const std::string zyk = Dir("IR_0001_DO.zyk");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        double emissivity, background;
+        bool marked;
+    } cases[] = {
+        {"usable, another emissivity", 0.5, 20.0, false},
+        {"emissivity 0", 0.0, 20.0, true},
+        {"emissivity above 1", 1.5, 20.0, true},
+        {"emissivity not a number", nan, 20.0, true},
+        {"background below absolute zero", 0.9, -300.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZykData data;
+        std::string error;
+        ASSERT_TRUE(ParseZyk(analysis, data, error)) << error;
+        data.quva.SetEmissivity(c.emissivity);
+        data.quva.SetAmbientTemp(c.background);
+        const std::vector<std::uint8_t> bytes = SerializeZyk(data);
+        std::ofstream(zyk, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+        // Opened: an image of the same size under that name.
+        fs::copy_file(Flr(), Dir("IR_0001_DO.flr"), fs::copy_options::overwrite_existing);
+        CQuvaDoc* opened = Open(Dir("IR_0001_DO.flr"));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(!opened->CanWriteZyk(), c.marked);
+        m_template.RemoveDocument(opened);
+        fs::remove(Dir("IR_0001_DO.flr"));
+
+        CQuvaDoc* source = Open(Flr());
+        ASSERT_NE(source, nullptr);
+        source->m_gridSize = 8;
+        CQuvaDoc* named = source->OnDishomogeneous();
+        ASSERT_NE(named, nullptr);
+        ASSERT_EQ(named->GetZykFile(), zyk);
+        EXPECT_EQ(!named->CanWriteZyk(), c.marked);
+        m_template.RemoveDocument(named);
+        m_template.RemoveDocument(source);
     }
 }
 

@@ -411,10 +411,8 @@ std::string ZykPathFor(const std::string& imagePath) {
     return (hasExt ? imagePath.substr(0, dot) : imagePath) + ".zyk";
 }
 
-bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTarget& target,
-             std::string& error) {
+bool ReadZykFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     const std::string zyk = ZykPathFor(path);
-    std::vector<std::uint8_t> bytes;
     const regular_file::Result read = regular_file::Read(zyk, kMaxFileSize, bytes);
     if (read.status == regular_file::Status::TooLarge) {
         error = "analysis file too large: " + zyk;
@@ -428,6 +426,18 @@ bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTa
         error = "cannot open analysis file " + zyk;
         return false;
     }
+    return true;
+}
+
+bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTarget& target,
+             std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    return ReadZykFile(path, bytes, error) &&
+           LoadZYK(bytes, analysisOnly, keepPalette, target, error);
+}
+
+bool LoadZYK(std::span<const std::uint8_t> bytes, bool analysisOnly, bool keepPalette,
+             ZykTarget& target, std::string& error) {
     ZykData d;
     if (!ParseZyk(bytes, d, error))
         return false;

@@ -67,6 +67,11 @@ struct ZykTarget {
 // gives false with the text why, and the target is left unchanged.
 bool LoadZYK(const std::string& path, bool analysisOnly, bool keepPalette, ZykTarget& target,
              std::string& error);
+// The analysis file of path, whole; false with the reason when it cannot be read.
+bool ReadZykFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+// LoadZYK of an analysis file's bytes already read.
+bool LoadZYK(std::span<const std::uint8_t> bytes, bool analysisOnly, bool keepPalette,
+             ZykTarget& target, std::string& error);
 // The bytes SaveZYK writes for the target; false with the reason when it
 // cannot be written.
 bool ZykBytes(const ZykTarget& target, std::vector<std::uint8_t>& bytes, std::string& error);
