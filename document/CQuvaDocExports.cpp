@@ -21,6 +21,7 @@ constexpr unsigned kExportDialogFlags =
 constexpr double kCrossSize = 10.0;
 constexpr double kTextHeight = 6.0;
 constexpr int kEllipsePoints = 60;
+constexpr unsigned kWrongExtension = 63590; // "Nothing was written to %s: ... end in %s."
 
 bool EndsWithNoCase(const std::string& s, const std::string& end) {
     if (s.size() < end.size())
@@ -30,6 +31,16 @@ bool EndsWithNoCase(const std::string& s, const std::string& end) {
             std::tolower(static_cast<unsigned char>(end[i])))
             return false;
     return true;
+}
+
+// An export writes only under its own extension ("dxf", any case); a name
+// with another one, which the dialog's all-files filter lets through, is
+// refused with the reason, and whatever is under it stays as it was.
+bool HasExportExtension(const std::string& path, const std::string& ext) {
+    if (CxFileName(path).GetExtensionLower() == ext)
+        return true;
+    ShowMessageBox(FormatUiText(LoadUiString(kWrongExtension), {path, "." + ext}), MB_OK);
+    return false;
 }
 
 bool IsThermal(const CxImage* image) {
@@ -194,7 +205,7 @@ bool CQuvaDoc::ExportMatLab(const std::string&) {
 }
 
 bool CQuvaDoc::WriteMatLabText(const std::string& path) {
-    if (CxFileName(path).GetExtensionLower() != "txt" || !IsThermal(m_image.get()))
+    if (!HasExportExtension(path, "txt") || !IsThermal(m_image.get()))
         return false;
     StopWatch(0);
     const bool ok = m_image->ExportThermo(path, 2);
@@ -222,7 +233,7 @@ bool CQuvaDoc::OnExportDxf() {
 }
 
 bool CQuvaDoc::WriteRoiDxf(const std::string& path) {
-    if (CxFileName(path).GetExtensionLower() != "dxf")
+    if (!HasExportExtension(path, "dxf"))
         return false;
     StopWatch(0);
     if (!IsThermal(m_image.get()) || m_image->GetNumROI() <= 0)

@@ -13,6 +13,7 @@
 #include "view/ViewPainter.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -98,6 +99,21 @@ QSize CquvaView::ZoomedSize() const {
         return {};
     const SIZE s = m_doc->GetZoomedSize();
     return {static_cast<int>(s.cx), static_cast<int>(s.cy)};
+}
+
+QSize CquvaView::sizeHint() const {
+    const QSize zoomed = ZoomedSize();
+    if (zoomed.isEmpty())
+        return QAbstractScrollArea::sizeHint();
+    // The image inside the view's frame, as FitFrameToImage makes it.
+    const QSize hint = zoomed + QSize(2 * frameWidth(), 2 * frameWidth());
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* mdi = frame ? frame->mdiArea() : nullptr;
+    if (!mdi)
+        return hint;
+    const QSize decoration = frame->size() - size();
+    return hint.boundedTo(mdi->viewport()->size() - decoration - QSize(12, 12))
+        .expandedTo(minimumSizeHint());
 }
 
 QPoint CquvaView::ScrollPosition() const {
@@ -221,9 +237,16 @@ void CquvaView::FitFrameToImage(int cx, int cy) {
     const ViewReadout::Size s = ViewReadout::FitFrameSize(
         {cx, cy}, {main.left(), main.top(), main.left() + main.width(), main.top() + main.height()},
         {win.left(), win.top(), win.left() + win.width(), win.top() + win.height()},
-        {width(), height()});
+        // The fit counts a 2-pixel client edge on each side; this view's own
+        // frame stands for it, so the viewport comes out the image's size.
+        {width() - 2 * frameWidth() + 4, height() - 2 * frameWidth() + 4});
     m_fitting = true;
     frame->resize(std::max(1, s.cx), std::max(1, s.cy));
+    // Qt lays out a scroll area's viewport once per resize: a fit made while
+    // the viewport itself is being resized (the zoom following the window)
+    // would leave it at the size before the fit, partly grey.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
     // A small image's window still names its file whole where the frame has room.
     FitTitleWidth(frame);
     m_fitting = false;
@@ -250,11 +273,18 @@ void CquvaView::resizeEvent(QResizeEvent* event) {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
     if (!image || !m_doc->DynamicZoom() || m_fitting)
         return;
-    const double z = ViewReadout::DynamicZoom(int(image->GetWidth()), int(image->GetHeight()),
-                                              viewport()->width(), viewport()->height());
-    m_doc->SetZoomFactor(z);
+    auto follow = [this, image] {
+        m_doc->SetZoomFactor(ViewReadout::DynamicZoom(int(image->GetWidth()),
+                                                      int(image->GetHeight()), viewport()->width(),
+                                                      viewport()->height()));
+    };
+    follow();
     const QSize zoomed = ZoomedSize();
     FitFrameToImage(zoomed.width(), zoomed.height());
+    // A frame the area's edge cut shorter than the image: the image follows
+    // once more, so that it is drawn whole.
+    if (viewport()->width() < zoomed.width() || viewport()->height() < zoomed.height())
+        follow();
     viewport()->update();
 }
 

@@ -49,6 +49,9 @@ public:
     QString ProgressText() const { return m_progress; }
     // Size the child window needs to show the whole zoomed image.
     QSize ZoomedSize() const;
+    // What the child window is fitted to: the whole zoomed image, within the
+    // MDI area. Window > Cascade sizes each window to it.
+    QSize sizeHint() const override;
     // The scroll size (empty while the zoom follows the window) and position.
     QSize ScrollSize() const { return m_total; }
     QPoint ScrollPosition() const;

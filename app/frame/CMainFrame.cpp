@@ -435,7 +435,7 @@ void CMainFrame::RegisterCommands() {
     r.SetHandler(cmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
     r.SetUpdateRule(cmd::ViewStatusBar,
                     [this](CmdUI& ui) { ui.SetCheck(!statusBar()->isHidden()); });
-    r.SetHandler(cmd::WindowCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    r.SetHandler(cmd::WindowCascade, [this] { CascadeSubWindows(); });
     r.SetHandler(cmd::WindowTileHorz, [this] { TileSubWindows(false); });
     r.SetHandler(cmd::WindowTileVert, [this] { TileSubWindows(true); });
     r.SetHandler(cmd::WindowArrange, [this] {
@@ -688,6 +688,23 @@ void CMainFrame::OnFullScreen() {
         statusBar()->hide();
     }
     m_bFullScreen = !m_bFullScreen;
+}
+
+void CMainFrame::CascadeSubWindows() {
+    // Qt gives each window its view's size hint (its whole image within the
+    // area) at its step down the cascade; a window that would then reach past
+    // the area is cut to it, so that it shows its image, or its scroll bars.
+    m_mdiArea->cascadeSubWindows();
+    const QSize area = m_mdiArea->viewport()->size();
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
+        if (!w->isVisible() || w->isMinimized() || w->isMaximized())
+            continue;
+        const QRect g = w->geometry();
+        const QSize room(area.width() - g.left(), area.height() - g.top());
+        const QSize fitted = g.size().boundedTo(room).expandedTo(w->minimumSizeHint());
+        if (fitted != g.size())
+            w->resize(fitted);
+    }
 }
 
 void CMainFrame::TileSubWindows(bool sideBySide) {

@@ -218,6 +218,7 @@ private:
     const ModelessWindow& Slot(Wnd which) const {
         return m_windows[static_cast<std::size_t>(which)];
     }
+    void CascadeSubWindows();
     void TileSubWindows(bool sideBySide);
     bool ProjectHasFiles() const;
 

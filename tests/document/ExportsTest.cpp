@@ -1,11 +1,13 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/UiText.h"
 #include "document/CDxfFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/PictureExport.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
+#include "resources/EmbeddedStrings.h"
 #include "support/FakeAppWindows.h"
 #include "support/Locale.h"
 #include "support/MessageBoxes.h"
@@ -19,7 +21,9 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -300,10 +304,6 @@ TEST_F(Exports, DxfNamesCannotInjectGroupsAndGeoreferenceNeedsAScale) {
 TEST_F(Exports, DxfRefusalsAndFailuresLeaveOtherFilesAlone) {
     Boxes boxes;
     CQuvaDoc* doc = DocWithAllKinds();
-    EXPECT_FALSE(doc->WriteRoiDxf(Dir("rois.txt")));
-    EXPECT_FALSE(fs::exists(Dir("rois.txt")));
-    EXPECT_TRUE(boxes.texts.empty());
-
     EXPECT_FALSE(doc->WriteRoiDxf(Dir("missing/rois.dxf")));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Errore in apertura file: \n" + Dir("missing/rois.dxf"));
@@ -321,6 +321,53 @@ TEST_F(Exports, DxfRefusalsAndFailuresLeaveOtherFilesAlone) {
     EXPECT_FALSE(empty->IsExportDxfEnabled());
     EXPECT_FALSE(empty->WriteRoiDxf(Dir("none.dxf")));
     EXPECT_FALSE(fs::exists(Dir("none.dxf")));
+}
+
+// A name with another extension, which the all-files filter lets through:
+// the export says why it writes nothing, in the interface's language, and a
+// file the user has under that name keeps its bytes.
+TEST_F(Exports, ANameWithAnotherExtensionIsRefusedWithItsReason) {
+    CQuvaDoc* doc = DocWithAllKinds();
+    const struct {
+        const char* what;
+        const char* typed;
+        const char* ext;
+        std::function<bool()> run;
+    } exports[] = {
+        {"DXF", "roi.flr", ".dxf", [doc] { return doc->OnExportDxf(); }},
+        {"text", "mat.dat", ".txt", [doc] { return doc->ExportMatLab({}); }},
+    };
+    const struct {
+        unsigned short language;
+        const char* before;
+        const char* after;
+    } languages[] = {
+        {kLangEnglish, "Nothing was written to ",
+         ": this export writes only files whose names end in "},
+        {kLangItalian, "Nulla è stato scritto in ",
+         ": questa esportazione scrive solo file il cui nome termina in "},
+    };
+    const std::string kept = "the user's own file\n";
+    for (const auto& e : exports)
+        for (const auto& l : languages) {
+            SCOPED_TRACE(std::string(e.what) + " " + std::to_string(l.language));
+            SetThreadUiLanguage(l.language);
+            m_answer = Dir(e.typed);
+            std::ofstream(m_answer, std::ios::binary) << kept;
+            std::set<std::string> before;
+            for (const auto& f : fs::directory_iterator(Dir()))
+                before.insert(f.path().filename().string());
+            Boxes boxes;
+            EXPECT_FALSE(e.run());
+            EXPECT_EQ(boxes.texts,
+                      std::vector<std::string>{l.before + m_answer + l.after + e.ext + "."});
+            EXPECT_EQ(ReadFile(m_answer), kept);
+            std::set<std::string> after;
+            for (const auto& f : fs::directory_iterator(Dir()))
+                after.insert(f.path().filename().string());
+            EXPECT_EQ(after, before);
+        }
+    SetThreadUiLanguage(kLangEnglish);
 }
 
 TEST_F(Exports, ExportsProposeTheFileTitleInTheExportFolder) {
@@ -388,8 +435,6 @@ TEST_F(Exports, MatLabTextReadsBackAsTheTemperatureMatrix) {
         for (std::size_t x = 0; x < 5; ++x)
             EXPECT_NEAR(rows[y][x], 20.0 + double(x) + double(y) / 10.0, 0.006) << x << "," << y;
     }
-    EXPECT_FALSE(doc->WriteMatLabText(Dir("m.csv")));
-    EXPECT_FALSE(fs::exists(Dir("m.csv")));
     EXPECT_FALSE(doc->WriteMatLabText(Dir("missing/m.txt")));
     EXPECT_EQ(boxes.texts.size(), 1u);
 }

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -437,4 +438,85 @@ TEST_F(ActiveView, TheIsothermWindowsDewZoneIsDrawnAtOnceAndKeptInTheAnalysisFil
     EXPECT_EQ(qobject_cast<QLineEdit*>(iso->Control(CDlgPalISO::IdRh))->text(),
               QString::number(rh));
     EXPECT_EQ(qobject_cast<QLineEdit*>(iso->Control(CDlgPalISO::IdBand))->text(), "2");
+}
+
+// Window > Cascade and Tile resize every image window; each then shows its
+// picture over the whole of its viewport, which follows the window, and lies
+// within the MDI area. Cascade keeps the windows about as large as their
+// pictures rather than at Qt's default scroll-area size.
+TEST_F(ActiveView, WindowsArrangedByCascadeOrTileAreDrawnWhole) {
+    Frame().Commands().Execute(cmd::PaletteBar);
+    Frame().resize(1600, 1000);
+    Settle();
+    std::vector<CquvaView*> views;
+    for (const char* name : {"wall1.bmp", "wall2.bmp"}) {
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, 200));
+        const std::string path = m_home.Path(name);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+        m_orx->OpenDocumentFile(path);
+        Settle();
+        views.push_back(theApp.GetActiveView());
+        ASSERT_NE(views.back(), nullptr);
+    }
+    const QSize area = Frame().MdiArea()->viewport()->size();
+    ASSERT_GT(area.width(), 1000);
+    const struct {
+        const char* what;
+        int command;
+        bool cascade;
+    } arrangements[] = {
+        {"Cascade", cmd::WindowCascade, true},
+        {"Tile", cmd::WindowTileHorz, false},
+        {"Tile vert", cmd::WindowTileVert, false},
+    };
+    for (const bool dynamic : {true, false})
+        for (const auto& a : arrangements) {
+            SCOPED_TRACE(std::string(a.what) + (dynamic ? ", zoom follows" : ", fixed zoom"));
+            for (CquvaView* v : views)
+                v->GetDocument()->SetDynamicZoom(dynamic ? 1 : 0);
+            Frame().Commands().Execute(a.command);
+            Settle();
+            for (CquvaView* v : views) {
+                auto* child = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+                ASSERT_NE(child, nullptr);
+                EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(child->geometry()))
+                    << child->x() << "," << child->y() << " " << child->width() << "x"
+                    << child->height() << " in " << area.width() << "x" << area.height();
+                // The viewport takes the whole inside of the view but the
+                // scroll bars: nothing of the view's grey shows.
+                QSize inside = v->contentsRect().size();
+                if (v->verticalScrollBar()->isVisible())
+                    inside.rwidth() -= v->verticalScrollBar()->width();
+                if (v->horizontalScrollBar()->isVisible())
+                    inside.rheight() -= v->horizontalScrollBar()->height();
+                const QRect viewport = v->viewport()->geometry();
+                EXPECT_EQ(viewport, QRect(v->contentsRect().topLeft(), inside))
+                    << "viewport " << viewport.width() << "x" << viewport.height() << " in "
+                    << inside.width() << "x" << inside.height();
+                const QSize shown = v->viewport()->size();
+                if (dynamic) {
+                    // The picture fits the viewport and reaches across it.
+                    const QSize zoomed = v->ZoomedSize();
+                    EXPECT_LE(zoomed.width(), shown.width());
+                    EXPECT_LE(zoomed.height(), shown.height());
+                    EXPECT_TRUE(shown.width() - zoomed.width() <= 4 ||
+                                shown.height() - zoomed.height() <= 4)
+                        << zoomed.width() << "x" << zoomed.height() << " in " << shown.width()
+                        << "x" << shown.height();
+                }
+                if (a.cascade) {
+                    // The whole picture, or as much as the area leaves room for.
+                    const QSize zoomed = v->ZoomedSize();
+                    const QRect g = child->geometry();
+                    EXPECT_TRUE(shown.width() >= zoomed.width() || g.right() >= area.width() - 13)
+                        << shown.width() << " of " << zoomed.width() << ", right " << g.right();
+                    EXPECT_TRUE(shown.height() >= zoomed.height() ||
+                                g.bottom() >= area.height() - 13)
+                        << shown.height() << " of " << zoomed.height() << ", bottom " << g.bottom();
+                }
+            }
+        }
 }
