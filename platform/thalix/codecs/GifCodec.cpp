@@ -63,6 +63,8 @@ bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos,
 
 // Walks the file's blocks without decoding any. A file that ends early
 // keeps the frames before; a frame cut short is kept to fail when decoded.
+// A byte between blocks that begins none is passed over, as other readers
+// do, so the frames after it are kept.
 bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_t keep,
           GifFile& gif) {
     if (size < 13 || (std::string_view(reinterpret_cast<const char*>(data), 6) != "GIF87a" &&
@@ -102,8 +104,11 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
             }
             continue;
         }
-        if (block != 0x2C || !InRange(size, pos, 9)) {
-            break; // anything else ends the pictures
+        if (block != 0x2C) {
+            continue; // a stray byte that begins no block
+        }
+        if (!InRange(size, pos, 9)) {
+            break;
         }
         Frame f;
         f.left = LoadLE<std::uint16_t>(data + pos);
@@ -155,12 +160,20 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
 // damaged code) are 0; a file that ends first fails.
 class FrameCodes {
 public:
-    FrameCodes(const std::uint8_t* data, std::size_t size, const Frame& f)
-        : m_data(data), m_size(size), m_pos(f.data), m_width(f.width),
-          m_total(std::uint64_t{f.width} * f.height) {}
+    FrameCodes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
-    // Reads the code size.
-    bool Start(CxImage& image) {
+    // Stands at the start of f's codes and reads the code size. Whatever an
+    // earlier frame left is dropped; the memory it took is kept for this one.
+    bool Start(CxImage& image, const Frame& f) {
+        m_pos = f.data;
+        m_width = f.width;
+        m_total = std::uint64_t{f.width} * f.height;
+        m_done = 0;
+        m_pending.clear();
+        m_blockLeft = 0;
+        m_blocksEnded = m_cut = m_stopped = false;
+        m_bits = 0;
+        m_held = 0;
         if (m_pos >= m_size) {
             return image.Fail("GIF: pixel data truncated");
         }
@@ -179,9 +192,12 @@ public:
         std::uint32_t x = 0;
         while (x < m_width) {
             if (!m_pending.empty()) {
-                line[x++] = m_pending.back();
-                m_pending.pop_back();
-                ++m_done;
+                const std::size_t n = std::min<std::size_t>(m_pending.size(), m_width - x);
+                std::reverse_copy(m_pending.end() - static_cast<std::ptrdiff_t>(n), m_pending.end(),
+                                  line + x);
+                m_pending.resize(m_pending.size() - n);
+                x += static_cast<std::uint32_t>(n);
+                m_done += n;
                 continue;
             }
             if (m_stopped) {
@@ -301,9 +317,9 @@ private:
 
     const std::uint8_t* m_data;
     std::size_t m_size;
-    std::size_t m_pos;
-    std::uint32_t m_width;
-    std::uint64_t m_total;
+    std::size_t m_pos = 0;
+    std::uint32_t m_width = 0;
+    std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     unsigned m_minSize = 0, m_clear = 0, m_codeSize = 0;
     // The strings made so far, code clear + 2 first.
@@ -321,10 +337,9 @@ private:
 // Decodes a frame's codes into its indexes, rows handed to `row` as they are
 // finished (in the order an interlaced frame stores them).
 template <class RowFn>
-bool DecodeFrame(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
-                 std::vector<std::uint8_t>& line, RowFn row) {
-    FrameCodes codes(data, size, f);
-    if (!codes.Start(image)) {
+bool DecodeFrame(CxImage& image, FrameCodes& codes, const Frame& f, std::vector<std::uint8_t>& line,
+                 RowFn row) {
+    if (!codes.Start(image, f)) {
         return false;
     }
     for (std::uint32_t y = 0; y < f.height; ++y) {
@@ -383,8 +398,8 @@ public:
     bool Start(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
                std::uint8_t* line) {
         m_passes = PassesOf(f);
-        FrameCodes walker(data, size, f);
-        if (!walker.Start(image)) {
+        FrameCodes walker(data, size);
+        if (!walker.Start(image, f)) {
             return false;
         }
         for (std::size_t p = 0; p < m_passes.size(); ++p) {
@@ -462,8 +477,9 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     if (gather) {
         gathered.resize(std::size_t{f.width} * f.height);
     }
+    FrameCodes codes(data, size);
     const bool ok =
-        DecodeFrame(image, data, size, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
+        DecodeFrame(image, codes, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
             const std::uint32_t y = order(n);
             if (gather) {
                 std::copy_n(src, f.width, gathered.data() + std::size_t{y} * f.width);
@@ -483,49 +499,108 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     return ok;
 }
 
-// Draws frames 0 .. chosen on the screen, as blue, green, red, alpha, a row
-// at a time: every frame on a row is decoded beside the others, and each
-// finished row goes to out, so that a small copy is shrunk as it is drawn.
-// A frame before the chosen one that puts back the screen as it was leaves
-// no trace; one cleared away leaves its place clear.
-bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
-                    std::size_t chosen, RowOut& out) {
-    std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
-    if (w == 0 || h == 0) {
-        w = gif.frames[0].width;
-        h = gif.frames[0].height;
-    }
-    if (!image.CheckSize(w, h, "GIF")) {
-        return false;
-    }
-    RGBQUAD background{0, 0, 0, 0};
-    if (gif.palette != nullptr && gif.background < gif.colours) {
-        const std::uint8_t* c = gif.palette + 3 * gif.background;
-        background = RGBQUAD{c[2], c[1], c[0], 0};
-    }
-    background.rgbReserved = gif.frames[0].transparent >= 0 ? 0 : 255;
-    // The screen is clear where the first frame has a transparent colour
-    // or an earlier frame is cleared away; otherwise every pixel is opaque.
-    bool alpha = background.rgbReserved == 0;
-    for (std::size_t k = 0; k < chosen; ++k) {
-        alpha |= gif.frames[k].disposal == 2;
-    }
-    const std::size_t px = alpha ? 4 : 3;
-    if (!out.Begin(w, h, alpha ? 32 : 24, kFormatGif, {})) {
-        return false;
-    }
-    RGBQUAD clear = background;
-    clear.rgbReserved = 0;
+// The screen the frames are drawn on, as blue, green, red and, where some of
+// it is clear, alpha.
+struct Screen {
+    std::uint32_t width = 0, height = 0;
+    std::size_t px = 3; // bytes a pixel
+    RGBQUAD background{}, clear{};
     // One row of each colour a span is filled with, copied into each.
-    const auto span = [&](RGBQUAD c) {
-        std::vector<std::uint8_t> row(px * w);
-        for (std::size_t x = 0; x < w; ++x) {
-            std::copy_n(&c.rgbBlue, px, row.data() + px * x);
-        }
-        return row;
-    };
-    const std::vector<std::uint8_t> backgroundRow = span(background), clearRow = span(clear);
+    std::vector<std::uint8_t> backgroundRow, clearRow;
+};
 
+// At most what drawing the screen a row at a time holds at once in decoders:
+// one for each pass of every frame on the row, its dictionary growing to a
+// string for each code, at most one for each pixel. Frames below the screen
+// are all decoded at the end, beside those that reach down past it.
+std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint32_t h) {
+    std::vector<std::pair<std::uint64_t, std::int64_t>> changes; // row, bytes taken or given back
+    for (std::size_t k = 0; k <= chosen; ++k) {
+        const Frame& f = gif.frames[k];
+        const std::uint64_t strings =
+            std::min<std::uint64_t>(4096, std::uint64_t{f.width} * f.height);
+        const auto bytes =
+            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 2 * 4 * strings));
+        const std::uint64_t end = std::uint64_t{f.top} + f.height;
+        changes.emplace_back(std::min<std::uint64_t>(f.top, h), bytes);
+        if (end < h) {
+            changes.emplace_back(end, -bytes);
+        }
+    }
+    // Given back before taken on the same row.
+    std::sort(changes.begin(), changes.end());
+    std::int64_t held = 0, most = 0;
+    for (const auto& change : changes) {
+        held += change.second;
+        most = std::max(most, held);
+    }
+    return static_cast<std::uint64_t>(most);
+}
+
+// Draws frames 0 .. chosen one after the other on a screen held whole, its
+// row y at rowAt(y): a decoder for one frame at a time. A frame before the
+// chosen one that puts back the screen as it was leaves no trace; one
+// cleared away leaves its place clear.
+template <class RowAt>
+bool DrawInTurn(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                std::size_t chosen, const Screen& screen, RowAt rowAt) {
+    const std::uint32_t w = screen.width, h = screen.height;
+    const std::size_t px = screen.px;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::copy(screen.backgroundRow.begin(), screen.backgroundRow.end(), rowAt(y));
+    }
+    FrameCodes codes(data, size);
+    std::vector<std::uint8_t> line;
+    for (std::size_t k = 0; k <= chosen; ++k) {
+        const Frame& f = gif.frames[k];
+        const std::uint32_t x0 = std::min(f.left, w), x1 = std::min(f.left + f.width, w);
+        const bool leavesPixels = k == chosen || (f.disposal != 2 && f.disposal != 3);
+        std::array<RGBQUAD, 256> colours{};
+        for (unsigned i = 0; i < 256; ++i) {
+            colours[i] = PaletteColour(f, i);
+            colours[i].rgbReserved = 255;
+        }
+        const RowOrder order{f.interlaced, f.height};
+        line.resize(f.width);
+        // A frame that leaves nothing is decoded all the same: a file cut
+        // short in it fails alike.
+        const bool ok =
+            DecodeFrame(image, codes, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
+                const std::uint32_t y = f.top + order(n);
+                if (!leavesPixels || y >= h) {
+                    return;
+                }
+                std::uint8_t* row = rowAt(y);
+                for (std::uint32_t x = x0; x < x1; ++x) {
+                    const std::uint8_t index = src[x - f.left];
+                    if (index != f.transparent) {
+                        std::copy_n(&colours[index].rgbBlue, px, row + px * x);
+                    }
+                }
+            });
+        if (!ok) {
+            return false;
+        }
+        if (k < chosen && f.disposal == 2) {
+            const std::uint32_t y1 = std::min(f.top + f.height, h);
+            for (std::uint32_t y = std::min(f.top, h); y < y1; ++y) {
+                std::copy_n(screen.clearRow.data() + px * x0, px * (x1 - x0), rowAt(y) + px * x0);
+            }
+        }
+        if (!image.Step(k + 1, chosen + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws frames 0 .. chosen a row at a time: every frame on a row is decoded
+// beside the others, and each finished row goes to out, so that a small
+// copy is shrunk as it is drawn without the screen ever held whole.
+bool DrawByRows(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                std::size_t chosen, const Screen& screen, RowOut& out) {
+    const std::uint32_t w = screen.width, h = screen.height;
+    const std::size_t px = screen.px;
     // Frames by their top row, the first drawn first among those level.
     std::vector<std::size_t> byTop(chosen + 1);
     std::uint32_t widest = 0;
@@ -561,7 +636,7 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
             }
         }
         std::uint8_t* row = out.Row(y);
-        std::copy(backgroundRow.begin(), backgroundRow.end(), row);
+        std::copy(screen.backgroundRow.begin(), screen.backgroundRow.end(), row);
         for (Drawn& d : active) {
             const std::size_t k = d.k;
             const Frame& f = gif.frames[k];
@@ -573,7 +648,7 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
                 continue;
             }
             if (k < chosen && f.disposal == 2) {
-                std::copy_n(clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
+                std::copy_n(screen.clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
                 continue;
             }
             for (std::uint32_t x = x0; x < x1; ++x) {
@@ -604,6 +679,75 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
         if (!d.rows.Finish(image, line.data())) {
             return false;
         }
+    }
+    return true;
+}
+
+// Draws frames 0 .. chosen on the screen. The whole screen is drawn in
+// place, a frame at a time. A small copy is shrunk as its rows are drawn,
+// unless the decoders that takes would outweigh the screen itself: then the
+// screen is drawn whole beside it and shrunk after.
+bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                    std::size_t chosen, RowOut& out) {
+    Screen screen;
+    std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
+    if (w == 0 || h == 0) {
+        w = gif.frames[0].width;
+        h = gif.frames[0].height;
+    }
+    if (!image.CheckSize(w, h, "GIF")) {
+        return false;
+    }
+    screen.width = w;
+    screen.height = h;
+    RGBQUAD background{0, 0, 0, 0};
+    if (gif.palette != nullptr && gif.background < gif.colours) {
+        const std::uint8_t* c = gif.palette + 3 * gif.background;
+        background = RGBQUAD{c[2], c[1], c[0], 0};
+    }
+    background.rgbReserved = gif.frames[0].transparent >= 0 ? 0 : 255;
+    // The screen is clear where the first frame has a transparent colour
+    // or an earlier frame is cleared away; otherwise every pixel is opaque.
+    bool alpha = background.rgbReserved == 0;
+    for (std::size_t k = 0; k < chosen; ++k) {
+        alpha |= gif.frames[k].disposal == 2;
+    }
+    const std::size_t px = alpha ? 4 : 3;
+    screen.px = px;
+    if (!out.Begin(w, h, alpha ? 32 : 24, kFormatGif, {})) {
+        return false;
+    }
+    screen.background = background;
+    screen.clear = background;
+    screen.clear.rgbReserved = 0;
+    const auto span = [&](RGBQUAD c) {
+        std::vector<std::uint8_t> row(px * w);
+        for (std::size_t x = 0; x < w; ++x) {
+            std::copy_n(&c.rgbBlue, px, row.data() + px * x);
+        }
+        return row;
+    };
+    screen.backgroundRow = span(screen.background);
+    screen.clearRow = span(screen.clear);
+
+    bool ok = true;
+    if (!out.Reduced()) {
+        // The whole screen's rows are the picture's own.
+        ok = DrawInTurn(image, data, size, gif, chosen, screen,
+                        [&](std::uint32_t y) { return out.Row(y); });
+    } else if (RowDecoderBytes(gif, chosen, h) < std::uint64_t{w} * h * px) {
+        ok = DrawByRows(image, data, size, gif, chosen, screen, out);
+    } else {
+        std::vector<std::uint8_t> whole(std::size_t{w} * h * px);
+        ok = DrawInTurn(image, data, size, gif, chosen, screen,
+                        [&](std::uint32_t y) { return whole.data() + std::size_t{y} * w * px; });
+        for (std::uint32_t y = 0; ok && y < h; ++y) {
+            std::copy_n(whole.data() + std::size_t{y} * w * px, w * px, out.Row(y));
+            out.Commit(y);
+        }
+    }
+    if (!ok) {
+        return false;
     }
     out.Finish();
     return true;
