@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -170,6 +171,7 @@ public:
         m_total = std::uint64_t{f.width} * f.height;
         m_done = 0;
         m_pending.clear();
+        m_pendingAt = 0;
         m_blockLeft = 0;
         m_blocksEnded = m_cut = m_stopped = false;
         m_bits = 0;
@@ -190,27 +192,32 @@ public:
     // The next decoded row's indexes.
     bool NextRow(CxImage& image, std::uint8_t* line) {
         std::uint32_t x = 0;
-        while (x < m_width) {
-            if (!m_pending.empty()) {
-                const std::size_t n = std::min<std::size_t>(m_pending.size(), m_width - x);
-                std::reverse_copy(m_pending.end() - static_cast<std::ptrdiff_t>(n), m_pending.end(),
-                                  line + x);
-                m_pending.resize(m_pending.size() - n);
-                x += static_cast<std::uint32_t>(n);
-                m_done += n;
-                continue;
-            }
-            if (m_stopped) {
-                break;
-            }
-            if (!Expand()) {
+        if (m_pendingAt < m_pending.size()) {
+            x = static_cast<std::uint32_t>(
+                std::min<std::size_t>(m_pending.size() - m_pendingAt, m_width));
+            std::copy_n(m_pending.data() + m_pendingAt, x, line);
+            m_pendingAt += x;
+        }
+        while (x < m_width && !m_stopped) {
+            const std::size_t room = m_width - x;
+            std::size_t length = 0;
+            if (!Expand(line + x, room, length)) {
                 if (m_cut) {
-                    return image.Fail("GIF: pixel data truncated (" + std::to_string(m_done) +
+                    return image.Fail("GIF: pixel data truncated (" + std::to_string(m_done + x) +
                                       " of " + std::to_string(m_total) + " pixels)");
                 }
                 m_stopped = true;
+                break;
             }
+            if (length > room) {
+                // The string goes on into the next row.
+                std::copy_n(m_pending.data(), room, line + x);
+                m_pendingAt = room;
+                length = room;
+            }
+            x += static_cast<std::uint32_t>(length);
         }
+        m_done += x;
         std::fill(line + x, line + m_width, std::uint8_t{0});
         return true;
     }
@@ -218,17 +225,14 @@ public:
 private:
     void Reset() {
         m_codeSize = m_minSize + 1;
-        m_prefix.clear();
-        m_suffix.clear();
+        m_strings.clear();
         m_old = -1;
     }
-    std::uint32_t Next() const { return m_clear + 2 + static_cast<std::uint32_t>(m_prefix.size()); }
-    // The first index of the string of code.
-    std::uint8_t Root(unsigned code) const {
-        if (code < m_clear) {
-            return static_cast<std::uint8_t>(code);
-        }
-        return code > m_clear + 1 ? m_suffix[code - m_clear - 2] : std::uint8_t{0};
+    std::uint32_t Next() const {
+        return m_clear + 2 + static_cast<std::uint32_t>(m_strings.size());
+    }
+    std::size_t Length(unsigned code) const {
+        return code < m_clear ? 1 : m_strings[code - m_clear - 2].length;
     }
 
     // The next code; false at the end of the blocks, with m_cut set where the
@@ -263,9 +267,10 @@ private:
         return true;
     }
 
-    // Reads codes until one gives pixels, left in m_pending last first;
-    // false where the codes end (m_cut set where the file does).
-    bool Expand() {
+    // Reads codes until one gives pixels: its string, of `length`, written
+    // at `to` where it fits in room, else left whole in m_pending. False
+    // where the codes end (m_cut set where the file does).
+    bool Expand(std::uint8_t* to, std::size_t room, std::size_t& length) {
         const unsigned endCode = m_clear + 1;
         for (;;) {
             unsigned code = 0;
@@ -283,8 +288,8 @@ private:
                 if (code >= m_clear) {
                     return false; // damaged: a string before any was made
                 }
-                m_first = static_cast<std::uint8_t>(code);
-                m_pending.push_back(m_first);
+                length = 1;
+                *Place(to, room, 1) = static_cast<std::uint8_t>(code);
                 m_old = static_cast<int>(code);
                 return true;
             }
@@ -292,27 +297,42 @@ private:
             if (code > next) {
                 return false; // damaged
             }
-            const unsigned in = code;
-            if (code == next) {
-                m_pending.push_back(m_first);
-                code = static_cast<unsigned>(m_old);
+            // A code not yet made is the last string and its own first index.
+            const bool last = code == next;
+            const unsigned from = last ? static_cast<unsigned>(m_old) : code;
+            const std::size_t fromLength = Length(from);
+            length = fromLength + (last ? 1 : 0);
+            std::uint8_t* out = Place(to, room, length);
+            unsigned c = from;
+            for (std::size_t i = fromLength; i-- > 1;) {
+                const String& s = m_strings[c - m_clear - 2];
+                out[i] = s.last;
+                c = s.before;
             }
-            while (code > endCode) {
-                m_pending.push_back(m_suffix[code - m_clear - 2]);
-                code = m_prefix[code - m_clear - 2];
+            out[0] = static_cast<std::uint8_t>(c);
+            if (last) {
+                out[fromLength] = out[0];
             }
-            m_first = Root(code);
-            m_pending.push_back(m_first);
             if (next < 4096) {
-                m_prefix.push_back(static_cast<std::uint16_t>(m_old));
-                m_suffix.push_back(m_first);
+                m_strings.push_back(String{static_cast<std::uint16_t>(m_old),
+                                           static_cast<std::uint16_t>(Length(m_old) + 1), out[0]});
                 if (next + 1 == (1u << m_codeSize) && m_codeSize < 12) {
                     ++m_codeSize;
                 }
             }
-            m_old = static_cast<int>(in);
+            m_old = static_cast<int>(code);
             return true;
         }
+    }
+
+    // Where a string of length goes: at `to` where it fits, else pending.
+    std::uint8_t* Place(std::uint8_t* to, std::size_t room, std::size_t length) {
+        if (length <= room) {
+            return to;
+        }
+        m_pending.resize(length);
+        m_pendingAt = 0;
+        return m_pending.data();
     }
 
     const std::uint8_t* m_data;
@@ -323,11 +343,16 @@ private:
     std::uint64_t m_done = 0;
     unsigned m_minSize = 0, m_clear = 0, m_codeSize = 0;
     // The strings made so far, code clear + 2 first.
-    std::vector<std::uint16_t> m_prefix;
-    std::vector<std::uint8_t> m_suffix;
-    std::vector<std::uint8_t> m_pending; // a string's pixels not yet given, last first
+    struct String {
+        std::uint16_t before; // the string this one adds an index to
+        std::uint16_t length;
+        std::uint8_t last;
+    };
+    std::vector<String> m_strings;
+    // A string that did not fit in its row, and how much of it is given.
+    std::vector<std::uint8_t> m_pending;
+    std::size_t m_pendingAt = 0;
     int m_old = -1;
-    std::uint8_t m_first = 0;
     std::size_t m_blockLeft = 0;
     bool m_blocksEnded = false, m_cut = false, m_stopped = false;
     std::uint32_t m_bits = 0;
@@ -520,7 +545,7 @@ std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint3
         const std::uint64_t strings =
             std::min<std::uint64_t>(4096, std::uint64_t{f.width} * f.height);
         const auto bytes =
-            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 2 * 4 * strings));
+            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 11 * strings));
         const std::uint64_t end = std::uint64_t{f.top} + f.height;
         changes.emplace_back(std::min<std::uint64_t>(f.top, h), bytes);
         if (end < h) {
@@ -535,6 +560,19 @@ std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint3
         most = std::max(most, held);
     }
     return static_cast<std::uint64_t>(most);
+}
+
+// Puts the colours of n indexes on a row of Px bytes a pixel, leaving out
+// the transparent one.
+template <std::size_t Px>
+void PutColours(const std::uint8_t* indexes, std::uint32_t n, int transparent,
+                const std::array<RGBQUAD, 256>& colours, std::uint8_t* row) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t index = indexes[i];
+        if (index != transparent) {
+            std::memcpy(row + Px * i, &colours[index].rgbBlue, Px);
+        }
+    }
 }
 
 // Draws frames 0 .. chosen one after the other on a screen held whole, its
@@ -567,15 +605,14 @@ bool DrawInTurn(CxImage& image, const std::uint8_t* data, std::size_t size, cons
         const bool ok =
             DecodeFrame(image, codes, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
                 const std::uint32_t y = f.top + order(n);
-                if (!leavesPixels || y >= h) {
+                if (!leavesPixels || y >= h || x0 >= x1) {
                     return;
                 }
-                std::uint8_t* row = rowAt(y);
-                for (std::uint32_t x = x0; x < x1; ++x) {
-                    const std::uint8_t index = src[x - f.left];
-                    if (index != f.transparent) {
-                        std::copy_n(&colours[index].rgbBlue, px, row + px * x);
-                    }
+                const std::uint8_t* from = src + (x0 - f.left);
+                if (px == 4) {
+                    PutColours<4>(from, x1 - x0, f.transparent, colours, rowAt(y) + 4 * x0);
+                } else {
+                    PutColours<3>(from, x1 - x0, f.transparent, colours, rowAt(y) + 3 * x0);
                 }
             });
         if (!ok) {
