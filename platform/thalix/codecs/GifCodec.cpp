@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -536,8 +537,9 @@ struct Screen {
 
 // At most what drawing the screen a row at a time holds at once in decoders:
 // one for each pass of every frame on the row, its dictionary growing to a
-// string for each code, at most one for each pixel. Frames below the screen
-// are all decoded at the end, beside those that reach down past it.
+// string for each code, at most one for each pixel (its entry, room to grow
+// into and its pixels not yet given). Frames below the screen are all
+// decoded at the end, beside those that reach down past it.
 std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint32_t h) {
     std::vector<std::pair<std::uint64_t, std::int64_t>> changes; // row, bytes taken or given back
     for (std::size_t k = 0; k <= chosen; ++k) {
@@ -545,7 +547,7 @@ std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint3
         const std::uint64_t strings =
             std::min<std::uint64_t>(4096, std::uint64_t{f.width} * f.height);
         const auto bytes =
-            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 11 * strings));
+            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 16 * strings));
         const std::uint64_t end = std::uint64_t{f.top} + f.height;
         changes.emplace_back(std::min<std::uint64_t>(f.top, h), bytes);
         if (end < h) {
@@ -775,7 +777,13 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
     } else if (RowDecoderBytes(gif, chosen, h) < std::uint64_t{w} * h * px) {
         ok = DrawByRows(image, data, size, gif, chosen, screen, out);
     } else {
-        std::vector<std::uint8_t> whole(std::size_t{w} * h * px);
+        std::vector<std::uint8_t> whole;
+        try {
+            whole.resize(std::size_t{w} * h * px);
+        } catch (const std::bad_alloc&) {
+            return image.Fail("GIF: not enough memory for a " + std::to_string(w) + "x" +
+                              std::to_string(h) + " screen");
+        }
         ok = DrawInTurn(image, data, size, gif, chosen, screen,
                         [&](std::uint32_t y) { return whole.data() + std::size_t{y} * w * px; });
         for (std::uint32_t y = 0; ok && y < h; ++y) {
