@@ -117,7 +117,8 @@ using RowReader = bool (*)(CxImage& image, const std::uint8_t* data, std::size_t
 RowReader RowReaderOf(int type);
 // A small copy of a GIF, PCX, TGA, Sun raster, PNM or WBMP picture that still
 // covers minWidth x minHeight, its rows shrunk as they are read (a GIF's
-// screen as its rows are drawn). Smaller pictures are read whole.
+// screen as its rows are drawn, or once drawn where holding the screen takes
+// less). Smaller pictures are read whole.
 bool DecodeRowsReduced(CxImage& image, const std::uint8_t* data, std::size_t size, int type,
                        long minWidth, long minHeight, FullSize* full = nullptr);
 // The readers of uncompressed pictures (TGA, Sun raster, PNM), whose files

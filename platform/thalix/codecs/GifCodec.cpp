@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -63,6 +65,8 @@ bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos,
 
 // Walks the file's blocks without decoding any. A file that ends early
 // keeps the frames before; a frame cut short is kept to fail when decoded.
+// A byte between blocks that begins none is passed over, as other readers
+// do, so the frames after it are kept.
 bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_t keep,
           GifFile& gif) {
     if (size < 13 || (std::string_view(reinterpret_cast<const char*>(data), 6) != "GIF87a" &&
@@ -102,8 +106,11 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
             }
             continue;
         }
-        if (block != 0x2C || !InRange(size, pos, 9)) {
-            break; // anything else ends the pictures
+        if (block != 0x2C) {
+            continue; // a stray byte that begins no block
+        }
+        if (!InRange(size, pos, 9)) {
+            break;
         }
         Frame f;
         f.left = LoadLE<std::uint16_t>(data + pos);
@@ -155,12 +162,21 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
 // damaged code) are 0; a file that ends first fails.
 class FrameCodes {
 public:
-    FrameCodes(const std::uint8_t* data, std::size_t size, const Frame& f)
-        : m_data(data), m_size(size), m_pos(f.data), m_width(f.width),
-          m_total(std::uint64_t{f.width} * f.height) {}
+    FrameCodes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
-    // Reads the code size.
-    bool Start(CxImage& image) {
+    // Stands at the start of f's codes and reads the code size. Whatever an
+    // earlier frame left is dropped; the memory it took is kept for this one.
+    bool Start(CxImage& image, const Frame& f) {
+        m_pos = f.data;
+        m_width = f.width;
+        m_total = std::uint64_t{f.width} * f.height;
+        m_done = 0;
+        m_pending.clear();
+        m_pendingAt = 0;
+        m_blockLeft = 0;
+        m_blocksEnded = m_cut = m_stopped = false;
+        m_bits = 0;
+        m_held = 0;
         if (m_pos >= m_size) {
             return image.Fail("GIF: pixel data truncated");
         }
@@ -177,24 +193,32 @@ public:
     // The next decoded row's indexes.
     bool NextRow(CxImage& image, std::uint8_t* line) {
         std::uint32_t x = 0;
-        while (x < m_width) {
-            if (!m_pending.empty()) {
-                line[x++] = m_pending.back();
-                m_pending.pop_back();
-                ++m_done;
-                continue;
-            }
-            if (m_stopped) {
-                break;
-            }
-            if (!Expand()) {
+        if (m_pendingAt < m_pending.size()) {
+            x = static_cast<std::uint32_t>(
+                std::min<std::size_t>(m_pending.size() - m_pendingAt, m_width));
+            std::copy_n(m_pending.data() + m_pendingAt, x, line);
+            m_pendingAt += x;
+        }
+        while (x < m_width && !m_stopped) {
+            const std::size_t room = m_width - x;
+            std::size_t length = 0;
+            if (!Expand(line + x, room, length)) {
                 if (m_cut) {
-                    return image.Fail("GIF: pixel data truncated (" + std::to_string(m_done) +
+                    return image.Fail("GIF: pixel data truncated (" + std::to_string(m_done + x) +
                                       " of " + std::to_string(m_total) + " pixels)");
                 }
                 m_stopped = true;
+                break;
             }
+            if (length > room) {
+                // The string goes on into the next row.
+                std::copy_n(m_pending.data(), room, line + x);
+                m_pendingAt = room;
+                length = room;
+            }
+            x += static_cast<std::uint32_t>(length);
         }
+        m_done += x;
         std::fill(line + x, line + m_width, std::uint8_t{0});
         return true;
     }
@@ -202,17 +226,14 @@ public:
 private:
     void Reset() {
         m_codeSize = m_minSize + 1;
-        m_prefix.clear();
-        m_suffix.clear();
+        m_strings.clear();
         m_old = -1;
     }
-    std::uint32_t Next() const { return m_clear + 2 + static_cast<std::uint32_t>(m_prefix.size()); }
-    // The first index of the string of code.
-    std::uint8_t Root(unsigned code) const {
-        if (code < m_clear) {
-            return static_cast<std::uint8_t>(code);
-        }
-        return code > m_clear + 1 ? m_suffix[code - m_clear - 2] : std::uint8_t{0};
+    std::uint32_t Next() const {
+        return m_clear + 2 + static_cast<std::uint32_t>(m_strings.size());
+    }
+    std::size_t Length(unsigned code) const {
+        return code < m_clear ? 1 : m_strings[code - m_clear - 2].length;
     }
 
     // The next code; false at the end of the blocks, with m_cut set where the
@@ -247,9 +268,10 @@ private:
         return true;
     }
 
-    // Reads codes until one gives pixels, left in m_pending last first;
-    // false where the codes end (m_cut set where the file does).
-    bool Expand() {
+    // Reads codes until one gives pixels: its string, of `length`, written
+    // at `to` where it fits in room, else left whole in m_pending. False
+    // where the codes end (m_cut set where the file does).
+    bool Expand(std::uint8_t* to, std::size_t room, std::size_t& length) {
         const unsigned endCode = m_clear + 1;
         for (;;) {
             unsigned code = 0;
@@ -267,8 +289,8 @@ private:
                 if (code >= m_clear) {
                     return false; // damaged: a string before any was made
                 }
-                m_first = static_cast<std::uint8_t>(code);
-                m_pending.push_back(m_first);
+                length = 1;
+                *Place(to, room, 1) = static_cast<std::uint8_t>(code);
                 m_old = static_cast<int>(code);
                 return true;
             }
@@ -276,42 +298,62 @@ private:
             if (code > next) {
                 return false; // damaged
             }
-            const unsigned in = code;
-            if (code == next) {
-                m_pending.push_back(m_first);
-                code = static_cast<unsigned>(m_old);
+            // A code not yet made is the last string and its own first index.
+            const bool last = code == next;
+            const unsigned from = last ? static_cast<unsigned>(m_old) : code;
+            const std::size_t fromLength = Length(from);
+            length = fromLength + (last ? 1 : 0);
+            std::uint8_t* out = Place(to, room, length);
+            unsigned c = from;
+            for (std::size_t i = fromLength; i-- > 1;) {
+                const String& s = m_strings[c - m_clear - 2];
+                out[i] = s.last;
+                c = s.before;
             }
-            while (code > endCode) {
-                m_pending.push_back(m_suffix[code - m_clear - 2]);
-                code = m_prefix[code - m_clear - 2];
+            out[0] = static_cast<std::uint8_t>(c);
+            if (last) {
+                out[fromLength] = out[0];
             }
-            m_first = Root(code);
-            m_pending.push_back(m_first);
             if (next < 4096) {
-                m_prefix.push_back(static_cast<std::uint16_t>(m_old));
-                m_suffix.push_back(m_first);
+                m_strings.push_back(String{static_cast<std::uint16_t>(m_old),
+                                           static_cast<std::uint16_t>(Length(m_old) + 1), out[0]});
                 if (next + 1 == (1u << m_codeSize) && m_codeSize < 12) {
                     ++m_codeSize;
                 }
             }
-            m_old = static_cast<int>(in);
+            m_old = static_cast<int>(code);
             return true;
         }
     }
 
+    // Where a string of length goes: at `to` where it fits, else pending.
+    std::uint8_t* Place(std::uint8_t* to, std::size_t room, std::size_t length) {
+        if (length <= room) {
+            return to;
+        }
+        m_pending.resize(length);
+        m_pendingAt = 0;
+        return m_pending.data();
+    }
+
     const std::uint8_t* m_data;
     std::size_t m_size;
-    std::size_t m_pos;
-    std::uint32_t m_width;
-    std::uint64_t m_total;
+    std::size_t m_pos = 0;
+    std::uint32_t m_width = 0;
+    std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     unsigned m_minSize = 0, m_clear = 0, m_codeSize = 0;
     // The strings made so far, code clear + 2 first.
-    std::vector<std::uint16_t> m_prefix;
-    std::vector<std::uint8_t> m_suffix;
-    std::vector<std::uint8_t> m_pending; // a string's pixels not yet given, last first
+    struct String {
+        std::uint16_t before; // the string this one adds an index to
+        std::uint16_t length;
+        std::uint8_t last;
+    };
+    std::vector<String> m_strings;
+    // A string that did not fit in its row, and how much of it is given.
+    std::vector<std::uint8_t> m_pending;
+    std::size_t m_pendingAt = 0;
     int m_old = -1;
-    std::uint8_t m_first = 0;
     std::size_t m_blockLeft = 0;
     bool m_blocksEnded = false, m_cut = false, m_stopped = false;
     std::uint32_t m_bits = 0;
@@ -321,10 +363,9 @@ private:
 // Decodes a frame's codes into its indexes, rows handed to `row` as they are
 // finished (in the order an interlaced frame stores them).
 template <class RowFn>
-bool DecodeFrame(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
-                 std::vector<std::uint8_t>& line, RowFn row) {
-    FrameCodes codes(data, size, f);
-    if (!codes.Start(image)) {
+bool DecodeFrame(CxImage& image, FrameCodes& codes, const Frame& f, std::vector<std::uint8_t>& line,
+                 RowFn row) {
+    if (!codes.Start(image, f)) {
         return false;
     }
     for (std::uint32_t y = 0; y < f.height; ++y) {
@@ -383,8 +424,8 @@ public:
     bool Start(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
                std::uint8_t* line) {
         m_passes = PassesOf(f);
-        FrameCodes walker(data, size, f);
-        if (!walker.Start(image)) {
+        FrameCodes walker(data, size);
+        if (!walker.Start(image, f)) {
             return false;
         }
         for (std::size_t p = 0; p < m_passes.size(); ++p) {
@@ -462,8 +503,9 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     if (gather) {
         gathered.resize(std::size_t{f.width} * f.height);
     }
+    FrameCodes codes(data, size);
     const bool ok =
-        DecodeFrame(image, data, size, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
+        DecodeFrame(image, codes, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
             const std::uint32_t y = order(n);
             if (gather) {
                 std::copy_n(src, f.width, gathered.data() + std::size_t{y} * f.width);
@@ -483,49 +525,121 @@ bool DecodeStored(CxImage& image, const std::uint8_t* data, std::size_t size, co
     return ok;
 }
 
-// Draws frames 0 .. chosen on the screen, as blue, green, red, alpha, a row
-// at a time: every frame on a row is decoded beside the others, and each
-// finished row goes to out, so that a small copy is shrunk as it is drawn.
-// A frame before the chosen one that puts back the screen as it was leaves
-// no trace; one cleared away leaves its place clear.
-bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
-                    std::size_t chosen, RowOut& out) {
-    std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
-    if (w == 0 || h == 0) {
-        w = gif.frames[0].width;
-        h = gif.frames[0].height;
-    }
-    if (!image.CheckSize(w, h, "GIF")) {
-        return false;
-    }
-    RGBQUAD background{0, 0, 0, 0};
-    if (gif.palette != nullptr && gif.background < gif.colours) {
-        const std::uint8_t* c = gif.palette + 3 * gif.background;
-        background = RGBQUAD{c[2], c[1], c[0], 0};
-    }
-    background.rgbReserved = gif.frames[0].transparent >= 0 ? 0 : 255;
-    // The screen is clear where the first frame has a transparent colour
-    // or an earlier frame is cleared away; otherwise every pixel is opaque.
-    bool alpha = background.rgbReserved == 0;
-    for (std::size_t k = 0; k < chosen; ++k) {
-        alpha |= gif.frames[k].disposal == 2;
-    }
-    const std::size_t px = alpha ? 4 : 3;
-    if (!out.Begin(w, h, alpha ? 32 : 24, kFormatGif, {})) {
-        return false;
-    }
-    RGBQUAD clear = background;
-    clear.rgbReserved = 0;
+// The screen the frames are drawn on, as blue, green, red and, where some of
+// it is clear, alpha.
+struct Screen {
+    std::uint32_t width = 0, height = 0;
+    std::size_t px = 3; // bytes a pixel
+    RGBQUAD background{}, clear{};
     // One row of each colour a span is filled with, copied into each.
-    const auto span = [&](RGBQUAD c) {
-        std::vector<std::uint8_t> row(px * w);
-        for (std::size_t x = 0; x < w; ++x) {
-            std::copy_n(&c.rgbBlue, px, row.data() + px * x);
-        }
-        return row;
-    };
-    const std::vector<std::uint8_t> backgroundRow = span(background), clearRow = span(clear);
+    std::vector<std::uint8_t> backgroundRow, clearRow;
+};
 
+// At most what drawing the screen a row at a time holds at once in decoders:
+// one for each pass of every frame on the row, its dictionary growing to a
+// string for each code, at most one for each pixel (its entry, room to grow
+// into and its pixels not yet given). Frames below the screen are all
+// decoded at the end, beside those that reach down past it.
+std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint32_t h) {
+    std::vector<std::pair<std::uint64_t, std::int64_t>> changes; // row, bytes taken or given back
+    for (std::size_t k = 0; k <= chosen; ++k) {
+        const Frame& f = gif.frames[k];
+        const std::uint64_t strings =
+            std::min<std::uint64_t>(4096, std::uint64_t{f.width} * f.height);
+        const auto bytes =
+            static_cast<std::int64_t>(PassesOf(f).size() * (sizeof(FrameCodes) + 16 * strings));
+        const std::uint64_t end = std::uint64_t{f.top} + f.height;
+        changes.emplace_back(std::min<std::uint64_t>(f.top, h), bytes);
+        if (end < h) {
+            changes.emplace_back(end, -bytes);
+        }
+    }
+    // Given back before taken on the same row.
+    std::sort(changes.begin(), changes.end());
+    std::int64_t held = 0, most = 0;
+    for (const auto& change : changes) {
+        held += change.second;
+        most = std::max(most, held);
+    }
+    return static_cast<std::uint64_t>(most);
+}
+
+// Puts the colours of n indexes on a row of Px bytes a pixel, leaving out
+// the transparent one.
+template <std::size_t Px>
+void PutColours(const std::uint8_t* indexes, std::uint32_t n, int transparent,
+                const std::array<RGBQUAD, 256>& colours, std::uint8_t* row) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t index = indexes[i];
+        if (index != transparent) {
+            std::memcpy(row + Px * i, &colours[index].rgbBlue, Px);
+        }
+    }
+}
+
+// Draws frames 0 .. chosen one after the other on a screen held whole, its
+// row y at rowAt(y): a decoder for one frame at a time. A frame before the
+// chosen one that puts back the screen as it was leaves no trace; one
+// cleared away leaves its place clear.
+template <class RowAt>
+bool DrawInTurn(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                std::size_t chosen, const Screen& screen, RowAt rowAt) {
+    const std::uint32_t w = screen.width, h = screen.height;
+    const std::size_t px = screen.px;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::copy(screen.backgroundRow.begin(), screen.backgroundRow.end(), rowAt(y));
+    }
+    FrameCodes codes(data, size);
+    std::vector<std::uint8_t> line;
+    for (std::size_t k = 0; k <= chosen; ++k) {
+        const Frame& f = gif.frames[k];
+        const std::uint32_t x0 = std::min(f.left, w), x1 = std::min(f.left + f.width, w);
+        const bool leavesPixels = k == chosen || (f.disposal != 2 && f.disposal != 3);
+        std::array<RGBQUAD, 256> colours{};
+        for (unsigned i = 0; i < 256; ++i) {
+            colours[i] = PaletteColour(f, i);
+            colours[i].rgbReserved = 255;
+        }
+        const RowOrder order{f.interlaced, f.height};
+        line.resize(f.width);
+        // A frame that leaves nothing is decoded all the same: a file cut
+        // short in it fails alike.
+        const bool ok =
+            DecodeFrame(image, codes, f, line, [&](std::uint32_t n, const std::uint8_t* src) {
+                const std::uint32_t y = f.top + order(n);
+                if (!leavesPixels || y >= h || x0 >= x1) {
+                    return;
+                }
+                const std::uint8_t* from = src + (x0 - f.left);
+                if (px == 4) {
+                    PutColours<4>(from, x1 - x0, f.transparent, colours, rowAt(y) + 4 * x0);
+                } else {
+                    PutColours<3>(from, x1 - x0, f.transparent, colours, rowAt(y) + 3 * x0);
+                }
+            });
+        if (!ok) {
+            return false;
+        }
+        if (k < chosen && f.disposal == 2) {
+            const std::uint32_t y1 = std::min(f.top + f.height, h);
+            for (std::uint32_t y = std::min(f.top, h); y < y1; ++y) {
+                std::copy_n(screen.clearRow.data() + px * x0, px * (x1 - x0), rowAt(y) + px * x0);
+            }
+        }
+        if (!image.Step(k + 1, chosen + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws frames 0 .. chosen a row at a time: every frame on a row is decoded
+// beside the others, and each finished row goes to out, so that a small
+// copy is shrunk as it is drawn without the screen ever held whole.
+bool DrawByRows(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                std::size_t chosen, const Screen& screen, RowOut& out) {
+    const std::uint32_t w = screen.width, h = screen.height;
+    const std::size_t px = screen.px;
     // Frames by their top row, the first drawn first among those level.
     std::vector<std::size_t> byTop(chosen + 1);
     std::uint32_t widest = 0;
@@ -561,7 +675,7 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
             }
         }
         std::uint8_t* row = out.Row(y);
-        std::copy(backgroundRow.begin(), backgroundRow.end(), row);
+        std::copy(screen.backgroundRow.begin(), screen.backgroundRow.end(), row);
         for (Drawn& d : active) {
             const std::size_t k = d.k;
             const Frame& f = gif.frames[k];
@@ -573,7 +687,7 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
                 continue;
             }
             if (k < chosen && f.disposal == 2) {
-                std::copy_n(clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
+                std::copy_n(screen.clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
                 continue;
             }
             for (std::uint32_t x = x0; x < x1; ++x) {
@@ -604,6 +718,81 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
         if (!d.rows.Finish(image, line.data())) {
             return false;
         }
+    }
+    return true;
+}
+
+// Draws frames 0 .. chosen on the screen. The whole screen is drawn in
+// place, a frame at a time. A small copy is shrunk as its rows are drawn,
+// unless the decoders that takes would outweigh the screen itself: then the
+// screen is drawn whole beside it and shrunk after.
+bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, const GifFile& gif,
+                    std::size_t chosen, RowOut& out) {
+    Screen screen;
+    std::uint32_t w = gif.screenWidth, h = gif.screenHeight;
+    if (w == 0 || h == 0) {
+        w = gif.frames[0].width;
+        h = gif.frames[0].height;
+    }
+    if (!image.CheckSize(w, h, "GIF")) {
+        return false;
+    }
+    screen.width = w;
+    screen.height = h;
+    RGBQUAD background{0, 0, 0, 0};
+    if (gif.palette != nullptr && gif.background < gif.colours) {
+        const std::uint8_t* c = gif.palette + 3 * gif.background;
+        background = RGBQUAD{c[2], c[1], c[0], 0};
+    }
+    background.rgbReserved = gif.frames[0].transparent >= 0 ? 0 : 255;
+    // The screen is clear where the first frame has a transparent colour
+    // or an earlier frame is cleared away; otherwise every pixel is opaque.
+    bool alpha = background.rgbReserved == 0;
+    for (std::size_t k = 0; k < chosen; ++k) {
+        alpha |= gif.frames[k].disposal == 2;
+    }
+    const std::size_t px = alpha ? 4 : 3;
+    screen.px = px;
+    if (!out.Begin(w, h, alpha ? 32 : 24, kFormatGif, {})) {
+        return false;
+    }
+    screen.background = background;
+    screen.clear = background;
+    screen.clear.rgbReserved = 0;
+    const auto span = [&](RGBQUAD c) {
+        std::vector<std::uint8_t> row(px * w);
+        for (std::size_t x = 0; x < w; ++x) {
+            std::copy_n(&c.rgbBlue, px, row.data() + px * x);
+        }
+        return row;
+    };
+    screen.backgroundRow = span(screen.background);
+    screen.clearRow = span(screen.clear);
+
+    bool ok = true;
+    if (!out.Reduced()) {
+        // The whole screen's rows are the picture's own.
+        ok = DrawInTurn(image, data, size, gif, chosen, screen,
+                        [&](std::uint32_t y) { return out.Row(y); });
+    } else if (RowDecoderBytes(gif, chosen, h) < std::uint64_t{w} * h * px) {
+        ok = DrawByRows(image, data, size, gif, chosen, screen, out);
+    } else {
+        std::vector<std::uint8_t> whole;
+        try {
+            whole.resize(std::size_t{w} * h * px);
+        } catch (const std::bad_alloc&) {
+            return image.Fail("GIF: not enough memory for a " + std::to_string(w) + "x" +
+                              std::to_string(h) + " screen");
+        }
+        ok = DrawInTurn(image, data, size, gif, chosen, screen,
+                        [&](std::uint32_t y) { return whole.data() + std::size_t{y} * w * px; });
+        for (std::uint32_t y = 0; ok && y < h; ++y) {
+            std::copy_n(whole.data() + std::size_t{y} * w * px, w * px, out.Row(y));
+            out.Commit(y);
+        }
+    }
+    if (!ok) {
+        return false;
     }
     out.Finish();
     return true;

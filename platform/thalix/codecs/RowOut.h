@@ -57,7 +57,7 @@ private:
 };
 
 // The readers that give their rows through a RowOut; GIF's drawn screen
-// too, a row at a time.
+// too.
 bool ReadPcx(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadRas(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
 bool ReadPnm(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);

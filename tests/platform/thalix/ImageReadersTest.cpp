@@ -1248,6 +1248,7 @@ struct GifFrame {
     bool interlaced = false;
     bool localTable = false;
     int shift = 0; // added to every index
+    Bytes stray{}; // bytes that begin no block, put before the frame's
 };
 
 Bytes GifFrames(int screenW, int screenH, const std::vector<GifFrame>& frames) {
@@ -1264,6 +1265,7 @@ Bytes GifFrames(int screenW, int screenH, const std::vector<GifFrame>& frames) {
     };
     table(0);
     for (const GifFrame& f : frames) {
+        b.insert(b.end(), f.stray.begin(), f.stray.end());
         b.insert(b.end(),
                  {0x21, 0xF9, 4,
                   static_cast<std::uint8_t>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 10, 0,
@@ -1407,6 +1409,86 @@ TEST(GifFrames, EachFrameAsTheScreenShowsIt) {
             if (c.pil)
                 EXPECT_TRUE(SamePixels(ReadWithPil(file, frame), ours, 0));
         }
+    }
+}
+
+// Bytes between blocks that begin none, as some writers leave them: passed
+// over as PIL does, every frame after them read.
+TEST(GifFrames, StrayBytesBetweenBlocksArePassedOver) {
+    const Bytes file = GifFrames(50, 40,
+                                 {{0, 0, 50, 40},
+                                  {10, 5, 20, 15, 1, 3, false, false, 5, {0x00}},
+                                  {25, 20, 20, 15, 0, -1, true, false, 9, {0x00, 0x42, 0xFF}}});
+    TempDir dir;
+    const fs::path path = dir / "stray.gif";
+    WriteFile(path, file);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        CxImage img;
+        img.SetFrame(frame);
+        ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatGif)) << img.GetLastError();
+        EXPECT_EQ(img.GetNumFrames(), 3);
+        EXPECT_TRUE(SamePixels(ReadWithPil(path, frame), Ours(img), 0));
+    }
+}
+
+// The last of 3,000 interlaced frames of 64 x 64, each showing the ones
+// before through its transparent colour or put back after it is shown:
+// drawn as PIL draws it, whole and small (beside the file's bytes), taking
+// the memory of one frame's decoding, not of every frame's.
+TEST(GifFrames, LastOfManyTakesTheMemoryOfOneFrame) {
+    struct Case {
+        const char* name;
+        int screenW, screenH;
+        bool small; // read for a thumbnail too
+    };
+    const Case cases[] = {{"on a screen of their size", 64, 64, false},
+                          {"spread over a larger screen", 400, 300, true}};
+    constexpr int kFrames = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GifFrame> frames;
+        if (c.screenW > 64)
+            frames.push_back({0, 0, c.screenW, c.screenH});
+        while (static_cast<int>(frames.size()) < kFrames) {
+            const int k = static_cast<int>(frames.size());
+            const int left = (k * 37) % (c.screenW - 63),
+                      top = (k * 7) % std::min(32, c.screenH - 63);
+            frames.push_back(
+                {left, top, 64, 64, k % 5 == 2 ? 3 : 1, (k * 11) % 64 + 10, true, false, k % 200});
+        }
+        const Bytes file = GifFrames(c.screenW, c.screenH, frames);
+        TempDir dir;
+        const fs::path path = dir / "many.gif";
+        WriteFile(path, file);
+        CxImage img;
+        img.SetFrame(kFrames - 1);
+        {
+            HeapPeak heap;
+            ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatGif)) << img.GetLastError();
+            if (HeapPeak::Measurable())
+                EXPECT_LT(heap.Peak(), std::int64_t{4} << 20);
+        }
+        EXPECT_EQ(img.GetNumFrames(), kFrames);
+        EXPECT_TRUE(SamePixels(ReadWithPil(path, kFrames - 1), Ours(img), 0));
+        if (!c.small)
+            continue;
+        CxImage thumb;
+        thumb.SetFrame(kFrames - 1);
+        {
+            HeapPeak heap;
+            std::uint32_t w = 0, h = 0;
+            ASSERT_TRUE(thumb.LoadForThumb(path.string(), kFormatGif, 160, 120, &w, &h))
+                << thumb.GetLastError();
+            if (HeapPeak::Measurable())
+                EXPECT_LT(heap.Peak(),
+                          static_cast<std::int64_t>(file.size()) + (std::int64_t{4} << 20));
+        }
+        // Blocks of 2: the largest that still covers 160 x 120.
+        const CxImage expected = BlockMeans(img, 2);
+        ASSERT_EQ(thumb.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(thumb.GetHeight(), expected.GetHeight());
+        EXPECT_LE(MaxDiff(thumb, expected), 1);
     }
 }
 

@@ -1,0 +1,234 @@
+// Reaching the last frame of a GIF of many interlaced 64 x 64 frames of
+// noise, as an animation is stepped through to its end, against the reader
+// as it drew the screen before (GifReaderBefore.cpp), on the same bytes in
+// memory and this one thread. Each iteration times the two back to back, so
+// that both see the same load; the "ratio" counter is ours over the
+// reference. The rise of the resident size of one read of each is shown
+// beside.
+#include "BenchGoal.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/HeapPolicy.h"
+#include "platform/thalix/codecs/Codecs.h"
+#include "platform/thalix/codecs/RowOut.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace codecs::before {
+bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out);
+} // namespace codecs::before
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A plain LZW coder of 8-bit indexes: a clear code first and whenever the
+// table is full.
+class LzwCoder {
+public:
+    Bytes Code(const std::vector<std::uint8_t>& pixels) {
+        m_out.clear();
+        m_bits = 0;
+        m_held = 0;
+        Reset();
+        Put(kClear);
+        unsigned prefix = pixels[0];
+        for (std::size_t i = 1; i < pixels.size(); ++i) {
+            const std::size_t key = std::size_t{prefix} << 8 | pixels[i];
+            if (m_epoch[key] == m_generation) {
+                prefix = m_code[key];
+                continue;
+            }
+            Put(prefix);
+            if (m_next < 4096) {
+                m_epoch[key] = m_generation;
+                m_code[key] = static_cast<std::uint16_t>(m_next++);
+                if (m_next > (1u << m_size) && m_size < 12) {
+                    ++m_size;
+                }
+            } else {
+                Put(kClear);
+                Reset();
+            }
+            prefix = pixels[i];
+        }
+        Put(prefix);
+        Put(kClear + 1);
+        if (m_held > 0) {
+            m_out.push_back(static_cast<std::uint8_t>(m_bits));
+        }
+        return m_out;
+    }
+
+private:
+    static constexpr unsigned kClear = 256;
+    void Reset() {
+        ++m_generation;
+        m_next = kClear + 2;
+        m_size = 9;
+    }
+    void Put(unsigned code) {
+        m_bits |= code << m_held;
+        for (m_held += m_size; m_held >= 8; m_held -= 8, m_bits >>= 8) {
+            m_out.push_back(static_cast<std::uint8_t>(m_bits));
+        }
+    }
+
+    std::vector<std::uint32_t> m_epoch = std::vector<std::uint32_t>(4096 * 256);
+    std::vector<std::uint16_t> m_code = std::vector<std::uint16_t>(4096 * 256);
+    std::uint32_t m_generation = 0;
+    unsigned m_next = 0, m_size = 9;
+    Bytes m_out;
+    std::uint32_t m_bits = 0;
+    unsigned m_held = 0;
+};
+
+// frames interlaced frames of noise filling a 64 x 64 screen, each kept
+// under the next, one index of each transparent.
+Bytes ManyFrames(int frames) {
+    constexpr int kSide = 64;
+    Bytes b{'G', 'I', 'F', '8', '9', 'a', kSide, 0, kSide, 0, 0xF7, 0, 0};
+    for (int i = 0; i < 256; ++i) {
+        b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                           static_cast<std::uint8_t>(i * 7)});
+    }
+    LzwCoder coder;
+    std::vector<std::uint8_t> pixels(kSide * kSide);
+    std::uint32_t state = 2463534242u;
+    for (int k = 0; k < frames; ++k) {
+        for (std::uint8_t& p : pixels) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            p = static_cast<std::uint8_t>(state >> 24);
+        }
+        b.insert(b.end(), {0x21, 0xF9, 4, 1 << 2 | 1, 0, 0, static_cast<std::uint8_t>(k), 0});
+        b.insert(b.end(), {0x2C, 0, 0, 0, 0, kSide, 0, kSide, 0, 0x40, 8});
+        const Bytes data = coder.Code(pixels);
+        for (std::size_t i = 0; i < data.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - i);
+            b.push_back(static_cast<std::uint8_t>(n));
+            b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                     data.begin() + static_cast<std::ptrdiff_t>(i + n));
+        }
+        b.push_back(0);
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// This thread's processor time: on a loaded machine, wall time also counts
+// the waits for a processor, which fall unevenly on the two sides.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long StatusKb(const char* name) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long value = -1;
+    const std::size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, name, n) == 0) {
+            value = std::strtol(line + n, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(f);
+    return value;
+}
+
+// How far one call raises the resident size: the kernel's high-water mark
+// is set back first; -1 where it cannot be.
+template <class Fn> double RiseMb(const Fn& fn) {
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    const long before = StatusKb("VmRSS:");
+    fn();
+    return reset && before >= 0 ? static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0 : -1;
+}
+
+// The last frame, whole, read by the reader given.
+template <class Reader> void ReadLast(const Bytes& bytes, int frames, Reader reader) {
+    CxImage img;
+    img.SetFrame(frames - 1);
+    codecs::RowOut out(img);
+    if (!reader(img, bytes.data(), bytes.size(), out) || img.GetNumFrames() != frames) {
+        throw std::runtime_error(std::string("GIF: ") + img.GetLastError());
+    }
+    benchmark::DoNotOptimize(img.GetBits());
+}
+
+void GifLastFrame(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const Bytes bytes = ManyFrames(frames);
+    const auto ours = [&] { ReadLast(bytes, frames, codecs::ReadGif); };
+    const auto before = [&] { ReadLast(bytes, frames, codecs::before::ReadGif); };
+    KeepImageMemoryForReuse(); // as the program does at start-up
+    // Once each untimed, so neither pays for the first touch of memory;
+    // ours first, so that it is not measured in what the reference freed.
+    const double oursMb = RiseMb(ours);
+    const double beforeMb = RiseMb(before);
+    double oursTotal = 0, beforeTotal = 0, oursCpu = 0, beforeCpu = 0;
+    for (auto _ : state) {
+        const double c0 = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        ours();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = CpuSeconds();
+        before();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = CpuSeconds();
+        oursTotal += Seconds(t0, t1);
+        beforeTotal += Seconds(t1, t2);
+        oursCpu += c1 - c0;
+        beforeCpu += c2 - c1;
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["file_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["before_ms"] = beforeTotal / n * 1000.0;
+    state.counters["ratio"] = oursTotal / beforeTotal;
+    state.counters["cpu_ratio"] = oursCpu / beforeCpu;
+    state.counters["rise_mb"] = oursMb;
+    state.counters["before_rise_mb"] = beforeMb;
+    std::fprintf(stderr,
+                 "GIF last of %d frames: ours %.0f ms, before %.0f ms, ratio %.2f; processor "
+                 "time ratio %.2f; resident rise %.1f MB, before %.1f MB (goal ratio <= 1.0)\n",
+                 frames, oursTotal / n * 1000.0, beforeTotal / n * 1000.0, oursTotal / beforeTotal,
+                 oursCpu / beforeCpu, oursMb, beforeMb);
+}
+
+BENCHMARK(GifLastFrame)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+// Reaching a late frame no slower than the reader before.
+BENCH_GOAL_RATIO_AT_MOST("GifLastFrame/1000", "ratio", 1.0);
+BENCH_GOAL_RATIO_AT_MOST("GifLastFrame/3000", "ratio", 1.0);
+
+} // namespace
