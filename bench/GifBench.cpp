@@ -5,23 +5,21 @@
 // that both see the same load; the "ratio" counter is ours over the
 // reference. The rise of the resident size of one read of each is shown
 // beside.
+#include "BackToBack.h"
 #include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/HeapPolicy.h"
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/codecs/RowOut.h"
+#include "support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace codecs::before {
@@ -127,47 +125,11 @@ Bytes ManyFrames(int frames) {
     return b;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-// This thread's processor time: on a loaded machine, wall time also counts
-// the waits for a processor, which fall unevenly on the two sides.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-long StatusKb(const char* name) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) {
-        return -1;
-    }
-    char line[256];
-    long value = -1;
-    const std::size_t n = std::strlen(name);
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::strncmp(line, name, n) == 0) {
-            value = std::strtol(line + n, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
-
-// How far one call raises the resident size: the kernel's high-water mark
-// is set back first; -1 where it cannot be.
+// How far one call raises the resident size; -1 where it cannot be told.
 template <class Fn> double RiseMb(const Fn& fn) {
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    const long before = StatusKb("VmRSS:");
+    const ResidentRise rise;
     fn();
-    return reset && before >= 0 ? static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0 : -1;
+    return rise.Known() ? static_cast<double>(rise.Kb()) / 1024.0 : -1;
 }
 
 // The last frame, whole, read by the reader given.
@@ -191,34 +153,15 @@ void GifLastFrame(benchmark::State& state) {
     // ours first, so that it is not measured in what the reference freed.
     const double oursMb = RiseMb(ours);
     const double beforeMb = RiseMb(before);
-    double oursTotal = 0, beforeTotal = 0, oursCpu = 0, beforeCpu = 0;
-    for (auto _ : state) {
-        const double c0 = CpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        ours();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double c1 = CpuSeconds();
-        before();
-        const auto t2 = std::chrono::steady_clock::now();
-        const double c2 = CpuSeconds();
-        oursTotal += Seconds(t0, t1);
-        beforeTotal += Seconds(t1, t2);
-        oursCpu += c1 - c0;
-        beforeCpu += c2 - c1;
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    const double n = static_cast<double>(state.iterations());
+    const bench_pair::Times t = bench_pair::TimeBackToBack(state, ours, "before", before);
     state.counters["file_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
-    state.counters["before_ms"] = beforeTotal / n * 1000.0;
-    state.counters["ratio"] = oursTotal / beforeTotal;
-    state.counters["cpu_ratio"] = oursCpu / beforeCpu;
     state.counters["rise_mb"] = oursMb;
     state.counters["before_rise_mb"] = beforeMb;
     std::fprintf(stderr,
                  "GIF last of %d frames: ours %.0f ms, before %.0f ms, ratio %.2f; processor "
                  "time ratio %.2f; resident rise %.1f MB, before %.1f MB (goal ratio <= 1.0)\n",
-                 frames, oursTotal / n * 1000.0, beforeTotal / n * 1000.0, oursTotal / beforeTotal,
-                 oursCpu / beforeCpu, oursMb, beforeMb);
+                 frames, t.ours * 1000.0, t.reference * 1000.0, t.ours / t.reference,
+                 t.oursCpu / t.referenceCpu, oursMb, beforeMb);
 }
 
 BENCHMARK(GifLastFrame)

@@ -4,6 +4,7 @@
 // thumbnails) and libtiff's bare decode of the strips by the route our reader
 // takes. Each iteration times the two back to back, so that both see the same
 // load; the "ratio" counter is ours over the reference.
+#include "BackToBack.h"
 #include "BenchGoal.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/HeapPolicy.h"
@@ -235,18 +236,6 @@ const Bytes& PageBytes(Page page) {
     return bytes;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-// This thread's processor time: on a loaded machine, wall time also counts
-// the waits for a processor, which fall unevenly on the two sides.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Times ours and the reference back to back in each iteration and reports
 // both and their ratio against the goal, in wall time and in processor time.
 template <class Ours, class Reference>
@@ -256,36 +245,13 @@ void TimePair(benchmark::State& state, const char* what, std::size_t fileBytes, 
     // Once each untimed, so neither pays for the first touch of memory.
     ours();
     reference();
-    double oursTotal = 0;
-    double referenceTotal = 0;
-    double oursCpu = 0;
-    double referenceCpu = 0;
-    for (auto _ : state) {
-        const double c0 = CpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        ours();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double c1 = CpuSeconds();
-        reference();
-        const auto t2 = std::chrono::steady_clock::now();
-        const double c2 = CpuSeconds();
-        oursTotal += Seconds(t0, t1);
-        referenceTotal += Seconds(t1, t2);
-        oursCpu += c1 - c0;
-        referenceCpu += c2 - c1;
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    const double n = static_cast<double>(state.iterations());
+    const bench_pair::Times t = bench_pair::TimeBackToBack(state, ours, referenceName, reference);
     state.counters["file_kb"] = static_cast<double>(fileBytes) / 1024.0;
-    state.counters[std::string(referenceName) + "_ms"] = referenceTotal / n * 1000.0;
-    state.counters["ratio"] = oursTotal / referenceTotal;
-    state.counters["cpu_ratio"] = oursCpu / referenceCpu;
     std::fprintf(stderr,
                  "TIFF %s: ours %.0f ms, %s %.0f ms, ratio %.2f; processor time %.0f / %.0f ms, "
                  "ratio %.2f (goal <= %.2f)\n",
-                 what, oursTotal / n * 1000.0, referenceName, referenceTotal / n * 1000.0,
-                 oursTotal / referenceTotal, oursCpu / n * 1000.0, referenceCpu / n * 1000.0,
-                 oursCpu / referenceCpu, goal);
+                 what, t.ours * 1000.0, referenceName, t.reference * 1000.0, t.ours / t.reference,
+                 t.oursCpu * 1000.0, t.referenceCpu * 1000.0, t.oursCpu / t.referenceCpu, goal);
 }
 
 // The whole read against libtiff's whole-picture RGBA reader; no goal is
