@@ -484,6 +484,14 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
         ASSERT_EQ(shown, model.ScaleColours());
         m_doc->OnCloseDocument();
         m_doc = nullptr;
+        // The analysis file's display record names and holds it as its
+        // palette block does: any reader of either finds it.
+        CxImage onDisk;
+        ASSERT_TRUE(onDisk.Load(Jpg()));
+        ASSERT_TRUE(onDisk.LoadZYK(Jpg(), true, false)) << onDisk.GetLastError();
+        EXPECT_EQ(onDisk.GetQUVAData()->GetPaletteName(), "rainbow");
+        EXPECT_EQ(onDisk.GetQUVAData()->GetPalette(), rainbow);
+        EXPECT_EQ(onDisk.GetThermPal().GetPalette(), rainbow);
 
         CQuvaDoc* again = Open(Jpg());
         ASSERT_NE(again, nullptr);
