@@ -6,6 +6,7 @@
 #include "app/imaging/RegularFile.h"
 #include "document/AnalysisKeeper.h"
 #include "document/CQuvaDoc.h"
+#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/zyk/ZykFile.h"
@@ -162,8 +163,13 @@ void CQuvaDoc::KeepAnalysis() {
         return;
     }
     theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
-    if (WriteZyk() == ZykWrite::Failed)
+    const ZykWrite written = WriteZyk();
+    if (written == ZykWrite::Failed)
         ShowSaveError(zyk, m_image->GetLastError());
+    // The project pane draws its thumbnails from the analysis files.
+    else if (written == ZykWrite::Written && theApp.m_project &&
+             theApp.m_project->GetFileCount() > 0)
+        theApp.RefreshProjectPane();
 }
 
 bool CQuvaDoc::KeepAnalysisBeforeClosing() {

@@ -434,6 +434,7 @@ protected:
     void TearDown() override {
         m_doc = nullptr;
         DocumentFixture::TearDown();
+        theApp.m_project.reset();
     }
     std::string Jpg() const { return Dir("IR_0001.jpg"); }
     CQuvaDoc* Open(const std::string& path) {
@@ -464,6 +465,15 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
         bool reverse;
         bool iso;
     } cases[] = {{"plain", false, false}, {"reversed", true, false}, {"isotherm", false, true}};
+    // The image is in the project: its pane draws it from the analysis file,
+    // and is redrawn when a close writes that file, not otherwise.
+    theApp.m_project = std::make_shared<Project>();
+    ASSERT_TRUE(theApp.m_project->AddFile(Jpg()));
+    int paneRefreshes = 0;
+    FakeWindows().refreshProjectPane = [&] { ++paneRefreshes; };
+    ASSERT_NE(Open(Jpg()), nullptr);
+    m_doc->OnCloseDocument();
+    EXPECT_EQ(paneRefreshes, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Dir("IR_0001.zyk"));
@@ -482,8 +492,10 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
         model.SelectPalette(rainbow, "rainbow");
         const auto shown = PictureColours(*m_doc->GetImage());
         ASSERT_EQ(shown, model.ScaleColours());
+        paneRefreshes = 0;
         m_doc->OnCloseDocument();
         m_doc = nullptr;
+        EXPECT_EQ(paneRefreshes, 1);
         // The analysis file's display record names and holds it as its
         // palette block does: any reader of either finds it.
         CxImage onDisk;
