@@ -6,7 +6,6 @@
 #include "app/imaging/RegularFile.h"
 #include "document/AnalysisKeeper.h"
 #include "document/CQuvaDoc.h"
-#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/zyk/ZykFile.h"
@@ -118,6 +117,7 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     m_zykAnalysis = std::move(analysis);
     m_zykLeft.reset();
     m_zykUnreadable = false;
+    ++m_zykWrites;
     return ZykWrite::Written;
 }
 
@@ -163,16 +163,13 @@ void CQuvaDoc::KeepAnalysis() {
         return;
     }
     theApp.WriteLog("CQuvaDoc::OnCloseDocument(): SaveZYK[" + zyk + "]");
-    const ZykWrite written = WriteZyk();
-    if (written == ZykWrite::Failed)
+    if (WriteZyk() == ZykWrite::Failed)
         ShowSaveError(zyk, m_image->GetLastError());
-    // The project pane draws its thumbnails from the analysis files.
-    else if (written == ZykWrite::Written && theApp.m_project &&
-             theApp.m_project->GetFileCount() > 0)
-        theApp.RefreshProjectPane();
 }
 
 bool CQuvaDoc::KeepAnalysisBeforeClosing() {
+    if (!m_zykWritesAtClose)
+        m_zykWritesAtClose = m_zykWrites;
     if (!AnalysisToKeep())
         return true;
     const std::string zyk = GetZykFile();
@@ -215,6 +212,7 @@ bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,
 
 void CQuvaDoc::CloseCalledOff() {
     m_zykLeft.reset();
+    m_zykWritesAtClose.reset();
 }
 
 bool CQuvaDoc::SaveCameraCopy(const std::string& path) {

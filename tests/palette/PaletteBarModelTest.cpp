@@ -2,6 +2,7 @@
 #include "app/core/BaseApp.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "palette/RangeSliderModel.h"
 #include "platform/thalix/CxImage.h"
@@ -464,7 +465,10 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
         const char* what;
         bool reverse;
         bool iso;
-    } cases[] = {{"plain", false, false}, {"reversed", true, false}, {"isotherm", false, true}};
+        bool closeAsking; // as the window's close button does, else as the program's own close
+    } cases[] = {{"plain", false, false, false},
+                 {"reversed", true, false, true},
+                 {"isotherm", false, true, false}};
     // The image is in the project: its pane draws it from the analysis file,
     // and is redrawn when a close writes that file, not otherwise.
     theApp.m_project = std::make_shared<Project>();
@@ -493,7 +497,10 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
         const auto shown = PictureColours(*m_doc->GetImage());
         ASSERT_EQ(shown, model.ScaleColours());
         paneRefreshes = 0;
-        m_doc->OnCloseDocument();
+        if (c.closeAsking)
+            EXPECT_TRUE(CloseAllDocuments(std::vector<ClosingDocument*>{m_doc}));
+        else
+            m_doc->OnCloseDocument();
         m_doc = nullptr;
         EXPECT_EQ(paneRefreshes, 1);
         // The analysis file's display record names and holds it as its
