@@ -31,20 +31,16 @@ QImage MakePaneThumbnail(const std::string& path, const PaneThumbSettings& setti
         return {};
     }
     if (image.IsThermalImage()) {
-        image.MakeThermalGain(settings.autoGainDef == 2 ? 2 : 1, false);
-        image.LoadZYK(path, true, true);
-        // The palette its analysis data carry, else the project's, else the configured one.
-        const QUVA_DATA* own = image.GetQUVAData();
-        if (own && own->GetNumColours() > 0) {
-            const auto colours = own->GetPalette();
-            image.SetPalette(colours.data(), static_cast<std::uint32_t>(own->GetNumColours()));
-        } else if (settings.hasProjectPalette) {
-            image.SetPalette(settings.projectPalette.data(), 256);
-            image.ThermPal_Recovery();
-        } else if (settings.hasConfigPalette) {
-            image.SetPalette(settings.configPalette.data(), 256);
+        image.LoadZYK(path, true, false);
+        // The palette its analysis data carry (reversed, with isotherms, as
+        // its window shows it), else the project's, else the configured one.
+        if (!image.TakeOwnPalette() && (settings.hasProjectPalette || settings.hasConfigPalette)) {
+            const auto& colours =
+                settings.hasProjectPalette ? settings.projectPalette : settings.configPalette;
+            image.SetPalette(colours.data(), 256);
             image.ThermPal_Recovery();
         }
+        image.MakeThermalGain(settings.autoGainDef == 2 ? 2 : 1, false);
     }
     image.ThumbSmart(80, 60, 1);
     return ImageToQImage(image);

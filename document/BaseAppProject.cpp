@@ -249,14 +249,11 @@ bool CBaseApp::SaveProject() {
 void CBaseApp::SetThermalPalette(CxImage* image) {
     if (image == nullptr)
         return;
-    if (const QUVA_DATA* own = image->GetQUVAData(); own && own->GetNumColours() > 0) {
-        WriteLog("SetThermalPalette() from ZYK File(" + Cp1252ToUtf8(own->GetPaletteName()) + ")");
-        const auto colours = own->GetPalette();
-        const auto count = std::min<std::uint32_t>(std::uint32_t(own->GetNumColours()), 256);
-        image->SetPalette(colours.data(), count);
-        // The picture is redrawn from the thermal palette at every range
-        // change: without these colours it would fall back to the file's own.
-        image->GetThermPal().SetPalette(std::span<const RGBQUAD>(colours.data(), count));
+    // The picture is redrawn from the thermal palette at every range change:
+    // it and the record must hold the same palette, or the file's own returns.
+    if (image->TakeOwnPalette()) {
+        WriteLog("SetThermalPalette() from ZYK File(" +
+                 Cp1252ToUtf8(image->GetQUVAData()->GetPaletteName()) + ")");
         return;
     }
     if (m_project && m_project->GetPaletteCount() == 256) {

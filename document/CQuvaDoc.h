@@ -562,5 +562,9 @@ private:
     // another kept, or a write that failed): that close, and only that close,
     // leaves it.
     std::optional<std::vector<std::uint8_t>> m_zykLeft;
+    // Analysis files written, and how many there were when a close began:
+    // a close that writes one has the project pane redrawn.
+    int m_zykWrites = 0;
+    std::optional<int> m_zykWritesAtClose;
     std::vector<CDocView*> m_views;
 };

@@ -113,6 +113,7 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
     m_zykAnalysis = std::move(analysis);
     m_zykLeft.reset();
     m_zykUnreadable = false;
+    ++m_zykWrites;
     return ZykWrite::Written;
 }
 
@@ -167,6 +168,8 @@ void CQuvaDoc::KeepAnalysis() {
 }
 
 bool CQuvaDoc::KeepAnalysisBeforeClosing() {
+    if (!m_zykWritesAtClose)
+        m_zykWritesAtClose = m_zykWrites;
     if (!AnalysisToKeep())
         return true;
     const std::string zyk = GetZykFile();
@@ -209,6 +212,7 @@ bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,
 
 void CQuvaDoc::CloseCalledOff() {
     m_zykLeft.reset();
+    m_zykWritesAtClose.reset();
 }
 
 bool CQuvaDoc::SaveCameraCopy(const std::string& path) {

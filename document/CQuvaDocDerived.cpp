@@ -249,7 +249,6 @@ CQuvaDoc* CQuvaDoc::OpenDerivedImage(std::unique_ptr<CxImage> image, const std::
         img.CalcThermalStat();
         img.MakeThermalGain(1, true);
         img.SetDateTime();
-        img.ThermPal_Recovery();
         img.SetZero_ORX();
     }
     // Without a name nothing is written: the copy is on screen only.

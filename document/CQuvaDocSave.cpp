@@ -8,6 +8,7 @@
 #include "document/CQuvaDoc.h"
 #include "document/DocFormats.h"
 #include "document/MosaicRebuild.h"
+#include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 
 #include <filesystem>
@@ -294,6 +295,7 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
 void CQuvaDoc::OnCloseDocument() {
     // A running export keeps its frames and joins the project.
     StopAviExport();
+    const int writesBefore = m_zykWritesAtClose.value_or(m_zykWrites);
     if (m_image && m_image->IsThermalImage()) {
         CxImage& image = *m_image;
         if (image.IsMosaic() && !m_mosaicSaved)
@@ -303,6 +305,10 @@ void CQuvaDoc::OnCloseDocument() {
         KeepAnalysis();
         image.FreeROI();
     }
+    // The project pane draws its thumbnails from the analysis files.
+    const bool analysisWritten = m_zykWrites > writesBefore;
     if (CMultiDocTemplate* t = Template())
         t->RemoveDocument(this);
+    if (analysisWritten && theApp.m_project && theApp.m_project->GetFileCount() > 0)
+        theApp.RefreshProjectPane();
 }

@@ -333,7 +333,7 @@ int PaletteBarModel::ApplyToImage(CxImage& image) {
         q->SetRangeMax(tmaxC);
     }
     if (paletteChanged)
-        image.SetThermPal(m_pal);
+        image.SetChosenThermPal(m_pal);
     double mixLow = 0, mixHigh = 0;
     image.GetMixRange(mixLow, mixHigh);
     const bool blendChanged = image.IsWithBackGround() &&

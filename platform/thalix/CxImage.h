@@ -221,6 +221,16 @@ public:
     bool MakeTDib(double tmin, double tmax, bool keep);
     // The thermal palette takes the image's colours and palette name.
     bool ThermPal_Recovery();
+    // The palette the user chose (colours, name, reverse, isotherms): the
+    // display record's palette name and colours follow it, so whoever reads
+    // either later finds the same palette. The picture is not redrawn.
+    void SetChosenThermPal(const ThermPal& pal);
+    // The palette the image's own data carry, once the display record holds
+    // colours: the thermal palette's when it holds a named one (it is what
+    // the palette bar names), else the record's; the other follows, and the
+    // picture's colour table takes the base colours until it is redrawn.
+    // False, and nothing changed, when the record holds none.
+    bool TakeOwnPalette();
     void SetPaletteName(const std::string& name);
     // 0 Celsius, 1 Fahrenheit: the unit text of QUVA_DATA; values stay Celsius.
     bool SetThermalUnit(int unit);

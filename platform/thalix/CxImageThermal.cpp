@@ -762,6 +762,38 @@ bool CxImage::ThermPal_Recovery() {
     return true;
 }
 
+void CxImage::SetChosenThermPal(const ThermPal& pal) {
+    m_thermPal = pal;
+    if (!m_quva) {
+        return;
+    }
+    const auto colours = pal.GetPalette();
+    const auto n = static_cast<std::size_t>(std::clamp(pal.GetNumcol(), 0, ThermPal::kMaxColours));
+    m_quva->SetPalette(std::span<const RGBQUAD>(colours.data(), n));
+    m_quva->SetPaletteName(pal.GetPaletteName());
+}
+
+bool CxImage::TakeOwnPalette() {
+    if (!m_quva || m_quva->GetNumColours() <= 0) {
+        return false;
+    }
+    // Files written before the record followed the palette bar hold the
+    // first palette in the record and the chosen one in the thermal palette.
+    // A thermal palette without a name is the blank one a new image gets: a
+    // file without one keeps the record's.
+    if (m_thermPal.GetNumcol() > 0 && !m_thermPal.GetPaletteName().empty()) {
+        SetChosenThermPal(m_thermPal);
+    } else {
+        const auto colours = m_quva->GetPalette();
+        const auto n = static_cast<std::size_t>(std::min(m_quva->GetNumColours(), 256));
+        m_thermPal.SetPalette(std::span<const RGBQUAD>(colours.data(), n));
+        m_thermPal.SetPaletteName(m_quva->GetPaletteName());
+    }
+    const auto colours = m_thermPal.GetPalette();
+    SetPalette(colours.data(), static_cast<std::uint32_t>(m_thermPal.GetNumcol()));
+    return true;
+}
+
 void CxImage::SetPaletteName(const std::string& name) {
     m_thermPal.SetPaletteName(name);
     if (m_quva) {

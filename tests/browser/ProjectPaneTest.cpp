@@ -4,6 +4,7 @@
 #include "browser/DlgPrjInfo.h"
 #include "browser/DlgProject.h"
 #include "browser/PaneCurrentFile.h"
+#include "browser/PaneThumbnails.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
@@ -474,4 +475,45 @@ TEST_F(ProjectPane, AMoveWhoseSaveFailsIsReported) {
     EXPECT_EQ(pane.CurrentFileIndex(), 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(dir / "sub/site.prj"), std::string::npos);
+}
+
+// An analysis file whose display record still holds the palette the image
+// first had, beside the one chosen since (reversed, with an isotherm): the
+// thumbnail shows the chosen one, as the image's window does.
+TEST_F(ProjectPane, ThumbnailShowsThePaletteTheImageIsShownIn) {
+    const std::string path = dir / "wall.sit";
+    WriteThermal(path, 10.0); // 10 C on the left to 41.3 C on the right
+    CxImage img;
+    ASSERT_TRUE(img.Load(path));
+    std::array<RGBQUAD, 256> stale, chosen;
+    const RGBQUAD green{0, 255, 0, 0}, red{0, 0, 255, 0}, blue{255, 0, 0, 0},
+        white{255, 255, 255, 0};
+    for (std::size_t i = 0; i < 256; ++i) {
+        stale[i] = green;
+        chosen[i] = i < 128 ? red : blue;
+    }
+    img.GetQUVAData()->SetPalette(stale);
+    img.GetQUVAData()->SetPaletteName("palette_01");
+    ThermPal pal = img.GetThermPal();
+    pal.SetPalette(chosen);
+    pal.SetPaletteName("rainbow");
+    pal.SetReverseOn(true);
+    pal.SetIsoOn(true);
+    pal.SetMode(ThermPal::kModeCustom);
+    pal.SetZone(0, ThermZone{true, 0, 22.0f, 30.0f, white});
+    pal.SetNumSeg(1);
+    img.SetThermPal(pal);
+    ASSERT_TRUE(img.SaveZYK(path)) << img.GetLastError();
+
+    bool error = true;
+    const QImage thumb = MakePaneThumbnail(path, PaneThumbSettings{}, error);
+    ASSERT_FALSE(error);
+    ASSERT_EQ(thumb.size(), QSize(80, 60));
+    const auto at = [&](int x) {
+        const QColor c = thumb.pixelColor(x, 30);
+        return RGBQUAD{std::uint8_t(c.blue()), std::uint8_t(c.green()), std::uint8_t(c.red()), 0};
+    };
+    EXPECT_EQ(at(4), blue);   // cold, reversed
+    EXPECT_EQ(at(40), white); // the isotherm
+    EXPECT_EQ(at(76), red);
 }

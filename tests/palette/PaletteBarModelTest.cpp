@@ -1,9 +1,14 @@
 #include "palette/PaletteBarModel.h"
 #include "app/core/BaseApp.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
+#include "document/ClosingDocument.h"
 #include "document/Project.h"
 #include "palette/RangeSliderModel.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
+#include "support/DocumentFixture.h"
+#include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -392,4 +397,187 @@ TEST_F(BarModel, BlendThumbsSetTheImagesBlendRangeAndItsClearPixels) {
     model.ApplyToImage(plain);
     plain.GetMixRange(lo, hi);
     EXPECT_NEAR(lo, 20.3, 1e-4);
+}
+
+namespace {
+
+std::array<RGBQUAD, 256> PictureColours(const CxImage& image) {
+    std::array<RGBQUAD, 256> out{};
+    for (int i = 0; i < 256; ++i)
+        out[std::size_t(i)] = image.GetPaletteColor(std::uint8_t(i));
+    return out;
+}
+
+// What an image shows over its display range: its thermal palette rendered.
+std::array<RGBQUAD, 256> Rendered(const CxImage& image) {
+    const QUVA_DATA& q = *image.GetQUVAData();
+    return image.GetThermPal().RenderIsoPalette(q.GetRangeMin(), q.GetRangeMax());
+}
+
+// A camera JPEG opened the way the program opens it, the bar at its side.
+class ChosenPalette : public DocumentFixture {
+protected:
+    void SetUp() override {
+        DocumentFixture::SetUp();
+        theApp.SetThermalUnit(0);
+        std::filesystem::copy_file(ORX_TESTDATA_DIR "/thermal/flir/test_image.jpg", Jpg());
+        slider.notify = [this](int code) { model.OnRangeChanged(code); };
+        model.targets = [this](bool) {
+            std::vector<PaletteBarModel::Target> out;
+            if (m_doc)
+                out.push_back({m_doc->GetImage(), nullptr});
+            return out;
+        };
+        // Neither colour runs the same way back: a reversed table differs.
+        for (int i = 0; i < 256; ++i)
+            rainbow[std::size_t(i)] = RGBQUAD{128, std::uint8_t(255 - i), std::uint8_t(i), 0};
+    }
+    void TearDown() override {
+        m_doc = nullptr;
+        DocumentFixture::TearDown();
+        theApp.m_project.reset();
+    }
+    std::string Jpg() const { return Dir("IR_0001.jpg"); }
+    CQuvaDoc* Open(const std::string& path) {
+        m_doc = m_template.OpenDocumentFile(path, false);
+        EXPECT_NE(m_doc, nullptr) << path;
+        // The test has no palette files: what opening said is not the test's.
+        boxes.texts.clear();
+        if (m_doc)
+            model.LoadFromImage(m_doc->GetImage(), true);
+        return m_doc;
+    }
+
+    Boxes boxes;
+    RangeSliderModel slider;
+    PaletteBarModel model{slider};
+    std::array<RGBQUAD, 256> rainbow{};
+    CQuvaDoc* m_doc = nullptr;
+};
+
+} // namespace
+
+// The palette picked in the bar, reversed or with an isotherm, is the one
+// the picture, its scale and the bar show when the window is opened again,
+// and the one a flipped copy is drawn in, there and after a new range.
+TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
+    const struct {
+        const char* what;
+        bool reverse;
+        bool iso;
+        bool closeAsking; // as the window's close button does, else as the program's own close
+    } cases[] = {{"plain", false, false, false},
+                 {"reversed", true, false, true},
+                 {"isotherm", false, true, false}};
+    // The image is in the project: its pane draws it from the analysis file,
+    // and is redrawn when a close writes that file, not otherwise.
+    theApp.m_project = std::make_shared<Project>();
+    ASSERT_TRUE(theApp.m_project->AddFile(Jpg()));
+    int paneRefreshes = 0;
+    FakeWindows().refreshProjectPane = [&] { ++paneRefreshes; };
+    ASSERT_NE(Open(Jpg()), nullptr);
+    m_doc->OnCloseDocument();
+    EXPECT_EQ(paneRefreshes, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Dir("IR_0001.zyk"));
+        ASSERT_NE(Open(Jpg()), nullptr);
+        model.m_bReverse = c.reverse;
+        model.m_bIso = c.iso;
+        if (c.iso) {
+            // A white zone over the middle of the image's temperatures.
+            const double lo = model.ImageMin(), hi = model.ImageMax();
+            ThermPal& pal = model.Palette();
+            pal.SetMode(ThermPal::kModeCustom);
+            pal.SetZone(0, ThermZone{true, 0, float(lo + (hi - lo) * 0.4),
+                                     float(lo + (hi - lo) * 0.6), RGBQUAD{255, 255, 255, 0}});
+            pal.SetNumSeg(1);
+        }
+        model.SelectPalette(rainbow, "rainbow");
+        const auto shown = PictureColours(*m_doc->GetImage());
+        ASSERT_EQ(shown, model.ScaleColours());
+        paneRefreshes = 0;
+        if (c.closeAsking)
+            EXPECT_TRUE(CloseAllDocuments(std::vector<ClosingDocument*>{m_doc}));
+        else
+            m_doc->OnCloseDocument();
+        m_doc = nullptr;
+        EXPECT_EQ(paneRefreshes, 1);
+        // The analysis file's display record names and holds it as its
+        // palette block does: any reader of either finds it.
+        CxImage onDisk;
+        ASSERT_TRUE(onDisk.Load(Jpg()));
+        ASSERT_TRUE(onDisk.LoadZYK(Jpg(), true, false)) << onDisk.GetLastError();
+        EXPECT_EQ(onDisk.GetQUVAData()->GetPaletteName(), "rainbow");
+        EXPECT_EQ(onDisk.GetQUVAData()->GetPalette(), rainbow);
+        EXPECT_EQ(onDisk.GetThermPal().GetPalette(), rainbow);
+
+        CQuvaDoc* again = Open(Jpg());
+        ASSERT_NE(again, nullptr);
+        CxImage& image = *again->GetImage();
+        EXPECT_EQ(PictureColours(image), shown);
+        EXPECT_EQ(model.ScaleColours(), shown);
+        EXPECT_EQ(model.m_paletteName, "rainbow");
+        EXPECT_EQ(model.m_bReverse, c.reverse);
+        EXPECT_EQ(model.m_bIso, c.iso);
+        EXPECT_EQ(image.GetQUVAData()->GetPaletteName(), "rainbow");
+        EXPECT_EQ(image.GetQUVAData()->GetPalette(), rainbow);
+
+        CQuvaDoc* copy = again->OnFlipXCopy();
+        ASSERT_NE(copy, nullptr);
+        CxImage& flipped = *copy->GetImage();
+        EXPECT_EQ(flipped.GetThermPal().GetPaletteName(), "rainbow");
+        EXPECT_EQ(flipped.GetThermPal().GetPalette(), rainbow);
+        EXPECT_EQ(flipped.GetThermPal().IsReverseOn(), c.reverse);
+        EXPECT_EQ(flipped.GetQUVAData()->GetPalette(), rainbow);
+        EXPECT_EQ(PictureColours(flipped), Rendered(flipped));
+        ASSERT_TRUE(flipped.MakeThermalGain(1, true));
+        EXPECT_EQ(PictureColours(flipped), Rendered(flipped));
+        // The copy's file, opened again, shows the same.
+        const std::string copyPath = copy->GetPathName();
+        copy->OnCloseDocument();
+        CQuvaDoc* copyAgain = Open(copyPath);
+        ASSERT_NE(copyAgain, nullptr);
+        EXPECT_EQ(model.m_paletteName, "rainbow");
+        EXPECT_EQ(copyAgain->GetImage()->GetThermPal().GetPalette(), rainbow);
+        EXPECT_EQ(PictureColours(*copyAgain->GetImage()), model.ScaleColours());
+        while (!m_template.GetDocuments().empty())
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+        m_doc = nullptr;
+        for (const auto& e : std::filesystem::directory_iterator(Dir()))
+            if (e.path().filename().string().starts_with("IR_0001_"))
+                std::filesystem::remove(e.path());
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// An analysis file written while the bar left the display record behind:
+// the record names the image's first palette, the palette block the one
+// chosen since. It opens in the block's palette, the one the bar names, and
+// its record follows.
+TEST_F(ChosenPalette, AnAnalysisFileWhoseRecordLagsOpensInThePaletteTheBarNames) {
+    ASSERT_NE(Open(Jpg()), nullptr);
+    CxImage& first = *m_doc->GetImage();
+    std::array<RGBQUAD, 256> stale;
+    stale.fill(RGBQUAD{0, 200, 0, 0});
+    first.GetQUVAData()->SetPalette(stale);
+    first.GetQUVAData()->SetPaletteName("palette_01");
+    ThermPal pal = first.GetThermPal();
+    pal.SetPalette(rainbow);
+    pal.SetPaletteName("rainbow");
+    pal.SetReverseOn(true);
+    first.SetThermPal(pal);
+    ASSERT_TRUE(first.SaveZYK(Jpg())) << first.GetLastError();
+    m_template.RemoveDocument(m_doc);
+
+    ASSERT_NE(Open(Jpg()), nullptr);
+    CxImage& image = *m_doc->GetImage();
+    EXPECT_EQ(model.m_paletteName, "rainbow");
+    EXPECT_TRUE(model.m_bReverse);
+    EXPECT_EQ(image.GetThermPal().GetPalette(), rainbow);
+    EXPECT_EQ(PictureColours(image), Rendered(image));
+    EXPECT_EQ(PictureColours(image), model.ScaleColours());
+    EXPECT_EQ(PictureColours(image)[0], rainbow[255]);
+    EXPECT_EQ(image.GetQUVAData()->GetPaletteName(), "rainbow");
+    EXPECT_EQ(image.GetQUVAData()->GetPalette(), rainbow);
 }

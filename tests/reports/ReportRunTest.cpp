@@ -9,6 +9,7 @@
 #include "platform/thalix/IrLib.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "reports/ReportFormat.h"
+#include "support/DocumentFixture.h"
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/ReportPictures.h"
@@ -794,6 +795,59 @@ TEST(ReportPictures, TheRoiPictureShowsTheRoisAndEveryPictureFitsThePage) {
     EXPECT_LE(columns.front(), 2);
     EXPECT_GE(columns.back(), 30);
     EXPECT_LT(columns.back(), 40);
+}
+
+class ClosedImageReport : public DocumentFixture {};
+
+// A closed image goes into the report in the palette its window shows: the
+// one chosen on the bar (here reversed), even where the analysis file's
+// display record still holds the palette the image first had.
+TEST_F(ClosedImageReport, ThePictureIsInThePaletteTheImageIsShownIn) {
+    const std::string eir = Dir("wall.eir");
+    WriteThermal(eir, 0, 0); // 20 C on the left to 39.5 C on the right
+    CxImage img;
+    ASSERT_TRUE(img.Load(eir));
+    std::array<RGBQUAD, 256> stale, chosen;
+    const RGBQUAD green{0, 255, 0, 0}, red{0, 0, 255, 0}, blue{255, 0, 0, 0};
+    for (std::size_t i = 0; i < 256; ++i) {
+        stale[i] = green;
+        chosen[i] = i < 128 ? red : blue;
+    }
+    img.GetQUVAData()->SetPalette(stale);
+    img.GetQUVAData()->SetPaletteName("palette_01");
+    ThermPal pal = img.GetThermPal();
+    pal.SetPalette(chosen);
+    pal.SetPaletteName("rainbow");
+    pal.SetReverseOn(true);
+    img.SetThermPal(pal);
+    ASSERT_TRUE(img.SaveZYK(eir)) << img.GetLastError();
+
+    Boxes boxes;
+    RunWord word;
+    word.m_strDotFolder = fs::path(ORX_SOURCE_DIR) / "resources/templates";
+    word.m_strDocFile = Dir("report.docx");
+    word.m_strBmpFile = Dir("quva.bmp");
+    word.m_strDotName[WordReport::Image] = "img_orx.dotx";
+    for (int s = 0; s < WordReport::kSections; ++s)
+        word.SectionFlag(s) = s == WordReport::Image;
+    word.AddFile(eir, "wall.eir", true);
+    ASSERT_TRUE(word.ExportPrj());
+    bool fitting = false;
+    const std::vector<CxImage> pictures = ReportPictures(word.m_strDocFile, fitting);
+    ASSERT_EQ(pictures.size(), 1u);
+    const CxImage& picture = pictures[0];
+    const auto colour = [&](long x) {
+        const RGBQUAD c = picture.GetPixelColor(x, long(picture.GetHeight() / 2));
+        return RGBQUAD{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
+    };
+    EXPECT_EQ(colour(1), blue); // the cold side, reversed
+    long greens = 0;
+    for (long y = 0; y < long(picture.GetHeight()); ++y)
+        for (long x = 0; x < long(picture.GetWidth()); ++x) {
+            const RGBQUAD c = picture.GetPixelColor(x, y);
+            greens += c.rgbGreen > 200 && c.rgbRed < 60 && c.rgbBlue < 60;
+        }
+    EXPECT_EQ(greens, 0);
 }
 
 // The office suite prints both files; the PDF text shows what a reader sees.
