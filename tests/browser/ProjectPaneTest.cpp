@@ -15,6 +15,7 @@
 #include "support/FakeAppWindows.h"
 
 #include "support/QtApp.h"
+#include "support/StalePalette.h"
 #include <algorithm>
 
 #include <QApplication>
@@ -485,18 +486,9 @@ TEST_F(ProjectPane, ThumbnailShowsThePaletteTheImageIsShownIn) {
     WriteThermal(path, 10.0); // 10 C on the left to 41.3 C on the right
     CxImage img;
     ASSERT_TRUE(img.Load(path));
-    std::array<RGBQUAD, 256> stale, chosen;
-    const RGBQUAD green{0, 255, 0, 0}, red{0, 0, 255, 0}, blue{255, 0, 0, 0},
-        white{255, 255, 255, 0};
-    for (std::size_t i = 0; i < 256; ++i) {
-        stale[i] = green;
-        chosen[i] = i < 128 ? red : blue;
-    }
-    img.GetQUVAData()->SetPalette(stale);
-    img.GetQUVAData()->SetPaletteName("palette_01");
-    ThermPal pal = img.GetThermPal();
-    pal.SetPalette(chosen);
-    pal.SetPaletteName("rainbow");
+    const RGBQUAD red = stale_palette::kColdChosen, blue = stale_palette::kHotChosen,
+                  white{255, 255, 255, 0};
+    ThermPal pal = stale_palette::LagTheRecord(img);
     pal.SetReverseOn(true);
     pal.SetIsoOn(true);
     pal.SetMode(ThermPal::kModeCustom);

@@ -13,6 +13,7 @@
 #include "support/MessageBoxes.h"
 #include "support/OfficeFixtures.h"
 #include "support/ReportPictures.h"
+#include "support/StalePalette.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -807,17 +808,8 @@ TEST_F(ClosedImageReport, ThePictureIsInThePaletteTheImageIsShownIn) {
     WriteThermal(eir, 0, 0); // 20 C on the left to 39.5 C on the right
     CxImage img;
     ASSERT_TRUE(img.Load(eir));
-    std::array<RGBQUAD, 256> stale, chosen;
-    const RGBQUAD green{0, 255, 0, 0}, red{0, 0, 255, 0}, blue{255, 0, 0, 0};
-    for (std::size_t i = 0; i < 256; ++i) {
-        stale[i] = green;
-        chosen[i] = i < 128 ? red : blue;
-    }
-    img.GetQUVAData()->SetPalette(stale);
-    img.GetQUVAData()->SetPaletteName("palette_01");
-    ThermPal pal = img.GetThermPal();
-    pal.SetPalette(chosen);
-    pal.SetPaletteName("rainbow");
+    const RGBQUAD blue = stale_palette::kHotChosen;
+    ThermPal pal = stale_palette::LagTheRecord(img);
     pal.SetReverseOn(true);
     img.SetThermPal(pal);
     ASSERT_TRUE(img.SaveZYK(eir)) << img.GetLastError();
