@@ -512,9 +512,11 @@ private:
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);
     // Before a save under path writes anything: whether the image's analysis
-    // may go into the analysis file of that name (asked as WriteZyk asks, and
-    // where that is the window's own analysis file, as WriteOwnZyk asks).
-    bool MayWriteAnalysisOf(const std::string& path, std::optional<analysis_keeper::Found>& agreed);
+    // (its bytes) may go into the analysis file of that name (asked as
+    // WriteZyk asks, and where that is the window's own analysis file, as
+    // WriteOwnZyk asks).
+    bool MayWriteAnalysisOf(const std::string& path, const std::vector<std::uint8_t>& analysis,
+                            std::optional<analysis_keeper::Found>& agreed);
     // The path with its folders' links resolved, or as it is when that fails:
     // for telling whether two names are one file.
     static std::string CanonicalOrSame(const std::string& path);

@@ -118,11 +118,8 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteZykTo(const std::string& zyk, bool askOnConfli
 }
 
 bool CQuvaDoc::MayWriteAnalysisOf(const std::string& path,
+                                  const std::vector<std::uint8_t>& analysis,
                                   std::optional<analysis_keeper::Found>& agreed) {
-    std::vector<std::uint8_t> analysis;
-    // Without an analysis the write that follows says why.
-    if (!m_image || !m_image->GetZYKBytes(analysis))
-        return true;
     const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
     // What the open found in the window's analysis file and did not read is
     // no word to replace it, whatever name the image itself is saved under.
@@ -239,7 +236,7 @@ bool CQuvaDoc::SaveCameraCopy(const std::string& path) {
     // The analysis file under the new name may be another image's, or the
     // window's own that the open did not read.
     std::optional<analysis_keeper::Found> agreed;
-    if (!MayWriteAnalysisOf(path, agreed))
+    if (!MayWriteAnalysisOf(path, analysis, agreed))
         return false;
     const std::string zyk = CxFileName(path).GetPathName_WOExt() + ".zyk";
     // The copy and its analysis go in together or not at all.

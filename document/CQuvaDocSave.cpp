@@ -202,8 +202,11 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
             return saved(CreateNewDoc_SaveAs(path, type));
         // The analysis file of the new name may be another image's: asked
         // before the image is written, so that No leaves the folder as it was.
+        // Without an analysis the write that follows says why.
         std::optional<analysis_keeper::Found> agreed;
-        if (IsMosaicDoMir(image) && !MayWriteAnalysisOf(path, agreed))
+        std::vector<std::uint8_t> analysis;
+        if (IsMosaicDoMir(image) && image.GetZYKBytes(analysis) &&
+            !MayWriteAnalysisOf(path, analysis, agreed))
             return false;
         StopWatch(0);
         if (IsMosaicDoMir(image)) {

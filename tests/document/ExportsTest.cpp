@@ -348,24 +348,25 @@ TEST_F(Exports, ANameWithAnotherExtensionIsRefusedWithItsReason) {
          ": questa esportazione scrive solo file il cui nome termina in "},
     };
     const std::string kept = "the user's own file\n";
+    const auto names = [this] {
+        std::set<std::string> out;
+        for (const auto& f : fs::directory_iterator(Dir()))
+            out.insert(f.path().filename().string());
+        return out;
+    };
     for (const auto& e : exports)
         for (const auto& l : languages) {
             SCOPED_TRACE(std::string(e.what) + " " + std::to_string(l.language));
             SetThreadUiLanguage(l.language);
             m_answer = Dir(e.typed);
             std::ofstream(m_answer, std::ios::binary) << kept;
-            std::set<std::string> before;
-            for (const auto& f : fs::directory_iterator(Dir()))
-                before.insert(f.path().filename().string());
+            const std::set<std::string> before = names();
             Boxes boxes;
             EXPECT_FALSE(e.run());
             EXPECT_EQ(boxes.texts,
                       std::vector<std::string>{l.before + m_answer + l.after + e.ext + "."});
             EXPECT_EQ(ReadFile(m_answer), kept);
-            std::set<std::string> after;
-            for (const auto& f : fs::directory_iterator(Dir()))
-                after.insert(f.path().filename().string());
-            EXPECT_EQ(after, before);
+            EXPECT_EQ(names(), before);
         }
     SetThreadUiLanguage(kLangEnglish);
 }
