@@ -63,10 +63,18 @@ bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos,
     return false;
 }
 
+// Whether the image's checks take a frame of this size, asked without
+// failing the read.
+bool FitsLimits(const CxImage& image, const Frame& f) {
+    return f.width > 0 && f.height > 0 && std::uint64_t{f.width} * f.height <= image.GetMaxPixels();
+}
+
 // Walks the file's blocks without decoding any. A file that ends early
 // keeps the frames before; a frame cut short is kept to fail when decoded.
 // A byte between blocks that begins none is passed over, as other readers
-// do, so the frames after it are kept.
+// do, so the frames after it are kept. Passing over bytes may land on a
+// 0x2C inside damage: a descriptor there that cannot be read ends the
+// pictures once one was found, as a file that ends early does.
 bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_t keep,
           GifFile& gif) {
     if (size < 13 || (std::string_view(reinterpret_cast<const char*>(data), 6) != "GIF87a" &&
@@ -125,6 +133,9 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
         if ((flags & 0x80) != 0) {
             f.colours = 2u << (flags & 7);
             if (!InRange(size, pos, 3 * f.colours)) {
+                if (gif.count > 0) {
+                    break;
+                }
                 return image.Fail("GIF: a colour table is cut short");
             }
             f.palette = data + pos;
@@ -135,6 +146,9 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
         transparent = -1;
         disposal = 0;
         f.data = pos;
+        if (gif.count > 0 && !FitsLimits(image, f)) {
+            break;
+        }
         if (!image.CheckSize(f.width, f.height, "GIF")) {
             return false;
         }
@@ -564,16 +578,39 @@ std::uint64_t RowDecoderBytes(const GifFile& gif, std::size_t chosen, std::uint3
     return static_cast<std::uint64_t>(most);
 }
 
+using FrameColours = std::array<RGBQUAD, 256>;
+
+// A frame's colour for each index, opaque.
+FrameColours ColoursOf(const Frame& f) {
+    FrameColours colours{};
+    for (unsigned i = 0; i < 256; ++i) {
+        colours[i] = PaletteColour(f, i);
+        colours[i].rgbReserved = 255;
+    }
+    return colours;
+}
+
 // Puts the colours of n indexes on a row of Px bytes a pixel, leaving out
 // the transparent one.
 template <std::size_t Px>
 void PutColours(const std::uint8_t* indexes, std::uint32_t n, int transparent,
-                const std::array<RGBQUAD, 256>& colours, std::uint8_t* row) {
+                const FrameColours& colours, std::uint8_t* row) {
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t index = indexes[i];
         if (index != transparent) {
             std::memcpy(row + Px * i, &colours[index].rgbBlue, Px);
         }
+    }
+}
+
+// The same on a row of px bytes a pixel, 3 or 4: the width is fixed for
+// each, so a pixel's copy is a move of its bytes, not a call.
+void PutColours(std::size_t px, const std::uint8_t* indexes, std::uint32_t n, int transparent,
+                const FrameColours& colours, std::uint8_t* row) {
+    if (px == 4) {
+        PutColours<4>(indexes, n, transparent, colours, row);
+    } else {
+        PutColours<3>(indexes, n, transparent, colours, row);
     }
 }
 
@@ -595,11 +632,7 @@ bool DrawInTurn(CxImage& image, const std::uint8_t* data, std::size_t size, cons
         const Frame& f = gif.frames[k];
         const std::uint32_t x0 = std::min(f.left, w), x1 = std::min(f.left + f.width, w);
         const bool leavesPixels = k == chosen || (f.disposal != 2 && f.disposal != 3);
-        std::array<RGBQUAD, 256> colours{};
-        for (unsigned i = 0; i < 256; ++i) {
-            colours[i] = PaletteColour(f, i);
-            colours[i].rgbReserved = 255;
-        }
+        const FrameColours colours = ColoursOf(f);
         const RowOrder order{f.interlaced, f.height};
         line.resize(f.width);
         // A frame that leaves nothing is decoded all the same: a file cut
@@ -610,12 +643,8 @@ bool DrawInTurn(CxImage& image, const std::uint8_t* data, std::size_t size, cons
                 if (!leavesPixels || y >= h || x0 >= x1) {
                     return;
                 }
-                const std::uint8_t* from = src + (x0 - f.left);
-                if (px == 4) {
-                    PutColours<4>(from, x1 - x0, f.transparent, colours, rowAt(y) + 4 * x0);
-                } else {
-                    PutColours<3>(from, x1 - x0, f.transparent, colours, rowAt(y) + 3 * x0);
-                }
+                PutColours(px, src + (x0 - f.left), x1 - x0, f.transparent, colours,
+                           rowAt(y) + px * x0);
             });
         if (!ok) {
             return false;
@@ -655,10 +684,11 @@ bool DrawByRows(CxImage& image, const std::uint8_t* data, std::size_t size, cons
     struct Drawn {
         std::size_t k;
         FrameRows rows;
+        FrameColours colours;
     };
     std::vector<Drawn> active;
     const auto start = [&](std::size_t k) {
-        Drawn d{k, {}};
+        Drawn d{k, {}, ColoursOf(gif.frames[k])};
         if (!d.rows.Start(image, data, size, gif.frames[k], line.data())) {
             return false;
         }
@@ -690,13 +720,9 @@ bool DrawByRows(CxImage& image, const std::uint8_t* data, std::size_t size, cons
                 std::copy_n(screen.clearRow.data() + px * x0, px * (x1 - x0), row + px * x0);
                 continue;
             }
-            for (std::uint32_t x = x0; x < x1; ++x) {
-                const std::uint8_t index = line[x - f.left];
-                if (index != f.transparent) {
-                    RGBQUAD c = PaletteColour(f, index);
-                    c.rgbReserved = 255;
-                    std::copy_n(&c.rgbBlue, px, row + px * x);
-                }
+            if (x0 < x1) {
+                PutColours(px, line.data() + (x0 - f.left), x1 - x0, f.transparent, d.colours,
+                           row + px * x0);
             }
         }
         out.Commit(y);

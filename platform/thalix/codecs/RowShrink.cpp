@@ -73,6 +73,28 @@ void SumThree(const std::uint8_t* p, std::uint32_t n, const std::uint8_t* end, s
     sum[2] += Total(s2) + t2;
 }
 
+// The same for the four channels of n pixels (4 bytes each).
+void SumFour(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
+    const __m128i mask = _mm_set1_epi32(0xFF);
+    __m128i s[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                    _mm_setzero_si128()};
+    std::uint32_t i = 0;
+    for (; i + 4 <= n; i += 4, p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        s[0] = _mm_add_epi64(s[0], Sad(_mm_and_si128(v, mask)));
+        s[1] = _mm_add_epi64(s[1], Sad(_mm_and_si128(_mm_srli_epi32(v, 8), mask)));
+        s[2] = _mm_add_epi64(s[2], Sad(_mm_and_si128(_mm_srli_epi32(v, 16), mask)));
+        s[3] = _mm_add_epi64(s[3], Sad(_mm_srli_epi32(v, 24)));
+    }
+    std::uint32_t t[4] = {};
+    for (; i < n; ++i, p += 4) {
+        for (unsigned k = 0; k < 4; ++k)
+            t[k] += p[k];
+    }
+    for (unsigned k = 0; k < 4; ++k)
+        sum[k] = Total(s[k]) + t[k];
+}
+
 // The same for one channel of n pixels.
 void SumOne(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
     __m128i s = _mm_setzero_si128();
@@ -292,22 +314,68 @@ void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t*
 
 void RowShrink::AddWeighted(const std::uint8_t* src) {
     for (std::size_t r = 0; r < m_runBlock.size(); ++r) {
-        std::uint64_t plain[4] = {}, weighted[4] = {};
-        for (std::uint32_t i = 0; i < m_runPixels[r]; ++i, src += 4) {
+        // A run lies within a row of at most 65535 pixels: its sums, and
+        // those of its products of two bytes, fit in 32 bits.
+        std::uint32_t plain[4] = {}, weighted[3] = {};
+        const std::uint32_t n = m_runPixels[r];
+        std::uint32_t i = 0;
+        std::uint64_t* sum = m_sums.data() + std::size_t{m_runBlock[r]} * 4;
+        std::uint64_t* weight = m_weighted.data() + std::size_t{m_runBlock[r]} * 4;
+#if defined(__SSE2__)
+        // Most runs are opaque, each colour then weighted by 255: their
+        // plain sums are all that is taken.
+        if (n >= 4) {
+            std::uint64_t opaque[4];
+            SumFour(src, n, opaque);
+            if (opaque[3] == 255ull * n) {
+                for (unsigned k = 0; k < 4; ++k) {
+                    sum[k] += opaque[k];
+                    weight[k] += k < 3 ? 255 * opaque[k] : opaque[k];
+                }
+                src += std::size_t{n} * 4;
+                continue;
+            }
+        }
+        // Four pixels a step: each widened to 16 bits and multiplied by its
+        // alpha (a product of two bytes fits), the sums kept in 32 bits.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sums = zero, products = zero;
+        const auto add = [&](__m128i half) {
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(half, 0xFF), 0xFF);
+            const __m128i times = _mm_mullo_epi16(half, alpha);
+            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(half, zero),
+                                                     _mm_unpackhi_epi16(half, zero)));
+            products = _mm_add_epi32(products, _mm_add_epi32(_mm_unpacklo_epi16(times, zero),
+                                                             _mm_unpackhi_epi16(times, zero)));
+        };
+        for (; i + 4 <= n; i += 4, src += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            add(_mm_unpacklo_epi8(v, zero));
+            add(_mm_unpackhi_epi8(v, zero));
+        }
+        alignas(16) std::uint32_t lanes[4], weightedLanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(weightedLanes), products);
+        for (unsigned k = 0; k < 4; ++k)
+            plain[k] = lanes[k];
+        for (unsigned k = 0; k < 3; ++k)
+            weighted[k] = weightedLanes[k];
+#endif
+        for (; i < n; ++i, src += 4) {
             const std::uint32_t a = src[3];
             for (unsigned k = 0; k < 3; ++k) {
                 plain[k] += src[k];
                 weighted[k] += a * src[k];
             }
             plain[3] += a;
-            weighted[3] += a;
         }
-        std::uint64_t* sum = m_sums.data() + std::size_t{m_runBlock[r]} * 4;
-        std::uint64_t* weight = m_weighted.data() + std::size_t{m_runBlock[r]} * 4;
-        for (unsigned k = 0; k < 4; ++k) {
+        for (unsigned k = 0; k < 3; ++k) {
             sum[k] += plain[k];
             weight[k] += weighted[k];
         }
+        // Alpha is weighted by nothing but itself.
+        sum[3] += plain[3];
+        weight[3] += plain[3];
     }
 }
 

@@ -1432,6 +1432,123 @@ TEST(GifFrames, StrayBytesBetweenBlocksArePassedOver) {
     }
 }
 
+// Where each data sub-block's length byte of an undamaged GifFrames file
+// lies, by frame.
+std::vector<std::vector<std::size_t>> SubBlockLengths(const Bytes& b) {
+    std::vector<std::vector<std::size_t>> frames;
+    std::size_t pos = 13 + 3 * 256;
+    while (pos < b.size() && b[pos] != 0x3B) {
+        if (b[pos] == 0x21) {
+            pos += 8; // the control extension
+            continue;
+        }
+        pos += 10 + ((b[pos + 9] & 0x80) != 0 ? 3 * 256 : 0) + 1;
+        frames.emplace_back();
+        for (; b[pos] != 0; pos += b[pos] + 1u)
+            frames.back().push_back(pos);
+        ++pos;
+    }
+    return frames;
+}
+
+// Damage after a good frame, where passing over bytes that begin no block
+// lands on a 0x2C that begins no picture: the frames before are kept, shown
+// whole and as a thumbnail as PIL shows them.
+TEST(GifFrames, DamageAfterAGoodFrameKeepsTheFramesBefore) {
+    constexpr int kBigW = 400, kBigH = 300; // large enough for a thumbnail to be shrunk
+    const Bytes one = GifFrames(kBigW, kBigH, {{0, 0, kBigW, kBigH}});
+    // Its frames' data each one sub-block.
+    const Bytes two = GifFrames(14, 14, {{0, 0, 14, 14}, {2, 2, 8, 8, 0, -1, false, false, 9}});
+    const auto withoutTrailer = [](Bytes b) {
+        b.pop_back();
+        return b;
+    };
+    const auto then = [&](std::initializer_list<std::uint8_t> tail) {
+        Bytes b = withoutTrailer(one);
+        b.insert(b.end(), tail);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    std::vector<Case> cases;
+    {
+        Bytes b = withoutTrailer(one);
+        const std::string text = "made by a scanner, version 7.5";
+        b.insert(b.end(), text.begin(), text.end());
+        cases.push_back({"no trailer, a text with a comma after", b});
+    }
+    cases.push_back({"a picture of 65535 x 65535",
+                     then({0, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x3B})});
+    cases.push_back({"a picture of 0 x 0", then({0, 0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3B})});
+    cases.push_back({"a colour table the file does not hold",
+                     then({0, 0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0x87, 1, 2, 3})});
+    {
+        Bytes b = two;
+        const std::size_t first = SubBlockLengths(two)[0][0];
+        ASSERT_EQ(SubBlockLengths(two)[0].size(), 1u);
+        b[first] = static_cast<std::uint8_t>(b[first] - 1);
+        cases.push_back({"a sub-block one byte longer than it says", b});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "damaged.gif";
+        WriteFile(path, c.file);
+        CxImage img;
+        ASSERT_TRUE(img.Decode(c.file.data(), c.file.size(), kFormatGif)) << img.GetLastError();
+        EXPECT_TRUE(SamePixels(ReadWithPil(path), Ours(img), 0));
+        CxImage thumb;
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE(thumb.LoadForThumb(path.string(), kFormatGif, 160, 120, &w, &h))
+            << thumb.GetLastError();
+        // Shrunk where the picture is large enough.
+        const CxImage expected = BlockMeans(img, img.GetWidth() >= 320 ? 2 : 1);
+        ASSERT_EQ(thumb.GetWidth(), expected.GetWidth());
+        EXPECT_LE(MaxDiff(thumb, expected), 1);
+    }
+
+    // Every length byte of the later frames one more or one less, and bytes
+    // that begin no block before them: the first frame is read as ever.
+    const Bytes three =
+        GifFrames(kBigW, kBigH,
+                  {{0, 0, kBigW, kBigH}, {20, 10, 30, 20, 1, 3, false, true, 5}, {50, 40, 30, 20}});
+    CxImage clean;
+    ASSERT_TRUE(clean.Decode(three.data(), three.size(), kFormatGif)) << clean.GetLastError();
+    std::vector<std::pair<std::string, Bytes>> damaged;
+    const auto lengths = SubBlockLengths(three);
+    ASSERT_EQ(lengths.size(), 3u);
+    for (std::size_t k = 1; k < lengths.size(); ++k) {
+        for (std::size_t at : lengths[k]) {
+            for (int delta : {-1, 1}) {
+                Bytes b = three;
+                b[at] = static_cast<std::uint8_t>(b[at] + delta);
+                damaged.emplace_back(
+                    "length at " + std::to_string(at) + " " + std::to_string(delta), b);
+            }
+        }
+        // Just before the frame's control extension.
+        const std::size_t before = lengths[k - 1].back() + three[lengths[k - 1].back()] + 2;
+        for (const Bytes& stray :
+             {Bytes{0x2C}, Bytes{0x00}, Bytes{0x21}, Bytes{0x00, 0x2C}, Bytes{0x2C, 0x2C}}) {
+            Bytes b = three;
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(before), stray.begin(), stray.end());
+            damaged.emplace_back("stray bytes before frame " + std::to_string(k) + ", first " +
+                                     std::to_string(stray[0]),
+                                 b);
+        }
+    }
+    for (const auto& [name, file] : damaged) {
+        SCOPED_TRACE(name);
+        CxImage img;
+        ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatGif)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), clean.GetWidth());
+        ASSERT_EQ(img.GetHeight(), clean.GetHeight());
+        EXPECT_EQ(MaxDiff(img, clean), 0);
+    }
+}
+
 // The last of 3,000 interlaced frames of 64 x 64, each showing the ones
 // before through its transparent colour or put back after it is shown:
 // drawn as PIL draws it, whole and small (beside the file's bytes), taking
