@@ -177,6 +177,9 @@ public:
     // was not already settled by KeepAnalysisBeforeClosing; a failure is
     // reported.
     void KeepAnalysis();
+    // Counts the analysis files written from the start of a close's
+    // questions, a save they call for included.
+    void CloseAsked() override;
     // The question phase of a close, an exit or a change of image: the
     // changed analysis is written now, so that a failure still lets the user
     // keep the window (false) or go on without it.
@@ -568,5 +571,10 @@ private:
     // a close that writes one has the project pane redrawn.
     int m_zykWrites = 0;
     std::optional<int> m_zykWritesAtClose;
+    // The writes counted at the start of the close now made, its count
+    // then dropped; the project pane redrawn after a close that wrote (the
+    // document may be gone by then).
+    int ClosingWritesFrom();
+    static void RefreshPaneAfterWrites();
     std::vector<CDocView*> m_views;
 };

@@ -164,9 +164,12 @@ void CQuvaDoc::KeepAnalysis() {
         ShowSaveError(zyk, m_image->GetLastError());
 }
 
-bool CQuvaDoc::KeepAnalysisBeforeClosing() {
+void CQuvaDoc::CloseAsked() {
     if (!m_zykWritesAtClose)
         m_zykWritesAtClose = m_zykWrites;
+}
+
+bool CQuvaDoc::KeepAnalysisBeforeClosing() {
     if (!AnalysisToKeep())
         return true;
     const std::string zyk = GetZykFile();

@@ -199,6 +199,9 @@ bool CQuvaDoc::OnChangeDocument(const std::string& path) {
         ShowOpenError(name.GetFullName(), *image);
         return false;
     }
+    // The image left behind is closed: what its questions had written is
+    // drawn in the project pane.
+    const bool analysisWritten = m_zykWrites > ClosingWritesFrom();
     SetPathName(name.GetFullName(), true);
     // Undo steps of the previous file would bring its pictures back under
     // this file's name.
@@ -210,5 +213,7 @@ bool CQuvaDoc::OnChangeDocument(const std::string& path) {
     theApp.RedrawPaletteBar();
     theApp.RedrawVisibleDlg();
     theApp.RedrawNoteDlg();
+    if (analysisWritten)
+        RefreshPaneAfterWrites();
     return result;
 }

@@ -298,7 +298,7 @@ bool CQuvaDoc::CreateNewDoc_SaveAs(const std::string& path, int type) {
 void CQuvaDoc::OnCloseDocument() {
     // A running export keeps its frames and joins the project.
     StopAviExport();
-    const int writesBefore = m_zykWritesAtClose.value_or(m_zykWrites);
+    const int writesBefore = ClosingWritesFrom();
     if (m_image && m_image->IsThermalImage()) {
         CxImage& image = *m_image;
         if (image.IsMosaic() && !m_mosaicSaved)
@@ -308,10 +308,21 @@ void CQuvaDoc::OnCloseDocument() {
         KeepAnalysis();
         image.FreeROI();
     }
-    // The project pane draws its thumbnails from the analysis files.
     const bool analysisWritten = m_zykWrites > writesBefore;
     if (CMultiDocTemplate* t = Template())
         t->RemoveDocument(this);
-    if (analysisWritten && theApp.m_project && theApp.m_project->GetFileCount() > 0)
+    if (analysisWritten)
+        RefreshPaneAfterWrites();
+}
+
+int CQuvaDoc::ClosingWritesFrom() {
+    const int from = m_zykWritesAtClose.value_or(m_zykWrites);
+    m_zykWritesAtClose.reset();
+    return from;
+}
+
+void CQuvaDoc::RefreshPaneAfterWrites() {
+    // The project pane draws its thumbnails from the analysis files.
+    if (theApp.m_project && theApp.m_project->GetFileCount() > 0)
         theApp.RefreshProjectPane();
 }

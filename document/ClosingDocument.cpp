@@ -16,6 +16,7 @@ bool AskToSaveDocument(ClosingDocument& doc) {
 
 bool AskToSaveDocuments(std::span<ClosingDocument* const> documents) {
     for (ClosingDocument* doc : documents) {
+        doc->CloseAsked();
         if (doc->IsModified()) {
             const int answer =
                 ShowMessageBox(FormatUiText(LoadUiString(kAskToSave), {doc->GetTitle()}),

@@ -13,6 +13,9 @@ public:
     // false when not saved, cancelled or failed.
     virtual bool DoFileSave() = 0;
     virtual void OnCloseDocument() = 0;
+    // A close is asked for: what the document writes from here on, by a
+    // save its question calls for too, belongs to the close.
+    virtual void CloseAsked() {}
     // Writes now what closing would write besides the document (its
     // analysis), while the close can still be cancelled; false when it
     // could not be written and the user keeps the document.

@@ -242,13 +242,14 @@ void CquvaView::FitFrameToImage(int cx, int cy) {
         {width() - 2 * frameWidth() + 4, height() - 2 * frameWidth() + 4});
     m_fitting = true;
     frame->resize(std::max(1, s.cx), std::max(1, s.cy));
-    // Qt lays out a scroll area's viewport once per resize: a fit made while
-    // the viewport itself is being resized (the zoom following the window)
-    // would leave it at the size before the fit, partly grey.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(this, &relayout);
     // A small image's window still names its file whole where the frame has room.
     FitTitleWidth(frame);
+    // Qt lays out a scroll area's viewport once per resize: a fit made while
+    // the view itself is being resized (the zoom following the window) would
+    // leave the viewport at its size before the fit and before the title
+    // widened the frame, partly grey. Laid out once the frame's size is final.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
     m_fitting = false;
 }
 

@@ -551,6 +551,69 @@ TEST_F(ChosenPalette, ComesBackAsShownAfterAReopenAndInAFlippedCopy) {
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
 
+// A window marked changed by an image step, its palette picked since:
+// whichever answer its close is given, a close or a change of image that
+// writes the analysis file redraws the project pane once, and one called
+// off redraws nothing.
+TEST_F(ChosenPalette, EveryCloseThatWritesTheAnalysisRedrawsThePaneOnce) {
+    const struct {
+        const char* what;
+        int answer;  // to "Save changes?"
+        bool change; // the project pane's move to the next image, not a close
+        int refreshes;
+    } cases[] = {{"yes", IDYES, false, 1},
+                 {"no", IDNO, false, 1},
+                 {"cancel", IDCANCEL, false, 0},
+                 {"yes, next image", IDYES, true, 1},
+                 {"no, next image", IDNO, true, 1}};
+    theApp.m_project = std::make_shared<Project>();
+    ASSERT_TRUE(theApp.m_project->AddFile(Jpg()));
+    int paneRefreshes = 0;
+    FakeWindows().refreshProjectPane = [&] { ++paneRefreshes; };
+    const std::string other = Dir("other.jpg");
+    std::filesystem::copy_file(Jpg(), other);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Dir("IR_0001.zyk"));
+        ASSERT_NE(Open(Jpg()), nullptr);
+        // An undo marks the window changed as any image step does.
+        m_doc->SaveUndo();
+        m_doc->OnEditUndo();
+        ASSERT_TRUE(m_doc->IsModified());
+        model.SelectPalette(rainbow, "rainbow");
+        paneRefreshes = 0;
+        Boxes answers({c.answer, Boxes::kEnter, Boxes::kEnter});
+        if (c.change) {
+            ASSERT_TRUE(AskToSaveDocument(*m_doc));
+            ASSERT_EQ(answers.texts.size(), 1u) << answers.texts.back();
+            ASSERT_TRUE(m_doc->OnChangeDocument(other));
+            EXPECT_EQ(paneRefreshes, c.refreshes);
+            // The image now shown closes with nothing written.
+            paneRefreshes = 0;
+            m_doc->OnCloseDocument();
+            EXPECT_EQ(paneRefreshes, 0);
+        } else {
+            EXPECT_EQ(CloseAllDocuments(std::vector<ClosingDocument*>{m_doc}),
+                      c.answer != IDCANCEL);
+            ASSERT_EQ(answers.texts.size(), 1u) << answers.texts.back();
+            EXPECT_EQ(paneRefreshes, c.refreshes);
+            if (c.answer == IDCANCEL) {
+                EXPECT_FALSE(std::filesystem::exists(Dir("IR_0001.zyk")));
+                m_doc->SetModifiedFlag(false);
+                m_doc->OnCloseDocument();
+                EXPECT_EQ(paneRefreshes, 1);
+            }
+        }
+        m_doc = nullptr;
+        CxImage onDisk;
+        ASSERT_TRUE(onDisk.Load(Jpg()));
+        ASSERT_TRUE(onDisk.LoadZYK(Jpg(), true, false)) << onDisk.GetLastError();
+        EXPECT_EQ(onDisk.GetThermPal().GetPaletteName(), "rainbow");
+        while (!m_template.GetDocuments().empty())
+            m_template.RemoveDocument(m_template.GetDocuments().back());
+    }
+}
+
 // An analysis file written while the bar left the display record behind:
 // the record names the image's first palette, the palette block the one
 // chosen since. It opens in the block's palette, the one the bar names, and

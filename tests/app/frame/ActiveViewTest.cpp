@@ -86,6 +86,9 @@ protected:
         theApp.SetProfilePath({});
     }
     CMainFrame& Frame() { return *m_orx->MainFrame(); }
+    // Arranges the views' windows each way, with the zoom following them and
+    // fixed, and checks each is drawn whole.
+    void CheckArrangedWindows(const std::vector<CquvaView*>& views);
     // Opens a copy of a test file; the view and its image afterwards.
     void Open(const std::string& testFile, const std::string& name) {
         const std::string copy = m_home.Path(name);
@@ -443,24 +446,40 @@ TEST_F(ActiveView, TheIsothermWindowsDewZoneIsDrawnAtOnceAndKeptInTheAnalysisFil
 // Window > Cascade and Tile resize every image window; each then shows its
 // picture over the whole of its viewport, which follows the window, and lies
 // within the MDI area. Cascade keeps the windows about as large as their
-// pictures rather than at Qt's default scroll-area size.
+// pictures rather than at Qt's default scroll-area size. Pictures narrower
+// than their window's title leave no grey beside them either.
 TEST_F(ActiveView, WindowsArrangedByCascadeOrTileAreDrawnWhole) {
     Frame().Commands().Execute(cmd::PaletteBar);
     Frame().resize(1600, 1000);
     Settle();
-    std::vector<CquvaView*> views;
-    for (const char* name : {"wall1.bmp", "wall2.bmp"}) {
-        QImage picture(1200, 900, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(x % 256, y % 256, 200));
-        const std::string path = m_home.Path(name);
-        ASSERT_TRUE(picture.save(QString::fromStdString(path)));
-        m_orx->OpenDocumentFile(path);
+    const struct {
+        const char* what;
+        std::vector<QSize> pictures;
+    } sets[] = {{"large", {{1200, 900}, {1200, 900}}}, {"small", {{12, 9}, {40, 30}, {20, 700}}}};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.what);
+        m_orx->OnCloseAll();
         Settle();
-        views.push_back(theApp.GetActiveView());
-        ASSERT_NE(views.back(), nullptr);
+        std::vector<CquvaView*> views;
+        for (const QSize& size : set.pictures) {
+            QImage picture(size, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x % 256, y % 256, 200));
+            const std::string path =
+                m_home.Path(std::string(set.what) + "-" + std::to_string(size.width()) + "x" +
+                            std::to_string(size.height()) + ".bmp");
+            ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+            m_orx->OpenDocumentFile(path);
+            Settle();
+            views.push_back(theApp.GetActiveView());
+            ASSERT_NE(views.back(), nullptr);
+        }
+        CheckArrangedWindows(views);
     }
+}
+
+void ActiveView::CheckArrangedWindows(const std::vector<CquvaView*>& views) {
     const QSize area = Frame().MdiArea()->viewport()->size();
     ASSERT_GT(area.width(), 1000);
     const struct {
