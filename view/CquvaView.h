@@ -158,6 +158,14 @@ private:
     std::string m_mediaPath;
 
     void RebuildPicture();
+    // The image's layers as the view draws them: its picture and, when it is
+    // blended, the photograph under it, the picture's transparent index
+    // see-through. background is null when none shows; true when blended.
+    // The buffers are reused.
+    static bool MakeLayers(const CxImage& image, QImage& picture, QImage& background);
+    // The image as the view draws it at zoom 1, photograph included, without
+    // marks: what a page prints.
+    QImage ShownPicture(CxImage& image);
     // Whether the image is shown over its visible background; sets the
     // image's transparent index to match.
     bool UpdateBlend(CxImage& image);

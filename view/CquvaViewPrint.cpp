@@ -1,7 +1,6 @@
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
 #include "document/CQuvaDoc.h"
-#include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 #include "view/CquvaView.h"
 
@@ -71,6 +70,9 @@ bool CquvaView::OnPrint(QPrinter& printer) {
         ShowMessageBox(theApp.LoadResString(kPrintFailed), MB_OK | MB_ICONERROR);
         return false;
     }
+    // Each pixel keeps its colour: a compressed picture would smear a
+    // thermogram's single pixels.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     m_nCurPage = 1;
     const double dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
     const double printableHeight = printer.pageRect(QPrinter::Inch).height();
@@ -80,8 +82,9 @@ bool CquvaView::OnPrint(QPrinter& printer) {
     QImage picture;
     if (doc) {
         title = QString::fromStdString(doc->GetFileName());
-        if (const CxImage* image = doc->GetImage())
-            picture = ImageToQImage(*image);
+        // As the window shows it: a blended image over its photograph.
+        if (CxImage* image = doc->GetImage())
+            picture = ShownPicture(*image);
     }
     PaintPrintPage(painter, layout, dpiX, dpiY, title, picture,
                    PrintFooterText(m_nCurPage, m_nPageCount));

@@ -1,6 +1,7 @@
 #include "view/PrintPage.h"
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
+#include "document/ImageToQImage.h"
 #include "platform/thalix/CxImage.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -13,10 +14,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -229,6 +232,80 @@ TEST_F(Printing, DialogsDecideWhetherTheWindowCloses) {
     EXPECT_EQ(m_view->OnFilePrintPreview(), PrintEnd::PreviewClosed);
     QApplication::processEvents();
     EXPECT_FALSE(m_view->isVisible());
+}
+
+constexpr int kTolerance = 2;
+
+bool Near(QRgb a, QRgb b, int tol) {
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
+           std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+// A camera picture over its photograph, blended in a range narrower than its
+// own: the page shows each pixel as the window does, the photograph where
+// the picture is see-through; released, the palette's colours everywhere.
+TEST_F(Printing, APicturePrintsAsTheWindowShowsItWithOrWithoutItsPhotograph) {
+    CQuvaDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(ORX_TESTDATA_DIR "/thermal/flir/ax8.jpg"));
+    doc.SetDynamicZoom(0);
+    CxImage& image = *doc.GetImage();
+    ASSERT_TRUE(image.IsThermalImage() && image.IsWithBackGround());
+    image.SetMixRange(24.8, 25.2);
+    CquvaView view(&doc);
+    view.resize(160, 120);
+    view.show();
+    m_active = &doc;
+    PrintDialogHooks().print = [](QPrinter&, QWidget*) { return true; };
+    const int w = int(image.GetWidth()), h = int(image.GetHeight());
+
+    for (const bool blend : {true, false}) {
+        SCOPED_TRACE(blend);
+        image.SetMixDisplayOn(blend);
+        ASSERT_TRUE(image.MakeThermalGain(0, true));
+        // The first colour of a rainbow, unlike any of the photograph's.
+        image.SetPaletteColor(0, RGBQUAD{128, 0, 0, 0});
+        view.OnUpdate(nullptr, CDocView::kHintImageReplaced);
+        QImage shown(w, h, QImage::Format_RGB32);
+        {
+            QPainter p(&shown);
+            view.PaintTo(p, shown.rect());
+        }
+        ASSERT_EQ(view.OnFilePrint(), PrintEnd::Printed);
+        RunTool(ORX_PDFTOPPM, {"-r", "100", "-png", "-singlefile", m_pdf, m_dir.filePath("page")});
+        const QImage page(m_dir.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+
+        QImage photo;
+        ASSERT_TRUE(BackgroundToQImage(image, photo));
+        const RGBQUAD first = image.GetPaletteColor(0);
+        const QRgb coldest = qRgb(first.rgbRed, first.rgbGreen, first.rgbBlue);
+        // Each image pixel at the middle of its cell of the picture's rectangle.
+        const double margin = 4.0 / 25.4, inch = 100.0;
+        int unlike = 0, seeThrough = 0, photographed = 0, palette = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb printed = page.pixel(int((margin + 0.1 + (x + 0.5) * 7.4 / w) * inch),
+                                                int((margin + 0.4 + (y + 0.5) * 5.2 / h) * inch));
+                unlike += !Near(printed, shown.pixel(x, y), kTolerance);
+                const RGBQUAD c = image.GetPixelColor(x, h - 1 - y);
+                const QRgb colour = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+                if (blend && image.GetPixelIndex(x, h - 1 - y) == 0) {
+                    ++seeThrough;
+                    photographed += Near(printed, photo.pixel(x, y), kTolerance) &&
+                                    !Near(printed, coldest, kTolerance);
+                } else {
+                    palette += Near(printed, colour, kTolerance);
+                }
+            }
+        EXPECT_EQ(unlike, 0);
+        if (blend) {
+            // Both lie over a good part of the picture.
+            EXPECT_GT(seeThrough, w * h / 10);
+            EXPECT_LT(seeThrough, w * h * 9 / 10);
+            EXPECT_EQ(photographed, seeThrough);
+        }
+        EXPECT_EQ(palette, w * h - seeThrough);
+    }
 }
 
 } // namespace
