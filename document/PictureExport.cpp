@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <span>
 
 namespace picture_export {
 namespace {
@@ -130,6 +131,16 @@ CQuvaDoc* OpenAndSave(std::unique_ptr<CxImage> picture, int type, const std::str
     }
     SaveNewDoc(doc, name);
     return doc;
+}
+
+// The palette's colours and name, without reverse or isotherms.
+ThermPal ColoursOnly(const ThermPal& pal) {
+    ThermPal plain;
+    const auto colours = pal.GetPalette();
+    const auto n = static_cast<std::size_t>(std::clamp(pal.GetNumcol(), 0, ThermPal::kMaxColours));
+    plain.SetPalette(std::span<const RGBQUAD>(colours.data(), n));
+    plain.SetPaletteName(pal.GetPaletteName());
+    return plain;
 }
 } // namespace
 
@@ -296,7 +307,11 @@ bool BatchApplyPalette(const std::string& source, const std::string& target, con
     CxImage image;
     if (!image.Load(source))
         return false;
-    image.LoadZYK(source, true, true);
+    // Reverse and isotherms are those of the analysis file as it is now: a
+    // derived copy's own file keeps the ones it was made with, and an image
+    // without an analysis file is drawn with none.
+    image.SetThermPal(ColoursOnly(image.GetThermPal()));
+    image.LoadZYK(source, true, false);
     if (palette) {
         image.SetPalette(palette, 256);
         image.ThermPal_Recovery();

@@ -3,12 +3,17 @@
 #include "app/controls/TextRoom.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/PaletteFile.h"
 #include "app/imaging/AtomicFile.h"
+#include "app/imaging/CxFileName.h"
 #include "browser/BatchRun.h"
 #include "browser/DlgBatch.h"
+#include "document/CMultiDocTemplate.h"
+#include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "platform/thalix/IrLib.h"
 
+#include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
 #include <QApplication>
@@ -266,6 +271,158 @@ TEST_F(Batch, LongFileNamesKeepTheWindowAndRangeChoicesShowWhole) {
     }
     theApp.m_wLangId = before;
     theApp.SetUILanguage();
+}
+
+namespace {
+
+// Images set up in their windows as a user does, for the batch to draw.
+class BatchOfShownImages : public Batch {
+protected:
+    void SetUp() override {
+        Batch::SetUp();
+        theApp.SetProfilePath(dir / "ORX.conf");
+        theApp.m_pDocTemplate = &m_windows;
+        FakeWindows() = {};
+    }
+    void TearDown() override {
+        while (!m_windows.GetDocuments().empty())
+            m_windows.RemoveDocument(m_windows.GetDocuments().back());
+        FakeWindows() = {};
+        theApp.m_pDocTemplate = nullptr;
+        theApp.SetProfilePath({});
+        Batch::TearDown();
+    }
+    CQuvaDoc* Open(const std::string& name) {
+        CQuvaDoc* doc = m_windows.OpenDocumentFile(dir / name, false);
+        EXPECT_NE(doc, nullptr) << name;
+        return doc;
+    }
+    CMultiDocTemplate m_windows{85};
+};
+
+// What the palette bar does with a palette chosen in it.
+void ShowIn(CQuvaDoc& doc, const ThermPal& pal) {
+    doc.GetImage()->SetChosenThermPal(pal);
+    ASSERT_TRUE(doc.GetImage()->MakeThermalGain(1, true));
+}
+
+} // namespace
+
+// Each picture is the batch's colours with the reverse and isotherms of the
+// image's analysis file as it is now, for a camera file as for a derived
+// copy, whose own file keeps the settings it was made with.
+TEST_F(BatchOfShownImages, PalettePicturesTakeReverseAndIsothermsFromEachAnalysisFile) {
+    std::array<RGBQUAD, 256> shownColours{}, batchColours{};
+    for (int i = 0; i < 256; ++i) {
+        const auto up = std::uint8_t(i), down = std::uint8_t(255 - i);
+        shownColours[std::size_t(i)] = RGBQUAD{128, down, up, 0};
+        batchColours[std::size_t(i)] = RGBQUAD{up, 40, down, 0}; // never white
+    }
+    fs::create_directories(dir.Path() / "palettes");
+    ASSERT_TRUE(SavePaletteRiff(dir / "palettes/batch.pal", 256, batchColours));
+    theApp.m_palFolder = dir / "palettes/";
+    const ThermZone band{true, 0, 20.0f, 30.0f, RGBQUAD{255, 255, 255, 0}};
+
+    // A camera JPEG shown reversed; two flipped copies made meanwhile carry
+    // the reverse in their own files.
+    dir.CopyFlir("test_image.jpg", "cam.jpg");
+    CQuvaDoc* cam = Open("cam.jpg");
+    ASSERT_NE(cam, nullptr);
+    ThermPal pal = cam->GetImage()->GetThermPal();
+    pal.SetPalette(shownColours);
+    pal.SetPaletteName("rainbow");
+    pal.SetReverseOn(true);
+    ShowIn(*cam, pal);
+    CQuvaDoc* flipX = cam->OnFlipXCopy();
+    CQuvaDoc* flipY = cam->OnFlipYCopy();
+    ASSERT_NE(flipX, nullptr);
+    ASSERT_NE(flipY, nullptr);
+    cam->OnCloseDocument();
+    // The reverse released in one copy, which writes its analysis file; the
+    // other stays open and has none.
+    pal = flipX->GetImage()->GetThermPal();
+    ASSERT_TRUE(pal.IsReverseOn());
+    pal.SetReverseOn(false);
+    ShowIn(*flipX, pal);
+    flipX->OnCloseDocument();
+    ASSERT_TRUE(flipY->GetImage()->GetThermPal().IsReverseOn());
+    ASSERT_FALSE(dir.Has("cam_FlipY.zyk"));
+    // A thermogram with an isotherm band, not reversed.
+    WriteRampThermal(dir / "iso.sit");
+    CQuvaDoc* iso = Open("iso.sit");
+    ASSERT_NE(iso, nullptr);
+    pal = iso->GetImage()->GetThermPal();
+    pal.SetPalette(shownColours);
+    pal.SetIsoOn(true);
+    pal.SetMode(ThermPal::kModeCustom);
+    pal.SetZone(0, band);
+    pal.SetNumSeg(1);
+    ShowIn(*iso, pal);
+    iso->OnCloseDocument();
+
+    const struct {
+        const char* name;
+        bool reverse;
+        bool isotherms;
+        bool analysis; // else the image has no analysis file
+    } rows[] = {{"cam.jpg", true, false, true},
+                {"cam_FlipX.eir", false, false, true},
+                {"iso.sit", false, true, true},
+                {"cam_FlipY.eir", false, false, false}};
+    for (const auto& row : rows)
+        Add(row.name);
+    boxes.clear();
+    const std::string log = Run([](DlgBatch& dlg) {
+        dlg.m_tasks[0]->setChecked(false);
+        dlg.m_tasks[2]->setChecked(true);
+        dlg.m_formatCombo->setCurrentIndex(1);
+        dlg.OnSelchangeFormat();
+    });
+    EXPECT_EQ(log.find("not executed"), std::string::npos) << log;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir / row.name;
+        ASSERT_EQ(dir.Has(CxFileName(path).GetFileTitle() + ".zyk"), row.analysis);
+        // The batch's colours drawn with the row's settings over the
+        // temperatures the analysis file gives.
+        CxImage want;
+        ASSERT_TRUE(want.Load(path));
+        want.LoadZYK(path, true, true);
+        ThermPal drawn;
+        drawn.SetPalette(batchColours);
+        drawn.SetReverseOn(row.reverse);
+        drawn.SetIsoOn(row.isotherms);
+        if (row.isotherms) {
+            drawn.SetMode(ThermPal::kModeCustom);
+            drawn.SetZone(0, band);
+            drawn.SetNumSeg(1);
+        }
+        want.SetThermPal(drawn);
+        ASSERT_TRUE(want.MakeThermalGain(1, true));
+        CxImage got;
+        ASSERT_TRUE(got.Load(CxFileName(path).GetPathName_WOExt() + "_S.bmp"));
+        ASSERT_EQ(got.GetHeight(), want.GetHeight());
+        ASSERT_GT(got.GetWidth(), want.GetWidth()); // the scale at the side
+        long differing = 0;
+        for (std::uint32_t y = 0; y < want.GetHeight(); ++y)
+            for (std::uint32_t x = 0; x < want.GetWidth(); ++x) {
+                const RGBQUAD a = got.GetPixelColor(long(x), long(y)),
+                              b = want.GetPixelColor(long(x), long(y));
+                differing +=
+                    a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue;
+            }
+        EXPECT_EQ(differing, 0);
+        // The window the image opens in again shows the same settings.
+        if (row.analysis) {
+            CQuvaDoc* again = Open(row.name);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->GetImage()->GetThermPal().IsReverseOn(), row.reverse);
+            EXPECT_EQ(again->GetImage()->GetThermPal().IsIsoOn(), row.isotherms);
+            again->OnCloseDocument();
+        }
+    }
 }
 
 TEST_F(Batch, AsksForATaskAndAFileAndShowsWholeProgress) {
