@@ -33,9 +33,14 @@ double U(double celsius) {
     return theApp.CelsiusToUnit(celsius);
 }
 
-// A spread of temperatures scales with the unit but takes no offset.
 double UDiff(double celsius) {
-    return theApp.CelsiusToUnit(celsius) - theApp.CelsiusToUnit(0.0);
+    return theApp.CelsiusDiffToUnit(celsius);
+}
+
+// The ambient line: whole degrees of the display unit, rounded as the header
+// and the palette bar round them (19.999 is 20, not 19).
+std::string AmbientLine(double celsius, const char* unit, int humidity, int distance) {
+    return F(483, static_cast<int>(std::lround(U(celsius))), unit, humidity, distance) + "\n";
 }
 
 std::string LensName(int cameraType, int model) {
@@ -169,7 +174,7 @@ void ThermalText(const CxImage& image, std::string& t) {
     t += "\n";
 
     if (flir) {
-        t += F(483, setup.GetAmbientTemp(), unit, setup.GetHumidity(), setup.GetDistance()) + "\n";
+        t += AmbientLine(setup.GetAmbientTemp(), unit, setup.GetHumidity(), setup.GetDistance());
         t += S(487) + "\n" + setup.GetFreeText() + "\n";
         t += S(491) + "\n" + setup.GetMemo() + "\n";
     } else {
@@ -185,7 +190,7 @@ void ThermalText(const CxImage& image, std::string& t) {
         }
         t += S(476) + " " + OnOff(setup.GetEnvCorrection()) + " ";
         t += S(setup.GetValueMode() ? 481 : 482) + "\n";
-        t += F(483, setup.GetAmbientTemp(), unit, setup.GetHumidity(), setup.GetDistance()) + "\n";
+        t += AmbientLine(setup.GetAmbientTemp(), unit, setup.GetHumidity(), setup.GetDistance());
         t += F(484, setup.GetCorrectionValue() / 100.0) + "\n";
         t += S(485) + " " + OnOff(setup.GetSpatialFilter());
         t += F(486, setup.GetThreshold()) + "\n";
@@ -207,10 +212,7 @@ void ThermalText(const CxImage& image, std::string& t) {
     t += F(472, quva.GetEmissivity()) + "\n";
     t += S(476) + " " + OnOff(quva.GetEnvCorrection());
     t += S(quva.GetValueMode() ? 481 : 482) + "\n";
-    // Rounded as the header and the palette bar show it: 19.999 is 20, not 19.
-    t += F(483, static_cast<int>(std::lround(quva.GetAmbientTemp())), unit, quva.GetHumidity(),
-           quva.GetDistance()) +
-         "\n";
+    t += AmbientLine(quva.GetAmbientTemp(), unit, quva.GetHumidity(), quva.GetDistance());
     t += F(493, quva.GetDataLevel(), quva.GetSensitivity()) + "\n";
     t += F(494, unit, U(quva.GetTempMin()), U(quva.GetTempMax()), U(quva.GetTempMean()),
            UDiff(quva.GetTempDev())) +

@@ -22,10 +22,6 @@ double ToUnit(double c) {
 double ToCelsius(double u) {
     return theApp.UnitToCelsius(u);
 }
-// A difference of temperatures: scaled, never offset.
-double DiffToUnit(double c) {
-    return dllVar.unit != 0 ? c * 1.8 : c;
-}
 // Camera and image ranges are stored in Celsius; comparing there keeps
 // equal ranges equal after a round trip through Fahrenheit.
 bool SameCelsius(double a, double b) {
@@ -75,7 +71,9 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
         m_tsetup = TSETUP_DATA{};
     m_quva.SetTempMax(ToUnit(q->GetTempMax()));
     m_quva.SetTempMin(ToUnit(q->GetTempMin()));
-    if (image->GetSerial() == m_loadedSerial && !force)
+    // The working copy holds its figures in the unit it was loaded in: after a
+    // change of unit only a full copy shows them, and applies them, rightly.
+    if (image->GetSerial() == m_loadedSerial && !force && dllVar.unit == m_loadedUnit)
         return false;
 
     m_quva = *q;
@@ -90,7 +88,7 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
     m_quva.SetTempMax(ToUnit(q->GetTempMax()));
     m_quva.SetTempMin(ToUnit(q->GetTempMin()));
     m_quva.SetTempMean(ToUnit(q->GetTempMean()));
-    m_quva.SetTempDev(DiffToUnit(q->GetTempDev()));
+    m_quva.SetTempDev(theApp.CelsiusDiffToUnit(q->GetTempDev()));
     m_quva.SetAmbientTemp(ToUnit(q->GetAmbientTemp()));
 
     m_pal = image->GetThermPal();
@@ -100,12 +98,15 @@ bool PaletteBarModel::LoadFromImage(CxImage* image, bool force) {
     m_paletteName = m_pal.GetPaletteName();
 
     m_loadedSerial = image->GetSerial();
+    m_loadedUnit = dllVar.unit;
     m_bLoading = true;
     m_bFollow = false;
     SyncSlider();
     m_bFollow = true;
     OnRangeChanged(6);
     m_bLoading = false;
+    m_typedMax = {Tmax(), RangeEditText(Tmax())};
+    m_typedMin = {Tmin(), RangeEditText(Tmin())};
     return true;
 }
 
@@ -225,7 +226,12 @@ void PaletteBarModel::CameraRange(bool checked) {
 bool PaletteBarModel::TypedRange(const std::string& maxText, const std::string& minText) {
     if (maxText.empty() || minText.empty())
         return false;
-    SetDisplay(ParseLeadingDouble(minText), ParseLeadingDouble(maxText));
+    // An edit left as the bar filled it stands for the exact value it rounds:
+    // the range applied unchanged stays where it was.
+    auto value = [](const TypedValue& shown, const std::string& text) {
+        return text == shown.text ? shown.value : ParseLeadingDouble(text);
+    };
+    SetDisplay(value(m_typedMin, minText), value(m_typedMax, maxText));
     SyncSlider();
     OnRangeChanged(6);
     return true;
@@ -375,14 +381,9 @@ std::string PaletteBarModel::RangeText() const {
     return FormatC(format.c_str(), Tmax(), Tmin(), m_quva.GetRangeSpan());
 }
 
-std::string PaletteBarModel::TypedMaxText() const {
+std::string PaletteBarModel::RangeEditText(double value) const {
     const double pair[] = {Tmin(), Tmax()};
-    return FormatC(DecimalsFormat(1, ValueDecimals(pair, dllVar.decimals)).c_str(), Tmax());
-}
-
-std::string PaletteBarModel::TypedMinText() const {
-    const double pair[] = {Tmin(), Tmax()};
-    return FormatC(DecimalsFormat(1, ValueDecimals(pair, dllVar.decimals)).c_str(), Tmin());
+    return FormatC(DecimalsFormat(1, ValueDecimals(pair, dllVar.decimals)).c_str(), value);
 }
 
 std::string PaletteBarModel::ImageText(const std::string& fileTitle) const {

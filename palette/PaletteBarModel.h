@@ -90,9 +90,10 @@ public:
     std::string RangeText() const;
     std::string ImageText(const std::string& fileTitle) const;
     static std::string EmptyRangeText() { return "Tmax:\nTmin:\nRange:\n"; }
-    // The display range as the typed-range edits 1516 and 1534 show it.
-    std::string TypedMaxText() const;
-    std::string TypedMinText() const;
+    // The display range as the typed-range edits 1516 and 1534 show it once
+    // an image is loaded.
+    const std::string& TypedMaxText() const { return m_typedMax.text; }
+    const std::string& TypedMinText() const { return m_typedMin.text; }
 
     // Timer ticks: 200 apply due, 300 text due.
     void ApplyTick() { m_bApplyDue = true; }
@@ -120,7 +121,14 @@ public:
     std::string m_paletteName;
 
 private:
+    // A value of the display range and the text the edits show for it.
+    struct TypedValue {
+        double value = 0;
+        std::string text;
+    };
+
     void SetDisplay(double tmin, double tmax);
+    std::string RangeEditText(double value) const;
     void StoreInProject();
 
     RangeSliderModel& m_slider;
@@ -129,6 +137,8 @@ private:
     TSETUP_DATA m_tsetup;
     std::array<RGBQUAD, 256> m_scaleColours{};
     std::uint64_t m_loadedSerial = 0;
+    int m_loadedUnit = 0;
+    TypedValue m_typedMax, m_typedMin;
     bool m_bLoading = false;
     bool m_projectSaveDue = false;
     // The scale was typed or set by a range button, not taken from the image.

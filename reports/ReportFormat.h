@@ -8,8 +8,8 @@
 #include <string>
 
 // How the Word and Excel reports write their numbers: counts right-aligned
-// in four places, temperatures in the display unit and both with the
-// program's decimals, whatever the user's locale.
+// in four places, temperatures and deviations in the display unit and both
+// with the program's decimals, whatever the user's locale.
 namespace report {
 
 inline std::string Int4(long v) {
@@ -22,8 +22,9 @@ inline std::string Temperature(double celsius) {
     return FormatC(dllVar.format.c_str(), theApp.CelsiusToUnit(celsius));
 }
 
-inline std::string Deviation(double dev) {
-    return FormatC(dllVar.format.c_str(), dev);
+// A deviation is a spread of temperatures: it takes the unit's scale, not its offset.
+inline std::string Deviation(double celsius) {
+    return FormatC(dllVar.format.c_str(), theApp.CelsiusDiffToUnit(celsius));
 }
 
 } // namespace report

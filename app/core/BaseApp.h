@@ -217,6 +217,8 @@ public:
     bool SetThermalUnit(int unit);
     double CelsiusToUnit(double celsius) const;
     double UnitToCelsius(double value) const;
+    // A difference of temperatures, such as a deviation: scaled, never offset.
+    double CelsiusDiffToUnit(double celsius) const;
 
     // The profile store. Empty path: the user's profile
     // (~/.config/Brellin/ORX.conf); tests and tools point it at a file of their own.

@@ -165,6 +165,10 @@ double CBaseApp::UnitToCelsius(double value) const {
     return dllVar.unit != 0 ? (value - 32) / 1.8 : value;
 }
 
+double CBaseApp::CelsiusDiffToUnit(double celsius) const {
+    return dllVar.unit != 0 ? celsius * 1.8 : celsius;
+}
+
 void CBaseApp::LoadRTConfig() {
     WriteLog("CBaseApp::LoadRTConfig()");
     m_RTnum_imgSIT = GetProfileInt("RT_Config", "m_RTnum_imgSIT", 0);

@@ -359,5 +359,8 @@ void ApplyConfigDialog(const DlgConfig& dlg) {
                 image->SetThermalUnit(dlg.m_unit);
                 doc->UpdateAllViews(nullptr, 0);
             }
+        // The bar's figures, its edits and the scale-limits window are in the
+        // old unit until reloaded.
+        theApp.UpdatePaletteBar();
     }
 }

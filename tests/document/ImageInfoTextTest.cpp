@@ -312,7 +312,7 @@ TEST_F(InfoText, LensAndImageModeByCamera) {
     }
 }
 
-TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
+TEST_F(InfoText, FahrenheitConvertsTemperaturesAndAmbientsButNotInternal) {
     CxImage img = OurIrFile();
     SetUnit(1);
     img.SetThermalUnit(1);
@@ -320,7 +320,9 @@ TEST_F(InfoText, FahrenheitConvertsTemperaturesButNotAmbientOrInternal) {
     EXPECT_NE(text.find("Temp (°F) min: -4.00 max: 212.00\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Display Range (°F) min: 50.00 max: 122.00"), std::string::npos);
     EXPECT_NE(text.find("Scale(°F) min: 59.00 max: 95.00\n"), std::string::npos);
-    EXPECT_NE(text.find("amb temp. 23°F, Umidity 50, Distance 5 m\n"), std::string::npos);
+    // The camera's 23 °C and the record's 21.7 °C, whole degrees of the unit shown.
+    EXPECT_NE(text.find("amb temp. 73°F, Umidity 50, Distance 5 m\n"), std::string::npos);
+    EXPECT_NE(text.find("amb temp. 71°F, Umidity 40, Distance 3 m\n"), std::string::npos);
     EXPECT_NE(text.find("chopper:[31.25] lens:[29.50]"), std::string::npos);
     // A spread takes the unit's scale, not its offset: 2.31 °C is 4.16 °F.
     const double dev = img.GetQUVAData()->GetTempDev();

@@ -265,6 +265,79 @@ TEST_F(BarModel, TextsUseTheDecimalsAndTheUnit) {
     EXPECT_NE(text.find("Tbg: 68 °F"), std::string::npos);
 }
 
+// After a change of unit the bar reloads, forced or not, and shows what a bar
+// loaded in the new unit shows; the range applied unchanged from its edits
+// leaves the image's record as it was.
+TEST_F(BarModel, AChangeOfUnitShowsEveryFigureInTheNewUnitAndKeepsTheRange) {
+    const struct {
+        int from, to;
+        bool force;
+        int decimals;
+        const char *maxText, *minText, *rangeText;
+    } cases[] = {
+        {0, 1, false, 2, "93.99", "62.11", "Tmax:93.99\nTmin:62.11\nRange:31.88\n"},
+        {0, 1, true, 2, "93.99", "62.11", "Tmax:93.99\nTmin:62.11\nRange:31.88\n"},
+        {1, 0, false, 2, "34.44", "16.73", "Tmax:34.44\nTmin:16.73\nRange:17.71\n"},
+        {1, 0, true, 2, "34.44", "16.73", "Tmax:34.44\nTmin:16.73\nRange:17.71\n"},
+        // Edits rounded to whole degrees still stand for the range they show.
+        {0, 1, false, 0, "94", "62", "Tmax:  94\nTmin:  62\nRange:  32\n"},
+        {1, 0, false, 0, "34", "17", "Tmax:  34\nTmin:  17\nRange:  18\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << "->" << c.to << " force " << c.force
+                                          << " decimals " << c.decimals);
+        dllVar.decimals = c.decimals;
+        theApp.SetThermalUnit(c.from);
+        FillThermal(image, 20.3, 35.7);
+        QUVA_DATA& q = *image.GetQUVAData();
+        q.SetRangeMin(16.73);
+        q.SetRangeMax(34.44);
+        image.SetThermalUnit(c.from);
+        ASSERT_TRUE(model.LoadFromImage(&image, true));
+
+        // As the configuration dialog does: the unit, then each image's.
+        theApp.SetThermalUnit(c.to);
+        image.SetThermalUnit(c.to);
+        const QUVA_DATA before = q;
+        EXPECT_TRUE(model.LoadFromImage(&image, c.force));
+        EXPECT_EQ(model.TypedMaxText(), c.maxText);
+        EXPECT_EQ(model.TypedMinText(), c.minText);
+        EXPECT_EQ(model.RangeText(), c.rangeText);
+        const double u = c.to != 0 ? 1.8 : 1.0;
+        const QUVA_DATA& r = model.Record();
+        EXPECT_NEAR(r.GetRangeSpan(), (34.44 - 16.73) * u, 1e-9);
+        EXPECT_NEAR(model.ScaleMax(), theApp.CelsiusToUnit(q.GetScaleMax()), 1e-9);
+        EXPECT_NEAR(model.ScaleMin(), theApp.CelsiusToUnit(q.GetScaleMin()), 1e-9);
+        EXPECT_NEAR(model.ImageMax(), theApp.CelsiusToUnit(q.GetTempMax()), 1e-9);
+        EXPECT_NEAR(r.GetTempMean(), theApp.CelsiusToUnit(q.GetTempMean()), 1e-9);
+        // A deviation takes the unit's scale, not its offset.
+        EXPECT_NEAR(r.GetTempDev(), q.GetTempDev() * u, 1e-9);
+        EXPECT_NEAR(r.GetAmbientTemp(), theApp.CelsiusToUnit(20), 1e-9);
+        double lo = 0, hi = 0;
+        slider.GetRange(lo, hi);
+        EXPECT_NEAR(lo, theApp.CelsiusToUnit(16.73), 1e-9);
+        EXPECT_NEAR(hi, theApp.CelsiusToUnit(34.44), 1e-9);
+
+        // Every text as a bar that first met the image in the new unit.
+        RangeSliderModel freshSlider;
+        PaletteBarModel fresh{freshSlider};
+        fresh.targets = nullptr;
+        freshSlider.notify = [&](int code) { fresh.OnRangeChanged(code); };
+        ASSERT_TRUE(fresh.LoadFromImage(&image, true));
+        EXPECT_EQ(model.ImageText("IR_1"), fresh.ImageText("IR_1"));
+        EXPECT_EQ(model.RangeText(), fresh.RangeText());
+        EXPECT_EQ(model.TypedMaxText(), fresh.TypedMaxText());
+
+        // Filter on the edits as they are changes nothing in the image.
+        EXPECT_TRUE(model.TypedRange(model.TypedMaxText(), model.TypedMinText()));
+        EXPECT_NEAR(q.GetRangeMin(), 16.73, 0.01);
+        EXPECT_NEAR(q.GetRangeMax(), 34.44, 0.01);
+        EXPECT_TRUE(q == before);
+        // Nor does a reload that finds the unit it loaded in.
+        EXPECT_FALSE(model.LoadFromImage(&image, false));
+    }
+}
+
 TEST_F(BarModel, ANewImageAtTheAddressOfTheOldIsLoaded) {
     std::optional<CxImage> slot;
     slot.emplace();
@@ -436,6 +509,7 @@ protected:
         m_doc = nullptr;
         DocumentFixture::TearDown();
         theApp.m_project.reset();
+        theApp.SetThermalUnit(0);
     }
     std::string Jpg() const { return Dir("IR_0001.jpg"); }
     CQuvaDoc* Open(const std::string& path) {
@@ -643,4 +717,33 @@ TEST_F(ChosenPalette, AnAnalysisFileWhoseRecordLagsOpensInThePaletteTheBarNames)
     EXPECT_EQ(PictureColours(image)[0], rainbow[255]);
     EXPECT_EQ(image.GetQUVAData()->GetPaletteName(), "rainbow");
     EXPECT_EQ(image.GetQUVAData()->GetPalette(), rainbow);
+}
+
+// A range set in Celsius, the unit switched while the image is open and the
+// range applied again from the edits as they show it: the analysis file keeps
+// the same temperatures, there and back.
+TEST_F(ChosenPalette, ARangeAppliedUnchangedAfterAChangeOfUnitIsKeptOverAReopen) {
+    ASSERT_NE(Open(Jpg()), nullptr);
+    ASSERT_TRUE(model.TypedRange("34.44", "16.73"));
+    m_doc->OnCloseDocument();
+    for (int unit : {1, 0}) {
+        SCOPED_TRACE(unit);
+        ASSERT_NE(Open(Jpg()), nullptr);
+        CxImage& image = *m_doc->GetImage();
+        EXPECT_NEAR(image.GetQUVAData()->GetRangeMin(), 16.73, 1e-9);
+        EXPECT_NEAR(image.GetQUVAData()->GetRangeMax(), 34.44, 1e-9);
+        theApp.SetThermalUnit(unit);
+        image.SetThermalUnit(unit);
+        // The bar's next paint, then Filter.
+        model.LoadFromImage(&image, false);
+        EXPECT_NEAR(model.Tmin(), theApp.CelsiusToUnit(16.73), 1e-9);
+        ASSERT_TRUE(model.TypedRange(model.TypedMaxText(), model.TypedMinText()));
+        m_doc->OnCloseDocument();
+        m_doc = nullptr;
+    }
+    ASSERT_NE(Open(Jpg()), nullptr);
+    EXPECT_NEAR(m_doc->GetImage()->GetQUVAData()->GetRangeMin(), 16.73, 0.01);
+    EXPECT_NEAR(m_doc->GetImage()->GetQUVAData()->GetRangeMax(), 34.44, 0.01);
+    EXPECT_NEAR(model.Tmin(), 16.73, 0.01);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }

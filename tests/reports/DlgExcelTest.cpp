@@ -153,6 +153,18 @@ TEST_F(DlgExcelTest, ImageDataTableAndProjectBlock) {
                                          "A6 None General None None None None\n");
 }
 
+TEST_F(DlgExcelTest, InFahrenheitTheDeviationTakesTheScaleButNotTheOffset) {
+    CxImage img = MakeThermal(4, 3);
+    m_excel.image = &img;
+    dllVar.unit = 1;
+    std::snprintf(dllVar.unitText, sizeof dllVar.unitText, "%s", "°F");
+    EXPECT_EQ(m_excel.WritePixelSheet(2), 6);
+    // 26.5 °C is 79.7 °F; a deviation of 0.56 °C is 1.01 °F.
+    EXPECT_EQ(Cells({"B8", "C8", "B11"}), "B8 79.7 ####.00 thin thin thin thin\n"
+                                          "C8 '°F' General thin thin thin medium\n"
+                                          "B11 1.01 General thin thin thin thin\n");
+}
+
 TEST_F(DlgExcelTest, RoiTableRowsAndFormats) {
     CxImage img = MakeThermal(8, 6);
     m_excel.image = &img;

@@ -1,6 +1,7 @@
 #include "reports/WordReport.h"
 
 #include "app/controls/QtTranslations.h"
+#include "app/core/TickStep.h"
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
@@ -152,6 +153,37 @@ TEST_F(DlgWordTest, ValuesAreCutAndUnitsConvertedAsShown) {
     Open(Para({"[QUVA_FNAME]"}));
     m_word.ReplaceData2Word("x");
     EXPECT_EQ(m_word.m_Doc.Text(), "[QUVA_FNAME]\n");
+}
+
+// Deviations are spreads of temperatures: in Fahrenheit they take the
+// unit's scale and not its offset, for the image as for its ROIs.
+TEST_F(DlgWordTest, DeviationsAreInTheUnitOfTheTemperaturesBesideThem) {
+    // Half the image at 20, half at 30: mean 25, deviation 5.
+    CxImage img = MakeThermal(4, 3);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            img.SetThermalValue(x, y, x < 2 ? 20.0 : 30.0);
+    ASSERT_GE(img.AddROI(RECT{0, 0, 3, 2}, false, -1.0), 0);
+    const double roiDev = img.GetROINext(nullptr)->m_dev;
+    ASSERT_GT(roiDev, 1.0);
+    m_word.image = &img;
+    const struct {
+        int unit;
+        const char* unitText;
+        const char* imageLine;
+        double scale;
+    } cases[] = {{0, "°C", "25.00  5.00 °C\n", 1.0}, {1, "°F", "77.00  9.00 °F\n", 1.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitText);
+        dllVar.unit = c.unit;
+        std::snprintf(dllVar.unitText, sizeof dllVar.unitText, "%s", c.unitText);
+        Open(Para({"[QUVA_TMED] [QUVA_TDEV] [QUVA_TU]"}));
+        m_word.ReplaceData2Word("a");
+        EXPECT_EQ(m_word.m_Doc.Text(), c.imageLine);
+        Open("<w:tbl><w:tr><w:tc>" + Para({"[R_TDEV]"}) + "</w:tc></w:tr></w:tbl>");
+        m_word.ReplaceROIData2Word("ignored");
+        EXPECT_EQ(m_word.m_Doc.Text(), FormatC("%5.2f", roiDev * c.scale) + "\n");
+    }
 }
 
 // The Italian interface makes Italian the default locale of Qt's widgets; the

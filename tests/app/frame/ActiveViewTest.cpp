@@ -7,6 +7,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CommandRegistry.h"
+#include "app/frame/DlgConfig.h"
 #include "app/frame/FrameCommands.h"
 #include "app/frame/OrxApplication.h"
 #include "app/frame/PaletteWiring.h"
@@ -15,6 +16,7 @@
 #include "document/CQuvaDoc.h"
 #include "document/Project.h"
 #include "palette/CDlgPalISO.h"
+#include "palette/CDlgSliEdit.h"
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
@@ -30,6 +32,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -314,6 +318,83 @@ TEST_F(ActiveView, TheTypedRangeEditsShowTheRangeOfTheImageSwitchedTo) {
     EXPECT_NE(range().first, 60.0);
     EXPECT_NEAR(shown().first, range().first, 0.01);
     EXPECT_NEAR(shown().second, range().second, 0.01);
+}
+
+namespace {
+// The number after label on its line of a bar's text ("Med: 28.01 °F").
+double Figure(const QString& text, const QString& label) {
+    for (const QString& line : text.split('\n'))
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed().split(' ').first().toDouble();
+    ADD_FAILURE() << label.toStdString() << " not in " << text.toStdString();
+    return 0;
+}
+} // namespace
+
+// Fahrenheit chosen in File > Config with an image open: every figure of the
+// bar and of the scale-limits window follows, and Filter on the edits as they
+// stand leaves the image's range, and the one it reopens with, as it was.
+TEST_F(ActiveView, AChangeOfUnitShowsTheBarInTheNewUnitAndFilterKeepsTheRange) {
+    Open("thermal/flir/FLIR_E40.jpg", "unit.jpg");
+    Settle();
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdScaleMaxButton))->click();
+    auto* limits = qobject_cast<CDlgSliEdit*>(Frame().Window(CMainFrame::Wnd::SliderLimits));
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(limits->isVisible());
+    const QUVA_DATA* q = image->GetQUVAData();
+    const double lo = q->GetRangeMin(), hi = q->GetRangeMax();
+    const double scaleMaxC = bar->Model().ScaleMax();
+    auto* maxEdit = static_cast<QLineEdit*>(bar->Control(DlgPalette::IdMax));
+    auto* minEdit = static_cast<QLineEdit*>(bar->Control(DlgPalette::IdMin));
+
+    for (int unit : {1, 0}) {
+        SCOPED_TRACE(unit);
+        DlgConfig::SetModalRunner([unit](DlgConfig& dlg) {
+            (unit == 1 ? dlg.m_fahrenheit : dlg.m_celsius)->setChecked(true);
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        Frame().Commands().Execute(cmd::Config);
+        DlgConfig::SetModalRunner({});
+        Settle();
+        ASSERT_EQ(theApp.GetThermalUnit(), unit);
+        const QString unitText = unit == 1 ? QStringLiteral("°F") : QStringLiteral("°C");
+        auto u = [](double c) { return theApp.CelsiusToUnit(c); };
+        const double d = unit == 1 ? 1.8 : 1.0;
+        const QString range = bar->RangeText(), data = bar->ImageText();
+        EXPECT_NEAR(Figure(range, "Tmax:"), u(hi), 0.006) << range.toStdString();
+        EXPECT_NEAR(Figure(range, "Tmin:"), u(lo), 0.006);
+        EXPECT_NEAR(Figure(range, "Range:"), (hi - lo) * d, 0.006);
+        EXPECT_NEAR(maxEdit->text().toDouble(), u(hi), 0.006);
+        EXPECT_NEAR(minEdit->text().toDouble(), u(lo), 0.006);
+        EXPECT_NEAR(Figure(data, "Max:"), u(q->GetTempMax()), 0.006) << data.toStdString();
+        EXPECT_NEAR(Figure(data, "min:"), u(q->GetTempMin()), 0.006);
+        EXPECT_NEAR(Figure(data, "Med:"), u(q->GetTempMean()), 0.006);
+        EXPECT_NEAR(Figure(data, "dev:"), q->GetTempDev() * d, 0.006);
+        EXPECT_NEAR(Figure(data, "Tbg:"), u(q->GetAmbientTemp()), 0.5);
+        EXPECT_EQ(data.count(unitText), 5) << data.toStdString();
+        EXPECT_NEAR(bar->Model().ScaleMax(), u(scaleMaxC), 1e-9);
+        EXPECT_NEAR(limits->Values().m_max, u(scaleMaxC), 1e-9);
+
+        static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdFilter))->click();
+        Settle();
+        EXPECT_NEAR(q->GetRangeMin(), lo, 0.01);
+        EXPECT_NEAR(q->GetRangeMax(), hi, 0.01);
+    }
+
+    // Closed in Celsius after a round trip through Fahrenheit.
+    const std::string path = theApp.GetActiveDoc()->GetPathName();
+    limits->close();
+    m_orx->FrameOf(theApp.GetActiveDoc())->close();
+    Settle();
+    ASSERT_EQ(theApp.GetActiveDoc(), nullptr);
+    m_orx->OpenDocumentFile(path);
+    Settle();
+    image = theApp.GetActiveThermalImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_NEAR(image->GetQUVAData()->GetRangeMin(), lo, 0.01);
+    EXPECT_NEAR(image->GetQUVAData()->GetRangeMax(), hi, 0.01);
+    EXPECT_NEAR(maxEdit->text().toDouble(), hi, 0.006);
 }
 
 TEST_F(ActiveView, AnAmpersandInARecentFileNameIsShown) {
