@@ -73,26 +73,33 @@ void SumThree(const std::uint8_t* p, std::uint32_t n, const std::uint8_t* end, s
     sum[2] += Total(s2) + t2;
 }
 
-// The same for the four channels of n pixels (4 bytes each).
+// The same for the four channels of n pixels (4 bytes each): widened to
+// 16 bits and added lane by lane, each lane taking one channel of two
+// pixels a step, so that up to 512 pixels are summed before a lane could
+// overflow.
 void SumFour(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
-    const __m128i mask = _mm_set1_epi32(0xFF);
-    __m128i s[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
-                    _mm_setzero_si128()};
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t total[4] = {};
     std::uint32_t i = 0;
-    for (; i + 4 <= n; i += 4, p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        s[0] = _mm_add_epi64(s[0], Sad(_mm_and_si128(v, mask)));
-        s[1] = _mm_add_epi64(s[1], Sad(_mm_and_si128(_mm_srli_epi32(v, 8), mask)));
-        s[2] = _mm_add_epi64(s[2], Sad(_mm_and_si128(_mm_srli_epi32(v, 16), mask)));
-        s[3] = _mm_add_epi64(s[3], Sad(_mm_srli_epi32(v, 24)));
+    while (i + 4 <= n) {
+        __m128i lanes = zero;
+        const std::uint32_t stop = std::min(n & ~3u, i + 512);
+        for (; i < stop; i += 4, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_add_epi16(
+                lanes, _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)));
+        }
+        alignas(16) std::uint16_t part[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(part), lanes);
+        for (unsigned k = 0; k < 4; ++k)
+            total[k] += std::uint32_t{part[k]} + part[k + 4];
     }
-    std::uint32_t t[4] = {};
     for (; i < n; ++i, p += 4) {
         for (unsigned k = 0; k < 4; ++k)
-            t[k] += p[k];
+            total[k] += p[k];
     }
     for (unsigned k = 0; k < 4; ++k)
-        sum[k] = Total(s[k]) + t[k];
+        sum[k] = total[k];
 }
 
 // The same for one channel of n pixels.

@@ -321,6 +321,40 @@ TEST(ShrinkWhileReading, ColoursAreWeightedByTheirAlpha) {
     }
 }
 
+// Blocks of opaque pixels with alpha, of clear and opaque ones, and wider
+// than 512 pixels: each still the alpha-weighted block mean.
+TEST(ShrinkWhileReading, OpaqueAndWideBlocksWithAlphaGiveTheBlockMeans) {
+    struct Size {
+        std::uint32_t w, h, boxW, boxH, block;
+    };
+    const Size sizes[] = {{203, 157, 40, 30, 5}, {1300, 600, 2, 1, 600}};
+    TempDir dir;
+    for (const Size& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.w) + " x " + std::to_string(z.h));
+        // The top half opaque, bright enough for a wide block's sums to
+        // pass 16 bits; below, clear and opaque pixels mixed.
+        CxImage picture = NoisyAlpha(z.w, z.h);
+        for (std::uint32_t y = 0; y < z.h / 2 + 3; ++y) {
+            std::uint8_t* row = picture.GetBits(picture.GetYFlip(y));
+            for (std::uint32_t x = 0; x < z.w; ++x) {
+                row[4 * x] = static_cast<std::uint8_t>(row[4 * x] | 0xF0);
+                row[4 * x + 3] = 255;
+            }
+        }
+        const std::string path = (dir.path() / "half opaque.png").string();
+        ASSERT_TRUE(picture.Save(path, kFormatPng)) << picture.GetLastError();
+        CxImage full;
+        ASSERT_TRUE(full.Load(path, kFormatPng)) << full.GetLastError();
+        CxImage small;
+        ASSERT_TRUE(small.LoadForThumb(path, kFormatPng, z.boxW, z.boxH)) << small.GetLastError();
+        const CxImage expected = BlockMeans(full, z.block);
+        ASSERT_EQ(small.GetWidth(), expected.GetWidth());
+        ASSERT_EQ(small.GetHeight(), expected.GetHeight());
+        EXPECT_LE(MaxDiff(small, expected), 1);
+        EXPECT_LE(MaxAlphaDiff(small, expected), 1);
+    }
+}
+
 // Columns of transparent red between opaque white ones make a white
 // thumbnail, not a pink one, whichever way the file is read small: shrunk
 // while read, or read whole and then shrunk, in every format with alpha.
