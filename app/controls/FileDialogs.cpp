@@ -80,7 +80,7 @@ FileDialogAnswer RunQtDialog(const FileDialogRequest& request) {
     if (request.filterIndex >= 1 && request.filterIndex <= int(request.filters.size()))
         dialog.selectNameFilter(
             QtNameFilter(request.filters[std::size_t(request.filterIndex - 1)]));
-    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+    dialog.SetDefaultExtension(QString::fromStdString(request.defaultExt));
     if (request.open)
         dialog.setFileMode(request.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
                                                              : QFileDialog::AnyFile);
@@ -222,6 +222,10 @@ std::string ChosenTypeExtension(int type) {
 }
 
 std::string FinishImagePath(std::string path, int chosenType) {
+    // Any extension of the type's own is kept as typed: IR_0001.jpeg is a
+    // JPG name as IR_0001.jpg is.
+    if (chosenType > 0 && ExtensionType(path) == chosenType)
+        return path;
     const std::string ext = ChosenTypeExtension(chosenType);
     const std::string letters = ext.size() > 1 ? ext.substr(1) : std::string();
     if (CFileName(path).GetExtension() != letters)
@@ -230,16 +234,21 @@ std::string FinishImagePath(std::string path, int chosenType) {
     return path;
 }
 
-int TypedImageType(const std::string& path) {
+int ExtensionType(const std::string& path) {
     std::string ext = CFileName(path).GetExtension();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const int type = ext.empty() ? 0 : GetTypeFromExtension(ext);
-    if (type <= 0 || GetFormatFilterIndex(type, false) < 0)
+    if (type <= 0)
         return 0;
     // The lookup reads the last letters only: "xbmp" is no BMP name.
     const std::string patterns = ";" + GetFormatPatterns(type) + ";";
     return patterns.find(";*." + ext + ";") != std::string::npos ? type : 0;
+}
+
+int TypedImageType(const std::string& path) {
+    const int type = ExtensionType(path);
+    return type > 0 && GetFormatFilterIndex(type, false) >= 0 ? type : 0;
 }
 
 std::string TypeChangeFileName(const std::string& typedTitle, const std::string& patterns) {
@@ -421,7 +430,31 @@ QString MyCFileDialog::TypedTitle() const {
     return QString::fromStdString(CFileName(edit->text().toStdString()).GetFileTitle());
 }
 
+void MyCFileDialog::SetDefaultExtension(const QString& ext) {
+    m_defaultExt = ext;
+    FollowType(selectedNameFilter());
+}
+
+void MyCFileDialog::accept() {
+    // Whichever way the type was picked, a bare name gets its extension.
+    FollowType(selectedNameFilter());
+    QFileDialog::accept();
+}
+
+void MyCFileDialog::FollowType(const QString& nameFilter) {
+    QString suffix = m_defaultExt;
+    const int index = int(nameFilters().indexOf(nameFilter));
+    if (!suffix.isEmpty() && index >= 0 && index < int(m_filters.size())) {
+        const std::string& patterns = m_filters[std::size_t(index)].patterns;
+        const std::string first = patterns.substr(0, patterns.find(';'));
+        if (first.rfind("*.", 0) == 0 && first.find_first_of("*?", 2) == std::string::npos)
+            suffix = QString::fromStdString(first.substr(2));
+    }
+    setDefaultSuffix(suffix);
+}
+
 void MyCFileDialog::OnTypeChange(const QString& nameFilter) {
+    FollowType(nameFilter);
     if (m_open)
         return;
     const QString title = TypedTitle();

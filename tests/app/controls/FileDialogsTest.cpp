@@ -4,6 +4,8 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "app/frame/FrameTestSupport.h"
+#include "support/DialogAnswerer.h"
+#include "support/FileDialogUser.h"
 #include "support/MessageBoxes.h"
 
 #include <QAbstractProxyModel>
@@ -108,19 +110,26 @@ TEST(ImageFileDialog, ChosenFilterGivesTheTypeAndTheExtension) {
         int type;
         const char* path;
     } cases[] = {
-        {"/img/scan.JPEG", 5, 6, "/img/scan.jpg"},
+        // A name without an extension takes the first one of the type picked.
         {"/img/scan", 5, 6, "/img/scan.jpg"},
-        {"/img/site.2024.jpg", 5, 6, "/img/site.2024.jpg"},
-        {"/img/site.2024", 5, 6, "/img/site.jpg"}, // the part after the last dot is the extension
-        {"/img/a.JPG", 5, 6, "/img/a.jpg"},        // case counts
+        {"/img/scan", 7, 8, "/img/scan.png"},
+        {"/img/scan", 2, 1, "/img/scan.sit"},
         {"/img/scan", 1, -1, "/img/scan.sit"},     // all images
-        {"/img/th.six", 2, 1, "/img/th.sit"},
+        {"/img/site.2024", 5, 6, "/img/site.jpg"}, // the part after the last dot is the extension
+        // Any extension of the type picked is kept as typed.
+        {"/img/site.2024.jpg", 5, 6, "/img/site.2024.jpg"},
+        {"/img/scan.JPEG", 5, 6, "/img/scan.JPEG"},
+        {"/img/a.JPG", 5, 6, "/img/a.JPG"},
+        {"/img/th.six", 2, 1, "/img/th.six"},
+        {"/img/m1.eir", 2, 1, "/img/m1.eir"},
         // A typed extension of a format the list offers decides the format.
         {"/img/scan.bmp", 1, 4, "/img/scan.bmp"},
         {"/img/pic.png", 5, 8, "/img/pic.png"},
-        {"/img/pic.JPEG", 8, 6, "/img/pic.jpg"},
-        {"/img/pic.tiff", 5, 7, "/img/pic.tif"},
+        {"/img/pic.JPEG", 8, 6, "/img/pic.JPEG"},
+        {"/img/pic.tiff", 5, 7, "/img/pic.tiff"},
+        {"/img/mos2.six", 5, 1, "/img/mos2.six"},
         {"/img/pic.pgx", 5, 6, "/img/pic.jpg"},  // read, never written
+        {"/img/pic.jp2", 1, -1, "/img/pic.sit"}, // listed for reading only
         {"/img/pic.xbmp", 5, 6, "/img/pic.jpg"}, // no format's extension
         {"/img/", 3, 4, "/img/"},                // no title, nothing added
     };
@@ -132,11 +141,80 @@ TEST(ImageFileDialog, ChosenFilterGivesTheTypeAndTheExtension) {
         EXPECT_EQ(type, c.type) << c.answer;
         EXPECT_EQ(path, c.path) << c.answer;
     }
+    // Opening, the type picked decides; its own extensions are kept too.
+    for (const auto& [answer, path] :
+         {std::pair{"/img/x.jpeg", "/img/x.jpeg"}, std::pair{"/img/x.jpg", "/img/x.jpg"},
+          std::pair{"/img/x", "/img/x.jpg"}}) {
+        FakeDialogs fake(Ok(answer, GetFormatFilterIndex(6, true) + 1));
+        std::string chosen;
+        int type = 8;
+        EXPECT_TRUE(PromptImageFileName(chosen, 0, true, &type));
+        EXPECT_EQ(chosen, path);
+        EXPECT_EQ(type, 6);
+    }
     // Without a type pointer the chosen path is taken as it is.
     FakeDialogs fake(Ok("/img/scan", 5));
     std::string path;
     EXPECT_TRUE(PromptImageFileName(path, 0, false, nullptr));
     EXPECT_EQ(path, "/img/scan");
+}
+
+// The dialogs answered as a user does, in a folder of their own: a name typed
+// without an extension gets the first one of the type picked, whenever it was
+// picked; one typed with an extension keeps it. The text and project dialogs
+// still add theirs.
+TEST(FileDialogs, RealDialogGivesABareNameTheTypePicked) {
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    SetImageFolderProvider([&] { return folder; });
+    enum Dialog { kImage, kText, kProject };
+    const struct {
+        Dialog dialog;
+        int type; // preselected
+        const char* pick;
+        const char* typed;
+        const char* written;
+        int typeOut;
+    } cases[] = {
+        {kImage, 6, "PNG", "x", "x.png", 8},
+        {kImage, 6, "", "x", "x.jpg", 6},
+        {kImage, 1, "JPG", "mos4", "mos4.jpg", 6},
+        {kImage, 6, "IR", "x", "x.sit", 1},
+        {kImage, 1, "", "m1.eir", "m1.eir", 1},
+        {kImage, 1, "", "mos2.six", "mos2.six", 1},
+        {kImage, 6, "", "IR_0001.jpeg", "IR_0001.jpeg", 6},
+        {kImage, 6, "PNG", "scan.JPEG", "scan.JPEG", 6},
+        {kText, 0, "", "values", "values.txt", 0},
+        {kText, 0, "Tutti", "values", "values.txt", 0},
+        {kProject, 0, "", "site", "site.prj", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pick) + " " + c.typed);
+        DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
+            FillFileDialog(dialog, QString::fromUtf8(c.pick), QString::fromUtf8(c.typed));
+        });
+        std::string path = folder;
+        int type = c.type;
+        bool ok = false;
+        switch (c.dialog) {
+        case kImage:
+            ok = PromptImageFileName(path, OFN_PATHMUSTEXIST, false, &type);
+            break;
+        case kText:
+            ok = PromptTxtFileName(path, OFN_OVERWRITEPROMPT, false);
+            break;
+        case kProject:
+            ok = PromptProjectFileName(path, 0, false);
+            break;
+        }
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(path, folder + c.written);
+        if (c.dialog == kImage)
+            EXPECT_EQ(type, c.typeOut);
+    }
+    SetImageFolderProvider({});
 }
 
 TEST(ImageFileDialog, TypeChangeComputesTheNameButLeavesTheBox) {
@@ -219,7 +297,8 @@ TEST(FileDialogs, RenamedAnswerIsAskedAboutOnlyWhenItsFileIsThere) {
         bool asked;
     } cases[] = {
         {kImage, false, 0, "keep.jpg", "keep.jpg", false}, // the dialog asked
-        {kImage, false, 0, "keep.JPEG", nullptr, true},
+        {kImage, false, 0, "keep", nullptr, true},
+        {kImage, false, 0, "keep.JPEG", "keep.JPEG", false}, // kept as typed
         {kImage, false, 0, "keep.flr", nullptr, true},
         {kImage, false, 0, "new.flr", "new.jpg", false},
         {kImage, true, 0, "keep", "keep.bmp", false}, // opening (BMP, 5th) replaces nothing

@@ -15,15 +15,22 @@
 #include "document/Project.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/DialogAnswerer.h"
+#include "support/FileDialogUser.h"
 #include "support/MessageBoxes.h"
 #include "support/PrivateHome.h"
 #include "support/SequenceFiles.h"
+#include "support/WaitFor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,6 +38,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -313,8 +323,8 @@ TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
         const char* written;
     } cases[] = {
         {"camera JPEG as JPG", camera, kSaveAs, "camera.flr", "camera.jpg"},
-        {"thermal file as JPG", thermal, kSaveAs, "thermal.jpeg", "thermal.jpg"},
-        {"mosaic as IR file", mosaic, kSaveAs, "mosaic.eir", "mosaic.sit"},
+        {"thermal file as JPG", thermal, kSaveAs, "thermal", "thermal.jpg"},
+        {"mosaic as IR file", mosaic, kSaveAs, "mosaic", "mosaic.sit"},
         {"text export", thermal, kExportText, "values", "values.txt"},
         {"DXF export", mosaic, kExportDxf, "plan", "plan.dxf"},
         {"project", thermal, kSaveProject, "site", "site.prj"},
@@ -363,6 +373,94 @@ TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
         }
         EXPECT_NE(ReadAll(written), kept);
         EXPECT_FALSE(fs::exists(answer)) << "only the name written is written";
+    }
+}
+
+// File > Save As answered as a user does: the type picked in the list, a
+// name typed, Save. A name without an extension is written in the type
+// picked; one with an extension of a type the list offers is written under
+// that name, in that type. Replacing a file, the dialog asks about the name
+// written.
+TEST_F(AnalysisWindows, SaveAsWritesTheTypePickedOrTheExtensionTyped) {
+    // The dialogs open over the active window: the main one, once the
+    // splash has gone.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("splash")) {
+            const QPointer<QWidget> splash(top);
+            ASSERT_TRUE(WaitFor([&] { return !splash || !splash->isVisible(); }));
+        }
+    CQuvaDoc* camera = Open(Jpg());
+    CQuvaDoc* mosaic = NewMosaic();
+    ASSERT_TRUE(camera && mosaic);
+    DrawArea(*mosaic, 10);
+    theApp.m_imgFolder = Folder() + "/"; // where the dialog opens
+    std::ofstream(Folder() + "/old.png", std::ios::binary) << "the user's own file\n";
+    const std::string png("\x89PNG", 4), jpeg("\xFF\xD8\xFF", 3);
+    const struct {
+        const char* what;
+        CQuvaDoc* doc;
+        const char* pick; // empty: the type shown
+        const char* typed;
+        const char* written;
+        std::string magic; // empty: an IR file
+        bool replaces;
+    } cases[] = {
+        {"camera JPEG, PNG picked", camera, "PNG", "x", "x.png", png, false},
+        {"mosaic, JPG picked", mosaic, "JPG", "mos4", "mos4.jpg", jpeg, false},
+        {"mosaic, .eir typed", mosaic, "", "m1.eir", "m1.eir", {}, false},
+        {"mosaic, .six typed", mosaic, "", "mos2.six", "mos2.six", {}, false},
+        {"camera JPEG, .jpeg typed", camera, "", "IR_0001.jpeg", "IR_0001.jpeg", jpeg, false},
+        {"camera JPEG onto a PNG", camera, "PNG", "old", "old.png", png, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Activate(c.doc);
+        const auto before = FolderFiles();
+        const std::string camerasName = camera->GetPathName();
+        Boxes ours;
+        std::string asked;
+        std::optional<DialogAnswerer<QMessageBox>> replace;
+        if (c.replaces)
+            replace.emplace([&](QMessageBox& box) {
+                asked = box.text().toStdString();
+                box.button(QMessageBox::Yes)->click();
+            });
+        {
+            DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
+                FillFileDialog(dialog, QString::fromUtf8(c.pick), QString::fromUtf8(c.typed));
+            });
+            ASSERT_TRUE(Run(57604)); // File > Save As
+        }
+        replace.reset();
+        EXPECT_TRUE(ours.texts.empty()) << ours.texts.front();
+        if (c.replaces)
+            EXPECT_NE(asked.find(c.written), std::string::npos) << asked;
+
+        const std::string written = Folder() + "/" + c.written;
+        const std::string bytes = ReadAll(written);
+        if (c.magic.empty()) {
+            CxImage back;
+            EXPECT_TRUE(back.Load(written, kFormatIr)) << back.GetLastError();
+            EXPECT_TRUE(back.IsThermalImage());
+            EXPECT_EQ(back.GetWidth(), c.doc->GetImage()->GetWidth());
+        } else {
+            EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic);
+            CxImage back;
+            EXPECT_TRUE(back.Load(written, CxFileName(written).GetTypeFromExt()))
+                << back.GetLastError();
+        }
+        // Nothing under another name but the analysis beside a thermal copy.
+        std::vector<std::string> changed;
+        for (const auto& [name, content] : FolderFiles())
+            if (!before.count(name) || before.at(name) != content)
+                changed.push_back(name);
+        const std::string zyk = CxFileName(c.written).GetFileTitle() + ".zyk";
+        for (const std::string& name : changed)
+            EXPECT_TRUE(name == c.written || name == zyk) << name;
+        EXPECT_NE(std::find(changed.begin(), changed.end(), c.written), changed.end());
+        // A picture made from the camera's file is a copy: its window keeps its name.
+        if (c.doc == camera && c.magic == png)
+            EXPECT_EQ(camera->GetPathName(), camerasName);
     }
 }
 
