@@ -102,6 +102,25 @@ void SumFour(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
         sum[k] = total[k];
 }
 
+// Whether every one of n pixels (4 bytes each, alpha last) is opaque.
+bool AllOpaque(const std::uint8_t* p, std::uint32_t n) {
+    std::uint32_t i = 0;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i all = alpha;
+    for (; i + 4 <= n; i += 4, p += 16) {
+        all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) != 0xFFFF) {
+        return false;
+    }
+    for (; i < n; ++i, p += 4) {
+        if (p[3] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The same for one channel of n pixels.
 void SumOne(const std::uint8_t* p, std::uint32_t n, std::uint64_t* sum) {
     __m128i s = _mm_setzero_si128();
@@ -320,6 +339,15 @@ void RowShrink::AddRows(std::uint32_t y, std::uint32_t rows, const std::uint8_t*
 }
 
 void RowShrink::AddWeighted(const std::uint8_t* src) {
+#if defined(__SSE2__)
+    // A row all opaque is added down its columns as one without alpha is:
+    // the columns of a picture with alpha hold only such rows, each colour
+    // weighted by 255 when they are folded.
+    if (ColumnFits() && AllOpaque(src, m_width)) {
+        AddDown(src);
+        return;
+    }
+#endif
     for (std::size_t r = 0; r < m_runBlock.size(); ++r) {
         // A run lies within a row of at most 65535 pixels: its sums, and
         // those of its products of two bytes, fit in 32 bits.
@@ -433,6 +461,9 @@ void RowShrink::Fold() {
             for (std::uint32_t i = 0; i < m_runPixels[r]; ++i)
                 acc += column[std::size_t{i} * c + k];
             sum[m_columnRgb && k < 3 ? 2 - k : k] += acc;
+            // With alpha, the columns hold opaque rows alone.
+            if (!m_weighted.empty())
+                m_weighted[std::size_t{m_runBlock[r]} * 4 + k] += k < 3 ? 255 * acc : acc;
         }
         column += std::size_t{m_runPixels[r]} * c;
     }
