@@ -127,44 +127,46 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
+    m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();
+    // Pixels of the transparent palette entry let the background through.
+    if (image && m_pictureBlend)
+        ImageToQImageClear(*image, m_picture);
+    else if (image)
+        ImageToQImage(*image, m_picture);
+    else
+        m_picture = QImage();
     m_pictureSerial = image ? image->GetSerial() : 0;
     m_pictureMix = image ? image->GetMixFilename() : std::string();
-    if (!image) {
-        m_pictureBlend = false;
-        m_picture = QImage();
+    if (image)
+        ++m_pictureBuilds;
+    if (!m_pictureBlend) {
         m_background = QImage();
         return;
     }
-    m_pictureBlend = MakeLayers(*image, m_picture, m_background);
-    ++m_pictureBuilds;
+    // The buffer of the last background is reused.
+    if (!BackgroundToQImage(*image, m_background))
+        m_background = QImage();
     // After the background was made, so that making it counts as seen.
-    if (m_pictureBlend)
-        m_pictureMixChanges = image->GetMixChanges();
+    m_pictureMixChanges = image->GetMixChanges();
 }
 
-bool CquvaView::MakeLayers(const CxImage& image, QImage& picture, QImage& background) {
-    const bool blend = image.GetTransIndex() >= 0 && image.IsWithBackGround();
-    // Pixels of the transparent palette entry let the background through.
-    if (blend)
-        ImageToQImageClear(image, picture);
-    else
-        ImageToQImage(image, picture);
-    if (!blend || !BackgroundToQImage(image, background))
-        background = QImage();
-    return blend;
+void CquvaView::RefreshPicture(CxImage& image) {
+    const bool blend = UpdateBlend(image);
+    if (image.GetSerial() != m_pictureSerial || blend != m_pictureBlend ||
+        (blend &&
+         (image.GetMixFilename() != m_pictureMix || image.GetMixChanges() != m_pictureMixChanges)))
+        RebuildPicture();
 }
 
 QImage CquvaView::ShownPicture(CxImage& image) {
-    UpdateBlend(image);
-    QImage picture, background;
-    const bool blend = MakeLayers(image, picture, background);
-    if (picture.isNull())
+    RefreshPicture(image);
+    if (m_picture.isNull())
         return {};
     ViewScene scene;
-    scene.picture = &picture;
-    if (blend && !background.isNull())
-        scene.background = &background;
-    QImage shown(picture.size(), QImage::Format_RGB32);
+    scene.picture = &m_picture;
+    if (m_pictureBlend && !m_background.isNull())
+        scene.background = &m_background;
+    QImage shown(m_picture.size(), QImage::Format_RGB32);
     shown.fill(Qt::white);
     QPainter painter(&shown);
     PaintView(painter, scene, QPoint(), shown.rect(), shown.rect());
@@ -415,11 +417,7 @@ void CquvaView::PaintTo(QPainter& painter, const QRect& clip) {
     }
     ViewScene scene;
     if (image) {
-        const bool blend = UpdateBlend(*image);
-        if (image->GetSerial() != m_pictureSerial || blend != m_pictureBlend ||
-            (blend && (image->GetMixFilename() != m_pictureMix ||
-                       image->GetMixChanges() != m_pictureMixChanges)))
-            RebuildPicture();
+        RefreshPicture(*image);
         const int tool = m_doc->SelTool();
         if (tool == SEL_METER_SCALE && m_bInitAxis) {
             InitAxis();

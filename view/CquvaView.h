@@ -158,11 +158,9 @@ private:
     std::string m_mediaPath;
 
     void RebuildPicture();
-    // The image's layers as the view draws them: its picture and, when it is
-    // blended, the photograph under it, the picture's transparent index
-    // see-through. background is null when none shows; true when blended.
-    // The buffers are reused.
-    static bool MakeLayers(const CxImage& image, QImage& picture, QImage& background);
+    // Makes the picture again where the image, its blend or its photograph
+    // changed since it was made.
+    void RefreshPicture(CxImage& image);
     // The image as the view draws it at zoom 1, photograph included, without
     // marks: what a page prints.
     QImage ShownPicture(CxImage& image);

@@ -101,7 +101,15 @@ bool CxImage::Fail(std::string text) {
     return false;
 }
 
+bool CxImage::SizeAllowed(std::uint64_t width, std::uint64_t height) const {
+    return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension &&
+           width * height <= m_maxPixels;
+}
+
 bool CxImage::CheckSize(std::uint64_t width, std::uint64_t height, const char* format) {
+    if (SizeAllowed(width, height)) {
+        return true;
+    }
     const std::string f = format;
     if (width == 0 || height == 0) {
         return Fail(f + ": image has no pixels (" + std::to_string(width) + "x" +

@@ -732,6 +732,9 @@ public:
 
     // Checks a header's size against the limits before allocating.
     bool CheckSize(std::uint64_t width, std::uint64_t height, const char* format);
+    // The same question, asked without failing: whether a picture of this
+    // size has pixels and stays within the limits.
+    bool SizeAllowed(std::uint64_t width, std::uint64_t height) const;
 
     // Thumbnails (CxImageThumb.cpp).
     // Turns the picture into a newx x newy 24-bit thumbnail: mode 1 fits the

@@ -63,12 +63,6 @@ bool SkipBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos,
     return false;
 }
 
-// Whether the image's checks take a frame of this size, asked without
-// failing the read.
-bool FitsLimits(const CxImage& image, const Frame& f) {
-    return f.width > 0 && f.height > 0 && std::uint64_t{f.width} * f.height <= image.GetMaxPixels();
-}
-
 // Walks the file's blocks without decoding any. A file that ends early
 // keeps the frames before; a frame cut short is kept to fail when decoded.
 // A byte between blocks that begins none is passed over, as other readers
@@ -146,7 +140,7 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
         transparent = -1;
         disposal = 0;
         f.data = pos;
-        if (gif.count > 0 && !FitsLimits(image, f)) {
+        if (gif.count > 0 && !image.SizeAllowed(f.width, f.height)) {
             break;
         }
         if (!image.CheckSize(f.width, f.height, "GIF")) {
