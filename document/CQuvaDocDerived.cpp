@@ -120,12 +120,13 @@ void CQuvaDoc::OnProjectAddFile() {
     if (m_image->IsMosaic() && CxFileName(m_strPathName).GetExtension().empty())
         DoSave({}, true);
     const std::string path = m_strPathName;
-    // An unchanged photograph on disk is already what the document holds:
-    // saving it again would only re-encode it.
-    const bool unchangedJpeg =
-        !m_bModified && CxFileName(path).GetTypeFromExt() == kFormatJpg && CxFileName(path).Exist();
-    if (!unchangedJpeg)
+    // An unchanged document is what its file holds: saving it again would
+    // only re-encode it, and lose what the picture in memory lacks (16-bit
+    // samples, further pages or frames). Only its analysis is written.
+    if (m_bModified || !CxFileName(path).Exist())
         OnSaveDocument(path);
+    else if (AnalysisToKeep() && !IsSVT() && !IsAVI() && WriteOwnZyk() == ZykWrite::Failed)
+        ShowSaveError(GetZykFile(), m_image->GetLastError());
     if (!CxFileName(path).Exist()) {
         ShowMessageBox(FormatUiText(LoadUiString(kErrorOpening), {path}), MB_OK);
         return;

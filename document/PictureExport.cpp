@@ -294,8 +294,9 @@ bool BatchExportMatLab(const std::string& source, const std::string& targetBase)
     CxImage image;
     if (!image.Load(source))
         return false;
-    // Without its analysis file the image is exported as it was shot.
-    image.LoadZYK(source, true, true);
+    // Without its analysis file, or with one the image's window would not
+    // read (made for another size, say), it is exported as it was shot.
+    image.LoadZYK(source, false, true);
     return image.ExportThermo(targetBase + "_LAB.TXT", 2) &&
            image.ExportThermo(targetBase + "_PAR.TXT", 5);
 }
@@ -309,9 +310,10 @@ bool BatchApplyPalette(const std::string& source, const std::string& target, con
         return false;
     // Reverse and isotherms are those of the analysis file as it is now: a
     // derived copy's own file keeps the ones it was made with, and an image
-    // without an analysis file is drawn with none.
+    // without an analysis file, or with one its window would not read, is
+    // drawn with none.
     image.SetThermPal(ColoursOnly(image.GetThermPal()));
-    image.LoadZYK(source, true, false);
+    image.LoadZYK(source, false, false);
     if (palette) {
         image.SetPalette(palette, 256);
         image.ThermPal_Recovery();

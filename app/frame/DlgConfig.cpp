@@ -360,7 +360,8 @@ void ApplyConfigDialog(const DlgConfig& dlg) {
                 doc->UpdateAllViews(nullptr, 0);
             }
         // The bar's figures, its edits and the scale-limits window are in the
-        // old unit until reloaded.
+        // old unit until reloaded; the tool window's pages until redrawn.
         theApp.UpdatePaletteBar();
+        theApp.RedrawToolPane();
     }
 }

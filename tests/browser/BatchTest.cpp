@@ -44,6 +44,11 @@ using namespace browsertest;
 
 namespace {
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // A thermogram from 10 to 10 + w - 1 degrees left to right.
 void WriteRampThermal(const std::string& path, std::uint32_t w = 40, std::uint32_t h = 30) {
     CxImage img;
@@ -359,6 +364,24 @@ TEST_F(BatchOfShownImages, PalettePicturesTakeReverseAndIsothermsFromEachAnalysi
     pal.SetNumSeg(1);
     ShowIn(*iso, pal);
     iso->OnCloseDocument();
+    // An analysis file made for a 40 x 30 ramp.sit, reversed with the band
+    // and another emissivity, left beside the 36 x 30 picture that replaced
+    // it: the window does not read it.
+    {
+        WriteRampThermal(dir / "ramp.sit");
+        CxImage made;
+        ASSERT_TRUE(made.Load(dir / "ramp.sit"));
+        made.GetQUVAData()->SetEmissivity(0.5);
+        pal = made.GetThermPal();
+        pal.SetReverseOn(true);
+        pal.SetIsoOn(true);
+        pal.SetMode(ThermPal::kModeCustom);
+        pal.SetZone(0, band);
+        pal.SetNumSeg(1);
+        made.SetThermPal(pal);
+        ASSERT_TRUE(made.SaveZYK(dir / "ramp.sit")) << made.GetLastError();
+        WriteRampThermal(dir / "ramp.sit", 36, 30);
+    }
 
     const struct {
         const char* name;
@@ -368,13 +391,15 @@ TEST_F(BatchOfShownImages, PalettePicturesTakeReverseAndIsothermsFromEachAnalysi
     } rows[] = {{"cam.jpg", true, false, true},
                 {"cam_FlipX.eir", false, false, true},
                 {"iso.sit", false, true, true},
-                {"cam_FlipY.eir", false, false, false}};
+                {"cam_FlipY.eir", false, false, false},
+                {"ramp.sit", false, false, true}};
     for (const auto& row : rows)
         Add(row.name);
     boxes.clear();
     const std::string log = Run([](DlgBatch& dlg) {
         dlg.m_tasks[0]->setChecked(false);
         dlg.m_tasks[2]->setChecked(true);
+        dlg.m_tasks[3]->setChecked(true);
         dlg.m_formatCombo->setCurrentIndex(1);
         dlg.OnSelchangeFormat();
     });
@@ -389,7 +414,12 @@ TEST_F(BatchOfShownImages, PalettePicturesTakeReverseAndIsothermsFromEachAnalysi
         // temperatures the analysis file gives.
         CxImage want;
         ASSERT_TRUE(want.Load(path));
-        want.LoadZYK(path, true, true);
+        const bool read = want.LoadZYK(path, false, true);
+        EXPECT_EQ(read, row.analysis && std::string(row.name) != "ramp.sit");
+        // Its temperatures as the window shows them.
+        const std::string base = CxFileName(path).GetPathName_WOExt();
+        ASSERT_TRUE(want.ExportThermo(base + "_want.txt", 2));
+        EXPECT_EQ(ReadText(base + "_LAB.TXT"), ReadText(base + "_want.txt"));
         ThermPal drawn;
         drawn.SetPalette(batchColours);
         drawn.SetReverseOn(row.reverse);

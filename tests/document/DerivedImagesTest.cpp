@@ -8,10 +8,12 @@
 #include "support/DocumentFixture.h"
 #include "support/FakeAppWindows.h"
 #include "support/MessageBoxes.h"
+#include "support/RunProgram.h"
 #include "support/SelectionView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <QTemporaryDir>
@@ -586,6 +588,67 @@ TEST_F(DerivedImages, AddAndRemoveCurrentFileKeepTheProjectAndThePhotograph) {
     EXPECT_TRUE(fs::exists(prj));
     EXPECT_EQ(m_refreshes, 2);
     EXPECT_TRUE(fs::exists(Dir("photo.jpg")));
+}
+
+// Pictures the program holds in memory with less than their file: 16-bit
+// samples, further pages or frames, alpha. Adding one that is unchanged
+// leaves its file's bytes as they are; a changed one is saved.
+TEST_F(DerivedImages, AddingAnUnchangedPictureLeavesItsFileAsItIs) {
+    const std::string made = RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from PIL import Image
+d = sys.argv[1]
+grey = Image.new("I;16", (9, 5))
+grey.putdata([x * 4099 + 7 for x in range(45)])
+grey.save(d + "/deep.png")
+pages = [Image.new("RGB", (8, 6), c) for c in ((200, 10, 10), (10, 200, 10))]
+pages[0].save(d + "/pages.tif", save_all=True, append_images=pages[1:])
+frames = [Image.new("P", (7, 5), i) for i in range(3)]
+for f in frames:
+    f.putpalette([v for i in range(256) for v in (i, 255 - i, 3 * i % 256)])
+frames[0].save(d + "/frames.gif", save_all=True, append_images=frames[1:], duration=100)
+Image.new("RGBA", (6, 4), (30, 60, 90, 120)).save(d + "/clear.png")
+Image.new("RGB", (6, 4), (30, 60, 90)).save(d + "/changed.png")
+)",
+                                         Dir("")})
+                                 .Failure();
+    ASSERT_EQ(made, "");
+    const struct {
+        const char* name;
+        long frames;
+        bool changed;
+    } cases[] = {{"deep.png", 1, false},
+                 {"pages.tif", 2, false},
+                 {"frames.gif", 3, false},
+                 {"clear.png", 1, false},
+                 {"changed.png", 1, true}};
+    const RGBQUAD white{255, 255, 255, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Dir(c.name);
+        const std::string before = Bytes(path);
+        Boxes boxes; // OK to opening every page or frame
+        CQuvaDoc* doc = m_template.OpenDocumentFile(path, false);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->GetPathName(), path);
+        if (c.changed) {
+            doc->GetImage()->SetPixelColor(0, 0, white);
+            doc->SetModifiedFlag(true);
+        }
+        boxes.texts.clear();
+        doc->OnProjectAddFile();
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_TRUE(theApp.m_project->HasFile(path));
+        CxImage reread;
+        ASSERT_TRUE(reread.Load(path)) << reread.GetLastError();
+        EXPECT_EQ(std::max(reread.GetNumFrames(), 1L), c.frames);
+        if (c.changed) {
+            const RGBQUAD saved = reread.GetPixelColor(0, 0);
+            EXPECT_EQ(saved.rgbRed + saved.rgbGreen + saved.rgbBlue, 3 * 255);
+        } else {
+            EXPECT_TRUE(Bytes(path) == before) << "rewritten";
+        }
+    }
 }
 
 namespace {

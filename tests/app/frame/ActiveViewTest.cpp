@@ -4,6 +4,7 @@
 #include "app/core/PaletteFile.h"
 #include "app/core/Utilities.h"
 #include "app/frame/CChildFrame.h"
+#include "app/frame/CDlgTool.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStandInBar.h"
 #include "app/frame/CommandRegistry.h"
@@ -23,7 +24,9 @@
 #include "support/PrivateHome.h"
 #include "support/WaitFor.h"
 #include "view/CDlgVisible.h"
+#include "view/CGraphCtrl.h"
 #include "view/CquvaView.h"
+#include "view/GraphModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -395,6 +399,46 @@ TEST_F(ActiveView, AChangeOfUnitShowsTheBarInTheNewUnitAndFilterKeepsTheRange) {
     EXPECT_NEAR(image->GetQUVAData()->GetRangeMin(), lo, 0.01);
     EXPECT_NEAR(image->GetQUVAData()->GetRangeMax(), hi, 0.01);
     EXPECT_NEAR(maxEdit->text().toDouble(), hi, 0.006);
+}
+
+// The tool window's pages follow a change of unit made in File > Config, to
+// Fahrenheit and back, as soon as the dialog closes.
+TEST_F(ActiveView, TheToolWindowFollowsAChangeOfUnitBothWays) {
+    Open("thermal/flir/FLIR_E40.jpg", "unit.jpg");
+    Frame().ToggleWindow(CMainFrame::Wnd::Tool);
+    auto* tool = qobject_cast<CDlgTool*>(Frame().Window(CMainFrame::Wnd::Tool));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->isVisible());
+    const QUVA_DATA* q = image->GetQUVAData();
+    const GraphModel& histogram = tool->HistogramGraph()->Model();
+    for (int page : {tool::kPageHistogram, tool::kPageInfo}) {
+        SCOPED_TRACE(page);
+        tool->OnTabClick(page);
+        Settle();
+        for (int unit : {1, 0}) {
+            SCOPED_TRACE(unit);
+            DlgConfig::SetModalRunner([unit](DlgConfig& dlg) {
+                (unit == 1 ? dlg.m_fahrenheit : dlg.m_celsius)->setChecked(true);
+                dlg.m_ok->click();
+                return dlg.result();
+            });
+            Frame().Commands().Execute(cmd::Config);
+            DlgConfig::SetModalRunner({});
+            Settle();
+            ASSERT_EQ(theApp.GetThermalUnit(), unit);
+            if (page == tool::kPageHistogram) {
+                EXPECT_NEAR(histogram.RangeStart(), theApp.CelsiusToUnit(q->GetRangeMin()), 1e-9);
+                // The bars' axis ends a step past the range.
+                EXPECT_NEAR(histogram.RangeEnd() - 1, theApp.CelsiusToUnit(q->GetRangeMax()), 1e-9);
+            } else {
+                const QString info = tool->InfoEdit()->toPlainText();
+                EXPECT_TRUE(info.contains(unit == 1 ? QStringLiteral("°F") : QStringLiteral("°C")))
+                    << info.toStdString();
+                EXPECT_FALSE(info.contains(unit == 1 ? QStringLiteral("°C") : QStringLiteral("°F")))
+                    << info.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ActiveView, AnAmpersandInARecentFileNameIsShown) {
