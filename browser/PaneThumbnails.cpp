@@ -31,7 +31,9 @@ QImage MakePaneThumbnail(const std::string& path, const PaneThumbSettings& setti
         return {};
     }
     if (image.IsThermalImage()) {
-        image.LoadZYK(path, true, false);
+        // Read as the image's window reads it: a file made for another
+        // picture lends the thumbnail nothing.
+        image.LoadZYK(path, false, false);
         // The palette its analysis data carry (reversed, with isotherms, as
         // its window shows it), else the project's, else the configured one.
         if (!image.TakeOwnPalette() && (settings.hasProjectPalette || settings.hasConfigPalette)) {

@@ -508,4 +508,12 @@ TEST_F(ProjectPane, ThumbnailShowsThePaletteTheImageIsShownIn) {
     EXPECT_EQ(at(4), blue);   // cold, reversed
     EXPECT_EQ(at(40), white); // the isotherm
     EXPECT_EQ(at(76), red);
+
+    // The picture replaced by one of another size: the window no longer reads
+    // that analysis file, and the thumbnail takes nothing from it either.
+    WriteThermal(path, 10.0, 30, 24);
+    const QImage refused = MakePaneThumbnail(path, PaneThumbSettings{}, error);
+    ASSERT_FALSE(error);
+    fs::rename(dir / "wall.zyk", dir / "wall.kept");
+    EXPECT_EQ(refused, MakePaneThumbnail(path, PaneThumbSettings{}, error));
 }
