@@ -113,6 +113,18 @@ protected:
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
     }
+    // Celsius (0) or Fahrenheit (1) chosen in File > Config, and OK.
+    void ChooseUnit(int unit) {
+        DlgConfig::SetModalRunner([unit](DlgConfig& dlg) {
+            (unit == 1 ? dlg.m_fahrenheit : dlg.m_celsius)->setChecked(true);
+            dlg.m_ok->click();
+            return dlg.result();
+        });
+        Frame().Commands().Execute(cmd::Config);
+        DlgConfig::SetModalRunner({});
+        Settle();
+        ASSERT_EQ(theApp.GetThermalUnit(), unit);
+    }
 
     MessageBoxRecorder boxes;
     PrivateHome m_home;
@@ -353,15 +365,7 @@ TEST_F(ActiveView, AChangeOfUnitShowsTheBarInTheNewUnitAndFilterKeepsTheRange) {
 
     for (int unit : {1, 0}) {
         SCOPED_TRACE(unit);
-        DlgConfig::SetModalRunner([unit](DlgConfig& dlg) {
-            (unit == 1 ? dlg.m_fahrenheit : dlg.m_celsius)->setChecked(true);
-            dlg.m_ok->click();
-            return dlg.result();
-        });
-        Frame().Commands().Execute(cmd::Config);
-        DlgConfig::SetModalRunner({});
-        Settle();
-        ASSERT_EQ(theApp.GetThermalUnit(), unit);
+        ASSERT_NO_FATAL_FAILURE(ChooseUnit(unit));
         const QString unitText = unit == 1 ? QStringLiteral("°F") : QStringLiteral("°C");
         auto u = [](double c) { return theApp.CelsiusToUnit(c); };
         const double d = unit == 1 ? 1.8 : 1.0;
@@ -417,15 +421,7 @@ TEST_F(ActiveView, TheToolWindowFollowsAChangeOfUnitBothWays) {
         Settle();
         for (int unit : {1, 0}) {
             SCOPED_TRACE(unit);
-            DlgConfig::SetModalRunner([unit](DlgConfig& dlg) {
-                (unit == 1 ? dlg.m_fahrenheit : dlg.m_celsius)->setChecked(true);
-                dlg.m_ok->click();
-                return dlg.result();
-            });
-            Frame().Commands().Execute(cmd::Config);
-            DlgConfig::SetModalRunner({});
-            Settle();
-            ASSERT_EQ(theApp.GetThermalUnit(), unit);
+            ASSERT_NO_FATAL_FAILURE(ChooseUnit(unit));
             if (page == tool::kPageHistogram) {
                 EXPECT_NEAR(histogram.RangeStart(), theApp.CelsiusToUnit(q->GetRangeMin()), 1e-9);
                 // The bars' axis ends a step past the range.
