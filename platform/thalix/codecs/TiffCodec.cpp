@@ -142,17 +142,25 @@ void FillAsTold(WorkBytes& bytes) {
     }
 }
 
-// The buffer each strip, row or tile is decoded into. libtiff's decoders of
-// fax and ThunderScan data report a damaged strip as read yet leave its end
-// unwritten; where the coding may do that, each decode starts from zeros,
-// so those bytes read as empty, not as what the buffer held before.
-// Uncompressed data is copied whole or refused, and is not cleared.
+// The buffer each strip, row or tile is decoded into. Some of libtiff's
+// decoders report damaged data as read yet leave part of the buffer
+// unwritten (fax, ThunderScan, Deflate); those bytes must read as zero, not
+// as what the buffer held before. Uncompressed data is copied whole or
+// refused. Codings that write their output in order leave only its end
+// unwritten: a whole strip or tile of theirs is decoded over a marked end,
+// and cleared and decoded again only when the mark is still there, so that
+// large strips are not cleared for nothing. Any other coding, a predictor's
+// (which rewrites the whole buffer) included, is decoded over zeros.
 class DecodeBuffer {
 public:
     explicit DecodeBuffer(TIFF* tif) {
         std::uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        m_clear = compression != COMPRESSION_NONE;
+        if (compression == COMPRESSION_NONE) {
+            m_clear = Clear::Never;
+        } else if (InOrder(compression) && !Predicted(tif, compression)) {
+            m_clear = Clear::WhenShort;
+        }
     }
 
     bool Allocate(std::uint64_t bytes) {
@@ -165,19 +173,83 @@ public:
         return true;
     }
 
-    // The buffer, its first n bytes ready for a decode.
-    std::uint8_t* For(std::uint64_t n) {
-        if (m_clear) {
-            std::memset(m_bytes.data(), 0, std::min<std::size_t>(n, m_bytes.size()));
+    // The buffer for a row, its first n bytes ready for a decode.
+    std::uint8_t* ForRow(std::uint64_t n) {
+        if (m_clear != Clear::Never) {
+            Zero(n);
         }
         return m_bytes.data();
+    }
+
+    // Decodes a whole strip or tile of n bytes with decode(buffer), true when
+    // it reports the unit read; what it left unwritten is zero.
+    template <class Decode> bool DecodeWhole(std::uint64_t n, Decode&& decode) {
+        if (m_clear != Clear::WhenShort) {
+            return decode(ForRow(n));
+        }
+        const std::size_t mark = MarkEnd(n);
+        if (!decode(m_bytes.data())) {
+            return false;
+        }
+        if (!EndMarked(n, mark)) {
+            return true;
+        }
+        Zero(n);
+        return decode(m_bytes.data());
     }
 
     const std::uint8_t* Data() const { return m_bytes.data(); }
 
 private:
+    enum class Clear { Never, WhenShort, Always };
+    static constexpr std::array<std::uint8_t, 8> kMark{0xF3, 0x1C, 0x8B, 0x5E,
+                                                       0x27, 0xD0, 0x6A, 0x95};
+
+    static bool InOrder(std::uint16_t compression) {
+        switch (compression) {
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_PACKBITS:
+        case COMPRESSION_JPEG:
+        case COMPRESSION_LZMA:
+        case COMPRESSION_ZSTD:
+        case COMPRESSION_WEBP:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Only the codings that take a predictor know its tag.
+    static bool Predicted(TIFF* tif, std::uint16_t compression) {
+        if (compression == COMPRESSION_JPEG || compression == COMPRESSION_PACKBITS ||
+            compression == COMPRESSION_WEBP) {
+            return false;
+        }
+        std::uint16_t predictor = PREDICTOR_NONE;
+        TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor);
+        return predictor != PREDICTOR_NONE;
+    }
+
+    void Zero(std::uint64_t n) {
+        std::memset(m_bytes.data(), 0, std::min<std::size_t>(n, m_bytes.size()));
+    }
+
+    std::size_t MarkEnd(std::uint64_t n) {
+        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
+        const std::size_t mark = std::min(end, kMark.size());
+        std::memcpy(m_bytes.data() + end - mark, kMark.data(), mark);
+        return mark;
+    }
+
+    bool EndMarked(std::uint64_t n, std::size_t mark) const {
+        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
+        return std::memcmp(m_bytes.data() + end - mark, kMark.data(), mark) == 0;
+    }
+
     WorkBytes m_bytes;
-    bool m_clear = true;
+    Clear m_clear = Clear::Always;
 };
 
 std::string Why(const MemStream& s, const char* fallback) {
@@ -1035,7 +1107,7 @@ bool ReadRows(TIFF* tif, const PageFormat& f, std::uint32_t top, std::uint32_t e
               RowProgress& progress, bool& anyRow) {
     std::uint32_t y = top;
     for (; tif != nullptr && y < end &&
-           TIFFReadScanline(tif, line.For(rowBytes), y, static_cast<std::uint16_t>(plane)) >= 0;
+           TIFFReadScanline(tif, line.ForRow(rowBytes), y, static_cast<std::uint16_t>(plane)) >= 0;
          ++y) {
         conv.Convert(line.Data(), f.width, plane, y, 0, sink);
         anyRow = true;
@@ -1070,8 +1142,10 @@ bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pi
         for (const int plane : planes) {
             const auto sample = static_cast<std::uint16_t>(plane);
             const auto bytes = static_cast<tmsize_t>(rowBytes * rows);
-            if (wholeStrips && TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, sample),
-                                                    buffer.For(rowBytes * rows), bytes) == bytes) {
+            const auto strip = TIFFComputeStrip(tif, top, sample);
+            if (wholeStrips && buffer.DecodeWhole(rowBytes * rows, [&](std::uint8_t* into) {
+                    return TIFFReadEncodedStrip(tif, strip, into, bytes) == bytes;
+                })) {
                 for (std::uint32_t r = 0; r < rows; ++r) {
                     conv.Convert(buffer.Data() + r * rowBytes, f.width, plane, top + r, 0, sink);
                 }
@@ -1121,7 +1195,7 @@ bool ReadPlanesTogether(CxImage& image, TIFF* tif, MemStream& s, const PageForma
             for (std::size_t i = 0; i < planes.size(); ++i) {
                 const auto sample = static_cast<std::uint16_t>(planes[i]);
                 damaged[i] = damaged[i] || readers[i] == nullptr ||
-                             TIFFReadScanline(readers[i], line.For(rowBytes), y, sample) < 0;
+                             TIFFReadScanline(readers[i], line.ForRow(rowBytes), y, sample) < 0;
                 if (damaged[i]) {
                     conv.Empty(f.width, planes[i], y, 0, sink);
                 } else {
@@ -1156,8 +1230,10 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
                 if (!image.Step(done, total)) {
                     return false;
                 }
-                const bool read = TIFFReadTile(tif, tile.For(tileBytes), tx, ty, 0,
-                                               static_cast<std::uint16_t>(plane)) >= 0;
+                const bool read = tile.DecodeWhole(tileBytes, [&](std::uint8_t* into) {
+                    return TIFFReadTile(tif, into, tx, ty, 0, static_cast<std::uint16_t>(plane)) >=
+                           0;
+                });
                 anyTile = anyTile || read;
                 const std::uint32_t n = std::min(tileWidth, f.width - tx);
                 const std::uint32_t rows = std::min(tileLength, f.height - ty);

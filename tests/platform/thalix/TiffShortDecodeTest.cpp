@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <tiffio.h>
+#include <zlib.h>
 
 using namespace testimg;
 
@@ -51,12 +52,18 @@ struct DamagedPage {
     bool peer = true;
     // ThunderScan: the last row's runs end before the row does.
     bool shortRow = false;
+    // Deflate: 8-bit samples, with or without the horizontal predictor.
+    std::uint16_t predictor = PREDICTOR_NONE;
 };
 
 constexpr std::uint32_t kWidth = 61;
 
 bool Thunder(const DamagedPage& p) {
     return p.compression == COMPRESSION_THUNDERSCAN;
+}
+
+bool Deflate(const DamagedPage& p) {
+    return p.compression == COMPRESSION_ADOBE_DEFLATE;
 }
 
 std::uint32_t Width(const DamagedPage& p) {
@@ -67,7 +74,7 @@ std::uint32_t Width(const DamagedPage& p) {
 void SetTags(TIFF* tif, const DamagedPage& p) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, Width(p));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, Thunder(p) ? 4 : 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, Thunder(p) ? 4 : Deflate(p) ? 8 : 1);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samples);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     if (p.samples == 4) {
@@ -81,6 +88,9 @@ void SetTags(TIFF* tif, const DamagedPage& p) {
     }
     if (p.group3 != 0) {
         TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, p.group3);
+    }
+    if (p.predictor != PREDICTOR_NONE) {
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, p.predictor);
     }
     if (p.tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
@@ -170,6 +180,50 @@ std::vector<std::vector<std::uint8_t>> FaxData(const fs::path& path, const Damag
     return data;
 }
 
+// Deflated strips or tiles of 8-bit samples. Every other one, the first
+// among them, ends in a run of one value and its stream goes on with more
+// of the run than the strip or tile holds: libtiff takes such a unit as
+// read, and its decoder, stopping at the first copy of the run that does
+// not fit, leaves the rest of the run unwritten.
+std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
+    const std::uint32_t unitWidth = p.tiled ? 16 : kWidth;
+    const std::uint32_t unitRows = p.tiled ? 16 : p.rowsPerStrip;
+    const std::uint32_t across = p.tiled ? (kWidth + 15) / 16 : 1;
+    std::vector<std::vector<std::uint8_t>> data;
+    for (std::uint32_t top = 0; top < p.height; top += unitRows) {
+        for (std::uint32_t u = 0; u < across; ++u) {
+            const bool overlong = data.size() % 2 == 0;
+            const std::uint32_t rows = p.tiled ? 16 : std::min(unitRows, p.height - top);
+            std::vector<std::uint8_t> bytes(std::size_t{unitWidth} * rows);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                std::uint8_t* row = &bytes[std::size_t{r} * unitWidth];
+                for (std::uint32_t c = 0; c < unitWidth; ++c) {
+                    const std::uint32_t x = u * 16 + c, y = top + r;
+                    row[c] = overlong && r >= rows / 2
+                                 ? std::uint8_t{200}
+                                 : static_cast<std::uint8_t>(x * 5 + y * 3 + (x / 7 % 3) * 40);
+                }
+                if (p.predictor == PREDICTOR_HORIZONTAL) {
+                    for (std::uint32_t c = unitWidth - 1; c > 0; --c) {
+                        row[c] = static_cast<std::uint8_t>(row[c] - row[c - 1]);
+                    }
+                }
+            }
+            if (overlong) {
+                bytes.resize(bytes.size() + 600, bytes.back());
+            }
+            uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+            std::vector<std::uint8_t> packed(size);
+            EXPECT_EQ(
+                compress(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())),
+                Z_OK);
+            packed.resize(size);
+            data.push_back(std::move(packed));
+        }
+    }
+    return data;
+}
+
 // Writes the damaged page: ThunderScan strips as made, fax strips or tiles
 // coded by libtiff with every other one, the first among them, cut to half
 // its bytes.
@@ -184,6 +238,8 @@ void WriteDamaged(const fs::path& path, const DamagedPage& p) {
                                             p.shortRow && i + 1 == strips));
             }
         }
+    } else if (Deflate(p)) {
+        data = DeflateData(p);
     } else {
         data = FaxData(fs::path(path).replace_filename("intact.tif"), p);
         for (std::size_t i = 0; i < data.size(); i += 2) {
@@ -196,8 +252,8 @@ void WriteDamaged(const fs::path& path, const DamagedPage& p) {
     for (std::uint32_t i = 0; i < data.size(); ++i) {
         auto* bytes = data[i].data();
         const auto n = static_cast<tmsize_t>(data[i].size());
-        ASSERT_EQ(p.tiled ? TIFFWriteRawTile(tif, i, bytes, n) : TIFFWriteRawStrip(tif, i, bytes, n),
-                  n);
+        ASSERT_EQ(
+            p.tiled ? TIFFWriteRawTile(tif, i, bytes, n) : TIFFWriteRawStrip(tif, i, bytes, n), n);
     }
     TIFFClose(tif);
 }
@@ -369,12 +425,20 @@ INSTANTIATE_TEST_SUITE_P(
                     .rowsPerStrip = 1000,
                     .limit = 8192,
                     .peer = false},
-        DamagedPage{.name = "ModifiedHuffmanStrips",
-                    .compression = COMPRESSION_CCITTRLE,
-                    .peer = false},
-        DamagedPage{.name = "ModifiedHuffmanTiles",
-                    .compression = COMPRESSION_CCITTRLE,
-                    .tiled = true}),
+        DamagedPage{
+            .name = "ModifiedHuffmanStrips", .compression = COMPRESSION_CCITTRLE, .peer = false},
+        DamagedPage{
+            .name = "ModifiedHuffmanTiles", .compression = COMPRESSION_CCITTRLE, .tiled = true},
+        DamagedPage{.name = "DeflateStrips", .compression = COMPRESSION_ADOBE_DEFLATE},
+        DamagedPage{
+            .name = "DeflateTiles", .compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true},
+        DamagedPage{.name = "DeflatePredictorStrips",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .predictor = PREDICTOR_HORIZONTAL},
+        DamagedPage{.name = "DeflatePredictorTiles",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .tiled = true,
+                    .predictor = PREDICTOR_HORIZONTAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
