@@ -79,6 +79,10 @@ bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size);
 inline constexpr std::uint64_t kTiffWorkBytes = 64ull << 20;
 std::uint64_t TiffWorkBytes();
 void SetTiffWorkBytes(std::uint64_t bytes);
+// Tests have the reader's work buffers hold this byte (0..255) when they are
+// made, as a heap's leftovers would; -1, the default, leaves them as they
+// come.
+void SetTiffWorkFill(int byte);
 // A small copy of the page that still covers minWidth x minHeight, shrunk
 // while its rows are read, within the same work limit. Smaller pages are
 // read whole.

@@ -131,6 +131,127 @@ struct TiffCloser {
 // of tens of megabytes faults in as the picture does, in huge pages.
 using WorkBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
+std::atomic<int> g_workFill{-1};
+
+// Work buffers come unzeroed; tests may have them hold a byte of their
+// choosing instead of what the heap held, to see that none is shown.
+void FillAsTold(WorkBytes& bytes) {
+    const int fill = g_workFill.load(std::memory_order_relaxed);
+    if (fill >= 0) {
+        std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(fill));
+    }
+}
+
+// The buffer each strip, row or tile is decoded into. Some of libtiff's
+// decoders report damaged data as read yet leave part of the buffer
+// unwritten (fax, ThunderScan, Deflate); those bytes must read as zero, not
+// as what the buffer held before. Uncompressed data is copied whole or
+// refused. Codings that write their output in order leave only its end
+// unwritten: a whole strip or tile of theirs is decoded over a marked end,
+// and cleared and decoded again only when the mark is still there, so that
+// large strips are not cleared for nothing. Any other coding, a predictor's
+// (which rewrites the whole buffer) included, is decoded over zeros.
+class DecodeBuffer {
+public:
+    explicit DecodeBuffer(TIFF* tif) {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (compression == COMPRESSION_NONE) {
+            m_clear = Clear::Never;
+        } else if (InOrder(compression) && !Predicted(tif, compression)) {
+            m_clear = Clear::WhenShort;
+        }
+    }
+
+    bool Allocate(std::uint64_t bytes) {
+        try {
+            m_bytes.resize(static_cast<std::size_t>(bytes));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        FillAsTold(m_bytes);
+        return true;
+    }
+
+    // The buffer for a row, its first n bytes ready for a decode.
+    std::uint8_t* ForRow(std::uint64_t n) {
+        if (m_clear != Clear::Never) {
+            Zero(n);
+        }
+        return m_bytes.data();
+    }
+
+    // Decodes a whole strip or tile of n bytes with decode(buffer), true when
+    // it reports the unit read; what it left unwritten is zero.
+    template <class Decode> bool DecodeWhole(std::uint64_t n, Decode&& decode) {
+        if (m_clear != Clear::WhenShort) {
+            return decode(ForRow(n));
+        }
+        const std::size_t mark = MarkEnd(n);
+        if (!decode(m_bytes.data())) {
+            return false;
+        }
+        if (!EndMarked(n, mark)) {
+            return true;
+        }
+        Zero(n);
+        return decode(m_bytes.data());
+    }
+
+    const std::uint8_t* Data() const { return m_bytes.data(); }
+
+private:
+    enum class Clear { Never, WhenShort, Always };
+    static constexpr std::array<std::uint8_t, 8> kMark{0xF3, 0x1C, 0x8B, 0x5E,
+                                                       0x27, 0xD0, 0x6A, 0x95};
+
+    static bool InOrder(std::uint16_t compression) {
+        switch (compression) {
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_PACKBITS:
+        case COMPRESSION_JPEG:
+        case COMPRESSION_LZMA:
+        case COMPRESSION_ZSTD:
+        case COMPRESSION_WEBP:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Only the codings that take a predictor know its tag.
+    static bool Predicted(TIFF* tif, std::uint16_t compression) {
+        if (compression == COMPRESSION_JPEG || compression == COMPRESSION_PACKBITS ||
+            compression == COMPRESSION_WEBP) {
+            return false;
+        }
+        std::uint16_t predictor = PREDICTOR_NONE;
+        TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor);
+        return predictor != PREDICTOR_NONE;
+    }
+
+    void Zero(std::uint64_t n) {
+        std::memset(m_bytes.data(), 0, std::min<std::size_t>(n, m_bytes.size()));
+    }
+
+    std::size_t MarkEnd(std::uint64_t n) {
+        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
+        const std::size_t mark = std::min(end, kMark.size());
+        std::memcpy(m_bytes.data() + end - mark, kMark.data(), mark);
+        return mark;
+    }
+
+    bool EndMarked(std::uint64_t n, std::size_t mark) const {
+        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
+        return std::memcmp(m_bytes.data() + end - mark, kMark.data(), mark) == 0;
+    }
+
+    WorkBytes m_bytes;
+    Clear m_clear = Clear::Always;
+};
+
 std::string Why(const MemStream& s, const char* fallback) {
     return std::string("TIFF: ") + (s.error.empty() ? fallback : s.error.c_str());
 }
@@ -503,6 +624,7 @@ public:
         } catch (const std::bad_alloc&) {
             return m_image.Fail("TIFF: not enough memory");
         }
+        FillAsTold(m_rows);
         return m_shrink.Begin(m_image, m_f.width, m_f.height, factor, factor, alpha,
                               TurnOf(m_f.orientation), kFormatTif);
     }
@@ -981,13 +1103,13 @@ struct RowProgress {
 // row that cannot be decoded on, the strip's rows are left empty. False
 // when the read is to stop.
 bool ReadRows(TIFF* tif, const PageFormat& f, std::uint32_t top, std::uint32_t end, int plane,
-              PixelSink& sink, std::uint8_t* line, RowConverter& conv, RowProgress& progress,
-              bool& anyRow) {
+              PixelSink& sink, DecodeBuffer& line, std::uint64_t rowBytes, RowConverter& conv,
+              RowProgress& progress, bool& anyRow) {
     std::uint32_t y = top;
     for (; tif != nullptr && y < end &&
-           TIFFReadScanline(tif, line, y, static_cast<std::uint16_t>(plane)) >= 0;
+           TIFFReadScanline(tif, line.ForRow(rowBytes), y, static_cast<std::uint16_t>(plane)) >= 0;
          ++y) {
-        conv.Convert(line, f.width, plane, y, 0, sink);
+        conv.Convert(line.Data(), f.width, plane, y, 0, sink);
         anyRow = true;
         if (!progress.Add(1)) {
             return false;
@@ -1007,7 +1129,7 @@ bool ReadRows(TIFF* tif, const PageFormat& f, std::uint32_t top, std::uint32_t e
 // the damage, so each strip is decoded at most twice, however far its damage
 // lies.
 bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
-                WorkBytes& buffer, RowConverter& conv, bool wholeStrips) {
+                DecodeBuffer& buffer, RowConverter& conv, bool wholeStrips) {
     const std::uint32_t rowsPerStrip = RowsPerStrip(tif, f.height);
     const std::vector<int> planes = PlanesRead(f);
     RowProgress progress{image, std::uint64_t{f.height} * planes.size()};
@@ -1020,10 +1142,12 @@ bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pi
         for (const int plane : planes) {
             const auto sample = static_cast<std::uint16_t>(plane);
             const auto bytes = static_cast<tmsize_t>(rowBytes * rows);
-            if (wholeStrips && TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, sample),
-                                                    buffer.data(), bytes) == bytes) {
+            const auto strip = TIFFComputeStrip(tif, top, sample);
+            if (wholeStrips && buffer.DecodeWhole(rowBytes * rows, [&](std::uint8_t* into) {
+                    return TIFFReadEncodedStrip(tif, strip, into, bytes) == bytes;
+                })) {
                 for (std::uint32_t r = 0; r < rows; ++r) {
-                    conv.Convert(buffer.data() + r * rowBytes, f.width, plane, top + r, 0, sink);
+                    conv.Convert(buffer.Data() + r * rowBytes, f.width, plane, top + r, 0, sink);
                 }
                 anyRow = true;
                 if (!progress.Add(rows)) {
@@ -1039,8 +1163,8 @@ bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pi
                 }
                 rowReader = again != nullptr ? again->closer.tif : nullptr;
             }
-            if (!ReadRows(rowReader, f, top, top + rows, plane, sink, buffer.data(), conv, progress,
-                          anyRow)) {
+            if (!ReadRows(rowReader, f, top, top + rows, plane, sink, buffer, rowBytes, conv,
+                          progress, anyRow)) {
                 return false;
             }
         }
@@ -1052,10 +1176,11 @@ bool ReadStrips(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pi
 // so that each decodes its strips once; a damaged plane leaves the rest of
 // its strip empty.
 bool ReadPlanesTogether(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
-                        PixelSink& sink, WorkBytes& line, RowConverter& conv) {
+                        PixelSink& sink, DecodeBuffer& line, RowConverter& conv) {
     const std::uint32_t rowsPerStrip = RowsPerStrip(tif, f.height);
     const std::vector<int> planes = PlanesRead(f);
     RowProgress progress{image, f.height};
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tif);
     std::vector<std::unique_ptr<PageAgain>> others;
     std::vector<TIFF*> readers{tif};
     for (std::size_t i = 1; i < planes.size(); ++i) {
@@ -1070,11 +1195,11 @@ bool ReadPlanesTogether(CxImage& image, TIFF* tif, MemStream& s, const PageForma
             for (std::size_t i = 0; i < planes.size(); ++i) {
                 const auto sample = static_cast<std::uint16_t>(planes[i]);
                 damaged[i] = damaged[i] || readers[i] == nullptr ||
-                             TIFFReadScanline(readers[i], line.data(), y, sample) < 0;
+                             TIFFReadScanline(readers[i], line.ForRow(rowBytes), y, sample) < 0;
                 if (damaged[i]) {
                     conv.Empty(f.width, planes[i], y, 0, sink);
                 } else {
-                    conv.Convert(line.data(), f.width, planes[i], y, 0, sink);
+                    conv.Convert(line.Data(), f.width, planes[i], y, 0, sink);
                     anyRow = true;
                 }
             }
@@ -1089,9 +1214,10 @@ bool ReadPlanesTogether(CxImage& image, TIFF* tif, MemStream& s, const PageForma
 // Tiles are decoded one at a time, a row of tiles of every plane before the
 // next; a damaged tile stays empty.
 bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, PixelSink& sink,
-               WorkBytes& tile, RowConverter& conv, std::uint32_t tileWidth,
+               DecodeBuffer& tile, RowConverter& conv, std::uint32_t tileWidth,
                std::uint32_t tileLength) {
     const std::uint64_t rowBytes = TIFFTileRowSize64(tif);
+    const std::uint64_t tileBytes = TIFFTileSize64(tif);
     const std::vector<int> planes = PlanesRead(f);
     const std::uint64_t across = (std::uint64_t{f.width} + tileWidth - 1) / tileWidth;
     const std::uint64_t down = (std::uint64_t{f.height} + tileLength - 1) / tileLength;
@@ -1104,14 +1230,16 @@ bool ReadTiles(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, Pix
                 if (!image.Step(done, total)) {
                     return false;
                 }
-                const bool read = TIFFReadTile(tif, tile.data(), tx, ty, 0,
-                                               static_cast<std::uint16_t>(plane)) >= 0;
+                const bool read = tile.DecodeWhole(tileBytes, [&](std::uint8_t* into) {
+                    return TIFFReadTile(tif, into, tx, ty, 0, static_cast<std::uint16_t>(plane)) >=
+                           0;
+                });
                 anyTile = anyTile || read;
                 const std::uint32_t n = std::min(tileWidth, f.width - tx);
                 const std::uint32_t rows = std::min(tileLength, f.height - ty);
                 for (std::uint32_t r = 0; r < rows; ++r) {
                     if (read) {
-                        conv.Convert(tile.data() + r * rowBytes, n, plane, ty + r, tx, sink);
+                        conv.Convert(tile.Data() + r * rowBytes, n, plane, ty + r, tx, sink);
                     } else {
                         conv.Empty(n, plane, ty + r, tx, sink);
                     }
@@ -1324,10 +1452,8 @@ bool ReadPixels(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f,
     if (sink == nullptr) {
         return false;
     }
-    WorkBytes buf;
-    try {
-        buf.resize(static_cast<std::size_t>(plan.buffer));
-    } catch (const std::bad_alloc&) {
+    DecodeBuffer buf(tif);
+    if (!buf.Allocate(plan.buffer)) {
         return image.Fail("TIFF: not enough memory");
     }
     RowConverter conv(f, plan.tileWidth);
@@ -1649,6 +1775,10 @@ std::uint64_t TiffWorkBytes() {
 
 void SetTiffWorkBytes(std::uint64_t bytes) {
     g_workBytes.store(bytes, std::memory_order_relaxed);
+}
+
+void SetTiffWorkFill(int byte) {
+    g_workFill.store(byte, std::memory_order_relaxed);
 }
 
 bool DecodeTiff(CxImage& image, const std::uint8_t* data, std::size_t size) {
