@@ -1,4 +1,5 @@
 #include "TestImages.h"
+#include "TiffWorkLimit.h"
 
 #include "platform/thalix/codecs/Codecs.h"
 #include "support/RunProgram.h"
@@ -18,20 +19,6 @@
 using namespace testimg;
 
 namespace {
-
-// The reader's work limit for one test.
-class WorkLimit {
-public:
-    explicit WorkLimit(std::uint64_t bytes) : m_old(codecs::TiffWorkBytes()) {
-        codecs::SetTiffWorkBytes(bytes);
-    }
-    ~WorkLimit() { codecs::SetTiffWorkBytes(m_old); }
-    WorkLimit(const WorkLimit&) = delete;
-    WorkLimit& operator=(const WorkLimit&) = delete;
-
-private:
-    std::uint64_t m_old;
-};
 
 constexpr std::uint16_t kNoExtra = 0xFFFF;
 constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB, kGrey = PHOTOMETRIC_MINISBLACK,

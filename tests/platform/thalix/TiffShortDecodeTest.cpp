@@ -1,4 +1,5 @@
 #include "TestImages.h"
+#include "TiffWorkLimit.h"
 
 #include "platform/thalix/codecs/Codecs.h"
 
@@ -9,20 +10,6 @@
 using namespace testimg;
 
 namespace {
-
-// The reader's work limit for one test.
-class WorkLimit {
-public:
-    explicit WorkLimit(std::uint64_t bytes) : m_old(codecs::TiffWorkBytes()) {
-        codecs::SetTiffWorkBytes(bytes);
-    }
-    ~WorkLimit() { codecs::SetTiffWorkBytes(m_old); }
-    WorkLimit(const WorkLimit&) = delete;
-    WorkLimit& operator=(const WorkLimit&) = delete;
-
-private:
-    std::uint64_t m_old;
-};
 
 // The reader's work buffers hold this byte when made, as a heap's leftovers
 // would; -1 leaves them as the heap gives them.
