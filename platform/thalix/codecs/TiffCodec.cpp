@@ -1480,6 +1480,8 @@ struct RgbaImage {
 struct BandPlan {
     bool tiled = false;
     std::uint32_t unit = 1;
+    // Tiles are asked for a column at a time (see ReadBands).
+    std::uint32_t tileWidth = 0;
     std::uint64_t buffer = 0;
     std::uint64_t rowBytes = 0;
     std::uint32_t band = 0;
@@ -1492,6 +1494,7 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
     p.tiled = TIFFIsTiled(tif) != 0;
     if (p.tiled) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &p.unit);
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &p.tileWidth);
         p.buffer = TIFFTileSize64(tif);
     } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &p.unit);
@@ -1501,7 +1504,9 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
         p.buffer *= 4; // one buffer for each of up to four planes
     }
     p.unit = std::clamp<std::uint32_t>(p.unit, 1, height);
-    p.rowBytes = std::uint64_t{width} * 4;
+    p.tileWidth = std::clamp<std::uint32_t>(p.tileWidth, 1, width);
+    // A band of the page, and for tiles one of a column of them besides.
+    p.rowBytes = std::uint64_t{width + (p.tiled ? p.tileWidth : 0)} * 4;
     const std::uint64_t limit = TiffWorkBytes();
     p.band = p.unit;
     if (p.buffer + p.rowBytes * p.unit > limit) {
@@ -1607,10 +1612,18 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
     if (sink == nullptr) {
         return false;
     }
+    // libtiff decodes the tiles of one call into one buffer, which a tile
+    // that decodes short would show the tile before it through; each call
+    // takes a buffer of zeros, so tiles are asked for a column at a time.
+    const std::uint32_t column = plan.tiled ? plan.tileWidth : width;
     std::vector<std::uint32_t> raster;
+    std::vector<std::uint32_t> tiles;
     std::vector<std::uint8_t> pixels;
     try {
         raster.resize(static_cast<std::size_t>(width) * band);
+        if (column < width) {
+            tiles.resize(static_cast<std::size_t>(column) * band);
+        }
         pixels.resize(static_cast<std::size_t>(width) * 4);
     } catch (const std::bad_alloc&) {
         return image.Fail("TIFF: not enough memory");
@@ -1621,9 +1634,19 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
         const std::uint32_t left = unit - top % unit;
         const std::uint32_t rows = std::min({band, left, height - top});
         rgba.img.row_offset = static_cast<int>(top);
-        rgba.img.col_offset = 0;
-        if (TIFFRGBAImageGet(&rgba.img, raster.data(), width, rows) == 0) {
-            return image.Fail(Why(s, "cannot read the pixels"));
+        for (std::uint32_t x0 = 0; x0 < width; x0 += column) {
+            const std::uint32_t n = std::min(column, width - x0);
+            std::uint32_t* into = n < width ? tiles.data() : raster.data();
+            rgba.img.col_offset = static_cast<int>(x0);
+            if (TIFFRGBAImageGet(&rgba.img, into, n, rows) == 0) {
+                return image.Fail(Why(s, "cannot read the pixels"));
+            }
+            if (into != raster.data()) {
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    std::copy_n(into + static_cast<std::size_t>(r) * n, n,
+                                raster.data() + static_cast<std::size_t>(r) * width + x0);
+                }
+            }
         }
         for (std::uint32_t r = 0; r < rows; ++r) {
             const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;

@@ -41,6 +41,8 @@ struct DamagedPage {
     bool shortRow = false;
     // Deflate: 8-bit samples, with or without the horizontal predictor.
     std::uint16_t predictor = PREDICTOR_NONE;
+    // A sample format the reader leaves to libtiff's RGBA reader.
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
 };
 
 constexpr std::uint32_t kWidth = 61;
@@ -78,6 +80,9 @@ void SetTags(TIFF* tif, const DamagedPage& p) {
     }
     if (p.predictor != PREDICTOR_NONE) {
         TIFFSetField(tif, TIFFTAG_PREDICTOR, p.predictor);
+    }
+    if (p.sampleFormat != SAMPLEFORMAT_UINT) {
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
     }
     if (p.tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
@@ -425,7 +430,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedPage{.name = "DeflatePredictorTiles",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .tiled = true,
-                    .predictor = PREDICTOR_HORIZONTAL}),
+                    .predictor = PREDICTOR_HORIZONTAL},
+        DamagedPage{.name = "Group4TilesThroughTheRgbaReader",
+                    .compression = COMPRESSION_CCITTFAX4,
+                    .tiled = true,
+                    .sampleFormat = SAMPLEFORMAT_COMPLEXINT},
+        DamagedPage{.name = "DeflateTilesThroughTheRgbaReader",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .tiled = true,
+                    .sampleFormat = SAMPLEFORMAT_COMPLEXINT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
