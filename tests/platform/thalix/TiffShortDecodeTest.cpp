@@ -191,9 +191,12 @@ std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
                 std::uint8_t* row = &bytes[std::size_t{r} * unitWidth];
                 for (std::uint32_t c = 0; c < unitWidth; ++c) {
                     const std::uint32_t x = u * 16 + c, y = top + r;
-                    row[c] = overlong && r >= rows / 2
-                                 ? std::uint8_t{200}
-                                 : static_cast<std::uint8_t>(x * 5 + y * 3 + (x / 7 % 3) * 40);
+                    // Behind a predictor the run is of zeros, so that it
+                    // stays one after the differences are taken.
+                    row[c] =
+                        overlong && r >= rows / 2
+                            ? static_cast<std::uint8_t>(p.predictor == PREDICTOR_NONE ? 200 : 0)
+                            : static_cast<std::uint8_t>(x * 5 + y * 3 + (x / 7 % 3) * 40);
                 }
                 if (p.predictor == PREDICTOR_HORIZONTAL) {
                     for (std::uint32_t c = unitWidth - 1; c > 0; --c) {
