@@ -511,6 +511,9 @@ private:
     // close: one that was there but not read when the image opened is asked
     // about first (Declined on No), and nothing is asked twice.
     ZykWrite WriteOwnZyk();
+    // WriteOwnZyk at a save the user asked for: a failed write is said once,
+    // naming the analysis file and why.
+    ZykWrite SaveOwnZyk();
     // Save As of a camera's radiometric JPEG: the camera's file under the new
     // name with the analysis beside it, which keeps the thermal data.
     bool SaveCameraCopy(const std::string& path);

@@ -196,6 +196,13 @@ CQuvaDoc::ZykWrite CQuvaDoc::WriteOwnZyk() {
     return WriteZykTo(zyk, true, std::move(agreed));
 }
 
+CQuvaDoc::ZykWrite CQuvaDoc::SaveOwnZyk() {
+    const ZykWrite written = WriteOwnZyk();
+    if (written == ZykWrite::Failed)
+        ShowSaveError(GetZykFile(), m_image->GetLastError());
+    return written;
+}
+
 bool CQuvaDoc::MayReplaceUnreadAnalysis(const std::string& zyk,
                                         std::optional<analysis_keeper::Found>& agreed) {
     analysis_keeper::Found found = analysis_keeper::Look(zyk);

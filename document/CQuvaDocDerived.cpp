@@ -125,8 +125,8 @@ void CQuvaDoc::OnProjectAddFile() {
     // samples, further pages or frames). Only its analysis is written.
     if (m_bModified || !CxFileName(path).Exist())
         OnSaveDocument(path);
-    else if (AnalysisToKeep() && !IsSVT() && !IsAVI() && WriteOwnZyk() == ZykWrite::Failed)
-        ShowSaveError(GetZykFile(), m_image->GetLastError());
+    else if (AnalysisToKeep() && !IsSVT() && !IsAVI())
+        SaveOwnZyk();
     if (!CxFileName(path).Exist()) {
         ShowMessageBox(FormatUiText(LoadUiString(kErrorOpening), {path}), MB_OK);
         return;

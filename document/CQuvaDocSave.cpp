@@ -179,10 +179,7 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
         !IsMosaicDoMir(image) && CanonicalOrSame(path) == CanonicalOrSame(m_strPathName)) {
         // No to replacing an analysis file not read at the open keeps it,
         // and the window its analysis, still to be saved.
-        const ZykWrite written = WriteOwnZyk();
-        if (written == ZykWrite::Failed)
-            ShowSaveError(GetZykFile(), image.GetLastError());
-        return written == ZykWrite::Written;
+        return SaveOwnZyk() == ZykWrite::Written;
     }
     if (IsCameraCopy(image, type))
         return SaveCameraCopy(path);
@@ -232,13 +229,10 @@ bool CQuvaDoc::OnSaveDocument(const std::string& path) {
                                    "picture format to save a copy.");
                 result = false;
             } else {
-                const ZykWrite written = WriteOwnZyk();
+                const ZykWrite written = SaveOwnZyk();
                 result = written == ZykWrite::Written;
                 // What was not written is the analysis file: named with its reason, once.
-                if (written == ZykWrite::Failed) {
-                    ShowSaveError(GetZykFile(), image.GetLastError());
-                    told = true;
-                }
+                told = written == ZykWrite::Failed;
             }
         } else {
             if (saved(CreateNewDoc_SaveAs(path, type)))

@@ -13,6 +13,7 @@
 #include "document/Project.h"
 #include "platform/thalix/IrLib.h"
 
+#include "support/CameraFiles.h"
 #include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
 
@@ -43,11 +44,6 @@
 using namespace browsertest;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A thermogram from 10 to 10 + w - 1 degrees left to right.
 void WriteRampThermal(const std::string& path, std::uint32_t w = 40, std::uint32_t h = 30) {
@@ -419,7 +415,7 @@ TEST_F(BatchOfShownImages, PalettePicturesTakeReverseAndIsothermsFromEachAnalysi
         // Its temperatures as the window shows them.
         const std::string base = CxFileName(path).GetPathName_WOExt();
         ASSERT_TRUE(want.ExportThermo(base + "_want.txt", 2));
-        EXPECT_EQ(ReadText(base + "_LAB.TXT"), ReadText(base + "_want.txt"));
+        EXPECT_EQ(ReadAll(base + "_LAB.TXT"), ReadAll(base + "_want.txt"));
         ThermPal drawn;
         drawn.SetPalette(batchColours);
         drawn.SetReverseOn(row.reverse);

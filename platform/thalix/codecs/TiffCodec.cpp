@@ -1505,8 +1505,9 @@ BandPlan PlanBands(TIFF* tif, std::uint32_t width, std::uint32_t height, std::ui
     }
     p.unit = std::clamp<std::uint32_t>(p.unit, 1, height);
     p.tileWidth = std::clamp<std::uint32_t>(p.tileWidth, 1, width);
-    // A band of the page, and for tiles one of a column of them besides.
-    p.rowBytes = std::uint64_t{width + (p.tiled ? p.tileWidth : 0)} * 4;
+    // A band of the page, and for tiles narrower than it one of a column of
+    // them besides (see ReadBands).
+    p.rowBytes = (std::uint64_t{width} + (p.tiled && p.tileWidth < width ? p.tileWidth : 0)) * 4;
     const std::uint64_t limit = TiffWorkBytes();
     p.band = p.unit;
     if (p.buffer + p.rowBytes * p.unit > limit) {
