@@ -123,9 +123,11 @@ void CQuvaDoc::OnProjectAddFile() {
     // An unchanged document is what its file holds: saving it again would
     // only re-encode it, and lose what the picture in memory lacks (16-bit
     // samples, further pages or frames). Only its analysis is written.
-    if (m_bModified || !CxFileName(path).Exist())
-        OnSaveDocument(path);
-    else if (AnalysisToKeep() && !IsSVT() && !IsAVI())
+    if (m_bModified || !CxFileName(path).Exist()) {
+        // Written: the window shows what its file holds.
+        if (OnSaveDocument(path))
+            SetModifiedFlag(false);
+    } else if (AnalysisToKeep() && !IsSVT() && !IsAVI())
         SaveOwnZyk();
     if (!CxFileName(path).Exist()) {
         ShowMessageBox(FormatUiText(LoadUiString(kErrorOpening), {path}), MB_OK);

@@ -235,6 +235,7 @@ void CQuvaDoc::OnRemoveTransparency() {
         return;
     SaveUndo();
     m_image->SetTransIndex(-1);
+    SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
 }
 

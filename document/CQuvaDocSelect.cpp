@@ -186,6 +186,7 @@ void CQuvaDoc::OnEllipseTransform() {
         }
     }
     m_image = std::move(out);
+    SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
 }
 

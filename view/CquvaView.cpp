@@ -175,7 +175,10 @@ QImage CquvaView::ShownPicture(CxImage& image) {
 
 bool CquvaView::UpdateBlend(CxImage& image) {
     const bool blend = image.IsWithBackGround() && image.IsMixDisplayOn();
-    image.SetTransIndex(blend ? 0 : -1);
+    // Index 0 lets the photograph through; a picture without one keeps the
+    // transparent colour its user picked.
+    if (image.IsWithBackGround())
+        image.SetTransIndex(blend ? 0 : -1);
     return blend;
 }
 

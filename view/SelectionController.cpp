@@ -277,6 +277,7 @@ void SelectionController::PickTransparency(long x, long y, Outcome& out) {
     const long row = long(image->GetHeight()) - y - 1;
     image->SetTransIndex(image->GetPixelIndex(x, row));
     image->SetTransColor(image->GetPixelColor(x, row));
+    m_doc->SetModifiedFlag(true);
     m_doc->UpdateAllViews(nullptr, 0);
     out.imageChanged = true;
 }
@@ -332,6 +333,7 @@ SelectionController::Outcome SelectionController::LButtonDown(const Event& e) {
         d.SetSelTool(SEL_DONE);
         d.SaveUndo();
         image->DrawStringEx(x, y, &theApp.m_TextInfo);
+        d.SetModifiedFlag(true);
         out.imageChanged = true;
         break;
     case SEL_OPEN_LINE:

@@ -147,18 +147,23 @@ void FillAsTold(WorkBytes& bytes) {
 // unwritten (fax, ThunderScan, Deflate); those bytes must read as zero, not
 // as what the buffer held before. Uncompressed data is copied whole or
 // refused. Codings that write their output in order leave only its end
-// unwritten: a whole strip or tile of theirs is decoded over a marked end,
-// and cleared and decoded again only when the mark is still there, so that
-// large strips are not cleared for nothing. Any other coding, a predictor's
-// (which rewrites the whole buffer) included, is decoded over zeros.
+// unwritten, so its last byte tells: a whole strip or tile of theirs is
+// decoded over a marked last byte, and cleared and decoded again only when
+// the mark is still there, so that large strips are not cleared for nothing.
+// That holds only where libtiff hands the bytes over as decoded: a predictor
+// rewrites the whole buffer and byte-swapped samples move the mark, so such
+// pages, and every other coding, are decoded over zeros.
 class DecodeBuffer {
 public:
     explicit DecodeBuffer(TIFF* tif) {
         std::uint16_t compression = COMPRESSION_NONE;
+        std::uint16_t bits = 1;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        const bool swapped = TIFFIsByteSwapped(tif) != 0 && bits > 8;
         if (compression == COMPRESSION_NONE) {
             m_clear = Clear::Never;
-        } else if (InOrder(compression) && !Predicted(tif, compression)) {
+        } else if (InOrder(compression) && !Predicted(tif, compression) && !swapped) {
             m_clear = Clear::WhenShort;
         }
     }
@@ -184,26 +189,30 @@ public:
     // Decodes a whole strip or tile of n bytes with decode(buffer), true when
     // it reports the unit read; what it left unwritten is zero.
     template <class Decode> bool DecodeWhole(std::uint64_t n, Decode&& decode) {
-        if (m_clear != Clear::WhenShort) {
+        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
+        if (m_clear != Clear::WhenShort || end == 0) {
             return decode(ForRow(n));
         }
-        const std::size_t mark = MarkEnd(n);
+        std::uint8_t& last = m_bytes[end - 1];
+        last = m_mark;
         if (!decode(m_bytes.data())) {
             return false;
         }
-        if (!EndMarked(n, mark)) {
+        if (last != m_mark) {
             return true;
         }
+        // Unwritten, or written with the mark's value: decoded again over
+        // zeros, and the next unit marked with another value.
         Zero(n);
-        return decode(m_bytes.data());
+        const bool read = decode(m_bytes.data());
+        m_mark = static_cast<std::uint8_t>(~last);
+        return read;
     }
 
     const std::uint8_t* Data() const { return m_bytes.data(); }
 
 private:
     enum class Clear { Never, WhenShort, Always };
-    static constexpr std::array<std::uint8_t, 8> kMark{0xF3, 0x1C, 0x8B, 0x5E,
-                                                       0x27, 0xD0, 0x6A, 0x95};
 
     static bool InOrder(std::uint16_t compression) {
         switch (compression) {
@@ -236,20 +245,9 @@ private:
         std::memset(m_bytes.data(), 0, std::min<std::size_t>(n, m_bytes.size()));
     }
 
-    std::size_t MarkEnd(std::uint64_t n) {
-        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
-        const std::size_t mark = std::min(end, kMark.size());
-        std::memcpy(m_bytes.data() + end - mark, kMark.data(), mark);
-        return mark;
-    }
-
-    bool EndMarked(std::uint64_t n, std::size_t mark) const {
-        const std::size_t end = std::min<std::size_t>(n, m_bytes.size());
-        return std::memcmp(m_bytes.data() + end - mark, kMark.data(), mark) == 0;
-    }
-
     WorkBytes m_bytes;
     Clear m_clear = Clear::Always;
+    std::uint8_t m_mark = 0x95;
 };
 
 std::string Why(const MemStream& s, const char* fallback) {
@@ -1630,6 +1628,7 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
         return image.Fail("TIFF: not enough memory");
     }
     const unsigned step = alpha ? 4 : 3;
+    bool anyRead = false;
     for (std::uint32_t top = 0; top < height;) {
         // A band never crosses into the next strip or tile row.
         const std::uint32_t left = unit - top % unit;
@@ -1639,8 +1638,12 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
             const std::uint32_t n = std::min(column, width - x0);
             std::uint32_t* into = n < width ? tiles.data() : raster.data();
             rgba.img.col_offset = static_cast<int>(x0);
-            if (TIFFRGBAImageGet(&rgba.img, into, n, rows) == 0) {
-                return image.Fail(Why(s, "cannot read the pixels"));
+            // Each call asks for one strip or tile: one that cannot be
+            // fetched or decoded stays empty, as in the other readers.
+            if (TIFFRGBAImageGet(&rgba.img, into, n, rows) != 0) {
+                anyRead = true;
+            } else {
+                std::fill_n(into, std::size_t{n} * rows, std::uint32_t{0});
             }
             if (into != raster.data()) {
                 for (std::uint32_t r = 0; r < rows; ++r) {
@@ -1670,7 +1673,7 @@ bool ReadBands(CxImage& image, TIFF* tif, MemStream& s, const PageFormat& f, std
             return false;
         }
     }
-    return sink->Finish();
+    return (anyRead || image.Fail(Why(s, "cannot read the pixels"))) && sink->Finish();
 }
 
 // The fields every read of the current page starts from: a page its data

@@ -20,8 +20,10 @@
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/ImageFormats.h"
+#include "support/CameraFiles.h"
 #include "support/MessageBoxes.h"
 #include "support/PrivateHome.h"
+#include "view/CquvaView.h"
 #include "view/DlgEmiss.h"
 #include "view/DlgText.h"
 #include "view/PrintPage.h"
@@ -40,6 +42,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -688,6 +691,106 @@ TEST_F(AppCommands, TextCommandRunsTheLabelDialogAndCancelKeepsTheRecord) {
     EXPECT_EQ(doc->SelTool(), SEL_TEXT);
     TextLabelDialog::ColourDialogHook() = colour;
     theApp.m_TextInfo = before;
+}
+
+// Every edit of a picture, from a command or from a click in its window,
+// marks its document changed: closing the window asks to save it, and
+// Project > Add current file writes the file as the window shows it.
+TEST_F(AppCommands, EveryEditOfAPictureIsAskedAboutOnCloseAndWrittenByAddCurrentFile) {
+    const auto colour = TextLabelDialog::ColourDialogHook();
+    TextLabelDialog::ColourDialogHook() = [](QColor& c, QWidget*) {
+        c = QColor(255, 255, 255);
+        return true;
+    };
+    const tagCxTextInfo textBefore = theApp.m_TextInfo;
+    const auto click = [] {
+        CquvaView* view = theApp.GetActiveView();
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    };
+    const auto pick = [&] {
+        ASSERT_TRUE(Run(CQuvaDoc::kCmdSetTransparency));
+        click();
+    };
+    const struct {
+        const char* name;
+        bool transparent; // the file holds a transparent colour
+        std::function<void()> edit;
+    } cases[] = {
+        {"ellipse.png", false, [&] { ASSERT_TRUE(Run(CQuvaDoc::kCmdEllipseTransform)); }},
+        {"opaque.png", true, [&] { ASSERT_TRUE(Run(CQuvaDoc::kCmdRemoveTransparency)); }},
+        {"text.png", false,
+         [&] {
+             WhenModal<DlgText>([](DlgText& d) {
+                 static_cast<QPlainTextEdit*>(d.Control(TextLabelDialog::IdText))
+                     ->setPlainText("W");
+                 static_cast<QPushButton*>(d.Control(TextLabelDialog::IdTextColour))->click();
+                 static_cast<QPushButton*>(d.Control(TextLabelDialog::IdOk))->click();
+             });
+             ASSERT_TRUE(Run(CQuvaDoc::kCmdTextLabel));
+             click();
+         }},
+        {"picked.png", false, pick},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        {
+            // Indexed colours, which a PNG keeps with a transparent index.
+            CxImage indexed;
+            ASSERT_TRUE(indexed.Create(40, 30, 8));
+            std::array<RGBQUAD, 256> colours{};
+            for (int i = 0; i < 256; ++i)
+                colours[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i),
+                                           std::uint8_t(i / 2), 0};
+            indexed.SetPalette(colours.data(), 256);
+            for (long y = 0; y < 30; ++y)
+                for (long x = 0; x < 40; ++x)
+                    indexed.SetPixelIndex(x, y, std::uint8_t(x * 6 + y % 5));
+            if (c.transparent)
+                indexed.SetTransIndex(12);
+            ASSERT_TRUE(indexed.Save(path, kFormatPng));
+        }
+        m_orx->OpenDocumentFile(path);
+        QApplication::processEvents();
+        CQuvaDoc* doc = theApp.GetActiveDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->GetPathName(), path);
+        const auto before = ReadAll(path);
+        ASSERT_EQ(doc->GetImage()->GetTransIndex(), c.transparent ? 12 : -1);
+        ASSERT_FALSE(doc->IsModified());
+        c.edit();
+        QApplication::processEvents();
+        EXPECT_TRUE(doc->IsModified());
+        {
+            Boxes cancel({IDCANCEL});
+            EXPECT_FALSE(m_orx->FrameOf(doc)->close());
+            EXPECT_EQ(cancel.texts,
+                      std::vector<std::string>{"Save changes to " + std::string(c.name) + "?"});
+        }
+        ASSERT_EQ(theApp.GetActiveDoc(), doc) << "the window stays";
+        ASSERT_TRUE(Run(CQuvaDoc::kCmdProjectAddFile));
+        EXPECT_TRUE(theApp.m_project->HasFile(path));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_NE(ReadAll(path), before) << "the edit is written";
+        CxImage reread;
+        ASSERT_TRUE(reread.Load(path, kFormatPng)) << reread.GetLastError();
+        const CxImage& shown = *doc->GetImage();
+        EXPECT_EQ(reread.GetTransIndex(), shown.GetTransIndex());
+        long differ = 0;
+        for (long y = 0; y < 30; ++y)
+            for (long x = 0; x < 40; ++x) {
+                const RGBQUAD a = reread.GetPixelColor(x, y), b = shown.GetPixelColor(x, y);
+                differ +=
+                    a.rgbRed != b.rgbRed || a.rgbGreen != b.rgbGreen || a.rgbBlue != b.rgbBlue;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(m_orx->FrameOf(doc)->close());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    TextLabelDialog::ColourDialogHook() = colour;
+    theApp.m_TextInfo = textBefore;
 }
 
 TEST_F(AppCommands, ShotParametersRecalculateAndThePaletteBarShowsTheNewRange) {

@@ -3,7 +3,9 @@
 
 #include "platform/thalix/codecs/Codecs.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -39,8 +41,15 @@ struct DamagedPage {
     bool peer = true;
     // ThunderScan: the last row's runs end before the row does.
     bool shortRow = false;
-    // Deflate: 8-bit samples, with or without the horizontal predictor.
+    // Deflate: 8-bit samples, with or without the horizontal predictor;
+    // or 16-bit grey, which libtiff swaps after decoding on a big-endian
+    // page.
     std::uint16_t predictor = PREDICTOR_NONE;
+    bool wide = false;
+    bool bigEndian = false;
+    // Deflate: the decoder leaves only this many bytes of a damaged strip or
+    // tile unwritten (0: half of it).
+    std::uint32_t shortBy = 0;
     // A sample format the reader leaves to libtiff's RGBA reader.
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
 };
@@ -63,7 +72,7 @@ std::uint32_t Width(const DamagedPage& p) {
 void SetTags(TIFF* tif, const DamagedPage& p) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, Width(p));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, Thunder(p) ? 4 : Deflate(p) ? 8 : 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, Thunder(p) ? 4 : p.wide ? 16 : Deflate(p) ? 8 : 1);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, p.samples);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     if (p.samples == 4) {
@@ -73,7 +82,7 @@ void SetTags(TIFF* tif, const DamagedPage& p) {
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     } else {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     Thunder(p) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+                     Thunder(p) || p.wide ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
     }
     if (p.group3 != 0) {
         TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, p.group3);
@@ -172,31 +181,45 @@ std::vector<std::vector<std::uint8_t>> FaxData(const fs::path& path, const Damag
     return data;
 }
 
-// Deflated strips or tiles of 8-bit samples. Every other one, the first
-// among them, ends in a run of one value and its stream goes on with more
-// of the run than the strip or tile holds: libtiff takes such a unit as
-// read, and its decoder, stopping at the first copy of the run that does
-// not fit, leaves the rest of the run unwritten.
+// Deflated strips or tiles of 8- or 16-bit samples, stored in the page's
+// byte order. Every other one, the first among them, ends in a run of one
+// value and its stream goes on with more of the run than the unit holds:
+// libtiff takes such a unit as read, and its decoder, stopping at the first
+// copy of the run that does not fit, leaves the rest of the unit unwritten.
+// The run fills the unit's second half, or (shortBy) only its last
+// shortBy + 1 bytes, the first of them a single byte before the copies.
 std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
     const std::uint32_t unitWidth = p.tiled ? 16 : kWidth;
     const std::uint32_t unitRows = p.tiled ? 16 : p.rowsPerStrip;
     const std::uint32_t across = p.tiled ? (kWidth + 15) / 16 : 1;
+    const std::uint32_t size = p.wide ? 2 : 1;
     std::vector<std::vector<std::uint8_t>> data;
     for (std::uint32_t top = 0; top < p.height; top += unitRows) {
         for (std::uint32_t u = 0; u < across; ++u) {
             const bool overlong = data.size() % 2 == 0;
+            const bool halfRun = overlong && p.shortBy == 0;
             const std::uint32_t rows = p.tiled ? 16 : std::min(unitRows, p.height - top);
-            std::vector<std::uint8_t> bytes(std::size_t{unitWidth} * rows);
+            std::vector<std::uint8_t> bytes(std::size_t{unitWidth} * rows * size);
             for (std::uint32_t r = 0; r < rows; ++r) {
-                std::uint8_t* row = &bytes[std::size_t{r} * unitWidth];
+                std::uint8_t* row = &bytes[std::size_t{r} * unitWidth * size];
                 for (std::uint32_t c = 0; c < unitWidth; ++c) {
                     const std::uint32_t x = u * 16 + c, y = top + r;
                     // Behind a predictor the run is of zeros, so that it
                     // stays one after the differences are taken.
-                    row[c] =
-                        overlong && r >= rows / 2
+                    const auto level =
+                        halfRun && r >= rows / 2
                             ? static_cast<std::uint8_t>(p.predictor == PREDICTOR_NONE ? 200 : 0)
                             : static_cast<std::uint8_t>(x * 5 + y * 3 + (x / 7 % 3) * 40);
+                    if (!p.wide) {
+                        row[c] = level;
+                        continue;
+                    }
+                    // Both bytes of a sample shown, its high byte first on a
+                    // big-endian page.
+                    const std::uint8_t low =
+                        halfRun && r >= rows / 2 ? level : static_cast<std::uint8_t>(level ^ 0x5A);
+                    row[2 * c + (p.bigEndian ? 0 : 1)] = level;
+                    row[2 * c + (p.bigEndian ? 1 : 0)] = low;
                 }
                 if (p.predictor == PREDICTOR_HORIZONTAL) {
                     for (std::uint32_t c = unitWidth - 1; c > 0; --c) {
@@ -204,15 +227,21 @@ std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
                     }
                 }
             }
+            if (overlong && p.shortBy != 0) {
+                const std::size_t run = bytes.size() - p.shortBy - 1;
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(run), bytes.end(),
+                          std::uint8_t{200});
+                bytes[run - 1] = 17;
+            }
             if (overlong) {
                 bytes.resize(bytes.size() + 600, bytes.back());
             }
-            uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-            std::vector<std::uint8_t> packed(size);
-            EXPECT_EQ(
-                compress(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())),
-                Z_OK);
-            packed.resize(size);
+            uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+            std::vector<std::uint8_t> packed(packedSize);
+            EXPECT_EQ(compress(packed.data(), &packedSize, bytes.data(),
+                               static_cast<uLong>(bytes.size())),
+                      Z_OK);
+            packed.resize(packedSize);
             data.push_back(std::move(packed));
         }
     }
@@ -241,7 +270,7 @@ void WriteDamaged(const fs::path& path, const DamagedPage& p) {
             data[i].resize(data[i].size() / 2);
         }
     }
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = TIFFOpen(path.c_str(), p.bigEndian ? "wb" : "wl");
     ASSERT_NE(tif, nullptr);
     SetTags(tif, p);
     for (std::uint32_t i = 0; i < data.size(); ++i) {
@@ -284,6 +313,42 @@ std::vector<std::uint32_t> ByLibtiff(const fs::path& path, const DamagedPage& p)
             for (std::uint32_t r = 0; r < rows; ++r) {
                 std::memcpy(&page[std::size_t{top + r} * w], &raster[std::size_t{rows - 1 - r} * w],
                             w * sizeof(std::uint32_t));
+            }
+        }
+    }
+    TIFFClose(tif);
+    return page;
+}
+
+// A page of 16-bit grey as libtiff decodes it a strip or tile at a time,
+// each into a buffer of zeros, shown as the image window shows such grey:
+// by each sample's high byte; rows from the top, 0xAARRGGBB.
+std::vector<std::uint32_t> ByDecoding(const fs::path& path, const DamagedPage& p) {
+    const std::uint32_t w = Width(p);
+    std::vector<std::uint32_t> page(std::size_t{w} * p.height);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) {
+        return page;
+    }
+    const std::uint32_t unitWidth = p.tiled ? 16 : w;
+    const std::uint32_t unitRows = p.tiled ? 16 : p.rowsPerStrip;
+    for (std::uint32_t top = 0; top < p.height; top += unitRows) {
+        for (std::uint32_t left = 0; left < w; left += unitWidth) {
+            std::vector<std::uint16_t> unit(std::size_t{unitWidth} * unitRows, 0);
+            const auto bytes = static_cast<tmsize_t>(unit.size() * 2);
+            const tmsize_t read =
+                p.tiled
+                    ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), unit.data(),
+                                          bytes)
+                    : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), unit.data(), bytes);
+            EXPECT_GT(read, 0) << "unit at " << left << ", " << top;
+            for (std::uint32_t r = 0; r < unitRows && top + r < p.height; ++r) {
+                for (std::uint32_t c = 0; c < unitWidth && left + c < w; ++c) {
+                    const std::uint32_t grey = unit[std::size_t{r} * unitWidth + c] >> 8;
+                    page[std::size_t{top + r} * w + left + c] =
+                        0xFFu << 24 | grey << 16 | grey << 8 | grey;
+                }
             }
         }
     }
@@ -365,7 +430,11 @@ TEST_P(ShortDecodes, ReadTheSameEveryTimeWithUnwrittenBytesAsZero) {
         EXPECT_EQ(Differences(whole[i], whole[0], Width(p)), "") << "whole, leftovers " << fills[i];
         EXPECT_EQ(Differences(small[i], small[0], 12), "") << "small, leftovers " << fills[i];
     }
-    if (p.peer) {
+    if (p.wide) {
+        // libtiff's RGBA reader rounds 16-bit grey; the window takes the
+        // high byte.
+        EXPECT_EQ(Differences(whole[0], ByDecoding(path, p), Width(p)), "");
+    } else if (p.peer) {
         std::vector<std::uint32_t> peer = ByLibtiff(path, p);
         for (std::uint32_t& px : peer) {
             px = 0xFFu << 24 | TIFFGetR(px) << 16 | TIFFGetG(px) << 8 | TIFFGetB(px);
@@ -434,6 +503,54 @@ INSTANTIATE_TEST_SUITE_P(
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .tiled = true,
                     .predictor = PREDICTOR_HORIZONTAL},
+        // 16-bit grey in either byte order: libtiff swaps a big-endian
+        // page's samples after decoding, unwritten bytes included.
+        DamagedPage{.name = "DeflateWideStripsLittleEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .wide = true},
+        DamagedPage{.name = "DeflateWideStripsBigEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .wide = true,
+                    .bigEndian = true},
+        DamagedPage{.name = "DeflateWideTilesBigEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .tiled = true,
+                    .wide = true,
+                    .bigEndian = true},
+        // One strip, shorter than RowsPerStrip says strips are.
+        DamagedPage{.name = "DeflateWideStripShorterThanItsRowsBigEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .rowsPerStrip = 64,
+                    .wide = true,
+                    .bigEndian = true},
+        DamagedPage{.name = "DeflateWideStreamsOneByteShortBigEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .wide = true,
+                    .bigEndian = true,
+                    .shortBy = 1},
+        // Streams that stop 1 to 9 bytes before their unit's end.
+        DamagedPage{.name = "DeflateStreamsOneByteShort",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .shortBy = 1},
+        DamagedPage{.name = "DeflateStreamsSixBytesShort",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .shortBy = 6},
+        DamagedPage{.name = "DeflateStreamsSevenBytesShortBigEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .bigEndian = true,
+                    .shortBy = 7},
+        DamagedPage{.name = "DeflateTilesThreeBytesShort",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .tiled = true,
+                    .shortBy = 3},
+        DamagedPage{.name = "DeflateWideTilesFiveBytesShortLittleEndian",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .tiled = true,
+                    .wide = true,
+                    .shortBy = 5},
+        DamagedPage{.name = "DeflateStreamsNineBytesShort",
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .shortBy = 9},
         DamagedPage{.name = "Group4TilesThroughTheRgbaReader",
                     .compression = COMPRESSION_CCITTFAX4,
                     .tiled = true,
@@ -442,6 +559,313 @@ INSTANTIATE_TEST_SUITE_P(
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .tiled = true,
                     .sampleFormat = SAMPLEFORMAT_COMPLEXINT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A page libtiff's RGBA reader shows (8-bit CMYK) with one strip or tile out
+// of reach. The file is laid out by hand, tags before data, so that it can
+// be cut inside its last strip or tile and still be read; the data are
+// coded by libtiff.
+struct OutOfReach {
+    const char* name;
+    std::uint32_t width;
+    std::uint32_t height;
+    bool tiled; // tiles of 16 x 16, else strips of 16 rows
+    std::uint16_t compression;
+    enum Damage { ZeroCount, OffsetPastEnd, CountPastEnd, Cut } damage;
+    std::uint32_t unit; // the strip or tile damaged
+};
+
+void PrintTo(const OutOfReach& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::uint8_t Ink(std::uint32_t x, std::uint32_t y, std::uint32_t k) {
+    return static_cast<std::uint8_t>((x * 9 + y * 5 + k * 61) % 251);
+}
+
+// Each strip or tile of the page as libtiff codes it.
+std::vector<std::vector<std::uint8_t>> CmykUnits(const fs::path& scratch, const OutOfReach& c) {
+    TIFF* tif = TIFFOpen(scratch.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) {
+        return {};
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+    const std::uint32_t unitWidth = c.tiled ? 16 : c.width;
+    if (c.tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    }
+    std::uint32_t index = 0;
+    for (std::uint32_t top = 0; top < c.height; top += 16) {
+        for (std::uint32_t left = 0; left < c.width; left += unitWidth, ++index) {
+            std::vector<std::uint8_t> unit(std::size_t{unitWidth} * 16 * 4, 0);
+            const std::uint32_t rows = c.tiled ? 16 : std::min(16u, c.height - top);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                for (std::uint32_t x = 0; x < unitWidth; ++x) {
+                    for (std::uint32_t k = 0; k < 4; ++k) {
+                        unit[(std::size_t{r} * unitWidth + x) * 4 + k] = Ink(left + x, top + r, k);
+                    }
+                }
+            }
+            const auto bytes = static_cast<tmsize_t>(std::size_t{unitWidth} * rows * 4);
+            EXPECT_EQ(c.tiled ? TIFFWriteEncodedTile(tif, index, unit.data(), bytes)
+                              : TIFFWriteEncodedStrip(tif, index, unit.data(), bytes),
+                      bytes);
+        }
+    }
+    TIFFClose(tif);
+    std::vector<std::vector<std::uint8_t>> units;
+    tif = TIFFOpen(scratch.c_str(), "r");
+    EXPECT_NE(tif, nullptr);
+    for (std::uint32_t i = 0; tif != nullptr && i < index; ++i) {
+        std::vector<std::uint8_t> raw(TIFFGetStrileByteCount(tif, i));
+        const auto n = static_cast<tmsize_t>(raw.size());
+        EXPECT_EQ(c.tiled ? TIFFReadRawTile(tif, i, raw.data(), n)
+                          : TIFFReadRawStrip(tif, i, raw.data(), n),
+                  n);
+        units.push_back(std::move(raw));
+    }
+    if (tif != nullptr) {
+        TIFFClose(tif);
+    }
+    return units;
+}
+
+// The damaged file in the byte order asked for: header, one directory, its
+// values, then the strips or tiles.
+std::vector<std::uint8_t> DamagedCmyk(const fs::path& scratch, const OutOfReach& c, bool bigEndian,
+                                      bool trimmed = false) {
+    const std::vector<std::vector<std::uint8_t>> units = CmykUnits(scratch, c);
+    std::vector<std::uint8_t> file;
+    const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        if (file.size() < at + static_cast<std::size_t>(bytes)) {
+            file.resize(at + static_cast<std::size_t>(bytes));
+        }
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> shift);
+        }
+    };
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t type; // 3 SHORT, 4 LONG
+        std::vector<std::uint32_t> values;
+    };
+    std::vector<std::uint32_t> offsets(units.size()), counts(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        counts[i] = static_cast<std::uint32_t>(units[i].size());
+    }
+    std::vector<Entry> entries = {
+        {256, 4, {c.width}},
+        {257, 4, {c.height}},
+        {258, 3, {8, 8, 8, 8}},
+        {259, 3, {c.compression}},
+        {262, 3, {PHOTOMETRIC_SEPARATED}},
+        {277, 3, {4}},
+        {284, 3, {PLANARCONFIG_CONTIG}},
+    };
+    if (c.tiled) {
+        entries.push_back({322, 3, {16}});
+        entries.push_back({323, 3, {16}});
+        entries.push_back({324, 4, offsets});
+        entries.push_back({325, 4, counts});
+    } else {
+        entries.push_back({273, 4, offsets});
+        entries.push_back({278, 3, {16}});
+        entries.push_back({279, 4, counts});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    // Where each entry's values go, and the data after them.
+    std::size_t values = 8 + 2 + 12 * entries.size() + 4;
+    std::vector<std::size_t> at(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t size = entries[i].values.size() * (entries[i].type == 3 ? 2 : 4);
+        at[i] = size <= 4 ? 0 : values;
+        values += size <= 4 ? 0 : size;
+    }
+    std::size_t data = values;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        offsets[i] = static_cast<std::uint32_t>(data);
+        data += units[i].size();
+    }
+    const std::uint32_t end = static_cast<std::uint32_t>(data);
+    switch (c.damage) {
+    case OutOfReach::ZeroCount:
+        counts[c.unit] = 0;
+        break;
+    case OutOfReach::OffsetPastEnd:
+        offsets[c.unit] = end + 100;
+        break;
+    case OutOfReach::CountPastEnd:
+        counts[c.unit] += 1000;
+        break;
+    case OutOfReach::Cut:
+        break;
+    }
+    const std::size_t length =
+        c.damage == OutOfReach::Cut ? offsets[c.unit] + units[c.unit].size() / 2 : end;
+    if (trimmed) {
+        // What a reader that keeps a cut file's units can fetch.
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            counts[i] = offsets[i] < length
+                            ? std::min<std::uint32_t>(
+                                  counts[i], static_cast<std::uint32_t>(length - offsets[i]))
+                            : 0;
+        }
+    }
+    for (Entry& e : entries) {
+        if (e.tag == 273 || e.tag == 324) {
+            e.values = offsets;
+        } else if (e.tag == 279 || e.tag == 325) {
+            e.values = counts;
+        }
+    }
+    file.push_back(bigEndian ? 'M' : 'I');
+    file.push_back(bigEndian ? 'M' : 'I');
+    put(2, 42, 2);
+    put(4, 8, 4);
+    put(8, static_cast<std::uint32_t>(entries.size()), 2);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const std::size_t entry = 10 + 12 * i;
+        const int size = e.type == 3 ? 2 : 4;
+        put(entry, e.tag, 2);
+        put(entry + 2, e.type, 2);
+        put(entry + 4, static_cast<std::uint32_t>(e.values.size()), 4);
+        const std::size_t into = at[i] != 0 ? at[i] : entry + 8;
+        if (at[i] != 0) {
+            put(entry + 8, static_cast<std::uint32_t>(at[i]), 4);
+        } else {
+            put(entry + 8, 0, 4);
+        }
+        for (std::size_t k = 0; k < e.values.size(); ++k) {
+            put(into + k * static_cast<std::size_t>(size), e.values[k], size);
+        }
+    }
+    put(10 + 12 * entries.size(), 0, 4);
+    file.resize(values);
+    for (const std::vector<std::uint8_t>& unit : units) {
+        file.insert(file.end(), unit.begin(), unit.end());
+    }
+    file.resize(length);
+    return file;
+}
+
+// The page as libtiff's RGBA reader gives it a strip or tile at a time, each
+// into a buffer of zeros, one it cannot fetch left zero: rows from the top,
+// 0xFFRRGGBB; refused counts those.
+std::vector<std::uint32_t> CmykByLibtiff(const fs::path& path, const OutOfReach& c, int& refused) {
+    std::vector<std::uint32_t> page(std::size_t{c.width} * c.height, 0);
+    refused = 0;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(tif, nullptr);
+    if (tif == nullptr) {
+        return page;
+    }
+    const std::uint32_t unitWidth = c.tiled ? 16 : c.width;
+    std::vector<std::uint32_t> raster(std::size_t{unitWidth} * 16);
+    for (std::uint32_t top = 0; top < c.height; top += 16) {
+        for (std::uint32_t left = 0; left < c.width; left += unitWidth) {
+            std::fill(raster.begin(), raster.end(), 0u);
+            const int read = c.tiled ? TIFFReadRGBATile(tif, left, top, raster.data())
+                                     : TIFFReadRGBAStrip(tif, top, raster.data());
+            refused += read != 1;
+            // Rows come bottom up: a tile's row r is raster row 15 - r, a
+            // strip's of rows rows is raster row rows - 1 - r.
+            const std::uint32_t rows = c.tiled ? 16 : std::min(16u, c.height - top);
+            for (std::uint32_t r = 0; r < rows && top + r < c.height; ++r) {
+                for (std::uint32_t x = 0; x < unitWidth && left + x < c.width; ++x) {
+                    const std::uint32_t px = raster[std::size_t{rows - 1 - r} * unitWidth + x];
+                    page[std::size_t{top + r} * c.width + left + x] =
+                        0xFFu << 24 | TIFFGetR(px) << 16 | TIFFGetG(px) << 8 | TIFFGetB(px);
+                }
+            }
+        }
+    }
+    TIFFClose(tif);
+    return page;
+}
+
+class UnitOutOfReach : public ::testing::TestWithParam<OutOfReach> {};
+
+// In either byte order the page opens, whole and small, the same every time:
+// the strip or tile out of reach is black, every other as libtiff shows it.
+TEST_P(UnitOutOfReach, OpensWithThatUnitEmptyAndTheOthersAsStored) {
+    const OutOfReach& c = GetParam();
+    TempDir dir;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const fs::path path = dir / "damaged.tif";
+        const std::vector<std::uint8_t> bytes = DamagedCmyk(dir / "intact.tif", c, bigEndian);
+        ASSERT_FALSE(bytes.empty());
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        // libtiff reads the same file with its byte counts cut to the file's
+        // end, as the reader takes a cut file.
+        const fs::path trimmed = dir / "trimmed.tif";
+        {
+            const std::vector<std::uint8_t> cut =
+                DamagedCmyk(dir / "intact.tif", c, bigEndian, true);
+            std::ofstream out(trimmed, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(cut.data()),
+                      static_cast<std::streamsize>(cut.size()));
+        }
+        int refused = 0;
+        const std::vector<std::uint32_t> peer = CmykByLibtiff(trimmed, c, refused);
+        EXPECT_EQ(refused == 0, c.damage == OutOfReach::CountPastEnd);
+        std::vector<std::uint32_t> whole[2];
+        std::vector<std::uint32_t> small[2];
+        const int fills[2] = {0xAA, -1};
+        for (int i = 0; i < 2; ++i) {
+            Leftovers leftovers(fills[i]);
+            CxImage full;
+            ASSERT_TRUE(full.Load(path.string(), kFormatTif)) << full.GetLastError();
+            ASSERT_EQ(full.GetWidth(), c.width);
+            ASSERT_EQ(full.GetHeight(), c.height);
+            whole[i] = Shown(full);
+            CxImage thumb;
+            ASSERT_TRUE(thumb.LoadForThumb(path.string(), kFormatTif, c.width / 4, c.height / 4))
+                << thumb.GetLastError();
+            const CxImage expected = BlockMeans(full, 4);
+            ASSERT_EQ(thumb.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(thumb.GetHeight(), expected.GetHeight());
+            EXPECT_LE(MaxDiff(thumb, expected), 1);
+            small[i] = Shown(thumb);
+        }
+        EXPECT_EQ(Differences(whole[0], peer, c.width), "");
+        EXPECT_EQ(Differences(whole[1], whole[0], c.width), "");
+        EXPECT_EQ(Differences(small[1], small[0], c.width / 4), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiff, UnitOutOfReach,
+    ::testing::Values(
+        OutOfReach{"TileWithNoBytes", 32, 16, true, COMPRESSION_NONE, OutOfReach::ZeroCount, 1},
+        OutOfReach{"FirstTileWithNoBytes", 32, 32, true, COMPRESSION_LZW, OutOfReach::ZeroCount, 0},
+        OutOfReach{"TilePastTheEnd", 48, 32, true, COMPRESSION_LZW, OutOfReach::OffsetPastEnd, 4},
+        OutOfReach{"LastTileCountPastTheEnd", 48, 16, true, COMPRESSION_LZW,
+                   OutOfReach::CountPastEnd, 2},
+        OutOfReach{"FileCutInItsLastRowOfTiles", 48, 32, true, COMPRESSION_LZW, OutOfReach::Cut, 4},
+        OutOfReach{"StripWithNoBytes", 32, 48, false, COMPRESSION_LZW, OutOfReach::ZeroCount, 1},
+        OutOfReach{"FileCutInAStrip", 32, 48, false, COMPRESSION_LZW, OutOfReach::Cut, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
