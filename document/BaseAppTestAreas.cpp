@@ -5,6 +5,7 @@
 #include "document/Project.h"
 #include "document/TestAreaFiles.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiElem.h"
 #include "platform/thalix/zyk/ZykFile.h"
 
@@ -96,6 +97,28 @@ AnalysisRead ReadEntryAnalysis(const std::string& path, CxImage& image, std::str
     if (!CxFileName(path).IsThermalExt() || !std::filesystem::exists(ZykPathFor(path)))
         return AnalysisRead::NoAnalysis;
     return LoadWithAnalysis(path, image, false, error);
+}
+
+AnalysisRead ReadAnalysisCandidate(const std::string& path, CxImage& placeholder,
+                                   std::string& error) {
+    const CxFileName name(path);
+    if (!name.IsThermalExt() || !std::filesystem::exists(ZykPathFor(path)))
+        return AnalysisRead::NoAnalysis;
+    if (!placeholder.Create(10, 10, 8, name.GetTypeFromExt())) {
+        error = placeholder.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    // A record to read into (wall side and scale live there), with values the
+    // placeholder's temperatures can be recomputed from when the file's differ.
+    QUVA_DATA blank;
+    blank.SetEmissivity(1.0);
+    blank.SetAmbientTemp(20.0);
+    placeholder.SetQUVAData(blank);
+    if (!placeholder.LoadZYK(path, true, false)) {
+        error = placeholder.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    return AnalysisRead::Read;
 }
 
 void CBaseApp::BuildTestAreaList() {

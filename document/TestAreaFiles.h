@@ -20,3 +20,10 @@ AnalysisRead LoadWithAnalysis(const std::string& path, CxImage& image, bool keep
 // rule above; the picture is read only when a thermal file has an analysis
 // file beside it, since its size decides whether that file is the image's.
 AnalysisRead ReadEntryAnalysis(const std::string& path, CxImage& image, std::string& error);
+
+// The analysis data alone, read into a small placeholder of the file's type
+// so that no picture is decoded, without the size check: for a scan whose
+// every image is then read by the rule above before anything is taken from
+// it (the test-area processing run). NoAnalysis and Unreadable as above.
+AnalysisRead ReadAnalysisCandidate(const std::string& path, CxImage& placeholder,
+                                   std::string& error);
