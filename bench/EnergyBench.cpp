@@ -101,7 +101,7 @@ void BM_RewriteEachAnalysisOnce(benchmark::State& state) {
         for (const std::string& f : files) {
             CxImage analysis;
             std::string error;
-            if (ReadEntryAnalysis(f, analysis, error) == AnalysisRead::Read)
+            if (ReadAnalysisCandidate(f, analysis, error) == AnalysisRead::Read)
                 benchmark::DoNotOptimize(analysis.SaveZYK(f));
         }
     }

@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 enum WallSide { kInsideWall = 1, kOutsideWall = 2 };
@@ -23,11 +25,19 @@ std::string CappedName(const ROI_ELEM& roi) {
     return name;
 }
 
-// Calls visit for every test area of every project entry on that wall side,
-// with the entry's position counted from 0.
-void ForEachTestArea(Project& prj, int wallSide,
-                     const std::function<void(const std::string& fileName, int position,
-                                              double scale, long index, const ROI_ELEM&)>& visit) {
+// The test areas of one project entry, as its window would show them.
+struct EntryAreas {
+    std::string fileName;
+    int position = 0; // in the project, from 0
+    int wallSide = 0;
+    double scale = 0;
+    std::vector<std::pair<long, ROI_ELEM>> areas; // by their index among its test areas
+};
+
+// Every entry with test areas on either wall side, each read once for both
+// sides of the list.
+std::vector<EntryAreas> ReadTestAreas(Project& prj) {
+    std::vector<EntryAreas> entries;
     std::string path, fileName;
     int position = 0;
     for (bool more = prj.GetFirstFile(path, fileName); more;
@@ -39,20 +49,58 @@ void ForEachTestArea(Project& prj, int wallSide,
             theApp.WriteLog("CBaseApp::BuildTestAreaList() " + error);
         if (read != AnalysisRead::Read)
             continue;
-        if (wallSide == kOutsideWall ? !image.Is_ORX_ExtImage() : !image.Is_ORX_IntImage())
+        const int side = image.Is_ORX_ExtImage()   ? kOutsideWall
+                         : image.Is_ORX_IntImage() ? kInsideWall
+                                                   : 0;
+        if (side == 0)
             continue;
-        const double scale = image.GetScaleZoom();
+        EntryAreas entry{fileName, position, side, image.GetScaleZoom(), {}};
         const long count = image.GetNumROI(ROI_TAREA);
         for (long i = 0; i < count; ++i)
             if (const ROI_ELEM* roi = image.GetROI(i, ROI_TAREA))
-                visit(fileName, position, scale, i, *roi);
-        image.FreeROI();
+                entry.areas.emplace_back(i, *roi);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// Calls visit for every test area of the entries on that wall side.
+void ForEachTestArea(const std::vector<EntryAreas>& entries, int wallSide,
+                     const std::function<void(const std::string& fileName, int position,
+                                              double scale, long index, const ROI_ELEM&)>& visit) {
+    for (const EntryAreas& e : entries) {
+        if (e.wallSide != wallSide)
+            continue;
+        for (const auto& [index, roi] : e.areas)
+            visit(e.fileName, e.position, e.scale, index, roi);
     }
 }
 
 } // namespace
 
-AnalysisRead ReadEntryAnalysis(const std::string& path, CxImage& placeholder, std::string& error) {
+AnalysisRead LoadWithAnalysis(const std::string& path, CxImage& image, bool keepPalette,
+                              std::string& error) {
+    if (!image.Load(path, CxFileName(path).GetTypeFromExt())) {
+        error = image.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    if (!image.IsThermalImage() || !std::filesystem::exists(ZykPathFor(path)))
+        return AnalysisRead::NoAnalysis;
+    if (!image.LoadZYK(path, false, keepPalette)) {
+        error = image.GetLastError();
+        return AnalysisRead::Unreadable;
+    }
+    return AnalysisRead::Read;
+}
+
+AnalysisRead ReadEntryAnalysis(const std::string& path, CxImage& image, std::string& error) {
+    if (!CxFileName(path).IsThermalExt() || !std::filesystem::exists(ZykPathFor(path)))
+        return AnalysisRead::NoAnalysis;
+    return LoadWithAnalysis(path, image, false, error);
+}
+
+AnalysisRead ReadAnalysisCandidate(const std::string& path, CxImage& placeholder,
+                                   std::string& error) {
     const CxFileName name(path);
     if (!name.IsThermalExt() || !std::filesystem::exists(ZykPathFor(path)))
         return AnalysisRead::NoAnalysis;
@@ -78,9 +126,9 @@ void CBaseApp::BuildTestAreaList() {
     m_TestAreaLinks.clear();
     if (!m_project)
         return;
-    Project& prj = *m_project;
+    const std::vector<EntryAreas> entries = ReadTestAreas(*m_project);
 
-    ForEachTestArea(prj, kInsideWall,
+    ForEachTestArea(entries, kInsideWall,
                     [this](const std::string& fileName, int position, double scale, long index,
                            const ROI_ELEM& roi) {
                         if (roi.GetName().empty())
@@ -98,7 +146,7 @@ void CBaseApp::BuildTestAreaList() {
     if (m_TestAreaLinks.empty())
         return;
 
-    ForEachTestArea(prj, kOutsideWall,
+    ForEachTestArea(entries, kOutsideWall,
                     [this](const std::string& fileName, int position, double scale, long index,
                            const ROI_ELEM& roi) {
                         const std::string name = CappedName(roi);

@@ -384,11 +384,11 @@ std::vector<ImageEntry> ListProjectImages(Project& prj) {
 
 bool ReadImageAudit(const std::string& path, ImageAudit& out) {
     CxImage image;
-    if (!image.Load(path, CxFileName(path).GetTypeFromExt()))
+    std::string error;
+    // Without an analysis file its window reads, the image's own record tells.
+    (void)LoadWithAnalysis(path, image, true, error);
+    if (!image.IsValid())
         return false;
-    image.SetTypeFile(0);
-    // Without a readable analysis file the image's own record still tells.
-    (void)image.LoadZYK(path, true, true);
     const bool read = ReadImageAudit(image, out);
     image.FreeROI();
     return read;

@@ -88,7 +88,9 @@ std::vector<TestAreaProcessing::Entry> TestAreaProcessing::ScanProject() {
             continue;
         CxImage analysis;
         std::string error;
-        switch (ReadEntryAnalysis(path, analysis, error)) {
+        // Each image listed here is read by the window's rule before the
+        // run takes anything from it.
+        switch (ReadAnalysisCandidate(path, analysis, error)) {
         case AnalysisRead::NoAnalysis:
             continue;
         case AnalysisRead::Unreadable:

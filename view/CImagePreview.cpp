@@ -3,6 +3,7 @@
 #include "app/core/BaseApp.h"
 #include "app/core/FormatTable.h"
 #include "document/ImageToQImage.h"
+#include "document/TestAreaFiles.h"
 #include "platform/thalix/CxImage.h"
 
 #include <QMouseEvent>
@@ -88,9 +89,12 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
     m_mixBackground = QImage();
     ImagePreviewModel& m = m_model;
     switch (m.m_source) {
-    case ImagePreviewModel::kSourceThermalFile:
-        if (pic->Load(m.m_path) && pic->IsThermalImage()) {
-            pic->LoadZYK(m.m_path, true, m.m_testAreaIndex < 0);
+    case ImagePreviewModel::kSourceThermalFile: {
+        // An analysis file the image's window refuses lends neither its
+        // palette nor its test areas.
+        std::string error;
+        (void)LoadWithAnalysis(m.m_path, *pic, m.m_testAreaIndex < 0, error);
+        if (pic->IsValid() && pic->IsThermalImage()) {
             theApp.SetThermalPalette(pic.get());
             pic->MakeThermalGain(theApp.m_AutoGainDef == 2 ? 2 : 1, false);
             if (m.m_bounds.right == 0 && m.m_bounds.bottom == 0 && m.m_bounds.left == 0 &&
@@ -100,6 +104,7 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
                 pic->DrawTAROI_Only(m.m_testAreaIndex, 1.0);
         }
         break;
+    }
     case ImagePreviewModel::kSourceImageFile: {
         CxImage source;
         CxImage visible;

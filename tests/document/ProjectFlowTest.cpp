@@ -3,6 +3,8 @@
 #include "document/CMultiDocTemplate.h"
 #include "document/Project.h"
 #include "energy/model/AuditDatabaseFixture.h"
+#include "platform/thalix/CxImage.h"
+#include "platform/thalix/ImageFormats.h"
 #include "platform/thalix/records/QUVA_DATA.h"
 #include "platform/thalix/roi/RoiList.h"
 #include "platform/thalix/zyk/ZykFile.h"
@@ -85,11 +87,15 @@ protected:
         std::ofstream(Path(name)) << "x";
         return Path(name);
     }
-    // A thermal entry of the project with its analysis file: wall side and
-    // named test areas (each a small rectangle starting at x = 10 * index).
+    // A thermal entry of the project (a 320 x 240 picture) with its analysis
+    // file: wall side and named test areas (each a small rectangle starting
+    // at x = 10 * index).
     void AddThermal(const std::string& name, int wallSide, const std::vector<std::string>& areas,
                     double pixelsPerMetre = 50.0) {
-        const std::string path = Touch(name);
+        const std::string path = Path(name);
+        CxImage picture;
+        ASSERT_TRUE(picture.Create(320, 240, 8, kFormatIr));
+        ASSERT_TRUE(picture.Save(path, kFormatIr)) << picture.GetLastError();
         QUVA_DATA quva;
         quva.SetEmissivity(0.95);
         quva.SetAmbientTemp(20.0);

@@ -7,6 +7,8 @@
 #include "app/imaging/AtomicFile.h"
 #include "document/CMultiDocTemplate.h"
 #include "document/CQuvaDoc.h"
+#include "document/ImageToQImage.h"
+#include "energy/DlgOrxTASelect.h"
 #include "model/AuditDatabaseFixture.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/roi/RoiElem.h"
@@ -24,6 +26,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -787,6 +790,124 @@ TEST_F(AuditWindow, ImageTabPreviewsTheColoursOfTheAnalysisData) {
         const QPoint centre(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
         EXPECT_EQ(shot.pixelColor(centre).name().toStdString(), "#ff0000") << paint;
     }
+}
+
+// What every tab, list and preview of the audit takes from the project's
+// analysis files.
+struct AuditSeen {
+    int side = -1, wallId = -1;
+    double air = -1, height = -1;
+    QImage picture;   // the image tab's preview
+    QImage areaDrawn; // the preview with its first test area
+    std::vector<std::string> tree, choices;
+    std::vector<int> wallIds;
+};
+
+// An inside image whose picture was replaced by one of another size: its
+// window refuses the analysis file made for the old one, and so does the
+// audit, with that window open or closed: it shows what it shows without the
+// file, which stays as it is. Pictures of one size show the file's data.
+TEST_F(AuditWindow, AnAnalysisFileTheImagesWindowRefusesLendsTheAuditNothing) {
+    theApp.SetProfilePath((dir / "ORX.conf").string());
+    CMultiDocTemplate docs(85);
+    theApp.m_pDocTemplate = &docs;
+    const std::string in = (dir / "in.eir").string(), zyk = ZykPathFor(in);
+    auto seen = [&] {
+        AuditSeen s;
+        CDlgOrxDB dlg;
+        dlg.m_Tab->setCurrentIndex(5);
+        EXPECT_EQ(dlg.m_cbImage->itemText(1).toStdString(), "in.eir");
+        dlg.m_cbImage->setCurrentIndex(1);
+        const audit_tabs::ImageAudit& tab = dlg.ImageData();
+        s.side = tab.side;
+        s.wallId = tab.wallId;
+        s.air = tab.airTemp;
+        s.height = tab.wallHeight;
+        s.picture = ImageToQImage(*dlg.m_prevThermal->BuildPicture());
+        CImagePreview preview;
+        preview.SetThermalFile(in, 0);
+        s.areaDrawn = ImageToQImage(*preview.BuildPicture());
+        dlg.m_Tab->setCurrentIndex(6);
+        for (QTreeWidgetItemIterator it(dlg.m_Tree); *it; ++it)
+            s.tree.push_back((*it)->text(0).toStdString());
+        DlgOrxTASelect choice;
+        choice.OnInitDialog();
+        for (int i = 0; i < choice.m_combo->count(); ++i)
+            s.choices.push_back(choice.m_combo->itemText(i).toStdString());
+        s.wallIds = audit_tabs::ImageWallIds(*theApp.m_project);
+        return s;
+    };
+    const Shot inside = InsideWall("in.eir", 1, {{"A1", At(0, 0)}, {"B", At(0, 20)}});
+    Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
+    Add(inside);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another size" : "the same size");
+        WriteShot(dir, inside);
+        {
+            // Colours of the analysis file's own, for its preview to show.
+            CxImage image;
+            ASSERT_TRUE(image.Load(in, kFormatIr));
+            ASSERT_TRUE(image.LoadZYK(in, true, true));
+            std::array<RGBQUAD, 256> reds;
+            reds.fill(RGBQUAD{0, 0, 255, 0});
+            image.GetQUVAData()->SetPalette(reds);
+            image.GetQUVAData()->SetPaletteName("reds");
+            ASSERT_TRUE(image.SaveZYK(in));
+        }
+        if (replaced) {
+            // The new picture carries no audit record of its own.
+            CxImage picture;
+            ASSERT_TRUE(picture.Create(40, 30, 8, kFormatIr));
+            for (long y = 0; y < 30; ++y)
+                for (long x = 0; x < 40; ++x)
+                    ASSERT_TRUE(picture.SetThermalValue(x, y, 17.0));
+            ASSERT_TRUE(picture.MakeTDib(16, 18, false));
+            ASSERT_TRUE(picture.Save(in, kFormatIr)) << picture.GetLastError();
+        }
+        const std::string bytes = audit_test::ReadText(zyk);
+        fs::rename(zyk, dir / "in.kept");
+        const AuditSeen without = seen();
+        fs::rename(dir / "in.kept", zyk);
+
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(open ? "its window open" : "its window closed");
+            CQuvaDoc* doc = nullptr;
+            if (open) {
+                doc = docs.OpenDocumentFile(in);
+                ASSERT_NE(doc, nullptr);
+                ASSERT_EQ(doc->GetImage()->GetNumROI(ROI_TAREA), replaced ? 0 : 2);
+            }
+            const AuditSeen with = seen();
+            if (replaced) {
+                EXPECT_EQ(with.side, without.side);
+                EXPECT_EQ(with.wallId, without.wallId);
+                EXPECT_EQ(with.air, without.air);
+                EXPECT_EQ(with.height, without.height);
+                EXPECT_TRUE(with.picture == without.picture);
+                EXPECT_TRUE(with.areaDrawn == without.areaDrawn);
+                EXPECT_EQ(with.tree, without.tree);
+                EXPECT_EQ(with.choices, without.choices);
+                EXPECT_EQ(with.wallIds, without.wallIds);
+            } else {
+                EXPECT_EQ(with.side, 1);
+                EXPECT_EQ(with.wallId, 1);
+                EXPECT_DOUBLE_EQ(with.air, 20.0);
+                EXPECT_DOUBLE_EQ(with.height, 2.7);
+                EXPECT_FALSE(with.picture == without.picture);
+                EXPECT_EQ(with.picture.pixelColor(32, 24).name().toStdString(), "#ff0000");
+                EXPECT_FALSE(with.areaDrawn == without.areaDrawn);
+                EXPECT_EQ(with.tree, (std::vector<std::string>{"Test Area", "A1", "in.eir",
+                                                               "out.eir", "B", "in.eir", ""}));
+                EXPECT_EQ(with.choices, std::vector<std::string>{"B - in.eir"});
+                EXPECT_EQ(with.wallIds, std::vector<int>{1});
+            }
+            if (doc)
+                doc->OnCloseDocument();
+            EXPECT_EQ(audit_test::ReadText(zyk), bytes);
+        }
+    }
+    theApp.m_pDocTemplate = nullptr;
+    theApp.SetProfilePath({});
 }
 
 TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {
