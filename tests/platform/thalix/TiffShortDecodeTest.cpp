@@ -49,7 +49,7 @@ struct DamagedPage {
     bool bigEndian = false;
     // Deflate: the decoder leaves only this many bytes of a damaged strip or
     // tile unwritten (0: half of it).
-    std::uint32_t shortBy = 0;
+    std::uint32_t unwritten = 0;
     // A sample format the reader leaves to libtiff's RGBA reader.
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
 };
@@ -186,8 +186,8 @@ std::vector<std::vector<std::uint8_t>> FaxData(const fs::path& path, const Damag
 // value and its stream goes on with more of the run than the unit holds:
 // libtiff takes such a unit as read, and its decoder, stopping at the first
 // copy of the run that does not fit, leaves the rest of the unit unwritten.
-// The run fills the unit's second half, or (shortBy) only its last
-// shortBy + 1 bytes, the first of them a single byte before the copies.
+// The run fills the unit's second half, or (unwritten) only its last
+// unwritten + 1 bytes, the first of them a single byte before the copies.
 std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
     const std::uint32_t unitWidth = p.tiled ? 16 : kWidth;
     const std::uint32_t unitRows = p.tiled ? 16 : p.rowsPerStrip;
@@ -197,7 +197,7 @@ std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
     for (std::uint32_t top = 0; top < p.height; top += unitRows) {
         for (std::uint32_t u = 0; u < across; ++u) {
             const bool overlong = data.size() % 2 == 0;
-            const bool halfRun = overlong && p.shortBy == 0;
+            const bool halfRun = overlong && p.unwritten == 0;
             const std::uint32_t rows = p.tiled ? 16 : std::min(unitRows, p.height - top);
             std::vector<std::uint8_t> bytes(std::size_t{unitWidth} * rows * size);
             for (std::uint32_t r = 0; r < rows; ++r) {
@@ -227,8 +227,8 @@ std::vector<std::vector<std::uint8_t>> DeflateData(const DamagedPage& p) {
                     }
                 }
             }
-            if (overlong && p.shortBy != 0) {
-                const std::size_t run = bytes.size() - p.shortBy - 1;
+            if (overlong && p.unwritten != 0) {
+                const std::size_t run = bytes.size() - p.unwritten - 1;
                 std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(run), bytes.end(),
                           std::uint8_t{200});
                 bytes[run - 1] = 17;
@@ -523,34 +523,34 @@ INSTANTIATE_TEST_SUITE_P(
                     .rowsPerStrip = 64,
                     .wide = true,
                     .bigEndian = true},
-        DamagedPage{.name = "DeflateWideStreamsOneByteShortBigEndian",
+        DamagedPage{.name = "DeflateWideLastByteUnwrittenBigEndian",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .wide = true,
                     .bigEndian = true,
-                    .shortBy = 1},
-        // Streams that stop 1 to 9 bytes before their unit's end.
-        DamagedPage{.name = "DeflateStreamsOneByteShort",
+                    .unwritten = 1},
+        // Only the last 1 to 9 bytes of a strip or tile left unwritten.
+        DamagedPage{.name = "DeflateLastByteUnwritten",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
-                    .shortBy = 1},
-        DamagedPage{.name = "DeflateStreamsSixBytesShort",
+                    .unwritten = 1},
+        DamagedPage{.name = "DeflateLastSixBytesUnwritten",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
-                    .shortBy = 6},
-        DamagedPage{.name = "DeflateStreamsSevenBytesShortBigEndian",
+                    .unwritten = 6},
+        DamagedPage{.name = "DeflateLastSevenBytesUnwrittenBigEndian",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .bigEndian = true,
-                    .shortBy = 7},
-        DamagedPage{.name = "DeflateTilesThreeBytesShort",
+                    .unwritten = 7},
+        DamagedPage{.name = "DeflateTilesLastThreeBytesUnwritten",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .tiled = true,
-                    .shortBy = 3},
-        DamagedPage{.name = "DeflateWideTilesFiveBytesShortLittleEndian",
+                    .unwritten = 3},
+        DamagedPage{.name = "DeflateWideTilesLastFiveBytesUnwrittenLittleEndian",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
                     .tiled = true,
                     .wide = true,
-                    .shortBy = 5},
-        DamagedPage{.name = "DeflateStreamsNineBytesShort",
+                    .unwritten = 5},
+        DamagedPage{.name = "DeflateLastNineBytesUnwritten",
                     .compression = COMPRESSION_ADOBE_DEFLATE,
-                    .shortBy = 9},
+                    .unwritten = 9},
         DamagedPage{.name = "Group4TilesThroughTheRgbaReader",
                     .compression = COMPRESSION_CCITTFAX4,
                     .tiled = true,
