@@ -257,6 +257,10 @@ void CDlgOrxDB::showEvent(QShowEvent* event) {
         // it may move the controls onto a page that scrolls.
         QMetaObject::invokeMethod(
             this, [this] { OpenTallEnough(); }, Qt::QueuedConnection);
+    } else if (m_nCurTab < 0) {
+        // A project opened while the window was hidden: its tab shows what
+        // the new project holds.
+        SelectTab();
     }
 }
 
@@ -1417,8 +1421,18 @@ void CDlgOrxDB::ResetProjectRecords() {
 
 void CDlgOrxDB::ResetProjectData() {
     ResetProjectRecords();
-    if (theApp.m_bOrxDB)
-        ForgetOpenTab();
+    if (!theApp.m_bOrxDB)
+        return;
+    ForgetOpenTab();
+    // A window left open shows its tab anew once the new project's records
+    // are read, after the load that called here.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && m_nCurTab < 0)
+                SelectTab();
+        },
+        Qt::QueuedConnection);
 }
 
 void CDlgOrxDB::ForgetOpenTab() {

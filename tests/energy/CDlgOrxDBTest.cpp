@@ -910,6 +910,49 @@ TEST_F(AuditWindow, AnAnalysisFileTheImagesWindowRefusesLendsTheAuditNothing) {
     theApp.SetProfilePath({});
 }
 
+// A project opened again while the window is hidden or shown: the image tab
+// shows what the project's files hold now, as a window opened afresh does,
+// not what it read before.
+TEST_F(AuditWindow, TheOpenTabShowsTheProjectAnewAfterAProjectIsOpened) {
+    const std::string in = (dir / "in.eir").string();
+    Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+    const auto fresh = [] {
+        CDlgOrxDB dlg;
+        dlg.m_Tab->setCurrentIndex(5);
+        dlg.m_cbImage->setCurrentIndex(0);
+        return std::pair(dlg.ImageData(), dlg.m_edHeight->text().toStdString());
+    };
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden meanwhile" : "left open");
+        WriteShot(dir, InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
+        CDlgOrxDB dlg;
+        dlg.show();
+        dlg.m_Tab->setCurrentIndex(5);
+        dlg.m_cbImage->setCurrentIndex(0);
+        ASSERT_EQ(dlg.ImageData().side, 1);
+        ASSERT_EQ(dlg.m_edHeight->text().toStdString(), "2.7");
+        // The picture replaced by one of another size: its analysis file,
+        // made for the old one, is refused.
+        CxImage picture;
+        ASSERT_TRUE(picture.Create(40, 30, 8, kFormatIr));
+        ASSERT_TRUE(picture.Save(in, kFormatIr)) << picture.GetLastError();
+        if (hidden)
+            dlg.hide();
+        dlg.ResetProjectData(); // as opening a project does
+        if (hidden)
+            dlg.show();
+        QApplication::processEvents();
+        const auto [data, height] = fresh();
+        EXPECT_NE(data.side, 1); // the file's side is not the picture's
+        EXPECT_EQ(dlg.CurrentTab(), 5);
+        EXPECT_EQ(dlg.ImageData().side, data.side);
+        EXPECT_EQ(dlg.ImageData().wallId, data.wallId);
+        EXPECT_EQ(dlg.ImageData().airTemp, data.airTemp);
+        EXPECT_EQ(dlg.ImageData().wallHeight, data.wallHeight);
+        EXPECT_EQ(dlg.m_edHeight->text().toStdString(), height);
+    }
+}
+
 TEST_F(AuditWindow, TestAreaTreeShowsPairsAndOpensFiles) {
     Add(OutsideWall("out.eir", {{"A1", At(0, 0)}}));
     Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}, {"B", At(0, 20)}}));
