@@ -764,21 +764,24 @@ TEST_F(AuditWindow, ImageTabShowsTheOpenImageAndKeepsItsPicturesApartFromTheirCa
     theApp.m_pDocTemplate = nullptr;
 }
 
+// The analysis file of a thermal image gets a palette of reds of its own.
+void GiveAnalysisReds(const std::string& path) {
+    CxImage image;
+    ASSERT_TRUE(image.Load(path, kFormatIr));
+    ASSERT_TRUE(image.LoadZYK(path, true, true));
+    std::array<RGBQUAD, 256> reds;
+    reds.fill(RGBQUAD{0, 0, 255, 0});
+    image.GetQUVAData()->SetPalette(reds);
+    image.GetQUVAData()->SetPaletteName("reds");
+    ASSERT_TRUE(image.SaveZYK(path));
+}
+
 // A converted camera file holds a grey palette of its own; the colours its
 // analysis data carry are the ones the tab previews, every time it redraws.
 TEST_F(AuditWindow, ImageTabPreviewsTheColoursOfTheAnalysisData) {
     Add(InsideWall("in.eir", 1, {{"A1", At(0, 0)}}));
     const std::string path = (dir / "in.eir").string();
-    {
-        CxImage image;
-        ASSERT_TRUE(image.Load(path, kFormatIr));
-        ASSERT_TRUE(image.LoadZYK(path, true, true));
-        std::array<RGBQUAD, 256> reds;
-        reds.fill(RGBQUAD{0, 0, 255, 0});
-        image.GetQUVAData()->SetPalette(reds);
-        image.GetQUVAData()->SetPaletteName("reds");
-        ASSERT_TRUE(image.SaveZYK(path));
-    }
+    GiveAnalysisReds(path);
     CDlgOrxDB dlg;
     dlg.show();
     dlg.m_Tab->setCurrentIndex(5);
@@ -843,17 +846,7 @@ TEST_F(AuditWindow, AnAnalysisFileTheImagesWindowRefusesLendsTheAuditNothing) {
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "another size" : "the same size");
         WriteShot(dir, inside);
-        {
-            // Colours of the analysis file's own, for its preview to show.
-            CxImage image;
-            ASSERT_TRUE(image.Load(in, kFormatIr));
-            ASSERT_TRUE(image.LoadZYK(in, true, true));
-            std::array<RGBQUAD, 256> reds;
-            reds.fill(RGBQUAD{0, 0, 255, 0});
-            image.GetQUVAData()->SetPalette(reds);
-            image.GetQUVAData()->SetPaletteName("reds");
-            ASSERT_TRUE(image.SaveZYK(in));
-        }
+        GiveAnalysisReds(in); // for its preview to show
         if (replaced) {
             // The new picture carries no audit record of its own.
             CxImage picture;

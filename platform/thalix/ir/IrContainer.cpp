@@ -165,6 +165,9 @@ IrResult ReadIrContainer(std::span<const std::uint8_t> bytes, IrContainer& out) 
         };
         IrResult r;
         if (tag == kHEAD) {
+            // One header: the picture and temperatures are checked against it.
+            if (haveHead)
+                return IrResult::Fail(IrStatus::Corrupt, "IR file with a second header block");
             if (len < kHeadSize)
                 return IrResult::Fail(IrStatus::Corrupt, "IR file header block too short");
             img.width = LoadLE<std::uint32_t>(&payload[0]);

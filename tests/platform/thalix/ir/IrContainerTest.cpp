@@ -110,6 +110,15 @@ TEST(IrContainer, RefusesImagesWhosePartsDisagree) {
     EXPECT_EQ(WriteIrContainer(c, out).code, IrStatus::BadValue);
 }
 
+// Rewrites the check of the block at `at` so that only an edited value is wrong.
+void FixCheck(std::vector<std::uint8_t>& b, std::size_t at) {
+    const std::uint32_t len = LoadLE<std::uint32_t>(&b[at + 4]);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, &b[at], 4);
+    crc = crc32(crc, &b[at + 8], len);
+    StoreLE<std::uint32_t>(&b[at + 8 + len], static_cast<std::uint32_t>(crc));
+}
+
 // Damaged files fail with their own reason and leave the target as it was.
 TEST(IrContainer, DamagedFilesFailCleanly) {
     const auto good = Bytes(Sample());
@@ -137,6 +146,16 @@ TEST(IrContainer, DamagedFilesFailCleanly) {
         {"huge block length",
          with([&](auto& b) { StoreLE<std::uint32_t>(&b[headAt + 4], 0xFFFFFFF0u); }),
          IrStatus::Truncated},
+        // A second header, sound in itself, giving another size after the
+        // picture and temperatures were read for the first.
+        {"second header", with([&](auto& b) {
+             const std::size_t headBlock = 12 + 20;
+             std::vector<std::uint8_t> again(b.begin() + headAt, b.begin() + headAt + headBlock);
+             StoreLE<std::uint32_t>(&again[8], 2);
+             FixCheck(again, 0);
+             b.insert(b.end() - 12, again.begin(), again.end());
+         }),
+         IrStatus::Corrupt},
     };
     for (const auto& c : cases) {
         IrContainer out = Sample();
@@ -145,15 +164,6 @@ TEST(IrContainer, DamagedFilesFailCleanly) {
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_EQ(out.width, 5u) << c.what;
     }
-}
-
-// Rewrites the check of the block at `at` so that only an edited value is wrong.
-void FixCheck(std::vector<std::uint8_t>& b, std::size_t at) {
-    const std::uint32_t len = LoadLE<std::uint32_t>(&b[at + 4]);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, &b[at], 4);
-    crc = crc32(crc, &b[at + 8], len);
-    StoreLE<std::uint32_t>(&b[at + 8 + len], static_cast<std::uint32_t>(crc));
 }
 
 TEST(IrContainer, HeaderValuesAreCheckedBeforeAnythingIsAllocated) {
