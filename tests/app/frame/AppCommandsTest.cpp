@@ -768,7 +768,10 @@ TEST_F(AppCommands, EveryEditOfAPictureIsAskedAboutOnCloseAndWrittenByAddCurrent
             EXPECT_EQ(cancel.texts,
                       std::vector<std::string>{"Save changes to " + std::string(c.name) + "?"});
         }
-        ASSERT_EQ(theApp.GetActiveDoc(), doc) << "the window stays";
+        if (theApp.GetActiveDoc() != doc) {
+            ADD_FAILURE() << "the window closed without a question";
+            continue;
+        }
         ASSERT_TRUE(Run(CQuvaDoc::kCmdProjectAddFile));
         EXPECT_TRUE(theApp.m_project->HasFile(path));
         EXPECT_FALSE(doc->IsModified());
