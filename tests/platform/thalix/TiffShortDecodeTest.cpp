@@ -746,12 +746,9 @@ std::vector<std::uint8_t> DamagedCmyk(const fs::path& scratch, const OutOfReach&
         put(entry, e.tag, 2);
         put(entry + 2, e.type, 2);
         put(entry + 4, static_cast<std::uint32_t>(e.values.size()), 4);
+        // Values of four bytes or fewer stand in the entry itself.
         const std::size_t into = at[i] != 0 ? at[i] : entry + 8;
-        if (at[i] != 0) {
-            put(entry + 8, static_cast<std::uint32_t>(at[i]), 4);
-        } else {
-            put(entry + 8, 0, 4);
-        }
+        put(entry + 8, static_cast<std::uint32_t>(at[i]), 4);
         for (std::size_t k = 0; k < e.values.size(); ++k) {
             put(into + k * static_cast<std::size_t>(size), e.values[k], size);
         }
