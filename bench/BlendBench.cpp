@@ -64,16 +64,15 @@ CxImage& Blended() {
         t.GetFusionData()->SetGeometry(StepGeometry(0));
         t.SetMixRange(25.0, 40.0);
         t.SetMixDisplayOn(true);
-        t.SetTransIndex(0);
         t.MakeThermalGain(1, true);
         return t;
     }();
     return img;
 }
 
-// The view's composition: background, then the picture with its clear index.
+// The view's composition: background, then the picture with the blend's clear index.
 void Compose(const CxImage& img, QImage& screen, QImage& picture, QImage& background) {
-    ImageToQImageClear(img, picture);
+    ImageToQImageClear(img, picture, CxImage::kMixSeeThroughIndex);
     BackgroundToQImage(img, background);
     QPainter p(&screen);
     p.drawImage(0, 0, background);

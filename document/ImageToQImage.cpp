@@ -151,17 +151,16 @@ void ImageToQImage(const CxImage& image, QImage& out) {
     ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4, rows);
 }
 
-void ImageToQImageClear(const CxImage& image, QImage& picture) {
+void ImageToQImageClear(const CxImage& image, QImage& picture, long clearIndex) {
     // The buffer of the last call is reused: every pixel is written again.
     if (picture.format() == QImage::Format_ARGB32)
         picture.reinterpretAsFormat(QImage::Format_RGB32);
     ImageToQImage(image, picture);
-    const long trans = image.GetTransIndex();
-    if (picture.isNull() || image.GetBpp() != 8 || trans < 0)
+    if (picture.isNull() || image.GetBpp() != 8 || clearIndex < 0 || clearIndex > 255)
         return;
     // Opaque RGB32 pixels are already ARGB32 ones: only the clear index changes.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
-    const auto clear = static_cast<std::uint8_t>(trans);
+    const auto clear = static_cast<std::uint8_t>(clearIndex);
     const int w = picture.width();
     std::uint8_t* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();

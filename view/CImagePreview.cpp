@@ -143,7 +143,6 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
             pic->SetMixDisplayOn(true);
             if (pic->IsThermalImage())
                 pic->MakeTDib(m.m_rangeMin, m.m_rangeMax, false);
-            pic->SetTransIndex(0);
         }
         break;
     default:
@@ -183,7 +182,7 @@ void CImagePreview::paintEvent(QPaintEvent*) {
         // The background is made on the image's grid: same size, same place.
         p.drawImage(ToQRect(m.m_imageRect), m_mixBackground);
         QImage picture;
-        ImageToQImageClear(*pic, picture);
+        ImageToQImageClear(*pic, picture, CxImage::kMixSeeThroughIndex);
         p.drawImage(ToQRect(m.m_imageRect), picture);
         DrawMixPoints(p);
     }

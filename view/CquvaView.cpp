@@ -127,10 +127,11 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
-    m_pictureBlend = image && image->GetTransIndex() >= 0 && image->IsWithBackGround();
-    // Pixels of the transparent palette entry let the background through.
+    m_pictureBlend = image && IsBlendShown(*image);
+    // Pixels of the blend's see-through entry let the background through; the
+    // image's own transparent colour is for its files, not for the window.
     if (image && m_pictureBlend)
-        ImageToQImageClear(*image, m_picture);
+        ImageToQImageClear(*image, m_picture, CxImage::kMixSeeThroughIndex);
     else if (image)
         ImageToQImage(*image, m_picture);
     else
@@ -150,15 +151,15 @@ void CquvaView::RebuildPicture() {
     m_pictureMixChanges = image->GetMixChanges();
 }
 
-void CquvaView::RefreshPicture(CxImage& image) {
-    const bool blend = UpdateBlend(image);
+void CquvaView::RefreshPicture(const CxImage& image) {
+    const bool blend = IsBlendShown(image);
     if (image.GetSerial() != m_pictureSerial || blend != m_pictureBlend ||
         (blend &&
          (image.GetMixFilename() != m_pictureMix || image.GetMixChanges() != m_pictureMixChanges)))
         RebuildPicture();
 }
 
-QImage CquvaView::ShownPicture(CxImage& image) {
+QImage CquvaView::ShownPicture(const CxImage& image) {
     RefreshPicture(image);
     if (m_picture.isNull())
         return {};
@@ -173,13 +174,8 @@ QImage CquvaView::ShownPicture(CxImage& image) {
     return shown;
 }
 
-bool CquvaView::UpdateBlend(CxImage& image) {
-    const bool blend = image.IsWithBackGround() && image.IsMixDisplayOn();
-    // Index 0 lets the photograph through; a picture without one keeps the
-    // transparent colour its user picked.
-    if (image.IsWithBackGround())
-        image.SetTransIndex(blend ? 0 : -1);
-    return blend;
+bool CquvaView::IsBlendShown(const CxImage& image) {
+    return image.IsWithBackGround() && image.IsMixDisplayOn();
 }
 
 void CquvaView::SetScrollSizes(QSize total) {
@@ -205,9 +201,6 @@ void CquvaView::OnUpdate(CDocView*, int hint) {
         viewport()->update();
         return;
     }
-    // The picture is made as the next paint would want it.
-    if (CxImage* image = m_doc ? m_doc->GetImage() : nullptr)
-        UpdateBlend(*image);
     RebuildPicture();
     if (!m_doc || !m_doc->GetImage()) {
         SetScrollSizes(QSize(0, 0));

@@ -160,13 +160,13 @@ private:
     void RebuildPicture();
     // Makes the picture again where the image, its blend or its photograph
     // changed since it was made.
-    void RefreshPicture(CxImage& image);
+    void RefreshPicture(const CxImage& image);
     // The image as the view draws it at zoom 1, photograph included, without
     // marks: what a page prints.
-    QImage ShownPicture(CxImage& image);
-    // Whether the image is shown over its visible background; sets the
-    // image's transparent index to match.
-    bool UpdateBlend(CxImage& image);
+    QImage ShownPicture(const CxImage& image);
+    // Whether the image is shown over its visible background. Only the
+    // drawing knows: the image itself is not touched.
+    static bool IsBlendShown(const CxImage& image);
     void SetScrollSizes(QSize total);
     // Fits the child frame to the zoomed image unless it is minimised or maximised.
     void FitFrameToZoomedImage();

@@ -496,6 +496,9 @@ public:
     // The background comes from the linked photograph, else from the stored one.
     bool IsWithBackGround() const { return IsValid() && IsWithMixBaseOrJpg(); }
     void SetMixDisplayOn(bool on) { m_fusion.SetDisplayOn(on); }
+    // The palette entry through which a shown blend lets the photograph show.
+    // Only drawings see through it: it is never the image's transparent colour.
+    static constexpr long kMixSeeThroughIndex = 0;
     bool IsMixDisplayOn() const { return m_fusion.IsDisplayOn(); }
     // target becomes a 24-bit picture of the mix base, or of the background
     // at the image's size (made now when it is due); false, target

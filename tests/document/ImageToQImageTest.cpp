@@ -114,12 +114,13 @@ TEST(ImageToQImage, BlendLayersShowTheBackgroundOpaqueAndTheClearIndexSeeThrough
         EXPECT_EQ(wrong, 0);
 
         // The same picture buffer serves the next call: a pixel clear before
-        // is opaque again once its index is no longer the clear one.
+        // is opaque again once its index is no longer the clear one. The
+        // image's own transparent colour plays no part.
         QImage picture;
         const long first = img.GetPixelIndex(0, 0);
+        img.SetTransIndex(first ^ 2);
         for (long clear : {first, first ^ 1}) {
-            img.SetTransIndex(clear);
-            ImageToQImageClear(img, picture);
+            ImageToQImageClear(img, picture, clear);
             ASSERT_EQ(picture.format(), QImage::Format_ARGB32);
             wrong = 0;
             int cleared = 0;

@@ -12,6 +12,7 @@
 #include "support/MessageBoxes.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
+#include "support/TwoColourPhoto.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,22 +25,6 @@
 #include <thread>
 
 namespace {
-
-// A BMP photograph of w x h, left half red and right half blue.
-std::string WritePhoto(const TempDir& dir, const std::string& name, std::uint32_t w,
-                       std::uint32_t h) {
-    CxImage pic;
-    EXPECT_TRUE(pic.Create(w, h, 24));
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            RGBQUAD c;
-            (x < w / 2 ? c.rgbRed : c.rgbBlue) = 255;
-            pic.SetPixelColor(long(x), long(y), c);
-        }
-    const std::string path = (dir / name).string();
-    EXPECT_TRUE(pic.Save(path, kFormatBmp));
-    return path;
-}
 
 class MixDialog : public ::testing::Test {
 protected:
@@ -145,7 +130,9 @@ TEST_F(MixDialog, OneSliderStepRendersOnceAtTheNextTick) {
 
 TEST_F(MixDialog, LinkThroughTheBrowserFitsAndNoKeepsTheLink) {
     // A photograph exactly as large as the image: scale and ratio 1.
-    const std::string path = WritePhoto(dir, "vis.bmp", image->GetWidth(), image->GetHeight());
+    const std::string path =
+        WriteTwoColourPhoto((dir / "vis.bmp").string(), image->GetWidth(), image->GetHeight());
+    ASSERT_FALSE(path.empty());
     int asked = 0;
     DlgMixImg::SetVisiblePicker([&] {
         ++asked;

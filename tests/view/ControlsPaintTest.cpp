@@ -98,7 +98,9 @@ TEST(ImagePreview, BlendShowsThePhotographOnlyOutsideTheBlendRangeAndDragsItsOff
     preview.SetRange(10.0, 49.0);
     const std::unique_ptr<CxImage> pic = preview.BuildPicture();
     ASSERT_TRUE(pic->IsValid());
-    EXPECT_EQ(pic->GetTransIndex(), 0);
+    // Entry 0 is drawn see-through; neither picture takes it as its own colour.
+    EXPECT_EQ(pic->GetTransIndex(), -1);
+    EXPECT_EQ(image.GetTransIndex(), -1);
     EXPECT_GE(pic->GetPixelIndex(0, 5), 1) << "in range at the coldest display temperature";
     EXPECT_GE(pic->GetPixelIndex(20, 5), 1);
     EXPECT_EQ(pic->GetPixelIndex(21, 5), 0);

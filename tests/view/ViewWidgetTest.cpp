@@ -10,6 +10,7 @@
 
 #include "support/FakeAppWindows.h"
 #include "support/QtApp.h"
+#include "support/TwoColourPhoto.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -171,19 +172,14 @@ TEST_F(ViewTest, RoisAreLeftOutWithoutTheRoiToolsAndWithTheMeterScale) {
 }
 
 // A thermal picture with its left half at palette entry 0, linked to a
-// visible photograph that is red on the left and blue on the right.
+// visible photograph that is red on the left and blue on the right. The
+// picture's own transparent colour (entry 200, or none) is its files' and
+// stays as it is: the window shows the same either way.
 TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string photo = dir.filePath("vis.bmp").toStdString();
-    {
-        CxImage pic;
-        ASSERT_TRUE(pic.Create(40, 30, 24));
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                pic.SetPixelColor(x, y, x < 20 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{255, 0, 0, 0});
-        ASSERT_TRUE(pic.Save(photo, kFormatBmp)) << pic.GetLastError();
-    }
+    const std::string photo = WriteTwoColourPhoto(dir.filePath("vis.bmp").toStdString(), 40, 30);
+    ASSERT_FALSE(photo.empty());
     auto image = std::make_unique<CxImage>();
     ASSERT_TRUE(image->Create(20, 10, 8, 1));
     image->SetGrayPalette();
@@ -197,21 +193,25 @@ TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
     struct Case {
         bool display;
         QRgb left, right; // at (2, 5) and (15, 5)
-        long transIndex;
     };
     const Case cases[] = {
-        {false, qRgb(0, 0, 0), qRgb(200, 200, 200), -1},
-        {true, qRgb(255, 0, 0), qRgb(200, 200, 200), 0},
-        {false, qRgb(0, 0, 0), qRgb(200, 200, 200), -1}, // and back
+        {false, qRgb(0, 0, 0), qRgb(200, 200, 200)},
+        {true, qRgb(255, 0, 0), qRgb(200, 200, 200)},
+        {false, qRgb(0, 0, 0), qRgb(200, 200, 200)}, // and back
     };
-    for (const Case& c : cases) {
-        img.SetMixDisplayOn(c.display);
-        const QImage shot = Paint(v);
-        EXPECT_TRUE(Near(shot.pixel(2, 5), c.left))
-            << c.display << " " << std::hex << shot.pixel(2, 5);
-        EXPECT_TRUE(Near(shot.pixel(15, 5), c.right)) << c.display;
-        EXPECT_EQ(img.GetTransIndex(), c.transIndex);
+    for (const long own : {-1L, 200L}) {
+        img.SetTransIndex(own);
+        for (const Case& c : cases) {
+            img.SetMixDisplayOn(c.display);
+            m_view->OnUpdate(nullptr, 0);
+            const QImage shot = Paint(v);
+            EXPECT_TRUE(Near(shot.pixel(2, 5), c.left))
+                << own << " " << c.display << " " << std::hex << shot.pixel(2, 5);
+            EXPECT_TRUE(Near(shot.pixel(15, 5), c.right)) << own << " " << c.display;
+            EXPECT_EQ(img.GetTransIndex(), own) << c.display;
+        }
     }
+    img.SetTransIndex(-1);
     // At zoom 2 the background is stretched with the picture.
     img.SetMixDisplayOn(true);
     m_doc->m_zoom = 2.0;

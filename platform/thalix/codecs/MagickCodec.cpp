@@ -36,8 +36,19 @@ const char* MagickName(int type) {
     }
 }
 
-// Top-down BGR(A) rows for ImageMagick's importer.
-std::vector<std::uint8_t> TopDownPixels(const CxImage& image, bool alpha) {
+// The picture's transparent palette entry where a GIF can keep it: an
+// indexed picture's, within its palette; -1 for none.
+long GifTransparentIndex(const CxImage& image) {
+    const long trans = image.GetTransIndex();
+    return image.GetBpp() <= 8 && trans >= 0 && trans < static_cast<long>(image.GetNumColors())
+               ? trans
+               : -1;
+}
+
+// Top-down BGR(A) rows for ImageMagick's importer. With a clear index the
+// alpha is that of the palette entry, see-through or opaque; otherwise it is
+// the pixel's own.
+std::vector<std::uint8_t> TopDownPixels(const CxImage& image, bool alpha, long clear) {
     const std::uint32_t w = image.GetWidth();
     const std::uint32_t h = image.GetHeight();
     const std::uint32_t step = alpha ? 4 : 3;
@@ -50,8 +61,11 @@ std::vector<std::uint8_t> TopDownPixels(const CxImage& image, bool alpha) {
             dst[x * step] = c.rgbBlue;
             dst[x * step + 1] = c.rgbGreen;
             dst[x * step + 2] = c.rgbRed;
-            if (alpha) {
+            if (alpha && clear < 0) {
                 dst[x * step + 3] = c.rgbReserved;
+            } else if (alpha) {
+                // Parenthesised: ImageMagick's headers define a macro of that name.
+                dst[x * step + 3] = (image.GetPixelIndex)(x, row) == clear ? 0 : 255;
             }
         }
     }
@@ -77,12 +91,14 @@ bool FitsPalette(const CxImage& image) {
 }
 
 bool ToMagick(CxImage& image, int type, Magick::Image& out) {
-    const bool alpha = image.GetBpp() == 32 && type != kFormatGif && type != kFormatPcx;
+    const long clear = type == kFormatGif ? GifTransparentIndex(image) : -1;
+    const bool alpha =
+        clear >= 0 || (image.GetBpp() == 32 && type != kFormatGif && type != kFormatPcx);
     if (type == kFormatGif && !FitsPalette(image)) {
         return image.Fail("GIF: the image has more than 256 colours; reduce it to 8 bits per "
                           "pixel before saving as GIF");
     }
-    const std::vector<std::uint8_t> px = TopDownPixels(image, alpha);
+    const std::vector<std::uint8_t> px = TopDownPixels(image, alpha, clear);
     out = Magick::Image(image.GetWidth(), image.GetHeight(), alpha ? "BGRA" : "BGR",
                         Magick::CharPixel, px.data());
     out.quiet(true);
@@ -96,9 +112,17 @@ bool ToMagick(CxImage& image, int type, Magick::Image& out) {
                                      static_cast<std::size_t>(image.GetYDPI())));
     }
     if (type == kFormatGif) {
-        // Few enough colours: the palette reduction keeps every one of them.
+        // Few enough colours: the palette reduction keeps every one of them,
+        // the see-through pixels as one more.
         out.quantizeDither(false);
-        out.type(Magick::PaletteType);
+        out.type(clear >= 0 ? Magick::PaletteMatteType : Magick::PaletteType);
+        if (clear >= 0) {
+            // The GIF writer gives its transparent entry this colour.
+            const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(clear));
+            out.modifyImage();
+            out.image()->transparent_color =
+                Magick::ColorRGB(c.rgbRed / 255.0, c.rgbGreen / 255.0, c.rgbBlue / 255.0);
+        }
     }
     return true;
 }

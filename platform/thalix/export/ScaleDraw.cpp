@@ -335,7 +335,7 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
         CxImage background;
         if (!image->GetImgBackGround(background))
             return false;
-        copy.SetTransIndex(0);
+        copy.SetTransIndex(CxImage::kMixSeeThroughIndex);
         if (f != 1.0 && !(copy.Resample(w, h, 0) && background.Resample(w, h, 0)))
             return false;
         picture->MixOverWithBackGround(copy, background, 0, 0);

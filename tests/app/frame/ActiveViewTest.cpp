@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 #include "WholeProgram.h"
+#include "app/controls/FileDialogs.h"
 #include "app/core/BaseApp.h"
 #include "app/core/PaletteFile.h"
 #include "app/core/Utilities.h"
@@ -21,7 +22,13 @@
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
+#include "support/DialogAnswerer.h"
+#include "support/FileDialogUser.h"
+#include "support/ImagePeer.h"
+#include "support/MessageBoxes.h"
 #include "support/PrivateHome.h"
+#include "support/RunProgram.h"
+#include "support/TwoColourPhoto.h"
 #include "support/WaitFor.h"
 #include "view/CDlgVisible.h"
 #include "view/CGraphCtrl.h"
@@ -36,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -46,6 +54,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -659,4 +668,237 @@ void ActiveView::CheckArrangedWindows(const std::vector<CquvaView*>& views) {
                 }
             }
         }
+}
+
+namespace {
+
+// The colour of an indexed picture's palette entry as PIL names it.
+std::string ColourText(const CxImage& image, long index) {
+    const RGBQUAD c = image.GetPaletteColor(std::uint8_t(index));
+    return std::to_string(c.rgbRed) + "," + std::to_string(c.rgbGreen) + "," +
+           std::to_string(c.rgbBlue);
+}
+
+// The dialogs open over the active window: the main one, once the splash has gone.
+void WaitForTheSplash() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("splash")) {
+            const QPointer<QWidget> splash(top);
+            ASSERT_TRUE(WaitFor([&] { return !splash || !splash->isVisible(); }));
+        }
+}
+
+} // namespace
+
+// A thermogram without a photograph of its own: one is linked in the blend
+// dialog and shown, then its link deleted. The window lets the photograph
+// through palette entry 0 while the blend shows, and the picture keeps no
+// transparent colour throughout: Remove Transparency stays off and every
+// PNG and GIF written is opaque, with the window's colours.
+TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture) {
+    WaitForTheSplash();
+    const std::string folder = m_home.Path("shots");
+    std::filesystem::create_directories(folder);
+    theApp.m_imgFolder = folder + "/"; // where the file dialog opens
+    const std::string wall = folder + "/wall.eir", photo = folder + "/vis.bmp";
+    {
+        CxImage thermal;
+        ASSERT_TRUE(thermal.Create(64, 48, 8, kFormatIr));
+        for (long y = 0; y < 48; ++y)
+            for (long x = 0; x < 64; ++x)
+                ASSERT_TRUE(thermal.SetThermalValue(x, y, 10.0f + float((x + 2 * y) % 40) / 2));
+        ASSERT_TRUE(thermal.MakeTDib(10, 30, false)) << thermal.GetLastError();
+        ASSERT_TRUE(thermal.Save(wall, kFormatIr)) << thermal.GetLastError();
+        ASSERT_EQ(WriteTwoColourPhoto(photo, 64, 48), photo);
+    }
+    m_orx->OpenDocumentFile(wall);
+    Settle();
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetPathName(), wall);
+    view = theApp.GetActiveView();
+    image = doc->GetImage();
+    ASSERT_TRUE(view && image && image->IsThermalImage());
+    ASSERT_FALSE(image->IsWithBackGround());
+    DlgMixImg::SetVisiblePicker([photo] { return photo; });
+
+    // What the window shows: the palette's colours, entry 0 see-through
+    // while the blend shows.
+    const auto checkWindow = [&](bool blend) {
+        Settle();
+        const QImage& shown = view->Picture();
+        ASSERT_EQ(shown.size(), QSize(64, 48));
+        int wrong = 0, clear = 0;
+        for (long y = 0; y < 48; ++y)
+            for (long x = 0; x < 64; ++x) {
+                const long row = 47 - y;
+                const std::uint8_t index = image->GetPixelIndex(x, row);
+                const RGBQUAD c = image->GetPaletteColor(index);
+                const bool seeThrough = blend && index == 0;
+                clear += seeThrough;
+                wrong += shown.pixel(int(x), int(y)) !=
+                         (seeThrough ? 0u : qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+            }
+        EXPECT_EQ(wrong, 0) << "blend " << blend;
+        if (blend)
+            EXPECT_GT(clear, 0);
+    };
+    // The picture's own transparent colour: none, and nothing to remove.
+    const auto checkNoTransparentColour = [&](const char* when) {
+        EXPECT_EQ(image->GetTransIndex(), -1) << when;
+        EXPECT_FALSE(Frame().Commands().Query(CQuvaDoc::kCmdRemoveTransparency).enabled) << when;
+    };
+    // File > Save As in a picture format: a copy in a window of its own,
+    // opaque, with the thermogram's colours.
+    const auto saveAs = [&](const char* type, const std::string& name) {
+        SCOPED_TRACE(name);
+        {
+            DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
+                FillFileDialog(dialog, QString::fromUtf8(type), QString::fromStdString(name));
+            });
+            ASSERT_TRUE(Frame().Commands().Execute(57604));
+        }
+        Settle();
+        const std::string written = folder + "/" + name;
+        EXPECT_EQ(imagepeer::TransparentColoursWithPil(written), "none");
+        EXPECT_TRUE(
+            imagepeer::SamePixels(imagepeer::Ours(*image), imagepeer::ReadWithPil(written), 0));
+        CQuvaDoc* copy = theApp.GetActiveDoc();
+        ASSERT_NE(copy, doc);
+        ASSERT_EQ(copy->GetPathName(), written);
+        EXPECT_TRUE(m_orx->FrameOf(copy)->close());
+        Settle();
+        ASSERT_EQ(theApp.GetActiveDoc(), doc);
+        view = theApp.GetActiveView();
+    };
+    checkNoTransparentColour("opened");
+
+    // Linked, shown with its blend range a third up, saved.
+    {
+        DialogAnswerer<DlgMixImg> user([](DlgMixImg& d) {
+            d.Button(1555)->click();
+            d.TminEdit()->setText(QStringLiteral("16.5"));
+            d.TmaxEdit()->setText(QStringLiteral("31.0"));
+            d.Button(1536)->click();
+            d.OnTimer();
+            d.Button(1)->click();
+        });
+        static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))->click();
+    }
+    Settle();
+    ASSERT_TRUE(image->IsWithMixBase());
+    ASSERT_TRUE(image->IsMixDisplayOn());
+    checkWindow(true);
+    checkNoTransparentColour("blend shown");
+    saveAs("PNG", "shown.png");
+    saveAs("GIF", "shown.gif");
+    checkNoTransparentColour("blend shown and saved");
+    checkWindow(true);
+
+    // The blend turned off in the palette bar and on again.
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground))->click();
+    ASSERT_FALSE(image->IsMixDisplayOn());
+    checkWindow(false);
+    checkNoTransparentColour("blend hidden");
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground))->click();
+    ASSERT_TRUE(image->IsMixDisplayOn());
+    checkWindow(true);
+
+    // The link deleted (Yes), OK.
+    {
+        Boxes yes({IDYES});
+        DialogAnswerer<DlgMixImg> user([](DlgMixImg& d) {
+            d.Button(1556)->click();
+            d.Button(1)->click();
+        });
+        static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))->click();
+        EXPECT_EQ(yes.texts.size(), 1u);
+    }
+    Settle();
+    ASSERT_FALSE(image->IsWithBackGround());
+    checkWindow(false);
+    checkNoTransparentColour("link deleted");
+    saveAs("PNG", "removed.png");
+    saveAs("GIF", "removed.gif");
+    checkNoTransparentColour("link deleted and saved");
+    DlgMixImg::SetVisiblePicker({});
+}
+
+// A picture's own transparent colour, held by its PNG or GIF or picked in
+// its window, is written by File > Save As to PNG and to GIF: PIL reads the
+// same colour see-through over the same pixels.
+TEST_F(ActiveView, APicturesOwnTransparentColourIsWrittenBySaveAsToPngAndGif) {
+    WaitForTheSplash();
+    const std::string folder = m_home.Path("pictures");
+    std::filesystem::create_directories(folder);
+    theApp.m_imgFolder = folder + "/";
+    // Written by PIL: 40 x 30 indexed, 64 colours; entry 1 see-through in
+    // the GIF, entry 12 in one PNG, none in the other.
+    const std::string made = RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from PIL import Image
+d = sys.argv[1]
+im = Image.new("P", (40, 30))
+im.putpalette([v for i in range(64) for v in (i * 4, 255 - i * 3, (i * 37) % 256)])
+im.putdata([(x * 3 + y * 5) % 64 for y in range(30) for x in range(40)])
+im.save(d + "/clear.gif", transparency=1)
+im.save(d + "/clear.png", transparency=12)
+im.save(d + "/opaque.png")
+)",
+                                         folder})
+                                 .Failure();
+    ASSERT_EQ(made, "");
+    const struct {
+        const char* name;
+        bool pick; // the transparent colour picked in the window
+    } cases[] = {{"clear.gif", false}, {"clear.png", false}, {"opaque.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        Boxes ours;
+        m_orx->OpenDocumentFile(path);
+        Settle();
+        CQuvaDoc* doc = theApp.GetActiveDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->GetPathName(), path);
+        if (c.pick) {
+            ASSERT_EQ(imagepeer::TransparentColoursWithPil(path), "none");
+            ASSERT_TRUE(Frame().Commands().Execute(CQuvaDoc::kCmdSetTransparency));
+            CquvaView* v = theApp.GetActiveView();
+            ASSERT_NE(v, nullptr);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            Settle();
+        }
+        const CxImage& picture = *doc->GetImage();
+        ASSERT_GE(picture.GetTransIndex(), 0);
+        const std::string colour = ColourText(picture, picture.GetTransIndex());
+        if (!c.pick)
+            EXPECT_EQ(imagepeer::TransparentColoursWithPil(path), colour);
+        const imagepeer::Picture want = imagepeer::Ours(picture);
+        EXPECT_TRUE(Frame().Commands().Query(CQuvaDoc::kCmdRemoveTransparency).enabled);
+        for (const char* type : {"PNG", "GIF"}) {
+            const std::string name = std::string("saved-") + c.name + "." + type;
+            SCOPED_TRACE(name);
+            {
+                DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
+                    FillFileDialog(dialog, QString::fromUtf8(type),
+                                   QString::fromStdString(name).toLower());
+                });
+                ASSERT_TRUE(Frame().Commands().Execute(57604));
+            }
+            Settle();
+            const std::string written =
+                folder + "/" + QString::fromStdString(name).toLower().toStdString();
+            ASSERT_TRUE(std::filesystem::exists(written));
+            EXPECT_EQ(imagepeer::TransparentColoursWithPil(written), colour);
+            EXPECT_TRUE(imagepeer::SamePixels(want, imagepeer::ReadWithPil(written), 0));
+            EXPECT_EQ(doc->GetPathName(), written); // the picture took the name
+        }
+        EXPECT_TRUE(ours.texts.empty()) << ours.texts.front();
+        {
+            Boxes no({IDNO});
+            m_orx->FrameOf(doc)->close();
+        }
+        Settle();
+    }
 }

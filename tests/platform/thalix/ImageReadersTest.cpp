@@ -10,6 +10,7 @@
 #include "platform/thalix/codecs/Codecs.h"
 #include "platform/thalix/flir/FlirFile.h"
 #include "support/HeapPeak.h"
+#include "support/ImagePeer.h"
 #include "support/PeakMemory.h"
 #include "support/RunProgram.h"
 
@@ -26,91 +27,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Rgba {
-    int r = 0, g = 0, b = 0, a = 255;
-};
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Rgba> px; // top row first
-    Rgba At(int x, int y) const { return px[static_cast<std::size_t>(y * width + x)]; }
-};
-
-// PIL's reading of a file (the given frame of it), as RGBA rows from the top.
-Picture ReadWithPil(const fs::path& file, int frame = 0) {
-    static const char* kScript = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-im.seek(int(sys.argv[2]))
-im.load()
-rgba = im.convert('RGBA')
-sys.stdout.write('%d %d %s' % (rgba.width, rgba.height, rgba.tobytes().hex()))
-)";
-    const ProgramRun run =
-        RunProgram({"/usr/bin/python3", "-c", kScript, file.string(), std::to_string(frame)});
-    Picture p;
-    EXPECT_TRUE(run.Ok()) << "python3: " << run.Failure();
-    if (!run.Ok())
-        return p;
-    std::istringstream in(run.out);
-    std::string hex;
-    in >> p.width >> p.height >> hex;
-    const auto byte = [&](std::size_t i) { return std::stoi(hex.substr(2 * i, 2), nullptr, 16); };
-    for (std::size_t i = 0; 8 * i + 7 < hex.size(); ++i)
-        p.px.push_back({byte(4 * i), byte(4 * i + 1), byte(4 * i + 2), byte(4 * i + 3)});
-    EXPECT_EQ(p.px.size(), static_cast<std::size_t>(p.width * p.height));
-    return p;
-}
-
-// Ours, the same way round: indexed pixels take their palette colour, the
-// transparent index none; pictures without alpha are opaque.
-Picture Ours(const CxImage& img) {
-    Picture p;
-    p.width = static_cast<int>(img.GetWidth());
-    p.height = static_cast<int>(img.GetHeight());
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const long row = static_cast<long>(img.GetYFlip(static_cast<std::uint32_t>(y)));
-            const RGBQUAD c = img.GetPixelColor(x, row);
-            int a = 255;
-            if (img.GetBpp() == 32)
-                a = c.rgbReserved;
-            else if (img.GetBpp() <= 8 && img.GetTransIndex() >= 0 &&
-                     img.GetPixelIndex(x, row) == img.GetTransIndex())
-                a = 0;
-            p.px.push_back({c.rgbRed, c.rgbGreen, c.rgbBlue, a});
-        }
-    }
-    return p;
-}
-
-// Every pixel, with the colour of a fully transparent one left out.
-testing::AssertionResult SamePixels(const Picture& want, const Picture& got, int tolerance) {
-    if (want.width != got.width || want.height != got.height)
-        return testing::AssertionFailure() << "size " << got.width << "x" << got.height
-                                           << ", expected " << want.width << "x" << want.height;
-    int wrong = 0;
-    std::ostringstream first;
-    for (int y = 0; y < want.height; ++y) {
-        for (int x = 0; x < want.width; ++x) {
-            const Rgba w = want.At(x, y), g = got.At(x, y);
-            const bool colour =
-                w.a == 0 || (std::abs(w.r - g.r) <= tolerance && std::abs(w.g - g.g) <= tolerance &&
-                             std::abs(w.b - g.b) <= tolerance);
-            if (colour && std::abs(w.a - g.a) <= tolerance)
-                continue;
-            if (wrong++ == 0)
-                first << " first at " << x << "," << y << ": " << g.r << " " << g.g << " " << g.b
-                      << " alpha " << g.a << ", expected " << w.r << " " << w.g << " " << w.b
-                      << " alpha " << w.a;
-        }
-    }
-    if (wrong == 0)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << wrong << " of " << want.width * want.height << " pixels differ;" << first.str();
-}
+using imagepeer::Ours;
+using imagepeer::Picture;
+using imagepeer::ReadWithPil;
+using imagepeer::Rgba;
+using imagepeer::SamePixels;
 
 void Put16(Bytes& b, std::uint16_t v) {
     AppendLE<std::uint16_t>(b, v);
@@ -840,6 +761,77 @@ TEST(TgaOrigin, OurOwnFilesReadBackTheRightWayUp) {
     CxImage back;
     ASSERT_TRUE(back.Load(file.string(), kFormatTga)) << back.GetLastError();
     EXPECT_TRUE(SamePixels(Ours(src), Ours(back), 0));
+}
+
+// A picture's transparent colour is its own: written as PNG and as GIF it
+// comes back, read by PIL and by us, as the same colour over the same pixels.
+TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
+    // An entry whose colour an opaque entry shares; 256 entries in use.
+    const auto shared = [] {
+        CxImage img = MakeIndexed(kW, kH, 8);
+        img.SetPaletteColor(9, img.GetPaletteColor(5));
+        for (long y = 0; y < long(kH); ++y)
+            for (long x = 0; x < long(kW); ++x)
+                img.SetPixelIndex(x, y, std::uint8_t((x * 7 + y * 3) % 256));
+        img.SetTransIndex(9);
+        return img;
+    };
+    const auto indexed = [](std::uint32_t bpp, long trans) {
+        return [=] {
+            CxImage img = MakeIndexed(kW, kH, bpp);
+            img.SetTransIndex(trans);
+            return img;
+        };
+    };
+    // A true-colour picture keeps no transparent colour in either format.
+    const auto colour = [] {
+        CxImage img = MakeColor(kW, kH, 24);
+        img.SetTransIndex(0);
+        return img;
+    };
+    const struct {
+        const char* name;
+        std::function<CxImage()> make;
+        bool clear;
+    } cases[] = {{"8 bits, entry 1", indexed(8, 1), true},
+                 {"8 bits, colour shared by an opaque entry", shared, true},
+                 {"4 bits, entry 3", indexed(4, 3), true},
+                 {"1 bit, entry 0", indexed(1, 0), true},
+                 {"8 bits, none", indexed(8, -1), false},
+                 {"24 bits", colour, false}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        const CxImage src = c.make();
+        const Picture want = Ours(src);
+        std::string colourText = "none";
+        if (c.clear) {
+            const RGBQUAD t = src.GetPaletteColor(std::uint8_t(src.GetTransIndex()));
+            colourText = std::to_string(t.rgbRed) + "," + std::to_string(t.rgbGreen) + "," +
+                         std::to_string(t.rgbBlue);
+            int seeThrough = 0;
+            for (const Rgba& px : want.px)
+                seeThrough += px.a == 0;
+            ASSERT_GT(seeThrough, 0) << c.name << ": the fixture shows its transparent colour";
+        }
+        for (const int type : {kFormatPng, kFormatGif}) {
+            SCOPED_TRACE(std::string(c.name) + (type == kFormatGif ? ", GIF" : ", PNG"));
+            const fs::path file = dir / (type == kFormatGif ? "out.gif" : "out.png");
+            CxImage copy(src, true, false, false);
+            ASSERT_TRUE(copy.Save(file.string(), type)) << copy.GetLastError();
+            EXPECT_EQ(imagepeer::TransparentColoursWithPil(file), colourText);
+            EXPECT_TRUE(SamePixels(want, ReadWithPil(file), 0));
+            CxImage back;
+            ASSERT_TRUE(back.Load(file.string(), type)) << back.GetLastError();
+            EXPECT_TRUE(SamePixels(want, Ours(back), 0));
+            EXPECT_EQ(back.GetTransIndex() >= 0, c.clear);
+            if (c.clear && back.GetTransIndex() >= 0) {
+                const RGBQUAD a = back.GetPaletteColor(std::uint8_t(back.GetTransIndex()));
+                const RGBQUAD b = src.GetPaletteColor(std::uint8_t(src.GetTransIndex()));
+                EXPECT_EQ(std::tie(a.rgbRed, a.rgbGreen, a.rgbBlue),
+                          std::tie(b.rgbRed, b.rgbGreen, b.rgbBlue));
+            }
+        }
+    }
 }
 
 TEST(TgaGreyAlpha, CutShortOrAskedForASecondImageFailsWithAReason) {
