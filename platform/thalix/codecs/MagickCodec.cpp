@@ -157,10 +157,19 @@ bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string&
     Initialise();
     try {
         std::vector<Magick::Image> frames(static_cast<std::size_t>(count));
+        bool clear = false;
         for (int i = 0; i < count; ++i) {
             if (!ToMagick(*images[i], kFormatGif, frames[static_cast<std::size_t>(i)])) {
                 error = images[i]->GetLastError();
                 return false;
+            }
+            clear = clear || GifTransparentIndex(*images[i]) >= 0;
+        }
+        // Each frame is a whole picture: where one is see-through, the frame
+        // before it is not to show through, so each is cleared after its turn.
+        if (clear) {
+            for (Magick::Image& frame : frames) {
+                frame.gifDisposeMethod(MagickCore::BackgroundDispose);
             }
         }
         Magick::Blob blob;

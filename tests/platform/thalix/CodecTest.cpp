@@ -4,6 +4,7 @@
 #include "app/imaging/CxMemFile.h"
 #include "platform/thalix/CxImageGIF.h"
 #include "platform/thalix/CxImageTIF.h"
+#include "support/ImagePeer.h"
 #include "support/RunProgram.h"
 
 #include <cstring>
@@ -380,6 +381,56 @@ TEST(MultiFrame, OurGifAndTiffKeepEveryFrame) {
         beyond.SetFrame(3);
         EXPECT_FALSE(beyond.Load(path.string(), type));
         EXPECT_NE(std::string(beyond.GetLastError()).find("3"), std::string::npos);
+    }
+}
+
+// Frames that hold a transparent colour are written each as a whole: where
+// one is see-through, neither PIL nor we show the frame before it there.
+TEST(MultiFrame, ASeeThroughFrameShowsNothingOfTheFrameBefore) {
+    const RGBQUAD colours[4] = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 200, 0), Rgb(10, 20, 250)};
+    CxImage frames[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(frames[i].Create(20, 10, 8));
+        for (std::uint8_t c = 0; c < 4; ++c)
+            frames[i].SetPaletteColor(c, colours[c]);
+        // The first frame is opaque all over; the others clear on the right.
+        for (long y = 0; y < 10; ++y)
+            for (long x = 0; x < 20; ++x)
+                frames[i].SetPixelIndex(x, y, std::uint8_t(x < 10 ? 1 + i : i == 0 ? 3 : 0));
+        if (i > 0)
+            frames[i].SetTransIndex(0);
+    }
+    CxImage* list[3] = {&frames[0], &frames[1], &frames[2]};
+    TempDir dir;
+    const fs::path path = dir / "clear.gif";
+    std::FILE* fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    CxImageGIF gif;
+    const bool ok = gif.Encode(fp, list, 3, true);
+    std::fclose(fp);
+    ASSERT_TRUE(ok) << gif.GetLastError();
+    const auto same = [](int r, int g, int b, RGBQUAD c) {
+        return r == c.rgbRed && g == c.rgbGreen && b == c.rgbBlue;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const imagepeer::Picture peer = imagepeer::ReadWithPil(path, i);
+        CxImage img;
+        img.SetFrame(i);
+        ASSERT_TRUE(img.Load(path.string(), kFormatGif)) << img.GetLastError();
+        const imagepeer::Picture ours = imagepeer::Ours(img);
+        for (const imagepeer::Picture* p : {&peer, &ours}) {
+            ASSERT_EQ(p->px.size(), 200u);
+            const imagepeer::Rgba left = p->At(2, 2), right = p->At(15, 7);
+            EXPECT_TRUE(same(left.r, left.g, left.b, colours[1 + i]) && left.a == 255)
+                << (p == &peer ? "PIL" : "ours") << ": " << left.r << " " << left.g << " " << left.b
+                << " alpha " << left.a;
+            if (i == 0)
+                EXPECT_TRUE(same(right.r, right.g, right.b, colours[3]) && right.a == 255);
+            else
+                EXPECT_FALSE(same(right.r, right.g, right.b, colours[3]) && right.a != 0)
+                    << (p == &peer ? "PIL" : "ours") << " shows the first frame through";
+        }
     }
 }
 
