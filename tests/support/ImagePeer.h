@@ -122,4 +122,11 @@ else:
     return run.out;
 }
 
+// A palette entry's colour as TransparentColoursWithPil names it.
+inline std::string EntryColourText(const CxImage& image, long index) {
+    const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(index));
+    return std::to_string(c.rgbRed) + "," + std::to_string(c.rgbGreen) + "," +
+           std::to_string(c.rgbBlue);
+}
+
 } // namespace imagepeer

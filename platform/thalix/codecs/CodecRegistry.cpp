@@ -115,4 +115,11 @@ const Codec* FindForFile(const std::uint8_t* head, std::size_t size, int imageTy
     return byType != nullptr && byType->magic == nullptr ? byType : nullptr;
 }
 
+long KeptTransIndex(const CxImage& image) {
+    const long trans = image.GetTransIndex();
+    return image.GetBpp() <= 8 && trans >= 0 && trans < static_cast<long>(image.GetNumColors())
+               ? trans
+               : -1;
+}
+
 } // namespace codecs

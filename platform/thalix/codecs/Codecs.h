@@ -36,6 +36,9 @@ const Codec* FindByMagic(const std::uint8_t* head, std::size_t size);
 // The codec of a file from its first bytes; one without magic bytes only on
 // the caller's word (imageType).
 const Codec* FindForFile(const std::uint8_t* head, std::size_t size, int imageType);
+// The picture's transparent colour as a palette format keeps it: an indexed
+// picture's entry within its palette; -1 for none.
+long KeptTransIndex(const CxImage& image);
 
 // A header may declare any size: before a reader allocates the picture it
 // checks that the `held` bytes of pixel data can fill it, where it needs at

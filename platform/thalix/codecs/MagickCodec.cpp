@@ -36,15 +36,6 @@ const char* MagickName(int type) {
     }
 }
 
-// The picture's transparent palette entry where a GIF can keep it: an
-// indexed picture's, within its palette; -1 for none.
-long GifTransparentIndex(const CxImage& image) {
-    const long trans = image.GetTransIndex();
-    return image.GetBpp() <= 8 && trans >= 0 && trans < static_cast<long>(image.GetNumColors())
-               ? trans
-               : -1;
-}
-
 // Top-down BGR(A) rows for ImageMagick's importer. With a clear index the
 // alpha is that of the palette entry, see-through or opaque; otherwise it is
 // the pixel's own.
@@ -91,7 +82,7 @@ bool FitsPalette(const CxImage& image) {
 }
 
 bool ToMagick(CxImage& image, int type, Magick::Image& out) {
-    const long clear = type == kFormatGif ? GifTransparentIndex(image) : -1;
+    const long clear = type == kFormatGif ? KeptTransIndex(image) : -1;
     const bool alpha =
         clear >= 0 || (image.GetBpp() == 32 && type != kFormatGif && type != kFormatPcx);
     if (type == kFormatGif && !FitsPalette(image)) {
@@ -163,7 +154,7 @@ bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string&
                 error = images[i]->GetLastError();
                 return false;
             }
-            clear = clear || GifTransparentIndex(*images[i]) >= 0;
+            clear = clear || KeptTransIndex(*images[i]) >= 0;
         }
         // Each frame is a whole picture: where one is see-through, the frame
         // before it is not to show through, so each is cleared after its turn.

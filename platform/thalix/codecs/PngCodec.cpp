@@ -279,8 +279,8 @@ bool EncodePng(CxImage& image, Bytes& out) {
     // Filled before the jump point: what the error jump may return through
     // is not changed after it.
     std::vector<png_byte> alpha;
-    const long trans = image.GetBpp() <= 8 ? image.GetTransIndex() : -1;
-    if (trans >= 0 && trans < static_cast<long>(palette.size())) {
+    const long trans = KeptTransIndex(image);
+    if (trans >= 0) {
         alpha.assign(static_cast<std::size_t>(trans) + 1, 255);
         alpha[static_cast<std::size_t>(trans)] = 0;
     }

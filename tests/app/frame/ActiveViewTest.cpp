@@ -43,7 +43,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -672,20 +671,12 @@ void ActiveView::CheckArrangedWindows(const std::vector<CquvaView*>& views) {
 
 namespace {
 
-// The colour of an indexed picture's palette entry as PIL names it.
-std::string ColourText(const CxImage& image, long index) {
-    const RGBQUAD c = image.GetPaletteColor(std::uint8_t(index));
-    return std::to_string(c.rgbRed) + "," + std::to_string(c.rgbGreen) + "," +
-           std::to_string(c.rgbBlue);
-}
-
-// The dialogs open over the active window: the main one, once the splash has gone.
-void WaitForTheSplash() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QStringLiteral("splash")) {
-            const QPointer<QWidget> splash(top);
-            ASSERT_TRUE(WaitFor([&] { return !splash || !splash->isVisible(); }));
-        }
+// File > Save As answered as a user does: the type picked, the name typed, Save.
+void SaveAsThroughTheDialog(CMainFrame& frame, const char* type, const std::string& name) {
+    DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
+        FillFileDialog(dialog, QString::fromUtf8(type), QString::fromStdString(name));
+    });
+    ASSERT_TRUE(frame.Commands().Execute(57604));
 }
 
 } // namespace
@@ -752,12 +743,7 @@ TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture
     // opaque, with the thermogram's colours.
     const auto saveAs = [&](const char* type, const std::string& name) {
         SCOPED_TRACE(name);
-        {
-            DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
-                FillFileDialog(dialog, QString::fromUtf8(type), QString::fromStdString(name));
-            });
-            ASSERT_TRUE(Frame().Commands().Execute(57604));
-        }
+        SaveAsThroughTheDialog(Frame(), type, name);
         Settle();
         const std::string written = folder + "/" + name;
         EXPECT_EQ(imagepeer::TransparentColoursWithPil(written), "none");
@@ -871,24 +857,17 @@ im.save(d + "/opaque.png")
         }
         const CxImage& picture = *doc->GetImage();
         ASSERT_GE(picture.GetTransIndex(), 0);
-        const std::string colour = ColourText(picture, picture.GetTransIndex());
+        const std::string colour = imagepeer::EntryColourText(picture, picture.GetTransIndex());
         if (!c.pick)
             EXPECT_EQ(imagepeer::TransparentColoursWithPil(path), colour);
         const imagepeer::Picture want = imagepeer::Ours(picture);
         EXPECT_TRUE(Frame().Commands().Query(CQuvaDoc::kCmdRemoveTransparency).enabled);
-        for (const char* type : {"PNG", "GIF"}) {
-            const std::string name = std::string("saved-") + c.name + "." + type;
+        for (const auto& [type, extension] : {std::pair{"PNG", ".png"}, {"GIF", ".gif"}}) {
+            const std::string name = std::string("saved-") + c.name + extension;
             SCOPED_TRACE(name);
-            {
-                DialogAnswerer<MyCFileDialog> user([&](MyCFileDialog& dialog) {
-                    FillFileDialog(dialog, QString::fromUtf8(type),
-                                   QString::fromStdString(name).toLower());
-                });
-                ASSERT_TRUE(Frame().Commands().Execute(57604));
-            }
+            SaveAsThroughTheDialog(Frame(), type, name);
             Settle();
-            const std::string written =
-                folder + "/" + QString::fromStdString(name).toLower().toStdString();
+            const std::string written = folder + "/" + name;
             ASSERT_TRUE(std::filesystem::exists(written));
             EXPECT_EQ(imagepeer::TransparentColoursWithPil(written), colour);
             EXPECT_TRUE(imagepeer::SamePixels(want, imagepeer::ReadWithPil(written), 0));

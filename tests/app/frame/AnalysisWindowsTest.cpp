@@ -382,13 +382,7 @@ TEST_F(AnalysisWindows, SaveDialogsAskBeforeReplacingTheRenamedFile) {
 // that name, in that type. Replacing a file, the dialog asks about the name
 // written.
 TEST_F(AnalysisWindows, SaveAsWritesTheTypePickedOrTheExtensionTyped) {
-    // The dialogs open over the active window: the main one, once the
-    // splash has gone.
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QStringLiteral("splash")) {
-            const QPointer<QWidget> splash(top);
-            ASSERT_TRUE(WaitFor([&] { return !splash || !splash->isVisible(); }));
-        }
+    WaitForTheSplash();
     CQuvaDoc* camera = Open(Jpg());
     CQuvaDoc* mosaic = NewMosaic();
     ASSERT_TRUE(camera && mosaic);

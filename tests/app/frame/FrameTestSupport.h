@@ -3,9 +3,24 @@
 #include "app/core/MessageBox.h"
 
 #include "support/QtApp.h"
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// Dialogs open over the active window: the main one, once the splash has gone.
+inline void WaitForTheSplash() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("splash")) {
+            const QPointer<QWidget> splash(top);
+            ASSERT_TRUE(WaitFor([&] { return !splash || !splash->isVisible(); }));
+        }
+}
 
 // Answers every message box with a fixed answer and keeps what was asked.
 class MessageBoxRecorder {

@@ -805,9 +805,7 @@ TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
         const Picture want = Ours(src);
         std::string colourText = "none";
         if (c.clear) {
-            const RGBQUAD t = src.GetPaletteColor(std::uint8_t(src.GetTransIndex()));
-            colourText = std::to_string(t.rgbRed) + "," + std::to_string(t.rgbGreen) + "," +
-                         std::to_string(t.rgbBlue);
+            colourText = imagepeer::EntryColourText(src, src.GetTransIndex());
             int seeThrough = 0;
             for (const Rgba& px : want.px)
                 seeThrough += px.a == 0;
