@@ -2,8 +2,9 @@
 //
 // BlendGeometryStep: one step of a geometry slider in the blend dialog with
 // a 2560x2048 photograph: new scale and rotation, the photograph laid on
-// the grid again (RenderMix), the thermal picture with the blend's clear
-// index (MakeTDib) and the view's composition of the two. Target: under
+// the grid again (RenderMix), the thermal picture (MakeTDib) and the view's
+// composition of the two, which draws the blend's holes from the
+// temperatures. Target: under
 // 10 ms, and RenderMix within 3 times the reference below.
 // WarpAffineReference: OpenCV's bilinear warpAffine of the same photograph
 // onto the same grid by the same placement.
@@ -70,9 +71,9 @@ CxImage& Blended() {
     return img;
 }
 
-// The view's composition: background, then the picture with the blend's clear index.
+// The view's composition: background, then the picture with the blend's holes.
 void Compose(const CxImage& img, QImage& screen, QImage& picture, QImage& background) {
-    ImageToQImageClear(img, picture, CxImage::kMixSeeThroughIndex);
+    ImageToQImageBlend(img, picture);
     BackgroundToQImage(img, background);
     QPainter p(&screen);
     p.drawImage(0, 0, background);

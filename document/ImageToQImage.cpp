@@ -151,34 +151,53 @@ void ImageToQImage(const CxImage& image, QImage& out) {
     ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 4, rows);
 }
 
-void ImageToQImageClear(const CxImage& image, QImage& picture, long clearIndex) {
+void ImageToQImageBlend(const CxImage& image, QImage& picture) {
     // The buffer of the last call is reused: every pixel is written again.
     if (picture.format() == QImage::Format_ARGB32)
         picture.reinterpretAsFormat(QImage::Format_RGB32);
     ImageToQImage(image, picture);
-    if (picture.isNull() || image.GetBpp() != 8 || clearIndex < 0 || clearIndex > 255)
+    if (picture.isNull() || image.GetBpp() != 8)
         return;
-    // Opaque RGB32 pixels are already ARGB32 ones: only the clear index changes.
+    // Opaque RGB32 pixels are already ARGB32 ones: only the holes change.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
-    const auto clear = static_cast<std::uint8_t>(clearIndex);
-    const int w = picture.width();
+    const int w = picture.width(), h = picture.height();
+    const float* temps = image.GetThermalData();
+    if (temps && image.GetThermalSize() != std::size_t(w) * std::size_t(h))
+        temps = nullptr;
+    double low = 0, high = 0;
+    image.GetMixRange(low, high);
+    // Covered pixels of the see-through entry are drawn with the next one,
+    // as the blend has always shown the coldest colour inside its range.
+    static_assert(CxImage::kMixSeeThroughIndex == 0);
+    const RGBQUAD next = image.GetPaletteColor(1);
+    const QRgb lifted = qRgb(next.rgbRed, next.rgbGreen, next.rgbBlue);
     std::uint8_t* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    ParallelRows(static_cast<std::uint32_t>(picture.height()),
-                 std::uint64_t(w) * std::uint64_t(picture.height()) / 8,
+    ParallelRows(static_cast<std::uint32_t>(h), std::uint64_t(w) * std::uint64_t(h) / 8,
                  [&](std::uint32_t first, std::uint32_t last) {
                      // Locals, not captures: the pixels written could stand
                      // for a capture, which would then be read every pixel.
                      const int n = w;
-                     const std::uint8_t see = clear;
+                     const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
+                     const QRgb up = lifted;
                      for (std::uint32_t y = first; y < last; ++y) {
-                         const std::uint8_t* row = image.GetBits(image.GetYFlip(y));
+                         // Temperatures and indices share the library's rows.
+                         const std::uint32_t row = image.GetYFlip(y);
+                         const std::uint8_t* index = image.GetBits(row);
                          auto* line = reinterpret_cast<QRgb*>(bits + std::ptrdiff_t(y) * stride);
-                         // Written whether or not it changes: a plain
-                         // select runs on vectors, a store under a branch
-                         // does not.
-                         for (int x = 0; x < n; ++x)
-                             line[x] = row[x] == see ? 0u : line[x];
+                         // Written whether or not it changes: a plain select
+                         // runs on vectors, a store under a branch does not.
+                         if (temps) {
+                             const float* t = temps + std::size_t(row) * std::size_t(n);
+                             for (int x = 0; x < n; ++x)
+                                 line[x] = !CxImage::MixCovers(t[x], lo, hi) ? 0u
+                                           : index[x] == 0                   ? up
+                                                                             : line[x];
+                         } else {
+                             // Without temperatures the entry itself is the hole.
+                             for (int x = 0; x < n; ++x)
+                                 line[x] = index[x] == 0 ? 0u : line[x];
+                         }
                      }
                  });
 }

@@ -32,7 +32,13 @@ public:
         m_blendLow = lower;
         m_blendHigh = upper;
     }
-    void ShowBlend(bool on) { m_showBlend = on; }
+    // Repainted at once: a band left behind would speak of a blend no longer there.
+    void ShowBlend(bool on) {
+        if (on != m_showBlend)
+            update();
+        m_showBlend = on;
+    }
+    bool IsBlendShown() const { return m_showBlend; }
     void SetMarker(double celsius) { m_marker = celsius; }
     double Marker() const { return m_marker; }
     const std::array<RGBQUAD, 256>& Colours() const { return m_colours; }

@@ -361,8 +361,6 @@ void DlgPalette::EnableForImage() {
     EnableControls(thermal);
     Control(IdEditBackground)->setEnabled(thermal);
     m_blendType->setEnabled(false);
-    if (!thermal)
-        m_scale->ShowBlend(false);
     if (thermal && image->IsWithBackGround()) {
         const bool on = image->IsMixDisplayOn();
         m_scale->ShowBlend(on);
@@ -376,6 +374,10 @@ void DlgPalette::EnableForImage() {
         m_slider->update();
         return;
     }
+    // Nothing to blend: a photograph removed or never linked leaves neither
+    // the box ticked nor the band on the scale.
+    m_scale->ShowBlend(false);
+    m_background->setChecked(false);
     m_background->setEnabled(false);
     m_slider->ShowBlend(false);
     m_slider->update();

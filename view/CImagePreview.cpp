@@ -139,7 +139,8 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
             CxImage background;
             if (pic->IsWithBackGround() && pic->GetImgBackGround(background))
                 m_mixBackground = ImageToQImage(background);
-            // Index 0 only outside the blend range: there the photograph shows.
+            // The photograph shows outside the blend range: the drawing below
+            // makes the holes.
             pic->SetMixDisplayOn(true);
             if (pic->IsThermalImage())
                 pic->MakeTDib(m.m_rangeMin, m.m_rangeMax, false);
@@ -182,7 +183,7 @@ void CImagePreview::paintEvent(QPaintEvent*) {
         // The background is made on the image's grid: same size, same place.
         p.drawImage(ToQRect(m.m_imageRect), m_mixBackground);
         QImage picture;
-        ImageToQImageClear(*pic, picture, CxImage::kMixSeeThroughIndex);
+        ImageToQImageBlend(*pic, picture);
         p.drawImage(ToQRect(m.m_imageRect), picture);
         DrawMixPoints(p);
     }

@@ -128,10 +128,11 @@ void CquvaView::SetScrollPosition(QPoint pos) {
 void CquvaView::RebuildPicture() {
     const CxImage* image = m_doc ? m_doc->GetImage() : nullptr;
     m_pictureBlend = image && IsBlendShown(*image);
-    // Pixels of the blend's see-through entry let the background through; the
-    // image's own transparent colour is for its files, not for the window.
+    // Where the blend lets the photograph through is drawn here, from the
+    // temperatures; the picture stays whole. The image's own transparent
+    // colour is for its files, not for the window.
     if (image && m_pictureBlend)
-        ImageToQImageClear(*image, m_picture, CxImage::kMixSeeThroughIndex);
+        ImageToQImageBlend(*image, m_picture);
     else if (image)
         ImageToQImage(*image, m_picture);
     else

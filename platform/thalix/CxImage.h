@@ -200,6 +200,8 @@ public:
     float GetLayerThermalValue(long x, long y) const;
     const float* GetThermalData() const { return m_temps.empty() ? nullptr : m_temps.data(); }
     float* GetThermalData() { return m_temps.empty() ? nullptr : m_temps.data(); }
+    // How many values GetThermalData holds: one a pixel, rows from the bottom.
+    std::size_t GetThermalSize() const { return m_temps.size(); }
     // Maximum, minimum, mean and deviation over the pixels that have a value;
     // false when none has.
     bool GetThermalStat(double* max, double* min, double* mean, double* dev);
@@ -217,7 +219,8 @@ public:
     // callers that took them while the values were fresh.
     bool MakeThermalGainOwn(double max, double min, bool keep);
     // Temperatures tmin..tmax through the thermal palette (zones, reverse)
-    // into the 8-bit picture; keep stores the range in QUVA_DATA.
+    // into the 8-bit picture, whole whether or not a blend shows (the blend
+    // is a drawing's: MarkMixSeeThrough); keep stores the range in QUVA_DATA.
     bool MakeTDib(double tmin, double tmax, bool keep);
     // The thermal palette takes the image's colours and palette name.
     bool ThermPal_Recovery();
@@ -496,9 +499,21 @@ public:
     // The background comes from the linked photograph, else from the stored one.
     bool IsWithBackGround() const { return IsValid() && IsWithMixBaseOrJpg(); }
     void SetMixDisplayOn(bool on) { m_fusion.SetDisplayOn(on); }
-    // The palette entry through which a shown blend lets the photograph show.
+    // The palette entry through which a drawn blend lets the photograph show.
     // Only drawings see through it: it is never the image's transparent colour.
     static constexpr long kMixSeeThroughIndex = 0;
+    // A shown blend covers the photograph where the temperature lies inside
+    // its range (GetMixRange, both ends included); a pixel without a value
+    // lets it through.
+    static bool MixCovers(float celsius, float low, float high) {
+        return celsius >= low && celsius <= high;
+    }
+    // For a copy about to be drawn over its background, never for the
+    // picture a document keeps: the pixels the blend lets through take
+    // entry kMixSeeThroughIndex, the others an entry above it, and that entry
+    // becomes the transparent one. A picture without temperatures, or not of
+    // 8 bits, keeps its indices. False for an invalid image.
+    bool MarkMixSeeThrough();
     bool IsMixDisplayOn() const { return m_fusion.IsDisplayOn(); }
     // target becomes a 24-bit picture of the mix base, or of the background
     // at the image's size (made now when it is due); false, target

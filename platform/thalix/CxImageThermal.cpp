@@ -123,19 +123,18 @@ void IndexRow(const float* src, std::uint8_t* dst, std::uint32_t n, float tmin, 
     }
 }
 
-// Index 0 for the pixels outside [lo, hi], at least 1 for those inside. The
-// inputs are parameters: a byte written through d could be any member or
-// capture, which would be read again after every pixel and keep the loop
-// off vectors.
+// The see-through entry (0) for the pixels the blend lets through, at least 1
+// for those it covers. The inputs are parameters: a byte written through d
+// could be any member or capture, which would be read again after every
+// pixel and keep the loop off vectors.
 void SeeThroughRows(const float* temps, std::uint8_t* bits, std::uint32_t w, std::size_t stride,
                     float lo, float hi, std::uint32_t first, std::uint32_t last) {
+    static_assert(CxImage::kMixSeeThroughIndex == 0);
     for (std::uint32_t y = first; y < last; ++y) {
         const float* t = temps + std::size_t{y} * w;
         std::uint8_t* d = bits + std::size_t{y} * stride;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const bool in = t[x] >= lo && t[x] <= hi;
-            d[x] = in ? std::max<std::uint8_t>(d[x], 1) : 0;
-        }
+        for (std::uint32_t x = 0; x < w; ++x)
+            d[x] = CxImage::MixCovers(t[x], lo, hi) ? std::max<std::uint8_t>(d[x], 1) : 0;
     }
 }
 
@@ -664,21 +663,6 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
     if (!RenderIndices(static_cast<float>(tmin), static_cast<float>(tmax))) {
         return false;
     }
-    if (IsMixDisplayOn() && IsWithBackGround()) {
-        // Index 0 is the see-through entry of the blend: it goes exactly to
-        // the pixels outside the blend range, so none inside is transparent.
-        double low = 0, high = 0;
-        GetMixRange(low, high);
-        const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
-        const std::uint32_t w = m_width;
-        const std::size_t stride = m_effWidth;
-        const float* temps = m_temps.data();
-        std::uint8_t* bits = m_bits.data();
-        ParallelRows(m_height, std::uint64_t{w} * m_height / 4,
-                     [=](std::uint32_t first, std::uint32_t last) {
-                         SeeThroughRows(temps, bits, w, stride, lo, hi, first, last);
-                     });
-    }
     const auto pal = m_thermPal.RenderIsoPalette(tmin, tmax);
     m_palette.assign(pal.begin(), pal.end());
     if (keep) {
@@ -691,6 +675,27 @@ bool CxImage::MakeTDib(double tmin, double tmax, bool keep) {
         m_quva->SetGainMode(0);
     }
     SetProgress(100);
+    return true;
+}
+
+bool CxImage::MarkMixSeeThrough() {
+    if (!IsValid()) {
+        return Fail("no picture to draw over a background");
+    }
+    if (m_bpp == 8 && m_temps.size() == std::size_t{m_width} * m_height) {
+        double low = 0, high = 0;
+        GetMixRange(low, high);
+        const auto lo = static_cast<float>(low), hi = static_cast<float>(high);
+        const std::uint32_t w = m_width;
+        const std::size_t stride = m_effWidth;
+        const float* temps = m_temps.data();
+        std::uint8_t* bits = m_bits.data();
+        ParallelRows(m_height, std::uint64_t{w} * m_height / 4,
+                     [=](std::uint32_t first, std::uint32_t last) {
+                         SeeThroughRows(temps, bits, w, stride, lo, hi, first, last);
+                     });
+    }
+    SetTransIndex(kMixSeeThroughIndex);
     return true;
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <vector>
 
 namespace {
@@ -113,30 +116,79 @@ TEST(ImageToQImage, BlendLayersShowTheBackgroundOpaqueAndTheClearIndexSeeThrough
             }
         EXPECT_EQ(wrong, 0);
 
-        // The same picture buffer serves the next call: a pixel clear before
-        // is opaque again once its index is no longer the clear one. The
-        // image's own transparent colour plays no part.
+        // A picture without temperatures: the see-through entry is the hole.
+        // The image's own transparent colour plays no part.
         QImage picture;
-        const long first = img.GetPixelIndex(0, 0);
-        img.SetTransIndex(first ^ 2);
-        for (long clear : {first, first ^ 1}) {
-            ImageToQImageClear(img, picture, clear);
+        img.SetTransIndex(img.GetPixelIndex(0, 0) ^ 2);
+        ImageToQImageBlend(img, picture);
+        ASSERT_EQ(picture.format(), QImage::Format_ARGB32);
+        wrong = 0;
+        for (long y = 0; y < long(c.h); ++y)
+            for (long x = 0; x < long(c.w); ++x) {
+                const long row = long(c.h) - 1 - y;
+                const RGBQUAD colour = img.GetPixelColor(x, row);
+                const bool seeThrough = img.GetPixelIndex(x, row) == CxImage::kMixSeeThroughIndex;
+                wrong += picture.pixel(int(x), int(y)) !=
+                         (seeThrough ? 0u : qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue));
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A thermogram drawn as a blend is see-through exactly where its temperature
+// lies outside the blend range, a pixel without a value too; elsewhere it
+// shows its own colours, the see-through entry's raised to the next. A copy
+// marked for the exports has the same holes and colours, and the picture
+// itself is never touched. The buffer of the last call serves the next.
+TEST(ImageToQImage, ABlendIsSeeThroughExactlyWhereTheTemperatureLeavesItsRange) {
+    const struct { std::uint32_t w, h; } cases[] = {{1, 1}, {131, 7}, {260, 4100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        CxImage img = Scrambled(c.w, c.h, 8, c.w + 5);
+        ASSERT_TRUE(img.CreateThermalLayer());
+        // Every index (0 among them) under every temperature, some without one.
+        for (std::uint32_t y = 0; y < c.h; ++y)
+            for (std::uint32_t x = 0; x < c.w; ++x) {
+                const std::uint32_t v = Mix(y * 977 + x * 13 + 7);
+                ASSERT_TRUE(img.SetThermalValue(long(x), long(y),
+                                                v % 50 == 0 ? double(CxImage::kNoValue)
+                                                            : 5.0 + double(v % 400) / 10.0));
+                if (x == 0 && y == 0)
+                    img.SetPixelIndex(0, 0, 0); // a covered or clear entry 0 in every case
+            }
+        const CxImage before(img);
+        QImage picture;
+        for (const auto& range :
+             {std::pair{12.0, 30.0}, std::pair{-10.0, 100.0}, std::pair{20.0, 20.5}}) {
+            SCOPED_TRACE(range.first);
+            img.SetMixRange(range.first, range.second);
+            ImageToQImageBlend(img, picture);
             ASSERT_EQ(picture.format(), QImage::Format_ARGB32);
-            wrong = 0;
-            int cleared = 0;
+            ASSERT_EQ(picture.size(), QSize(int(c.w), int(c.h)));
+            CxImage marked(img);
+            ASSERT_TRUE(marked.MarkMixSeeThrough());
+            EXPECT_EQ(marked.GetTransIndex(), CxImage::kMixSeeThroughIndex);
+            int wrong = 0, wrongCopy = 0, clear = 0;
             for (long y = 0; y < long(c.h); ++y)
                 for (long x = 0; x < long(c.w); ++x) {
                     const long row = long(c.h) - 1 - y;
-                    const RGBQUAD colour = img.GetPixelColor(x, row);
-                    const bool seeThrough = img.GetPixelIndex(x, row) == clear;
-                    cleared += seeThrough;
-                    wrong +=
-                        picture.pixel(int(x), int(y)) !=
-                        (seeThrough ? 0u : qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue));
+                    const float t = img.GetThermalValue(x, row);
+                    const bool covered = t >= range.first && t <= range.second;
+                    const std::uint8_t index = img.GetPixelIndex(x, row);
+                    const RGBQUAD colour = img.GetPaletteColor(std::max<std::uint8_t>(index, 1));
+                    const QRgb drawn =
+                        covered ? qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue) : 0u;
+                    clear += !covered;
+                    wrong += picture.pixel(int(x), int(y)) != drawn;
+                    const std::uint8_t m = marked.GetPixelIndex(x, row);
+                    const RGBQUAD mc = marked.GetPaletteColor(m);
+                    wrongCopy += (m == 0 ? 0u : qRgb(mc.rgbRed, mc.rgbGreen, mc.rgbBlue)) != drawn;
                 }
             EXPECT_EQ(wrong, 0);
-            if (clear == first)
-                EXPECT_GT(cleared, 0);
+            EXPECT_EQ(wrongCopy, 0);
+            if (c.w > 1)
+                EXPECT_GT(clear, 0);
+            EXPECT_EQ(Mismatches(before, ImageToQImage(img)), 0) << "the picture is untouched";
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "app/core/BaseApp.h"
 #include "document/CQuvaDoc.h"
 #include "palette/CRangeSlider.h"
+#include "palette/CTemPalWnd.h"
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "palette/MixImgModel.h"
@@ -14,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/TwoColourPhoto.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSlider>
@@ -274,6 +276,9 @@ TEST_F(MixDialog, PaletteBarRunsTheDialogAndTakesTheResultOnlyOnOk) {
     EXPECT_TRUE(bar.Control(DlgPalette::IdBackgroundColour)->isEnabled());
 }
 
+// The bar's blend controls say whether the active image has a photograph to
+// blend: the box ticked and the scale's band shown with the blend on, both
+// gone at once when the link is deleted or another image without one shows.
 TEST_F(MixDialog, WithoutAPhotographTheBarKeepsItsBlendControlsOff) {
     auto plain = std::make_unique<CQuvaDoc>();
     auto picture = std::make_unique<CxImage>();
@@ -282,14 +287,54 @@ TEST_F(MixDialog, WithoutAPhotographTheBarKeepsItsBlendControlsOff) {
         for (long x = 0; x < 16; ++x)
             picture->SetThermalValue(x, y, 20.0 + x);
     ASSERT_TRUE(picture->MakeThermalGain(1, true));
+    CxImage* bare = picture.get();
     plain->m_image = std::move(picture);
-    doc.swap(plain);
     DlgPalette bar;
     bar.resize(bar.BarWidth(), 620);
+    auto* box = static_cast<QAbstractButton*>(bar.Control(DlgPalette::IdBackground));
+    const auto expectBlendControls = [&](bool shown, const char* when) {
+        EXPECT_EQ(box->isChecked(), shown) << when;
+        EXPECT_EQ(box->isEnabled(), shown) << when;
+        EXPECT_EQ(bar.Control(DlgPalette::IdBackgroundColour)->isEnabled(), shown) << when;
+        EXPECT_EQ(bar.Scale()->IsBlendShown(), shown) << when;
+        EXPECT_TRUE(bar.Control(DlgPalette::IdEditBackground)->isEnabled()) << when;
+    };
+
+    // An image with its photograph shown, then one without any.
+    image->SetMixDisplayOn(true);
     bar.RefreshFromActiveDoc();
-    EXPECT_TRUE(bar.Control(DlgPalette::IdEditBackground)->isEnabled());
-    EXPECT_FALSE(bar.Control(DlgPalette::IdBackground)->isEnabled());
-    EXPECT_FALSE(bar.Control(DlgPalette::IdBackgroundColour)->isEnabled());
+    expectBlendControls(true, "stored photograph shown");
+    doc.swap(plain);
+    bar.RefreshFromActiveDoc();
+    expectBlendControls(false, "an image without a photograph");
+
+    // A photograph linked to it, shown, and the link deleted.
+    image = bare;
+    const std::string photo =
+        WriteTwoColourPhoto((dir / "vis.bmp").string(), bare->GetWidth(), bare->GetHeight());
+    ASSERT_FALSE(photo.empty());
+    DlgMixImg::SetVisiblePicker([photo] { return photo; });
+    {
+        DialogAnswerer<DlgMixImg> link([](DlgMixImg& d) {
+            d.Button(1555)->click();
+            d.Button(1)->click();
+        });
+        bar.OnEditBackground();
+    }
+    ASSERT_TRUE(bare->IsWithMixBase());
+    ASSERT_TRUE(bare->IsMixDisplayOn());
+    expectBlendControls(true, "linked");
+    {
+        Boxes yes({IDYES});
+        DialogAnswerer<DlgMixImg> unlink([](DlgMixImg& d) {
+            d.Button(1556)->click();
+            d.Button(1)->click();
+        });
+        bar.OnEditBackground();
+        EXPECT_EQ(yes.texts.size(), 1u);
+    }
+    ASSERT_FALSE(bare->IsWithBackGround());
+    expectBlendControls(false, "link deleted");
     doc.swap(plain);
 }
 

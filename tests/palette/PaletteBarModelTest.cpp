@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 
@@ -427,7 +429,9 @@ TEST_F(BarModel, ScaleShowsZonesAtTheirCelsiusPlaceInEitherUnit) {
     }
 }
 
-TEST_F(BarModel, BlendThumbsSetTheImagesBlendRangeAndItsClearPixels) {
+// The thumbs set the blend range, which a drawing of the blend takes; the
+// picture stays the thermogram rendered whole.
+TEST_F(BarModel, BlendThumbsSetTheImagesBlendRangeAndLeaveItsPictureWhole) {
     // 20.3 .. 35.7 over 16 pixels, a photograph as large behind it.
     Fusion::Picture photo;
     photo.width = 4;
@@ -452,14 +456,22 @@ TEST_F(BarModel, BlendThumbsSetTheImagesBlendRangeAndItsClearPixels) {
         image.GetMixRange(lo, hi);
         EXPECT_NEAR(lo, 25, 1e-9) << unit;
         EXPECT_NEAR(hi, 30, 1e-9) << unit;
+        CxImage off(image);
+        off.SetMixDisplayOn(false);
+        ASSERT_TRUE(off.MakeThermalGain(0, false));
+        CxImage drawn(image);
+        ASSERT_TRUE(drawn.MarkMixSeeThrough());
+        int clear = 0;
         for (int i = 0; i < 16; ++i) {
             const double t = image.GetThermalValue(i % 4, i / 4);
             const int index = image.GetPixelIndex(i % 4, i / 4);
-            if (t >= 25 && t <= 30)
-                EXPECT_GE(index, 1) << t;
-            else
-                EXPECT_EQ(index, 0) << t;
+            EXPECT_EQ(index, off.GetPixelIndex(i % 4, i / 4)) << t;
+            const bool covered = t >= 25 && t <= 30;
+            clear += !covered;
+            EXPECT_EQ(drawn.GetPixelIndex(i % 4, i / 4), covered ? std::max(index, 1) : 0) << t;
         }
+        EXPECT_GT(clear, 0);
+        EXPECT_LT(clear, 16);
     }
     // Without a photograph the thumbs leave the image alone.
     CxImage plain;

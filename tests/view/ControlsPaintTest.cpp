@@ -98,18 +98,21 @@ TEST(ImagePreview, BlendShowsThePhotographOnlyOutsideTheBlendRangeAndDragsItsOff
     preview.SetRange(10.0, 49.0);
     const std::unique_ptr<CxImage> pic = preview.BuildPicture();
     ASSERT_TRUE(pic->IsValid());
-    // Entry 0 is drawn see-through; neither picture takes it as its own colour.
+    // The holes are drawn: the picture is the thermogram whole, and neither
+    // picture takes a transparent colour.
     EXPECT_EQ(pic->GetTransIndex(), -1);
     EXPECT_EQ(image.GetTransIndex(), -1);
-    EXPECT_GE(pic->GetPixelIndex(0, 5), 1) << "in range at the coldest display temperature";
-    EXPECT_GE(pic->GetPixelIndex(20, 5), 1);
-    EXPECT_EQ(pic->GetPixelIndex(21, 5), 0);
-    EXPECT_EQ(pic->GetPixelIndex(39, 5), 0);
+    EXPECT_EQ(pic->GetPixelIndex(0, 5), 0) << "the coldest display temperature";
+    EXPECT_EQ(pic->GetPixelIndex(39, 5), 255);
 
-    // 40 x 20 in 200 x 100: scale 5. Green shows right of column 21 only.
+    // 40 x 20 in 200 x 100: scale 5. Green shows from column 21 (31 degrees)
+    // on; the coldest column, inside the range, is the grey of entry 1.
     QImage shot = preview.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(35 * 5 + 2, 50), QColor(0, 255, 0));
-    EXPECT_NE(shot.pixelColor(2, 50), QColor(0, 255, 0));
+    for (int column : {21, 35, 39})
+        EXPECT_EQ(shot.pixelColor(column * 5 + 2, 50), QColor(0, 255, 0)) << column;
+    for (int column : {1, 10, 20})
+        EXPECT_NE(shot.pixelColor(column * 5 + 2, 50), QColor(0, 255, 0)) << column;
+    EXPECT_EQ(shot.pixelColor(2, 50), QColor(1, 1, 1));
 
     // A drag in move mode shifts the photograph by as many image pixels.
     preview.SetDrawMode(ImagePreviewModel::kDrawOffset);

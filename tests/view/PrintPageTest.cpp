@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -287,9 +289,14 @@ TEST_F(Printing, APicturePrintsAsTheWindowShowsItWithOrWithoutItsPhotograph) {
                 const QRgb printed = page.pixel(int((margin + 0.1 + (x + 0.5) * 7.4 / w) * inch),
                                                 int((margin + 0.4 + (y + 0.5) * 5.2 / h) * inch));
                 unlike += !Near(printed, shown.pixel(x, y), kTolerance);
-                const RGBQUAD c = image.GetPixelColor(x, h - 1 - y);
+                // The blend lets the photograph through by temperature and
+                // draws the coldest colour inside its range with the next.
+                const long row = h - 1 - y;
+                const std::uint8_t index = image.GetPixelIndex(x, row);
+                const RGBQUAD c =
+                    image.GetPaletteColor(blend ? std::max<std::uint8_t>(index, 1) : index);
                 const QRgb colour = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
-                if (blend && image.GetPixelIndex(x, h - 1 - y) == 0) {
+                if (blend && !CxImage::MixCovers(image.GetThermalValue(x, row), 24.8f, 25.2f)) {
                     ++seeThrough;
                     photographed += Near(printed, photo.pixel(x, y), kTolerance) &&
                                     !Near(printed, coldest, kTolerance);

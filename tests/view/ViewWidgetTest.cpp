@@ -171,11 +171,11 @@ TEST_F(ViewTest, RoisAreLeftOutWithoutTheRoiToolsAndWithTheMeterScale) {
     EXPECT_FALSE(redAt());
 }
 
-// A thermal picture with its left half at palette entry 0, linked to a
+// A thermal picture whose left half lies below its blend range, linked to a
 // visible photograph that is red on the left and blue on the right. The
 // picture's own transparent colour (entry 200, or none) is its files' and
 // stays as it is: the window shows the same either way.
-TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
+TEST_F(ViewTest, BlendedImageShowsItsBackgroundWhereTheTemperatureLeavesTheBlendRange) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string photo = WriteTwoColourPhoto(dir.filePath("vis.bmp").toStdString(), 40, 30);
@@ -183,12 +183,16 @@ TEST_F(ViewTest, BlendedImageShowsItsBackgroundThroughPaletteEntryZero) {
     auto image = std::make_unique<CxImage>();
     ASSERT_TRUE(image->Create(20, 10, 8, 1));
     image->SetGrayPalette();
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x)
-            image->SetPixelIndex(x, y, x < 10 ? 0 : 200);
     ASSERT_TRUE(image->AddMixFile(photo)) << image->GetLastError();
     CquvaView& v = Open(std::move(image), {100, 60}, 1);
     CxImage& img = *m_doc->GetImage();
+    // Below the blend range on the left, inside it on the right.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            img.SetPixelIndex(x, y, x < 10 ? 0 : 200);
+            ASSERT_TRUE(img.SetThermalValue(x, y, x < 10 ? 10.0 : 40.0));
+        }
+    img.SetMixRange(20.0, 50.0);
 
     struct Case {
         bool display;

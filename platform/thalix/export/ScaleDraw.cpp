@@ -322,8 +322,8 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
     if (!picture->Create(std::uint32_t(w + strip), std::uint32_t(h), 32, 4))
         return false;
     MakeOpaque(*picture);
-    // The image is only read: the transparency the blend needs and the
-    // resampling are done on a copy.
+    // The image is only read: the holes the blend needs and the resampling
+    // are made on a copy.
     const bool withBackground = image->IsWithBackGround() && image->IsMixDisplayOn();
     if (!withBackground && f == 1.0) {
         picture->MixOver(*image, 0, 0);
@@ -335,7 +335,8 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
         CxImage background;
         if (!image->GetImgBackGround(background))
             return false;
-        copy.SetTransIndex(CxImage::kMixSeeThroughIndex);
+        if (!copy.MarkMixSeeThrough())
+            return false;
         if (f != 1.0 && !(copy.Resample(w, h, 0) && background.Resample(w, h, 0)))
             return false;
         picture->MixOverWithBackGround(copy, background, 0, 0);

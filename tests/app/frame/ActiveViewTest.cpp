@@ -19,6 +19,7 @@
 #include "document/Project.h"
 #include "palette/CDlgPalISO.h"
 #include "palette/CDlgSliEdit.h"
+#include "palette/CTemPalWnd.h"
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
@@ -36,8 +37,10 @@
 #include "view/GraphModel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,6 +54,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -142,12 +146,9 @@ protected:
     CxImage* image = nullptr;
 };
 
-// Runs the blend dialog that the next click opens: the lower blend limit
-// put a third up the image's range, "T", Save.
-void SaveBlendFromAThirdUp(const CxImage& image) {
-    const QUVA_DATA* q = image.GetQUVAData();
-    const double low = q->GetTempMin() + (q->GetTempMax() - q->GetTempMin()) / 3;
-    const double high = q->GetTempMax() + 1;
+// Runs the blend dialog that the next click opens: the blend limits typed,
+// "T", Save.
+void SaveBlendRange(double low, double high) {
     QTimer::singleShot(0, [low, high] {
         auto* dialog = qobject_cast<DlgMixImg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -157,6 +158,12 @@ void SaveBlendFromAThirdUp(const CxImage& image) {
         dialog->OnTimer();
         dialog->OnSave();
     });
+}
+
+// The same with the lower blend limit put a third up the image's range.
+void SaveBlendFromAThirdUp(const CxImage& image) {
+    const QUVA_DATA* q = image.GetQUVAData();
+    SaveBlendRange(q->GetTempMin() + (q->GetTempMax() - q->GetTempMin()) / 3, q->GetTempMax() + 1);
 }
 
 } // namespace
@@ -679,26 +686,74 @@ void SaveAsThroughTheDialog(CMainFrame& frame, const char* type, const std::stri
     ASSERT_TRUE(frame.Commands().Execute(57604));
 }
 
+// What the view shows of a thermogram whose blend shows: the photograph
+// exactly where the temperature lies outside the blend range, the picture's
+// colours elsewhere (the see-through entry's drawn with the next one). Rows
+// of the picture from the top.
+int WrongBlendPixels(const CquvaView& view, const CxImage& image, bool blend) {
+    const QImage& shown = view.Picture();
+    EXPECT_EQ(shown.size(), QSize(int(image.GetWidth()), int(image.GetHeight())));
+    if (shown.size() != QSize(int(image.GetWidth()), int(image.GetHeight())))
+        return -1;
+    double low = 0, high = 0;
+    image.GetMixRange(low, high);
+    int wrong = 0;
+    for (long y = 0; y < long(image.GetHeight()); ++y)
+        for (long x = 0; x < long(image.GetWidth()); ++x) {
+            const long row = long(image.GetHeight()) - 1 - y;
+            const float t = image.GetThermalValue(x, row);
+            const bool clear = blend && !(t >= float(low) && t <= float(high));
+            std::uint8_t index = image.GetPixelIndex(x, row);
+            if (blend)
+                index = std::max<std::uint8_t>(index, 1);
+            const RGBQUAD c = image.GetPaletteColor(index);
+            wrong +=
+                shown.pixel(int(x), int(y)) != (clear ? 0u : qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+        }
+    return wrong;
+}
+
+// The clipboard's picture, the peer's way round.
+imagepeer::Picture ClipboardPicture() {
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+    imagepeer::Picture p;
+    p.width = copied.width();
+    p.height = copied.height();
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const QRgb c = copied.pixel(x, y);
+            p.px.push_back({qRed(c), qGreen(c), qBlue(c), qAlpha(c)});
+        }
+    return p;
+}
+
 } // namespace
 
-// A thermogram without a photograph of its own: one is linked in the blend
-// dialog and shown, then its link deleted. The window lets the photograph
-// through palette entry 0 while the blend shows, and the picture keeps no
-// transparent colour throughout: Remove Transparency stays off and every
-// PNG and GIF written is opaque, with the window's colours.
-TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture) {
+// A thermogram without a photograph of its own, a warm spot its hottest
+// part: one is linked in the blend dialog with a blend range in the middle
+// of its temperatures, shown, hidden and shown again, then its link deleted.
+// The window draws the blend; the picture stays the thermogram whole, with
+// no transparent colour. Save As in PNG, GIF, TIFF and BMP and Copy to
+// clipboard give the colours the blend-off picture has at every pixel, the
+// warm spot's too. After Delete link the palette bar's Background box is
+// unticked and the scale's blend band gone.
+TEST_F(ActiveView, TheBlendIsDrawnAndEveryCopyOfThePictureHoldsTheWholeThermogram) {
     WaitForTheSplash();
     const std::string folder = m_home.Path("shots");
     std::filesystem::create_directories(folder);
     theApp.m_imgFolder = folder + "/"; // where the file dialog opens
     const std::string wall = folder + "/wall.eir", photo = folder + "/vis.bmp";
+    const auto warm = [](long x, long y) { return x >= 40 && x < 48 && y >= 10 && y < 18; };
     {
         CxImage thermal;
         ASSERT_TRUE(thermal.Create(64, 48, 8, kFormatIr));
         for (long y = 0; y < 48; ++y)
             for (long x = 0; x < 64; ++x)
-                ASSERT_TRUE(thermal.SetThermalValue(x, y, 10.0f + float((x + 2 * y) % 40) / 2));
-        ASSERT_TRUE(thermal.MakeTDib(10, 30, false)) << thermal.GetLastError();
+                ASSERT_TRUE(thermal.SetThermalValue(
+                    x, y,
+                    warm(x, y) ? 44.0f + float(x - 40) : 10.0f + float((x + 2 * y) % 40) / 2));
+        ASSERT_TRUE(thermal.MakeThermalGain(1, true)) << thermal.GetLastError();
         ASSERT_TRUE(thermal.Save(wall, kFormatIr)) << thermal.GetLastError();
         ASSERT_EQ(WriteTwoColourPhoto(photo, 64, 48), photo);
     }
@@ -713,42 +768,30 @@ TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture
     ASSERT_FALSE(image->IsWithBackGround());
     DlgMixImg::SetVisiblePicker([photo] { return photo; });
 
-    // What the window shows: the palette's colours, entry 0 see-through
-    // while the blend shows.
-    const auto checkWindow = [&](bool blend) {
-        Settle();
-        const QImage& shown = view->Picture();
-        ASSERT_EQ(shown.size(), QSize(64, 48));
-        int wrong = 0, clear = 0;
-        for (long y = 0; y < 48; ++y)
-            for (long x = 0; x < 64; ++x) {
-                const long row = 47 - y;
-                const std::uint8_t index = image->GetPixelIndex(x, row);
-                const RGBQUAD c = image->GetPaletteColor(index);
-                const bool seeThrough = blend && index == 0;
-                clear += seeThrough;
-                wrong += shown.pixel(int(x), int(y)) !=
-                         (seeThrough ? 0u : qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
-            }
-        EXPECT_EQ(wrong, 0) << "blend " << blend;
-        if (blend)
-            EXPECT_GT(clear, 0);
+    // The thermogram as it shows without a blend: the warm spot in the top
+    // colours, far from the coldest.
+    const imagepeer::Picture whole = imagepeer::Ours(*image);
+    ASSERT_GE(image->GetPixelIndex(47, 17), 240); // rows from the bottom
+    auto* box = static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground));
+    // The picture, and what Copy to clipboard takes of it.
+    const auto checkPicture = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(imagepeer::SamePixels(whole, imagepeer::Ours(*image), 0));
+        EXPECT_EQ(image->GetTransIndex(), -1);
+        EXPECT_FALSE(Frame().Commands().Query(CQuvaDoc::kCmdRemoveTransparency).enabled);
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(Frame().Commands().Execute(CQuvaDoc::kCmdEditCopy));
+        EXPECT_TRUE(imagepeer::SamePixels(whole, ClipboardPicture(), 0));
     };
-    // The picture's own transparent colour: none, and nothing to remove.
-    const auto checkNoTransparentColour = [&](const char* when) {
-        EXPECT_EQ(image->GetTransIndex(), -1) << when;
-        EXPECT_FALSE(Frame().Commands().Query(CQuvaDoc::kCmdRemoveTransparency).enabled) << when;
-    };
-    // File > Save As in a picture format: a copy in a window of its own,
-    // opaque, with the thermogram's colours.
+    // File > Save As in a picture type: the blend-off colours at every
+    // pixel, opaque, in a window of its own.
     const auto saveAs = [&](const char* type, const std::string& name) {
         SCOPED_TRACE(name);
         SaveAsThroughTheDialog(Frame(), type, name);
         Settle();
         const std::string written = folder + "/" + name;
         EXPECT_EQ(imagepeer::TransparentColoursWithPil(written), "none");
-        EXPECT_TRUE(
-            imagepeer::SamePixels(imagepeer::Ours(*image), imagepeer::ReadWithPil(written), 0));
+        EXPECT_TRUE(imagepeer::SamePixels(whole, imagepeer::ReadWithPil(written), 0));
         CQuvaDoc* copy = theApp.GetActiveDoc();
         ASSERT_NE(copy, doc);
         ASSERT_EQ(copy->GetPathName(), written);
@@ -757,14 +800,15 @@ TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture
         ASSERT_EQ(theApp.GetActiveDoc(), doc);
         view = theApp.GetActiveView();
     };
-    checkNoTransparentColour("opened");
+    checkPicture("opened");
+    EXPECT_EQ(WrongBlendPixels(*view, *image, false), 0);
 
-    // Linked, shown with its blend range a third up, saved.
+    // Linked and shown with its blend range in the middle, saved.
     {
         DialogAnswerer<DlgMixImg> user([](DlgMixImg& d) {
             d.Button(1555)->click();
             d.TminEdit()->setText(QStringLiteral("16.5"));
-            d.TmaxEdit()->setText(QStringLiteral("31.0"));
+            d.TmaxEdit()->setText(QStringLiteral("24.0"));
             d.Button(1536)->click();
             d.OnTimer();
             d.Button(1)->click();
@@ -774,23 +818,34 @@ TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture
     Settle();
     ASSERT_TRUE(image->IsWithMixBase());
     ASSERT_TRUE(image->IsMixDisplayOn());
-    checkWindow(true);
-    checkNoTransparentColour("blend shown");
-    saveAs("PNG", "shown.png");
-    saveAs("GIF", "shown.gif");
-    checkNoTransparentColour("blend shown and saved");
-    checkWindow(true);
+    double low = 0, high = 0;
+    image->GetMixRange(low, high);
+    ASSERT_EQ(low, 16.5);
+    ASSERT_EQ(high, 24.0);
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
+    EXPECT_EQ(qAlpha(view->Picture().pixel(44, 47 - 14)), 0)
+        << "the warm spot lets the photograph through";
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(bar->Scale()->IsBlendShown());
+    checkPicture("blend shown");
+    for (const auto& [type, name] : {std::pair{"PNG", "shown.png"}, std::pair{"GIF", "shown.gif"},
+                                     std::pair{"TIF", "shown.tif"}, std::pair{"BMP", "shown.bmp"}})
+        saveAs(type, name);
+    checkPicture("blend shown and saved");
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
 
     // The blend turned off in the palette bar and on again.
-    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground))->click();
+    box->click();
     ASSERT_FALSE(image->IsMixDisplayOn());
-    checkWindow(false);
-    checkNoTransparentColour("blend hidden");
-    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground))->click();
+    Settle();
+    EXPECT_EQ(WrongBlendPixels(*view, *image, false), 0);
+    checkPicture("blend hidden");
+    box->click();
     ASSERT_TRUE(image->IsMixDisplayOn());
-    checkWindow(true);
+    Settle();
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
 
-    // The link deleted (Yes), OK.
+    // The link deleted (Yes), OK: the bar has nothing to blend.
     {
         Boxes yes({IDYES});
         DialogAnswerer<DlgMixImg> user([](DlgMixImg& d) {
@@ -802,12 +857,62 @@ TEST_F(ActiveView, TheBlendsSeeThroughColourIsDrawnAndNeverWrittenIntoThePicture
     }
     Settle();
     ASSERT_FALSE(image->IsWithBackGround());
-    checkWindow(false);
-    checkNoTransparentColour("link deleted");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(bar->Scale()->IsBlendShown());
+    EXPECT_EQ(WrongBlendPixels(*view, *image, false), 0);
+    checkPicture("link deleted");
     saveAs("PNG", "removed.png");
-    saveAs("GIF", "removed.gif");
-    checkNoTransparentColour("link deleted and saved");
     DlgMixImg::SetVisiblePicker({});
+}
+
+// A thermogram that carries its photograph, its blend range set in the
+// middle of its temperatures: the window draws the blend, and the picture,
+// Save As and Copy to clipboard hold the colours it has with the blend off.
+TEST_F(ActiveView, AStoredPhotographsBlendLeavesThePictureWhole) {
+    WaitForTheSplash();
+    Open("thermal/flir/ax8.jpg", "ax8.jpg");
+    theApp.m_imgFolder = m_home.Path("") + "/";
+    auto* box = static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdBackground));
+    if (image->IsMixDisplayOn())
+        box->click();
+    Settle();
+    ASSERT_FALSE(image->IsMixDisplayOn());
+    const imagepeer::Picture whole = imagepeer::Ours(*image);
+    const QUVA_DATA* q = image->GetQUVAData();
+    const double span = q->GetTempMax() - q->GetTempMin();
+    SaveBlendRange(q->GetTempMin() + span / 3, q->GetTempMin() + 2 * span / 3);
+    static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))->click();
+    Settle();
+    ASSERT_TRUE(image->IsMixDisplayOn());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
+    int clear = 0;
+    const QImage& shown = view->Picture();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            clear += qAlpha(shown.pixel(x, y)) == 0;
+    EXPECT_GT(clear, 0);
+    EXPECT_LT(clear, shown.width() * shown.height());
+
+    EXPECT_TRUE(imagepeer::SamePixels(whole, imagepeer::Ours(*image), 0));
+    ASSERT_TRUE(Frame().Commands().Execute(CQuvaDoc::kCmdEditCopy));
+    EXPECT_TRUE(imagepeer::SamePixels(whole, ClipboardPicture(), 0));
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    for (const auto& [type, name] :
+         {std::pair{"PNG", "stored.png"}, std::pair{"BMP", "stored.bmp"}}) {
+        SCOPED_TRACE(name);
+        SaveAsThroughTheDialog(Frame(), type, name);
+        Settle();
+        EXPECT_TRUE(imagepeer::SamePixels(whole, imagepeer::ReadWithPil(m_home.Path(name)), 0));
+        CQuvaDoc* copy = theApp.GetActiveDoc();
+        ASSERT_NE(copy, doc);
+        EXPECT_TRUE(m_orx->FrameOf(copy)->close());
+        Settle();
+        ASSERT_EQ(theApp.GetActiveDoc(), doc);
+        view = theApp.GetActiveView();
+    }
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
 }
 
 // A picture's own transparent colour, held by its PNG or GIF or picked in

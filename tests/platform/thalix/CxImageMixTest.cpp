@@ -250,7 +250,10 @@ TEST(MixBlend, PhotographIsPlacedByScaleStretchAndRotationAndGreyForTypeOne) {
     EXPECT_FALSE(bare.IsWithBackGround());
 }
 
-TEST(MixBlend, WithTheMixedDisplayOnIndexZeroIsExactlyOutsideTheBlendRange) {
+// The picture a thermogram keeps is the same with its blend shown or not; a
+// copy marked for drawing over the photograph has entry 0 exactly where the
+// temperature lies outside the blend range.
+TEST(MixBlend, ThePictureIsWholeAndACopyMarkedForDrawingHasEntryZeroOutsideTheBlendRange) {
     TempDir dir;
     // Temperatures 10, 15, ... 45 along the row; display 10..40.
     CxImage img = MakeThermal(8, 1);
@@ -258,36 +261,56 @@ TEST(MixBlend, WithTheMixedDisplayOnIndexZeroIsExactlyOutsideTheBlendRange) {
         img.SetThermalValue(x, 0, 10.0 + 5.0 * x);
     ASSERT_TRUE(img.AddMixFile(WriteHalves(dir, "vis.bmp", 8, 1)));
     ASSERT_TRUE(img.CalcThermalStat());
-    const auto indices = [&] {
+    const auto indices = [](const CxImage& pic) {
         std::vector<int> v;
         for (long x = 0; x < 8; ++x)
-            v.push_back(img.GetPixelIndex(x, 0));
+            v.push_back(pic.GetPixelIndex(x, 0));
         return v;
     };
-    // Off: the coldest display temperature is index 0 as always.
     ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
-    EXPECT_EQ(indices()[0], 0);
+    const std::vector<int> whole = indices(img);
+    EXPECT_EQ(whole[0], 0) << "the coldest display temperature";
+    EXPECT_EQ(whole[7], 255);
     img.SetMixDisplayOn(true);
-    // No blend range set: the image's own range stands for it, nothing is
-    // clear, not even the pixels above the display range.
-    ASSERT_TRUE(img.MakeTDib(10.0, 40.0, true));
-    for (int i : indices())
-        EXPECT_GE(i, 1);
-    img.SetMixRange(10.0, 25.0);
-    ASSERT_TRUE(img.MakeThermalGain(0, true));
-    const std::vector<int> got = indices();
-    EXPECT_GE(got[0], 1) << "in range at the coldest display temperature: opaque";
-    EXPECT_GE(got[3], 1);
-    for (int x = 4; x < 8; ++x)
-        EXPECT_EQ(got[x], 0) << x;
-    double lo = 0, hi = 0;
-    img.GetMixRange(lo, hi);
-    EXPECT_EQ(lo, 10.0);
-    EXPECT_EQ(hi, 25.0);
+    const auto marked = [&] {
+        CxImage copy(img, true, false, false);
+        EXPECT_TRUE(copy.MarkMixSeeThrough());
+        EXPECT_EQ(copy.GetTransIndex(), CxImage::kMixSeeThroughIndex);
+        return indices(copy);
+    };
+    const struct {
+        const char* name;
+        double low, high; // 0, 0: none set
+        std::vector<int> clear;
+    } rows[] = {
+        // The image's own range stands for an unset one: nothing is clear,
+        // not even the pixels above the display range.
+        {"unset", 0, 0, {}},
+        {"10..25", 10, 25, {4, 5, 6, 7}},
+        {"20..30", 20, 30, {0, 1, 5, 6, 7}},
+        {"ends included", 15, 35, {0, 6, 7}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.low < r.high)
+            img.SetMixRange(r.low, r.high);
+        ASSERT_TRUE(img.MakeThermalGain(0, true));
+        EXPECT_EQ(indices(img), whole) << "the picture is the same with the blend on";
+        EXPECT_EQ(img.GetTransIndex(), -1);
+        const std::vector<int> got = marked();
+        for (int x = 0; x < 8; ++x) {
+            const bool clear = std::find(r.clear.begin(), r.clear.end(), x) != r.clear.end();
+            if (clear)
+                EXPECT_EQ(got[std::size_t(x)], 0) << x;
+            else
+                EXPECT_EQ(got[std::size_t(x)], std::max(whole[std::size_t(x)], 1)) << x;
+        }
+    }
     // A pixel without a value is outside every range.
     img.SetThermalValue(1, 0, CxImage::kNoValue);
     ASSERT_TRUE(img.MakeThermalGain(0, true));
-    EXPECT_EQ(img.GetPixelIndex(1, 0), 0);
+    EXPECT_EQ(marked()[1], 0);
+    EXPECT_EQ(img.GetPixelIndex(1, 0), 0) << "below the display range, as with the blend off";
 }
 
 TEST(MixBlend, AnalysisFileKeepsEveryBlendFieldAndOlderFilesKeepTheFittedPlacement) {
