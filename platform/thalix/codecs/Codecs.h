@@ -160,7 +160,8 @@ struct GifClear {
 // Gives each frame of a written GIF that is to keep a transparent colour and
 // has none an entry of that colour no pixel holds, marked transparent: in its
 // own colour table, made for it where other frames show the file's. A frame
-// whose 256 entries all show a colour is left as it is.
+// whose 256 entries all show a colour has no room for it: after the first,
+// one cleared away after its turn is put back instead to what was before it.
 bool KeepGifClearEntries(Bytes& gif, const std::vector<GifClear>& wanted, std::string& error);
 
 } // namespace codecs

@@ -3,7 +3,8 @@
 // (several pictures, or one on a larger screen) the asked frame is shown as
 // the screen looks after it is drawn: earlier frames drawn and disposed of as
 // each says, around them the screen's background colour, clear where the
-// first frame has a transparent colour.
+// first frame has a transparent colour. The same walk through the blocks
+// mends the transparent entries of the GIFs ImageMagick writes for us.
 
 #include "platform/thalix/CxImage.h"
 
@@ -853,6 +854,9 @@ std::uint8_t TableBits(unsigned n) {
 } // namespace
 
 bool KeepGifClearEntries(Bytes& gif, const std::vector<GifClear>& wanted, std::string& error) {
+    if (std::none_of(wanted.begin(), wanted.end(), [](const GifClear& c) { return c.wanted; })) {
+        return true;
+    }
     CxImage scratch;
     GifFile file;
     if (!Walk(scratch, gif.data(), gif.size(), std::numeric_limits<std::size_t>::max(), file)) {
@@ -889,7 +893,15 @@ bool KeepGifClearEntries(Bytes& gif, const std::vector<GifClear>& wanted, std::s
             ++slot;
         }
         if (slot == 256) {
-            continue; // every entry shows a colour: no room for one more
+            // Every entry shows a colour, and PIL clears such a frame away
+            // to the screen's opaque background: one after the first is put
+            // back instead to what was before it, which the frames before
+            // it left clear.
+            if (i > 0 && f.control != 0 && f.disposal == 2) {
+                mended[f.control] =
+                    static_cast<std::uint8_t>((mended[f.control] & ~0x1Cu) | 3u << 2);
+            }
+            continue;
         }
         const std::uint8_t entry[3] = {wanted[i].red, wanted[i].green, wanted[i].blue};
         const std::size_t table = static_cast<std::size_t>(f.palette - gif.data());

@@ -174,9 +174,16 @@ bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string&
         }
         // Each frame is a whole picture: where one is see-through, the frame
         // before it is not to show through, so each is cleared after its turn.
+        // PIL clears a frame away to see-through only where it names a
+        // transparent entry (else to the screen's opaque background), and
+        // shows no frame see-through when the first names none: a frame
+        // without one gets an entry no pixel holds.
         if (clear) {
             for (Magick::Image& frame : frames) {
                 frame.gifDisposeMethod(MagickCore::BackgroundDispose);
+            }
+            for (GifClear& k : kept) {
+                k.wanted = true;
             }
         }
         Magick::Blob blob;
