@@ -151,5 +151,17 @@ bool DecodeJpeg2000Reduced(CxImage& image, const std::uint8_t* data, std::size_t
 // Writers of the long tail through ImageMagick; the format is always named.
 bool EncodeMagick(CxImage& image, Bytes& out, int type);
 bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string& error);
+// The transparent colour a written GIF frame is to keep. ImageMagick's GIF
+// writer keeps one only where a pixel shows it.
+struct GifClear {
+    bool wanted = false;
+    std::uint8_t red = 0, green = 0, blue = 0;
+};
+// Gives each frame of a written GIF that is to keep a transparent colour and
+// has none an entry of that colour no pixel holds, marked transparent: in its
+// own colour table, made for it where other frames show the file's. A frame
+// whose 256 entries all show a colour has no room for it: after the first,
+// one cleared away after its turn is put back instead to what was before it.
+bool KeepGifClearEntries(Bytes& gif, const std::vector<GifClear>& wanted, std::string& error);
 
 } // namespace codecs

@@ -3,7 +3,8 @@
 // (several pictures, or one on a larger screen) the asked frame is shown as
 // the screen looks after it is drawn: earlier frames drawn and disposed of as
 // each says, around them the screen's background colour, clear where the
-// first frame has a transparent colour.
+// first frame has a transparent colour. The same walk through the blocks
+// mends the transparent entries of the GIFs ImageMagick writes for us.
 
 #include "platform/thalix/CxImage.h"
 
@@ -13,7 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -30,6 +34,11 @@ struct Frame {
     unsigned colours = 0;
     int transparent = -1;
     unsigned disposal = 0;
+    // Where the file holds them, for a writer to mend: the descriptor's
+    // 0x2C, the flags byte of its control block (0: none) and whether its
+    // colour table is its own.
+    std::size_t descriptor = 0, control = 0;
+    bool local = false;
     std::size_t data = 0; // the code size byte
     // The bytes of its data sub-blocks the file holds, and the least its
     // pixels take.
@@ -89,6 +98,7 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
     }
     int transparent = -1;
     unsigned disposal = 0;
+    std::size_t control = 0;
     while (pos < size) {
         const std::uint8_t block = data[pos++];
         if (block == 0x3B) {
@@ -102,6 +112,7 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
             if (label == 0xF9 && InRange(size, pos, 5) && data[pos] >= 4) {
                 disposal = (data[pos + 1] >> 2) & 7u;
                 transparent = (data[pos + 1] & 1) != 0 ? data[pos + 4] : -1;
+                control = pos + 1;
             }
             if (!SkipBlocks(data, size, pos)) {
                 break;
@@ -115,6 +126,7 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
             break;
         }
         Frame f;
+        f.descriptor = pos - 1;
         f.left = LoadLE<std::uint16_t>(data + pos);
         f.top = LoadLE<std::uint16_t>(data + pos + 2);
         f.width = LoadLE<std::uint16_t>(data + pos + 4);
@@ -133,12 +145,15 @@ bool Walk(CxImage& image, const std::uint8_t* data, std::size_t size, std::size_
                 return image.Fail("GIF: a colour table is cut short");
             }
             f.palette = data + pos;
+            f.local = true;
             pos += 3 * f.colours;
         }
         f.transparent = transparent;
         f.disposal = disposal;
+        f.control = control;
         transparent = -1;
         disposal = 0;
+        control = 0;
         f.data = pos;
         if (gif.count > 0 && !image.SizeAllowed(f.width, f.height)) {
             break;
@@ -818,7 +833,128 @@ bool DecodeComposed(CxImage& image, const std::uint8_t* data, std::size_t size, 
     return true;
 }
 
+// The indexes a frame's pixels hold.
+bool HeldIndexes(CxImage& image, const std::uint8_t* data, std::size_t size, const Frame& f,
+                 std::array<bool, 256>& held) {
+    held.fill(false);
+    FrameCodes codes(data, size);
+    std::vector<std::uint8_t> line(f.width);
+    return DecodeFrame(image, codes, f, line, [&](std::uint32_t, const std::uint8_t* row) {
+        for (std::uint32_t x = 0; x < f.width; ++x) {
+            held[row[x]] = true;
+        }
+    });
+}
+
+// A colour table's size field for n entries, a power of two from 2 to 256.
+std::uint8_t TableBits(unsigned n) {
+    return static_cast<std::uint8_t>(std::countr_zero(n) - 1);
+}
+
 } // namespace
+
+bool KeepGifClearEntries(Bytes& gif, const std::vector<GifClear>& wanted, std::string& error) {
+    if (std::none_of(wanted.begin(), wanted.end(), [](const GifClear& c) { return c.wanted; })) {
+        return true;
+    }
+    CxImage scratch;
+    GifFile file;
+    if (!Walk(scratch, gif.data(), gif.size(), std::numeric_limits<std::size_t>::max(), file)) {
+        error = scratch.GetLastError();
+        return false;
+    }
+    if (file.frames.size() != wanted.size()) {
+        error = "GIF: " + std::to_string(file.frames.size()) + " frames written of " +
+                std::to_string(wanted.size());
+        return false;
+    }
+    const auto shown = static_cast<std::size_t>(std::count_if(
+        file.frames.begin(), file.frames.end(), [](const Frame& f) { return !f.local; }));
+    // Entries and flags are mended in place; what grows goes in after, each
+    // at its place in the original bytes.
+    Bytes mended = gif;
+    struct Insertion {
+        std::size_t at;
+        Bytes bytes;
+    };
+    std::vector<Insertion> insertions;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const Frame& f = file.frames[i];
+        if (!wanted[i].wanted || f.transparent >= 0 || f.palette == nullptr) {
+            continue;
+        }
+        std::array<bool, 256> held{};
+        if (!HeldIndexes(scratch, gif.data(), gif.size(), f, held)) {
+            error = scratch.GetLastError();
+            return false;
+        }
+        unsigned slot = 0;
+        while (slot < f.colours && held[slot]) {
+            ++slot;
+        }
+        if (slot == 256) {
+            // Every entry shows a colour, and PIL clears such a frame away
+            // to the screen's opaque background: one after the first is put
+            // back instead to what was before it, which the frames before
+            // it left clear.
+            if (i > 0 && f.control != 0 && f.disposal == 2) {
+                mended[f.control] =
+                    static_cast<std::uint8_t>((mended[f.control] & ~0x1Cu) | 3u << 2);
+            }
+            continue;
+        }
+        const std::uint8_t entry[3] = {wanted[i].red, wanted[i].green, wanted[i].blue};
+        const std::size_t table = static_cast<std::size_t>(f.palette - gif.data());
+        const unsigned colours = slot < f.colours ? f.colours : 2 * f.colours;
+        if (f.local || shown == 1) {
+            // The frame's table is its own: the entry goes in, the table
+            // doubled where every entry is held.
+            if (slot < f.colours) {
+                std::copy_n(entry, 3, mended.data() + table + 3 * slot);
+            } else {
+                Bytes more(3 * f.colours, 0);
+                std::copy_n(entry, 3, more.data());
+                insertions.push_back({table + 3 * f.colours, std::move(more)});
+                const std::size_t flags = f.local ? f.descriptor + 9 : 10;
+                mended[flags] =
+                    static_cast<std::uint8_t>((mended[flags] & ~7u) | TableBits(colours));
+            }
+        } else {
+            // Other frames show the file's table: this one gets a copy of its own.
+            Bytes own(3 * colours, 0);
+            std::copy_n(gif.data() + table, 3 * f.colours, own.data());
+            std::copy_n(entry, 3, own.data() + 3 * slot);
+            insertions.push_back({f.descriptor + 10, std::move(own)});
+            std::uint8_t& flags = mended[f.descriptor + 9];
+            flags = static_cast<std::uint8_t>((flags & 0x40u) | 0x80u | TableBits(colours));
+        }
+        if (f.control != 0) {
+            mended[f.control] |= 1;
+            mended[f.control + 3] = static_cast<std::uint8_t>(slot);
+        } else {
+            insertions.push_back(
+                {f.descriptor, Bytes{0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(slot), 0}});
+        }
+    }
+    if (insertions.empty()) {
+        gif = std::move(mended);
+        return true;
+    }
+    // Stable: a grown table goes in before a control block at the same place.
+    std::stable_sort(insertions.begin(), insertions.end(),
+                     [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
+    Bytes out;
+    std::size_t from = 0;
+    for (const Insertion& in : insertions) {
+        out.insert(out.end(), mended.begin() + static_cast<std::ptrdiff_t>(from),
+                   mended.begin() + static_cast<std::ptrdiff_t>(in.at));
+        out.insert(out.end(), in.bytes.begin(), in.bytes.end());
+        from = in.at;
+    }
+    out.insert(out.end(), mended.begin() + static_cast<std::ptrdiff_t>(from), mended.end());
+    gif = std::move(out);
+    return true;
+}
 
 bool ReadGif(CxImage& image, const std::uint8_t* data, std::size_t size, RowOut& out) {
     const long frame = image.GetFrame();

@@ -118,6 +118,16 @@ bool ToMagick(CxImage& image, int type, Magick::Image& out) {
     return true;
 }
 
+// The picture's transparent colour as its GIF frame is to keep it.
+GifClear ClearOf(const CxImage& image) {
+    const long clear = KeptTransIndex(image);
+    if (clear < 0) {
+        return {};
+    }
+    const RGBQUAD c = image.GetPaletteColor(static_cast<std::uint8_t>(clear));
+    return {true, c.rgbRed, c.rgbGreen, c.rgbBlue};
+}
+
 } // namespace
 
 bool EncodeMagick(CxImage& image, Bytes& out, int type) {
@@ -141,11 +151,16 @@ bool EncodeMagick(CxImage& image, Bytes& out, int type) {
     if (out.empty()) {
         return image.Fail(std::string(name) + ": nothing was written");
     }
+    std::string error;
+    if (type == kFormatGif && !KeepGifClearEntries(out, {ClearOf(image)}, error)) {
+        return image.Fail(error);
+    }
     return true;
 }
 
 bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string& error) {
     Initialise();
+    std::vector<GifClear> kept(static_cast<std::size_t>(count));
     try {
         std::vector<Magick::Image> frames(static_cast<std::size_t>(count));
         bool clear = false;
@@ -154,13 +169,21 @@ bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string&
                 error = images[i]->GetLastError();
                 return false;
             }
-            clear = clear || KeptTransIndex(*images[i]) >= 0;
+            kept[static_cast<std::size_t>(i)] = ClearOf(*images[i]);
+            clear = clear || kept[static_cast<std::size_t>(i)].wanted;
         }
         // Each frame is a whole picture: where one is see-through, the frame
         // before it is not to show through, so each is cleared after its turn.
+        // PIL clears a frame away to see-through only where it names a
+        // transparent entry (else to the screen's opaque background), and
+        // shows no frame see-through when the first names none: a frame
+        // without one gets an entry no pixel holds.
         if (clear) {
             for (Magick::Image& frame : frames) {
                 frame.gifDisposeMethod(MagickCore::BackgroundDispose);
+            }
+            for (GifClear& k : kept) {
+                k.wanted = true;
             }
         }
         Magick::Blob blob;
@@ -171,7 +194,7 @@ bool EncodeGifFrames(CxImage* const* images, int count, Bytes& out, std::string&
         error = std::string("GIF: ") + ex.what();
         return false;
     }
-    return true;
+    return KeepGifClearEntries(out, kept, error);
 }
 
 } // namespace codecs

@@ -7,6 +7,7 @@
 #include "support/ImagePeer.h"
 #include "support/RunProgram.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/wait.h>
 
@@ -384,52 +385,131 @@ TEST(MultiFrame, OurGifAndTiffKeepEveryFrame) {
     }
 }
 
-// Frames that hold a transparent colour are written each as a whole: where
-// one is see-through, neither PIL nor we show the frame before it there.
-TEST(MultiFrame, ASeeThroughFrameShowsNothingOfTheFrameBefore) {
-    const RGBQUAD colours[4] = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 200, 0), Rgb(10, 20, 250)};
-    CxImage frames[3];
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(frames[i].Create(20, 10, 8));
-        for (std::uint8_t c = 0; c < 4; ++c)
-            frames[i].SetPaletteColor(c, colours[c]);
-        // The first frame is opaque all over; the others clear on the right.
-        for (long y = 0; y < 10; ++y)
-            for (long x = 0; x < 20; ++x)
-                frames[i].SetPixelIndex(x, y, std::uint8_t(x < 10 ? 1 + i : i == 0 ? 3 : 0));
-        if (i > 0)
-            frames[i].SetTransIndex(0);
-    }
-    CxImage* list[3] = {&frames[0], &frames[1], &frames[2]};
-    TempDir dir;
-    const fs::path path = dir / "clear.gif";
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    CxImageGIF gif;
-    const bool ok = gif.Encode(fp, list, 3, true);
-    std::fclose(fp);
-    ASSERT_TRUE(ok) << gif.GetLastError();
-    const auto same = [](int r, int g, int b, RGBQUAD c) {
-        return r == c.rgbRed && g == c.rgbGreen && b == c.rgbBlue;
+// What each frame of a GIF says in its control block: how it is disposed of
+// and its transparent index (-1: none, or no control block).
+struct FrameControl {
+    int disposal = 0;
+    int transparent = -1;
+};
+
+std::vector<FrameControl> FrameControls(const std::vector<std::uint8_t>& b) {
+    std::vector<FrameControl> frames;
+    if (b.size() < 13)
+        return frames;
+    std::size_t pos = 13 + ((b[10] & 0x80) != 0 ? 3u * (2u << (b[10] & 7)) : 0u);
+    const auto skipBlocks = [&] {
+        while (pos < b.size() && b[pos] != 0)
+            pos += 1u + b[pos];
+        ++pos;
     };
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const imagepeer::Picture peer = imagepeer::ReadWithPil(path, i);
-        CxImage img;
-        img.SetFrame(i);
-        ASSERT_TRUE(img.Load(path.string(), kFormatGif)) << img.GetLastError();
-        const imagepeer::Picture ours = imagepeer::Ours(img);
-        for (const imagepeer::Picture* p : {&peer, &ours}) {
-            ASSERT_EQ(p->px.size(), 200u);
-            const imagepeer::Rgba left = p->At(2, 2), right = p->At(15, 7);
-            EXPECT_TRUE(same(left.r, left.g, left.b, colours[1 + i]) && left.a == 255)
-                << (p == &peer ? "PIL" : "ours") << ": " << left.r << " " << left.g << " " << left.b
-                << " alpha " << left.a;
-            if (i == 0)
-                EXPECT_TRUE(same(right.r, right.g, right.b, colours[3]) && right.a == 255);
-            else
-                EXPECT_FALSE(same(right.r, right.g, right.b, colours[3]) && right.a != 0)
-                    << (p == &peer ? "PIL" : "ours") << " shows the first frame through";
+    FrameControl next;
+    while (pos < b.size() && b[pos] != 0x3B) {
+        if (b[pos] == 0x21 && pos + 6 < b.size()) {
+            if (b[pos + 1] == 0xF9)
+                next = {(b[pos + 3] >> 2) & 7, (b[pos + 3] & 1) != 0 ? b[pos + 6] : -1};
+            pos += 2;
+            skipBlocks();
+        } else if (b[pos] == 0x2C && pos + 10 < b.size()) {
+            const std::uint8_t flags = b[pos + 9];
+            pos += 10 + ((flags & 0x80) != 0 ? 3u * (2u << (flags & 7)) : 0u) + 1;
+            skipBlocks();
+            frames.push_back(next);
+            next = {};
+        } else {
+            ADD_FAILURE() << "no GIF block at " << pos;
+            break;
+        }
+    }
+    return frames;
+}
+
+// Frames of a GIF are each a whole picture: every frame reads back as it was
+// written, in PIL and in ours, its see-through part showing nothing of the
+// frames before it, whichever frames hold a transparent colour.
+TEST(MultiFrame, ASeeThroughFrameShowsNothingOfTheFrameBefore) {
+    // A frame's transparent entry: none, shown on the right half, or held by
+    // no pixel; or none, and each of its 256 entries holds a colour shown.
+    enum class Clear { None, Shown, Unheld, Full };
+    struct Frame {
+        Clear clear;
+        RGBQUAD left, right;
+    };
+    const RGBQUAD red = Rgb(255, 0, 0), green = Rgb(0, 200, 0), blue = Rgb(10, 20, 250),
+                  white = Rgb(250, 250, 250);
+    const struct {
+        const char* name;
+        std::vector<Frame> frames;
+    } layouts[] = {
+        {"every frame see-through",
+         {{Clear::Shown, red, blue}, {Clear::Shown, green, blue}, {Clear::Shown, blue, red}}},
+        {"opaque first, see-through after",
+         {{Clear::None, red, blue}, {Clear::Shown, green, blue}, {Clear::Shown, blue, red}}},
+        {"opaque between see-through",
+         {{Clear::Shown, red, blue}, {Clear::None, green, white}, {Clear::Shown, blue, red}}},
+        {"no frame see-through",
+         {{Clear::None, red, blue}, {Clear::None, green, white}, {Clear::None, blue, red}}},
+        {"a transparent entry no pixel holds",
+         {{Clear::Shown, red, blue}, {Clear::Unheld, green, white}, {Clear::Shown, blue, red}}},
+        // Frames of the same colours share the file's colour table.
+        {"the same colours in every frame",
+         {{Clear::None, red, blue}, {Clear::Unheld, red, blue}, {Clear::Shown, red, blue}}},
+        {"a frame of 256 colours between see-through",
+         {{Clear::Shown, red, blue}, {Clear::Full, red, blue}, {Clear::Shown, blue, red}}},
+    };
+    TempDir dir;
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::size_t n = layout.frames.size();
+        std::vector<CxImage> frames(n);
+        std::vector<CxImage*> list;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Frame& f = layout.frames[i];
+            CxImage& img = frames[i];
+            ASSERT_TRUE(img.Create(32, 10, 8));
+            img.SetPaletteColor(0, Rgb(90, 60, 30));
+            img.SetPaletteColor(1, f.left);
+            img.SetPaletteColor(2, f.right);
+            for (long y = 0; y < 10; ++y)
+                for (long x = 0; x < 32; ++x)
+                    img.SetPixelIndex(x, y, x < 16 ? 1 : f.clear == Clear::Shown ? 0 : 2);
+            if (f.clear == Clear::Full) {
+                for (int k = 0; k < 256; ++k)
+                    img.SetPaletteColor(std::uint8_t(k), Rgb(k, 255 - k, 100));
+                for (long y = 0; y < 10; ++y)
+                    for (long x = 0; x < 32; ++x)
+                        img.SetPixelIndex(x, y, std::uint8_t((x + 32 * y) % 256));
+            }
+            if (f.clear == Clear::Shown || f.clear == Clear::Unheld)
+                img.SetTransIndex(0);
+            list.push_back(&img);
+        }
+        const fs::path path = dir / "frames.gif";
+        std::FILE* fp = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        CxImageGIF gif;
+        const bool ok = gif.Encode(fp, list.data(), static_cast<int>(n), true);
+        std::fclose(fp);
+        ASSERT_TRUE(ok) << gif.GetLastError();
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const imagepeer::Picture want = imagepeer::Ours(frames[i]);
+            EXPECT_TRUE(imagepeer::SamePixels(want, imagepeer::ReadWithPil(path, int(i)), 0))
+                << "PIL";
+            CxImage img;
+            img.SetFrame(long(i));
+            ASSERT_TRUE(img.Load(path.string(), kFormatGif)) << img.GetLastError();
+            EXPECT_TRUE(imagepeer::SamePixels(want, imagepeer::Ours(img), 0)) << "ours";
+        }
+        // Frames without a transparent colour are written as they always were.
+        const std::vector<FrameControl> controls = FrameControls(ReadFile(path));
+        ASSERT_EQ(controls.size(), n);
+        const bool any =
+            std::any_of(layout.frames.begin(), layout.frames.end(), [](const Frame& f) {
+                return f.clear == Clear::Shown || f.clear == Clear::Unheld;
+            });
+        for (std::size_t i = 0; !any && i < n; ++i) {
+            EXPECT_EQ(controls[i].transparent, -1) << i;
+            EXPECT_EQ(controls[i].disposal, 0) << i;
         }
     }
 }

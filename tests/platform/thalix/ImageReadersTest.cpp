@@ -764,7 +764,8 @@ TEST(TgaOrigin, OurOwnFilesReadBackTheRightWayUp) {
 }
 
 // A picture's transparent colour is its own: written as PNG and as GIF it
-// comes back, read by PIL and by us, as the same colour over the same pixels.
+// comes back, read by PIL and by us, as the same colour over the same pixels,
+// whether or not any pixel holds it.
 TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
     // An entry whose colour an opaque entry shares; 256 entries in use.
     const auto shared = [] {
@@ -783,33 +784,70 @@ TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
             return img;
         };
     };
+    // The transparent entry held by no pixel, `inUse` other entries by the
+    // pixels; with `colours` entries of their own colour, the rest as
+    // MakeIndexed gives them.
+    const auto unheld = [](std::uint32_t bpp, long trans, int inUse, int colours) {
+        return [=] {
+            CxImage img = MakeIndexed(kW, kH, bpp);
+            for (int i = 0; i < colours; ++i)
+                img.SetPaletteColor(std::uint8_t(i), Rgb(i, 255 - i, (i * 37) % 256));
+            for (long y = 0; y < long(kH); ++y)
+                for (long x = 0; x < long(kW); ++x) {
+                    const long k = (x + y * long(kW)) % inUse;
+                    img.SetPixelIndex(x, y, std::uint8_t(k < trans ? k : k + 1));
+                }
+            img.SetTransIndex(trans);
+            return img;
+        };
+    };
+    // The same, its colour that of an entry the pixels hold.
+    const auto unheldShared = [] {
+        CxImage img = MakeIndexed(kW, kH, 8);
+        img.SetPaletteColor(9, img.GetPaletteColor(5));
+        for (long y = 0; y < long(kH); ++y)
+            for (long x = 0; x < long(kW); ++x)
+                if (img.GetPixelIndex(x, y) == 9)
+                    img.SetPixelIndex(x, y, 5);
+        img.SetTransIndex(9);
+        return img;
+    };
     // A true-colour picture keeps no transparent colour in either format.
     const auto colour = [] {
         CxImage img = MakeColor(kW, kH, 24);
         img.SetTransIndex(0);
         return img;
     };
+    enum class Clear { None, Shown, Unheld };
     const struct {
         const char* name;
         std::function<CxImage()> make;
-        bool clear;
-    } cases[] = {{"8 bits, entry 1", indexed(8, 1), true},
-                 {"8 bits, colour shared by an opaque entry", shared, true},
-                 {"4 bits, entry 3", indexed(4, 3), true},
-                 {"1 bit, entry 0", indexed(1, 0), true},
-                 {"8 bits, none", indexed(8, -1), false},
-                 {"24 bits", colour, false}};
+        Clear clear;
+    } cases[] = {
+        {"8 bits, entry 1", indexed(8, 1), Clear::Shown},
+        {"8 bits, colour shared by an opaque entry", shared, Clear::Shown},
+        {"4 bits, entry 3", indexed(4, 3), Clear::Shown},
+        {"1 bit, entry 0", indexed(1, 0), Clear::Shown},
+        {"8 bits, entry 1 held by no pixel", unheld(8, 1, 5, 0), Clear::Unheld},
+        {"8 bits, four others held", unheld(8, 2, 4, 0), Clear::Unheld},
+        {"8 bits, the other 255 entries held", unheld(8, 200, 255, 256), Clear::Unheld},
+        {"8 bits, held by no pixel, colour shared by an opaque entry", unheldShared, Clear::Unheld},
+        {"4 bits, entry 15 held by no pixel", unheld(4, 15, 15, 16), Clear::Unheld},
+        {"1 bit, entry 0 held by no pixel", unheld(1, 0, 1, 0), Clear::Unheld},
+        {"8 bits, none", indexed(8, -1), Clear::None},
+        {"24 bits", colour, Clear::None}};
     TempDir dir;
     for (const auto& c : cases) {
         const CxImage src = c.make();
         const Picture want = Ours(src);
         std::string colourText = "none";
-        if (c.clear) {
+        if (c.clear != Clear::None) {
             colourText = imagepeer::EntryColourText(src, src.GetTransIndex());
             int seeThrough = 0;
             for (const Rgba& px : want.px)
                 seeThrough += px.a == 0;
-            ASSERT_GT(seeThrough, 0) << c.name << ": the fixture shows its transparent colour";
+            ASSERT_EQ(seeThrough > 0, c.clear == Clear::Shown)
+                << c.name << ": the fixture shows its transparent colour or not";
         }
         for (const int type : {kFormatPng, kFormatGif}) {
             SCOPED_TRACE(std::string(c.name) + (type == kFormatGif ? ", GIF" : ", PNG"));
@@ -821,8 +859,8 @@ TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
             CxImage back;
             ASSERT_TRUE(back.Load(file.string(), type)) << back.GetLastError();
             EXPECT_TRUE(SamePixels(want, Ours(back), 0));
-            EXPECT_EQ(back.GetTransIndex() >= 0, c.clear);
-            if (c.clear && back.GetTransIndex() >= 0) {
+            EXPECT_EQ(back.GetTransIndex() >= 0, c.clear != Clear::None);
+            if (c.clear != Clear::None && back.GetTransIndex() >= 0) {
                 const RGBQUAD a = back.GetPaletteColor(std::uint8_t(back.GetTransIndex()));
                 const RGBQUAD b = src.GetPaletteColor(std::uint8_t(src.GetTransIndex()));
                 EXPECT_EQ(std::tie(a.rgbRed, a.rgbGreen, a.rgbBlue),
@@ -830,6 +868,28 @@ TEST(TransparentColour, SavedAsPngOrGifKeepsItsColourAndPixels) {
             }
         }
     }
+}
+
+// A frame without a control block gets one to name its transparent entry,
+// put in an entry no pixel holds; what the pixels show is unchanged.
+TEST(TransparentColour, AFrameWithoutAControlBlockGetsOne) {
+    const Bytes plain = Gif(kW, kH, 0, 0, 0, kW, kH);
+    Bytes kept = plain;
+    std::string error;
+    ASSERT_TRUE(codecs::KeepGifClearEntries(kept, {{true, 1, 2, 3}}, error)) << error;
+    TempDir dir;
+    const fs::path before = dir / "before.gif", after = dir / "after.gif";
+    WriteFile(before, plain);
+    WriteFile(after, kept);
+    EXPECT_EQ(imagepeer::TransparentColoursWithPil(before), "none");
+    EXPECT_EQ(imagepeer::TransparentColoursWithPil(after), "1,2,3");
+    const Picture want = ReadWithPil(before);
+    EXPECT_TRUE(SamePixels(want, ReadWithPil(after), 0));
+    CxImage back;
+    ASSERT_TRUE(back.Decode(kept.data(), kept.size(), kFormatGif)) << back.GetLastError();
+    EXPECT_TRUE(SamePixels(want, Ours(back), 0));
+    ASSERT_GE(back.GetTransIndex(), 0);
+    EXPECT_EQ(imagepeer::EntryColourText(back, back.GetTransIndex()), "1,2,3");
 }
 
 TEST(TgaGreyAlpha, CutShortOrAskedForASecondImageFailsWithAReason) {
