@@ -834,6 +834,27 @@ TEST_F(ActiveView, TheBlendIsDrawnAndEveryCopyOfThePictureHoldsTheWholeThermogra
     checkPicture("blend shown and saved");
     EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
 
+    // A derived copy (Flip X) takes the whole thermogram too.
+    {
+        const std::vector<CQuvaDoc*> before = m_orx->DocTemplate()->GetDocuments();
+        ASSERT_TRUE(Frame().Commands().Execute(CQuvaDoc::kCmdFlipXCopy));
+        Settle();
+        CQuvaDoc* flipped = theApp.GetActiveDoc();
+        ASSERT_NE(flipped, doc);
+        ASSERT_TRUE(flipped->GetImage() && flipped->GetImage()->IsThermalImage());
+        imagepeer::Picture mirrored = whole;
+        for (int y = 0; y < whole.height; ++y)
+            for (int x = 0; x < whole.width; ++x)
+                mirrored.px[std::size_t(y * whole.width + x)] = whole.At(whole.width - 1 - x, y);
+        EXPECT_TRUE(imagepeer::SamePixels(mirrored, imagepeer::Ours(*flipped->GetImage()), 0));
+        for (CQuvaDoc* d : m_orx->DocTemplate()->GetDocuments())
+            if (std::find(before.begin(), before.end(), d) == before.end())
+                EXPECT_TRUE(m_orx->FrameOf(d)->close());
+        Settle();
+        ASSERT_EQ(theApp.GetActiveDoc(), doc);
+        view = theApp.GetActiveView();
+    }
+
     // The blend turned off in the palette bar and on again.
     box->click();
     ASSERT_FALSE(image->IsMixDisplayOn());
