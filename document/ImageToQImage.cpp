@@ -82,6 +82,19 @@ bool HasVbmi() {
 }
 #endif
 
+// A row as a blend draws it over the photograph: see-through where the
+// temperature leaves [lo, hi], the entry-0 colour raised to `up` elsewhere.
+// Every pixel is written whether or not it changes, and the rows are told
+// apart: a plain select over them runs on vectors.
+void BlendRow(const float* __restrict t, const std::uint8_t* __restrict index,
+              QRgb* __restrict line, int n, float lo, float hi, QRgb up) {
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t shown = CxImage::MixCovers(t[x], lo, hi) ? ~0u : 0u;
+        const std::uint32_t entry = index[x];
+        line[x] = (entry == 0 ? up : line[x]) & shown;
+    }
+}
+
 } // namespace
 
 QImage ImageToQImage(const CxImage& image) {
@@ -188,11 +201,8 @@ void ImageToQImageBlend(const CxImage& image, QImage& picture) {
                          // Written whether or not it changes: a plain select
                          // runs on vectors, a store under a branch does not.
                          if (temps) {
-                             const float* t = temps + std::size_t(row) * std::size_t(n);
-                             for (int x = 0; x < n; ++x)
-                                 line[x] = !CxImage::MixCovers(t[x], lo, hi) ? 0u
-                                           : index[x] == 0                   ? up
-                                                                             : line[x];
+                             BlendRow(temps + std::size_t(row) * std::size_t(n), index, line, n, lo,
+                                      hi, up);
                          } else {
                              // Without temperatures the entry itself is the hole.
                              for (int x = 0; x < n; ++x)

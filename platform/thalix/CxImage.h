@@ -506,7 +506,8 @@ public:
     // its range (GetMixRange, both ends included); a pixel without a value
     // lets it through.
     static bool MixCovers(float celsius, float low, float high) {
-        return celsius >= low && celsius <= high;
+        // Both sides always: a loop over pixels without a branch runs on vectors.
+        return (celsius >= low) & (celsius <= high);
     }
     // For a copy about to be drawn over its background, never for the
     // picture a document keeps: the pixels the blend lets through take
