@@ -4,8 +4,8 @@
 // a 2560x2048 photograph: new scale and rotation, the photograph laid on
 // the grid again (RenderMix), the thermal picture (MakeTDib) and the view's
 // composition of the two, which draws the blend's holes from the
-// temperatures. Target: under
-// 10 ms, and RenderMix within 3 times the reference below.
+// temperatures. Target: under 10 ms, and RenderMix within 3 times the
+// reference below.
 // WarpAffineReference: OpenCV's bilinear warpAffine of the same photograph
 // onto the same grid by the same placement.
 // BlendThumbDrag: a blend-range thumb moved on the palette bar (no geometry

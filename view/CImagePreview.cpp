@@ -139,9 +139,8 @@ std::unique_ptr<CxImage> CImagePreview::BuildPicture() {
             CxImage background;
             if (pic->IsWithBackGround() && pic->GetImgBackGround(background))
                 m_mixBackground = ImageToQImage(background);
-            // The photograph shows outside the blend range: the drawing below
-            // makes the holes.
-            pic->SetMixDisplayOn(true);
+            // Rendered whole: the drawing below lets the photograph through
+            // outside the blend range.
             if (pic->IsThermalImage())
                 pic->MakeTDib(m.m_rangeMin, m.m_rangeMax, false);
         }
