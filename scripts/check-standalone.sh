@@ -30,7 +30,7 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME
 cd "$clone"
 log="$tmp/run.log"
 # run.sh ends by starting the program; once its window is there it is closed.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$root/scripts/with-xvfb.sh" -s 1024x768x24 bash -c '
     ./run.sh >"$1" 2>&1 &
     pid=$!
     # A first build on two cores takes a while; an hour is the limit.

@@ -32,4 +32,4 @@ while [ ! -S "$pulse_dir/native" ]; do
 done
 PULSE_SERVER="unix:$pulse_dir/native" ctest --test-dir "$build" --output-on-failure -L audio
 # OpenGL does not work on the offscreen platform: those tests get a real X server.
-QT_QPA_PLATFORM=xcb xvfb-run -a ctest --test-dir "$build" --output-on-failure -L gl --no-tests=ignore
+QT_QPA_PLATFORM=xcb scripts/with-xvfb.sh ctest --test-dir "$build" --output-on-failure -L gl --no-tests=ignore

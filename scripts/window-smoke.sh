@@ -6,7 +6,7 @@
 set -euo pipefail
 program=${1:?path of the orx program}
 if [ -z "${ORX_SMOKE_INNER:-}" ]; then
-    exec env ORX_SMOKE_INNER=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec env ORX_SMOKE_INNER=1 "$(dirname "$0")/with-xvfb.sh" -s 1024x768x24 "$0" "$@"
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/sanitizer-env.sh"
