@@ -11,6 +11,12 @@
 // BlendThumbDrag: a blend-range thumb moved on the palette bar (no geometry
 // change): the bar applies the range, the picture is re-rendered and
 // composed. Target: inside the 16 ms of a range-slider step.
+//
+// ScaledBlend_640x480_x2: the picture the exports compose at 2:1 from a
+// 640x480 thermogram in a colour palette with the blend shown over a
+// photograph as large. ResizeBlendReference_640x480_x2: OpenCV's bilinear
+// resize of the same colours, photograph and cover, and its linear blend of
+// the three, on one thread.
 #include "BenchGoal.h"
 #include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
@@ -18,6 +24,7 @@
 #include "palette/RangeSliderModel.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/HeapPolicy.h"
+#include "platform/thalix/export/ScaleDraw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,5 +150,72 @@ void BlendThumbDrag_1280x1024(benchmark::State& state) {
 }
 BENCHMARK(BlendThumbDrag_1280x1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCH_GOAL_UNDER_MS("BlendThumbDrag_1280x1024", 16.0);
+
+constexpr std::uint32_t kSW = 640, kSH = 480;
+
+CxImage& ScaledBlendSource() {
+    static CxImage img = [] {
+        KeepImageMemoryForReuse();
+        CxImage t = HotSpotThermogram(kSW, kSH);
+        std::vector<RGBQUAD> colours(256);
+        for (int i = 0; i < 256; ++i)
+            colours[std::size_t(i)] =
+                RGBQUAD{std::uint8_t(i), std::uint8_t(i / 2), std::uint8_t(255 - i), 0};
+        ThermPal pal;
+        pal.SetPalette(colours);
+        t.SetThermPal(pal);
+        Fusion::Picture photo;
+        photo.width = kSW;
+        photo.height = kSH;
+        photo.bgr.resize(std::size_t{kSW} * kSH * 3);
+        for (std::size_t i = 0; i < photo.bgr.size(); ++i)
+            photo.bgr[i] = static_cast<std::uint8_t>(i * 7 / 3);
+        t.GetFusionData()->SetBase(std::move(photo));
+        t.SetMixRange(20.0, 30.0);
+        t.SetMixDisplayOn(true);
+        t.MakeTDib(15.0, 36.0, true);
+        t.RenderMix(2);
+        return t;
+    }();
+    return img;
+}
+
+void ScaledBlend_640x480_x2(benchmark::State& state) {
+    const CxImage& img = ScaledBlendSource();
+    CxImage picture;
+    for (auto _ : state) {
+        MakeScaledPicture(&img, &picture, 2.0);
+        benchmark::DoNotOptimize(picture.GetBits(0));
+    }
+}
+BENCHMARK(ScaledBlend_640x480_x2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ResizeBlendReference_640x480_x2(benchmark::State& state) {
+    const CxImage& img = ScaledBlendSource();
+    cv::setNumThreads(1);
+    cv::Mat colours(int(kSH), int(kSW), CV_8UC3), cover(int(kSH), int(kSW), CV_32F);
+    double low = 0, high = 0;
+    img.GetMixRange(low, high);
+    for (int y = 0; y < int(kSH); ++y)
+        for (int x = 0; x < int(kSW); ++x) {
+            const RGBQUAD c = img.GetPixelColor(x, y);
+            colours.at<cv::Vec3b>(y, x) = {c.rgbBlue, c.rgbGreen, c.rgbRed};
+            cover.at<float>(y, x) =
+                CxImage::MixCovers(img.GetThermalValue(x, y), float(low), float(high)) ? 1.f : 0.f;
+        }
+    Fusion::Picture bg = img.GetFusionData()->GetBackground();
+    const cv::Mat photo(int(kSH), int(kSW), CV_8UC3, bg.bgr.data());
+    const cv::Size size(int(kSW * 2), int(kSH * 2));
+    cv::Mat c2, p2, w2, rest, out;
+    for (auto _ : state) {
+        cv::resize(colours, c2, size, 0, 0, cv::INTER_LINEAR);
+        cv::resize(photo, p2, size, 0, 0, cv::INTER_LINEAR);
+        cv::resize(cover, w2, size, 0, 0, cv::INTER_LINEAR);
+        cv::subtract(1.0, w2, rest);
+        cv::blendLinear(c2, p2, w2, rest, out);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(ResizeBlendReference_640x480_x2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

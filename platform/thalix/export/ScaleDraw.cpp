@@ -311,6 +311,60 @@ void MakeOpaque(CxImage& picture) {
     }
 }
 
+// Where the blend covers the photograph, as a grey picture: 255 where the
+// thermogram shows, 0 where a drawing would let the photograph through.
+bool CoverOf(const CxImage& image, CxImage& cover) {
+    CxImage marked(image, true, false, false);
+    if (!marked.MarkMixSeeThrough() ||
+        !cover.Create(marked.GetWidth(), marked.GetHeight(), 8, kFormatBmp))
+        return false;
+    cover.SetGrayPalette();
+    const long hole = marked.GetBpp() <= 8 ? marked.GetTransIndex() : -1;
+    for (std::uint32_t row = 0; row < marked.GetHeight(); ++row) {
+        std::uint8_t* d = cover.GetBits(row);
+        if (marked.GetBpp() == 8) {
+            const std::uint8_t* s = marked.GetBits(row);
+            for (std::uint32_t x = 0; x < marked.GetWidth(); ++x)
+                d[x] = s[x] == hole ? 0 : 255;
+        } else {
+            for (std::uint32_t x = 0; x < marked.GetWidth(); ++x)
+                d[x] = marked.GetPixelIndex(long(x), long(row)) == hole ? 0 : 255;
+        }
+    }
+    return true;
+}
+
+// A resampled picture keeps no palette entry as a hole (colour pictures are
+// sampled at 24 bits), so the holes travel as a cover resampled the same way
+// as the colours: each pixel shows the thermogram or the photograph as the
+// place it samples does, and the range's edges mix the two as smoothly as
+// the colours mix.
+bool BlendResampled(CxImage& colours, CxImage& background, long w, long h, CxImage& picture) {
+    CxImage cover;
+    if (!CoverOf(colours, cover))
+        return false;
+    // The drawing's holes stand for the picture's own transparent colour, as at 1:1.
+    colours.SetTransIndex(-1);
+    if (!colours.Resample(w, h, 0) || !background.Resample(w, h, 0) || !cover.Resample(w, h, 0) ||
+        cover.GetBpp() != 8 || background.GetBpp() != 24)
+        return false;
+    picture.MixOver(colours, 0, 0);
+    const std::size_t step = picture.GetBpp() / 8;
+    for (long row = 0; row < h; ++row) {
+        const std::uint8_t* c = cover.GetBits(std::uint32_t(row));
+        const std::uint8_t* b = background.GetBits(std::uint32_t(row));
+        std::uint8_t* d = picture.GetBits(std::uint32_t(row));
+        for (long x = 0; x < w; ++x, b += 3, d += step) {
+            const unsigned a = c[x];
+            if (a == 255)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                d[k] = std::uint8_t((d[k] * a + b[k] * (255u - a) + 127u) / 255u);
+        }
+    }
+    return true;
+}
+
 bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
     if (!image || !picture || !image->IsValid() || !(f > 0.0))
         return false;
@@ -335,11 +389,14 @@ bool MakeScaled(const CxImage* image, CxImage* picture, double f, int strip) {
         CxImage background;
         if (!image->GetImgBackGround(background))
             return false;
-        if (!copy.MarkMixSeeThrough())
-            return false;
-        if (f != 1.0 && !(copy.Resample(w, h, 0) && background.Resample(w, h, 0)))
-            return false;
-        picture->MixOverWithBackGround(copy, background, 0, 0);
+        if (f != 1.0) {
+            if (!BlendResampled(copy, background, w, h, *picture))
+                return false;
+        } else {
+            if (!copy.MarkMixSeeThrough())
+                return false;
+            picture->MixOverWithBackGround(copy, background, 0, 0);
+        }
     } else {
         if (f != 1.0 && !copy.Resample(w, h, 0))
             return false;

@@ -23,11 +23,16 @@
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
+#include "platform/thalix/export/ScaleDraw.h"
+#include "reports/ReportDialog.h"
 #include "support/DialogAnswerer.h"
+#include "support/FakeDesktop.h"
 #include "support/FileDialogUser.h"
 #include "support/ImagePeer.h"
 #include "support/MessageBoxes.h"
 #include "support/PrivateHome.h"
+#include "support/ReportPictures.h"
+#include "support/ReportWindows.h"
 #include "support/RunProgram.h"
 #include "support/TwoColourPhoto.h"
 #include "support/WaitFor.h"
@@ -713,6 +718,43 @@ int WrongBlendPixels(const CquvaView& view, const CxImage& image, bool blend) {
     return wrong;
 }
 
+// Whether a pixel of WriteWarmWall's thermogram (rows from the bottom) is
+// in its warm spot.
+bool IsWarm(long x, long y) {
+    return x >= 40 && x < 48 && y >= 10 && y < 18;
+}
+
+// A 64 x 48 thermogram whose temperatures run over 10 to 30 °C, with a warm
+// spot of 44 to 51 °C, its hottest part, saved as folder/wall.eir; its name,
+// or nothing when it could not be written.
+std::string WriteWarmWall(const std::string& folder) {
+    const std::string wall = folder + "/wall.eir";
+    CxImage thermal;
+    if (!thermal.Create(64, 48, 8, kFormatIr))
+        return {};
+    for (long y = 0; y < 48; ++y)
+        for (long x = 0; x < 64; ++x)
+            thermal.SetThermalValue(
+                x, y, IsWarm(x, y) ? 44.0f + float(x - 40) : 10.0f + float((x + 2 * y) % 40) / 2);
+    if (!thermal.MakeThermalGain(1, true) || !thermal.Save(wall, kFormatIr))
+        return {};
+    return wall;
+}
+
+// The blend dialog opened from the palette bar: the photograph the picker
+// gives linked, the blend range typed and applied, Save.
+void LinkWithBlendRange(DlgPalette& bar, double low, double high) {
+    DialogAnswerer<DlgMixImg> user([low, high](DlgMixImg& d) {
+        d.Button(1555)->click();
+        d.TminEdit()->setText(QString::number(low, 'f', 1));
+        d.TmaxEdit()->setText(QString::number(high, 'f', 1));
+        d.Button(1536)->click();
+        d.OnTimer();
+        d.Button(1)->click();
+    });
+    static_cast<QAbstractButton*>(bar.Control(DlgPalette::IdEditBackground))->click();
+}
+
 // The clipboard's picture, the peer's way round.
 imagepeer::Picture ClipboardPicture() {
     const QImage copied =
@@ -743,20 +785,9 @@ TEST_F(ActiveView, TheBlendIsDrawnAndEveryCopyOfThePictureHoldsTheWholeThermogra
     const std::string folder = m_home.Path("shots");
     std::filesystem::create_directories(folder);
     theApp.m_imgFolder = folder + "/"; // where the file dialog opens
-    const std::string wall = folder + "/wall.eir", photo = folder + "/vis.bmp";
-    const auto warm = [](long x, long y) { return x >= 40 && x < 48 && y >= 10 && y < 18; };
-    {
-        CxImage thermal;
-        ASSERT_TRUE(thermal.Create(64, 48, 8, kFormatIr));
-        for (long y = 0; y < 48; ++y)
-            for (long x = 0; x < 64; ++x)
-                ASSERT_TRUE(thermal.SetThermalValue(
-                    x, y,
-                    warm(x, y) ? 44.0f + float(x - 40) : 10.0f + float((x + 2 * y) % 40) / 2));
-        ASSERT_TRUE(thermal.MakeThermalGain(1, true)) << thermal.GetLastError();
-        ASSERT_TRUE(thermal.Save(wall, kFormatIr)) << thermal.GetLastError();
-        ASSERT_EQ(WriteTwoColourPhoto(photo, 64, 48), photo);
-    }
+    const std::string wall = WriteWarmWall(folder), photo = folder + "/vis.bmp";
+    ASSERT_FALSE(wall.empty());
+    ASSERT_EQ(WriteTwoColourPhoto(photo, 64, 48), photo);
     m_orx->OpenDocumentFile(wall);
     Settle();
     CQuvaDoc* doc = theApp.GetActiveDoc();
@@ -804,17 +835,7 @@ TEST_F(ActiveView, TheBlendIsDrawnAndEveryCopyOfThePictureHoldsTheWholeThermogra
     EXPECT_EQ(WrongBlendPixels(*view, *image, false), 0);
 
     // Linked and shown with its blend range in the middle, saved.
-    {
-        DialogAnswerer<DlgMixImg> user([](DlgMixImg& d) {
-            d.Button(1555)->click();
-            d.TminEdit()->setText(QStringLiteral("16.5"));
-            d.TmaxEdit()->setText(QStringLiteral("24.0"));
-            d.Button(1536)->click();
-            d.OnTimer();
-            d.Button(1)->click();
-        });
-        static_cast<QAbstractButton*>(bar->Control(DlgPalette::IdEditBackground))->click();
-    }
+    LinkWithBlendRange(*bar, 16.5, 24.0);
     Settle();
     ASSERT_TRUE(image->IsWithMixBase());
     ASSERT_TRUE(image->IsMixDisplayOn());
@@ -934,6 +955,136 @@ TEST_F(ActiveView, AStoredPhotographsBlendLeavesThePictureWhole) {
         view = theApp.GetActiveView();
     }
     EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
+}
+
+namespace {
+
+// What a picture composed from a thermogram at factor f with its blend shown
+// holds, over the pixels whose source pixels (the one to four each samples,
+// corners on corners) lie all outside the blend range or all inside it: the
+// photograph as the pixel samples it, or the thermogram's colour as without
+// the blend.
+struct ComposedBlend {
+    int photo = 0, warm = 0, thermogram = 0; // pixels checked
+    int wrongPhoto = 0, wrongThermogram = 0;
+};
+
+ComposedBlend CheckComposedBlend(const CxImage& image, const CxImage& picture, double f) {
+    ComposedBlend n;
+    const long w = long(image.GetWidth() * f), h = long(image.GetHeight() * f);
+    EXPECT_EQ(picture.GetHeight(), std::uint32_t(h));
+    EXPECT_GT(picture.GetWidth(), std::uint32_t(w)) << "the thermal scale's strip";
+    CxImage off(image, true, false, false), plain, background;
+    off.SetMixDisplayOn(false);
+    EXPECT_TRUE(MakeScaledPicture(&off, &plain, f));
+    EXPECT_TRUE(image.GetImgBackGround(background) && background.Resample(w, h, 0));
+    double low = 0, high = 0;
+    image.GetMixRange(low, high);
+    const auto covered = [&](long x, long y) {
+        return CxImage::MixCovers(image.GetThermalValue(x, y), float(low), float(high));
+    };
+    const double fx = double(image.GetWidth() - 1) / double(w - 1),
+                 fy = double(image.GetHeight() - 1) / double(h - 1);
+    const auto same = [](RGBQUAD a, RGBQUAD b) {
+        return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+    };
+    for (long row = 0; row < h; ++row)
+        for (long x = 0; x < w; ++x) {
+            const double sx = x * fx, sy = row * fy;
+            const long x0 = long(sx), y0 = long(sy);
+            const long x1 = sx > x0 ? x0 + 1 : x0, y1 = sy > y0 ? y0 + 1 : y0;
+            const int k = covered(x0, y0) + covered(x1, y0) + covered(x0, y1) + covered(x1, y1);
+            const RGBQUAD got = picture.GetPixelColor(x, row);
+            if (k == 0) {
+                ++n.photo;
+                n.warm += IsWarm(x0, y0);
+                n.wrongPhoto += !same(got, background.GetPixelColor(x, row));
+            } else if (k == 4) {
+                ++n.thermogram;
+                n.wrongThermogram += !same(got, plain.GetPixelColor(x, row));
+            }
+        }
+    return n;
+}
+
+} // namespace
+
+// A thermogram with a photograph linked and a blend range in the middle of
+// its temperatures: Convert IR Img > Image (2:1) with thermal scale and the
+// Word report's picture at 2:1 show the photograph where the blend lets it
+// through, the warm spot included, and the thermogram's colours where it
+// covers it.
+TEST_F(ActiveView, ABlendComposedAtTwiceTheSizeShowsThePhotographWhereTheWindowDoes) {
+    WaitForTheSplash();
+    const std::string folder = m_home.Path("shots");
+    std::filesystem::create_directories(folder);
+    theApp.m_imgFolder = folder + "/";
+    const std::string wall = WriteWarmWall(folder), photo = folder + "/vis.bmp";
+    ASSERT_FALSE(wall.empty());
+    {
+        // Green and yellow halves: no colour of the palette.
+        CxImage pic;
+        ASSERT_TRUE(pic.Create(64, 48, 24));
+        for (long y = 0; y < 48; ++y)
+            for (long x = 0; x < 64; ++x)
+                pic.SetPixelColor(x, y, x < 32 ? RGBQUAD{0, 200, 0, 0} : RGBQUAD{0, 200, 200, 0});
+        ASSERT_TRUE(pic.Save(photo, kFormatBmp));
+    }
+    m_orx->OpenDocumentFile(wall);
+    Settle();
+    CQuvaDoc* doc = theApp.GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    image = doc->GetImage();
+    ASSERT_TRUE(image && image->IsThermalImage());
+    DlgMixImg::SetVisiblePicker([photo] { return photo; });
+    LinkWithBlendRange(*bar, 16.3, 24.2);
+    DlgMixImg::SetVisiblePicker({});
+    Settle();
+    ASSERT_TRUE(image->IsWithMixBase());
+    ASSERT_TRUE(image->IsMixDisplayOn());
+    view = theApp.GetActiveView();
+    EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
+    const auto check = [&](const CxImage& picture) {
+        const ComposedBlend n = CheckComposedBlend(*image, picture, 2.0);
+        EXPECT_EQ(n.wrongPhoto, 0) << "of " << n.photo;
+        EXPECT_EQ(n.wrongThermogram, 0) << "of " << n.thermogram;
+        EXPECT_GT(n.photo, 128 * 96 / 4);
+        EXPECT_GT(n.thermogram, 128 * 96 / 8);
+        EXPECT_GT(n.warm, 100) << "the warm spot lets the photograph through";
+    };
+
+    {
+        SCOPED_TRACE("Convert IR Img > Image (2:1) with thermal scale");
+        ASSERT_TRUE(Frame().Commands().Execute(30990));
+        Settle();
+        CQuvaDoc* converted = theApp.GetActiveDoc();
+        ASSERT_NE(converted, doc);
+        ASSERT_TRUE(converted && converted->GetImage());
+        check(*converted->GetImage());
+        EXPECT_TRUE(m_orx->FrameOf(converted)->close());
+        Settle();
+        ASSERT_EQ(theApp.GetActiveDoc(), doc);
+    }
+    {
+        SCOPED_TRACE("Export to Word at 2:1");
+        ReportFolders folders(m_home.Path("report"));
+        FakeDesktop desktop{""};
+        ReportWindowRun seen;
+        DialogAnswerer<ReportDialog> user([&](ReportDialog& d) {
+            qobject_cast<QAbstractButton*>(d.Control(report::kScaleTwo))->click();
+            PressExport(d, {}, seen);
+        });
+        ASSERT_TRUE(Frame().Commands().Execute(CQuvaDoc::kCmdExportWord));
+        EXPECT_EQ(seen.status, "Export complete 1/1");
+        bool fitting = false;
+        const std::vector<CxImage> pictures =
+            ReportPictures((folders.Data() / "quva.docx").string(), fitting);
+        const auto scaled = std::find_if(pictures.begin(), pictures.end(), [](const CxImage& p) {
+            return p.GetHeight() == 96 && p.GetWidth() > 128;
+        });
+        ASSERT_NE(scaled, pictures.end()) << pictures.size() << " pictures";
+        check(*scaled);
+    }
 }
 
 // A picture's own transparent colour, held by its PNG or GIF or picked in

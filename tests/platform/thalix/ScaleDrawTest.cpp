@@ -1,6 +1,9 @@
-#include "platform/thalix/export/ScaleDraw.h"
+#include "TestImages.h"
+
+#include "app/imaging/CxMemFile.h"
 #include "platform/thalix/CxImage.h"
 #include "platform/thalix/IrLib.h"
+#include "platform/thalix/export/ScaleDraw.h"
 #include "platform/thalix/roi/RoiElem.h"
 
 #include <gtest/gtest.h>
@@ -435,4 +438,135 @@ TEST(ScaledPicture, BlendShowsThePhotographExactlyOutsideTheBlendRange) {
         EXPECT_EQ(green, 10.0 + 5.0 * x > 25.0) << x;
     }
     std::remove(photo.c_str());
+}
+
+namespace {
+
+// A 24 x 16 thermogram, 10 to 40 °C along its columns, with a block of 60 °C
+// and a block without values inside the blend range 18-30 °C.
+constexpr std::uint32_t kBW = 24, kBH = 16;
+constexpr double kBlendLow = 18.0, kBlendHigh = 30.0;
+
+CxImage BlendThermogram(const ThermPal& pal) {
+    CxImage img;
+    EXPECT_TRUE(img.Create(kBW, kBH, 8, kFormatIr));
+    for (long y = 0; y < long(kBH); ++y)
+        for (long x = 0; x < long(kBW); ++x) {
+            double t = 10.0 + 30.0 * double(x) / (kBW - 1);
+            if (x >= 9 && x <= 12 && y >= 3 && y <= 6)
+                t = 60.0;
+            if (x >= 9 && x <= 12 && y >= 10 && y <= 13)
+                t = CxImage::kNoValue;
+            img.SetThermalValue(x, y, t);
+        }
+    img.SetThermPal(pal);
+    EXPECT_TRUE(img.MakeTDib(10.0, 40.0, true));
+    return img;
+}
+
+ThermPal Palette(bool grey, bool reversed, bool bands) {
+    std::vector<RGBQUAD> colours(256);
+    for (int i = 0; i < 256; ++i) {
+        const auto v = std::uint8_t(i);
+        // Entry 0 of the colour palette is pure red: no photograph pixel is.
+        colours[std::size_t(i)] =
+            grey ? RGBQUAD{v, v, v, 0} : RGBQUAD{v, std::uint8_t(i / 2), std::uint8_t(255 - i), 0};
+    }
+    ThermPal pal;
+    pal.SetPalette(colours);
+    pal.SetReverseOn(reversed);
+    pal.SetIsoOn(bands);
+    pal.SetMode(ThermPal::kModeAutomatic);
+    return pal;
+}
+
+} // namespace
+
+TEST(ScaledPicture, BlendShowsThePhotographWhereTheBlendLetsItThroughAtEveryFactor) {
+    testimg::TempDir dir;
+    CxImage photo = testimg::MakeColor(kBW, kBH, 24, true);
+    const std::string linked = (dir / "photo.bmp").string();
+    ASSERT_TRUE(photo.Save(linked, kFormatBmp));
+    CxMemFile jpeg;
+    ASSERT_TRUE(jpeg.Open());
+    ASSERT_TRUE(photo.Encode(&jpeg, kFormatJpg));
+    const std::vector<std::uint8_t> stored = jpeg.TakeBuffer();
+
+    const struct {
+        const char* name;
+        bool grey, reversed, bands;
+    } palettes[] = {
+        {"grey", true, false, false},
+        {"colour", false, false, false},
+        {"reversed", false, true, false},
+        {"isotherm bands", false, false, true},
+    };
+    for (const auto& pal : palettes)
+        for (const bool storedPhoto : {false, true})
+            for (const bool strip : {false, true})
+                for (const double f : {0.5, 1.0, 1.5, 2.0}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << pal.name << (storedPhoto ? ", stored" : ", linked")
+                                 << (strip ? ", strip" : "") << " at " << f);
+                    CxImage img = BlendThermogram(Palette(pal.grey, pal.reversed, pal.bands));
+                    if (storedPhoto)
+                        img.SetVisibleJpeg(stored);
+                    else
+                        ASSERT_TRUE(img.AddMixFile(linked));
+                    img.SetMixRange(kBlendLow, kBlendHigh);
+                    const auto make = strip ? MakeScaledPictureWithScale : MakeScaledPicture;
+
+                    CxImage off, on;
+                    ASSERT_TRUE(make(&img, &off, f));
+                    img.SetMixDisplayOn(true);
+                    const CxImage before(img, true, false, false);
+                    ASSERT_TRUE(make(&img, &on, f));
+                    ASSERT_EQ(on.GetWidth(), off.GetWidth());
+                    ASSERT_EQ(on.GetHeight(), off.GetHeight());
+                    EXPECT_EQ(img.GetTransIndex(), -1);
+                    for (long y = 0; y < long(kBH); ++y)
+                        for (long x = 0; x < long(kBW); ++x)
+                            ASSERT_EQ(img.GetPixelIndex(x, y), before.GetPixelIndex(x, y))
+                                << "the image is only read";
+
+                    // The photograph as the picture's pixels sample it.
+                    CxImage background;
+                    ASSERT_TRUE(img.GetImgBackGround(background));
+                    const long w = long(kBW * f), h = long(kBH * f);
+                    ASSERT_TRUE(background.Resample(w, h, 0));
+
+                    // Corners on corners: the source pixels each output pixel mixes.
+                    const double fx = double(kBW - 1) / double(w - 1),
+                                 fy = double(kBH - 1) / double(h - 1);
+                    auto covered = [&](long x, long y) {
+                        return CxImage::MixCovers(img.GetThermalValue(x, y), float(kBlendLow),
+                                                  float(kBlendHigh));
+                    };
+                    int photoPixels = 0, thermoPixels = 0, wrongPhoto = 0, wrongThermo = 0;
+                    for (long row = 0; row < h; ++row)
+                        for (long x = 0; x < w; ++x) {
+                            const double sx = x * fx, sy = row * fy;
+                            const long x0 = long(sx), y0 = long(sy);
+                            const long x1 = sx > x0 ? x0 + 1 : x0, y1 = sy > y0 ? y0 + 1 : y0;
+                            const int n = covered(x0, y0) + covered(x1, y0) + covered(x0, y1) +
+                                          covered(x1, y1);
+                            const RGBQUAD got = on.GetPixelColor(x, row);
+                            if (n == 4) {
+                                ++thermoPixels;
+                                wrongThermo += !SameRgb(got, off.GetPixelColor(x, row));
+                            } else if (n == 0) {
+                                ++photoPixels;
+                                wrongPhoto += !SameRgb(got, background.GetPixelColor(x, row));
+                            }
+                        }
+                    EXPECT_EQ(wrongPhoto, 0) << "of " << photoPixels << " photograph pixels";
+                    EXPECT_EQ(wrongThermo, 0) << "of " << thermoPixels << " thermogram pixels";
+                    EXPECT_GT(photoPixels, w * h / 4);
+                    EXPECT_GT(thermoPixels, w * h / 8);
+                    // The strip's room is the same as without the blend.
+                    for (long row = 0; row < h; ++row)
+                        for (long x = w; x < long(on.GetWidth()); ++x)
+                            ASSERT_TRUE(
+                                SameRgb(on.GetPixelColor(x, row), off.GetPixelColor(x, row)));
+                }
 }
