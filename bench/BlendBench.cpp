@@ -16,7 +16,7 @@
 // 640x480 thermogram in a colour palette with the blend shown over a
 // photograph as large. ResizeBlendReference_640x480_x2: OpenCV's bilinear
 // resize of the same colours, photograph and cover, and its linear blend of
-// the three, on one thread.
+// the three, on every core as ours.
 #include "BenchGoal.h"
 #include "BenchThermogram.h"
 #include "document/ImageToQImage.h"
@@ -192,7 +192,6 @@ BENCHMARK(ScaledBlend_640x480_x2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ResizeBlendReference_640x480_x2(benchmark::State& state) {
     const CxImage& img = ScaledBlendSource();
-    cv::setNumThreads(1);
     cv::Mat colours(int(kSH), int(kSW), CV_8UC3), cover(int(kSH), int(kSW), CV_32F);
     double low = 0, high = 0;
     img.GetMixRange(low, high);
