@@ -23,8 +23,8 @@
 #include "palette/DlgMixImg.h"
 #include "palette/DlgPalette.h"
 #include "platform/thalix/CxImage.h"
-#include "platform/thalix/export/ScaleDraw.h"
 #include "reports/ReportDialog.h"
+#include "support/ComposedBlend.h"
 #include "support/DialogAnswerer.h"
 #include "support/FakeDesktop.h"
 #include "support/FileDialogUser.h"
@@ -957,58 +957,6 @@ TEST_F(ActiveView, AStoredPhotographsBlendLeavesThePictureWhole) {
     EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
 }
 
-namespace {
-
-// What a picture composed from a thermogram at factor f with its blend shown
-// holds, over the pixels whose source pixels (the one to four each samples,
-// corners on corners) lie all outside the blend range or all inside it: the
-// photograph as the pixel samples it, or the thermogram's colour as without
-// the blend.
-struct ComposedBlend {
-    int photo = 0, warm = 0, thermogram = 0; // pixels checked
-    int wrongPhoto = 0, wrongThermogram = 0;
-};
-
-ComposedBlend CheckComposedBlend(const CxImage& image, const CxImage& picture, double f) {
-    ComposedBlend n;
-    const long w = long(image.GetWidth() * f), h = long(image.GetHeight() * f);
-    EXPECT_EQ(picture.GetHeight(), std::uint32_t(h));
-    EXPECT_GT(picture.GetWidth(), std::uint32_t(w)) << "the thermal scale's strip";
-    CxImage off(image, true, false, false), plain, background;
-    off.SetMixDisplayOn(false);
-    EXPECT_TRUE(MakeScaledPicture(&off, &plain, f));
-    EXPECT_TRUE(image.GetImgBackGround(background) && background.Resample(w, h, 0));
-    double low = 0, high = 0;
-    image.GetMixRange(low, high);
-    const auto covered = [&](long x, long y) {
-        return CxImage::MixCovers(image.GetThermalValue(x, y), float(low), float(high));
-    };
-    const double fx = double(image.GetWidth() - 1) / double(w - 1),
-                 fy = double(image.GetHeight() - 1) / double(h - 1);
-    const auto same = [](RGBQUAD a, RGBQUAD b) {
-        return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-    };
-    for (long row = 0; row < h; ++row)
-        for (long x = 0; x < w; ++x) {
-            const double sx = x * fx, sy = row * fy;
-            const long x0 = long(sx), y0 = long(sy);
-            const long x1 = sx > x0 ? x0 + 1 : x0, y1 = sy > y0 ? y0 + 1 : y0;
-            const int k = covered(x0, y0) + covered(x1, y0) + covered(x0, y1) + covered(x1, y1);
-            const RGBQUAD got = picture.GetPixelColor(x, row);
-            if (k == 0) {
-                ++n.photo;
-                n.warm += IsWarm(x0, y0);
-                n.wrongPhoto += !same(got, background.GetPixelColor(x, row));
-            } else if (k == 4) {
-                ++n.thermogram;
-                n.wrongThermogram += !same(got, plain.GetPixelColor(x, row));
-            }
-        }
-    return n;
-}
-
-} // namespace
-
 // A thermogram with a photograph linked and a blend range in the middle of
 // its temperatures: Convert IR Img > Image (2:1) with thermal scale and the
 // Word report's picture at 2:1 show the photograph where the blend lets it
@@ -1045,12 +993,13 @@ TEST_F(ActiveView, ABlendComposedAtTwiceTheSizeShowsThePhotographWhereTheWindowD
     view = theApp.GetActiveView();
     EXPECT_EQ(WrongBlendPixels(*view, *image, true), 0);
     const auto check = [&](const CxImage& picture) {
-        const ComposedBlend n = CheckComposedBlend(*image, picture, 2.0);
+        EXPECT_GT(picture.GetWidth(), 128u) << "the thermal scale's strip";
+        const ComposedBlend n = CheckComposedBlend(*image, picture, 2.0, IsWarm);
         EXPECT_EQ(n.wrongPhoto, 0) << "of " << n.photo;
         EXPECT_EQ(n.wrongThermogram, 0) << "of " << n.thermogram;
         EXPECT_GT(n.photo, 128 * 96 / 4);
         EXPECT_GT(n.thermogram, 128 * 96 / 8);
-        EXPECT_GT(n.warm, 100) << "the warm spot lets the photograph through";
+        EXPECT_GT(n.tallied, 100) << "the warm spot lets the photograph through";
     };
 
     {

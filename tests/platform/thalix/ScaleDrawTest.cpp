@@ -1,4 +1,5 @@
 #include "TestImages.h"
+#include "support/ComposedBlend.h"
 
 #include "app/imaging/CxMemFile.h"
 #include "platform/thalix/CxImage.h"
@@ -529,40 +530,13 @@ TEST(ScaledPicture, BlendShowsThePhotographWhereTheBlendLetsItThroughAtEveryFact
                             ASSERT_EQ(img.GetPixelIndex(x, y), before.GetPixelIndex(x, y))
                                 << "the image is only read";
 
-                    // The photograph as the picture's pixels sample it.
-                    CxImage background;
-                    ASSERT_TRUE(img.GetImgBackGround(background));
                     const long w = long(kBW * f), h = long(kBH * f);
-                    ASSERT_TRUE(background.Resample(w, h, 0));
-
-                    // Corners on corners: the source pixels each output pixel mixes.
-                    const double fx = double(kBW - 1) / double(w - 1),
-                                 fy = double(kBH - 1) / double(h - 1);
-                    auto covered = [&](long x, long y) {
-                        return CxImage::MixCovers(img.GetThermalValue(x, y), float(kBlendLow),
-                                                  float(kBlendHigh));
-                    };
-                    int photoPixels = 0, thermoPixels = 0, wrongPhoto = 0, wrongThermo = 0;
-                    for (long row = 0; row < h; ++row)
-                        for (long x = 0; x < w; ++x) {
-                            const double sx = x * fx, sy = row * fy;
-                            const long x0 = long(sx), y0 = long(sy);
-                            const long x1 = sx > x0 ? x0 + 1 : x0, y1 = sy > y0 ? y0 + 1 : y0;
-                            const int n = covered(x0, y0) + covered(x1, y0) + covered(x0, y1) +
-                                          covered(x1, y1);
-                            const RGBQUAD got = on.GetPixelColor(x, row);
-                            if (n == 4) {
-                                ++thermoPixels;
-                                wrongThermo += !SameRgb(got, off.GetPixelColor(x, row));
-                            } else if (n == 0) {
-                                ++photoPixels;
-                                wrongPhoto += !SameRgb(got, background.GetPixelColor(x, row));
-                            }
-                        }
-                    EXPECT_EQ(wrongPhoto, 0) << "of " << photoPixels << " photograph pixels";
-                    EXPECT_EQ(wrongThermo, 0) << "of " << thermoPixels << " thermogram pixels";
-                    EXPECT_GT(photoPixels, w * h / 4);
-                    EXPECT_GT(thermoPixels, w * h / 8);
+                    const ComposedBlend n = CheckComposedBlend(img, on, f);
+                    EXPECT_EQ(n.wrongPhoto, 0) << "of " << n.photo << " photograph pixels";
+                    EXPECT_EQ(n.wrongThermogram, 0)
+                        << "of " << n.thermogram << " thermogram pixels";
+                    EXPECT_GT(n.photo, w * h / 4);
+                    EXPECT_GT(n.thermogram, w * h / 8);
                     // The strip's room is the same as without the blend.
                     for (long row = 0; row < h; ++row)
                         for (long x = w; x < long(on.GetWidth()); ++x)
