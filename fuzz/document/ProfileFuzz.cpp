@@ -3,6 +3,8 @@
 #include "app/core/MessageBox.h"
 #include "document/CRecentFileList.h"
 
+#include <QGuiApplication>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,17 @@
 // have edited: every setting read from it is one the program can use, and
 // the recent-file list it holds writes back and reads again unchanged.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The program reads its profile with its application running, and the
+    // settings store may build any value the file names (a picture among
+    // them), which needs one.
+    static const struct Application {
+        int argc = 1;
+        char name[13] = "fuzz_profile";
+        char* argv[2] = {name, nullptr};
+        bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app{argc, argv};
+    } application;
+    (void)application;
     static const bool quiet = [] {
         SetMessageBoxHandler([](const std::string&, unsigned) { return IDOK; });
         theApp.m_strAppName = "ORX";
