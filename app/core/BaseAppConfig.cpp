@@ -3,6 +3,7 @@
 #include "app/core/Cp1252.h"
 #include "app/core/MessageBox.h"
 #include "app/core/PaletteFile.h"
+#include "app/core/ProfileFile.h"
 #include "app/core/UiText.h"
 #include "app/imaging/Utf8Text.h"
 #include "platform/thalix/IrLib.h"
@@ -91,7 +92,7 @@ QSettings& CBaseApp::Profile() {
                                 .toStdString() +
                             "/Brellin/ORX.conf";
         m_profile = std::make_unique<QSettings>(QString::fromStdString(m_profilePath),
-                                                QSettings::IniFormat);
+                                                profile_file::Format());
     }
     return *m_profile;
 }

@@ -1,9 +1,8 @@
 #include "ScratchFolder.h"
 #include "app/core/BaseApp.h"
 #include "app/core/MessageBox.h"
+#include "app/core/ProfileFile.h"
 #include "document/CRecentFileList.h"
-
-#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdint>
@@ -11,26 +10,21 @@
 #include <string>
 
 // The profile is a text file the user (or another copy of the program) may
-// have edited: every setting read from it is one the program can use, and
-// the recent-file list it holds writes back and reads again unchanged.
+// have edited: every setting read from it is one the program can use, a
+// value of a kind the program does not keep is never built, the text it
+// writes reads back as itself, and the recent-file list it holds writes
+// back and reads again unchanged.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The program reads its profile with its application running, and the
-    // settings store may build any value the file names (a picture among
-    // them), which needs one.
-    static const struct Application {
-        int argc = 1;
-        char name[13] = "fuzz_profile";
-        char* argv[2] = {name, nullptr};
-        bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app{argc, argv};
-    } application;
-    (void)application;
     static const bool quiet = [] {
         SetMessageBoxHandler([](const std::string&, unsigned) { return IDOK; });
         theApp.m_strAppName = "ORX";
         return true;
     }();
     (void)quiet;
+    const QByteArray once = profile_file::Compose(profile_file::Parse(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))));
+    if (profile_file::Compose(profile_file::Parse(once)) != once)
+        __builtin_trap();
     // A new name each time: the settings store keeps files it has read.
     static unsigned serial = 0;
     const std::string path =
@@ -59,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (entries[i].empty() || (j < i && entries[i] == entries[j]))
                 __builtin_trap();
     list.WriteList();
-    // A file the store could not parse is not written over.
-    if (theApp.FlushProfile()) {
+    // The profile written reads back with the same recent files.
+    if (!theApp.FlushProfile())
+        __builtin_trap();
+    {
         theApp.SetProfilePath(path);
         CRecentFileList again(5);
         again.ReadList();

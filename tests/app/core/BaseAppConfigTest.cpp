@@ -2,6 +2,7 @@
 #include "app/core/MessageBox.h"
 #include "app/core/UiText.h"
 #include "platform/thalix/IrLib.h"
+#include "support/HeapPeak.h"
 #include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
@@ -606,5 +607,30 @@ TEST_F(BaseAppConfigTest, ProfileKindsStayApart) {
     EXPECT_EQ(back.GetProfileString("S", "blob", "d"), "d") << "a binary block is no text";
     EXPECT_TRUE(back.GetProfileBinary("S", "text").empty());
     EXPECT_EQ(back.GetProfileInt("S", "missing", 42), 42);
+}
+
+TEST_F(BaseAppConfigTest, AStoredValueOfAnotherKindIsNeitherBuiltNorLost) {
+    // Serialised lists of 2^28 values: 8 GB to build each, in a few bytes.
+    const std::string list = "@Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)";
+    const std::string texts = "@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)";
+    InstallPalette(documents + "Palette");
+    WriteProfile("[ORX_Config]\nm_imgFolder=" + list + "\nm_palName=" + texts +
+                 "\n[Elsewhere]\nkept=" + list + "\n");
+    CBaseApp app;
+    {
+        HeapPeak heap;
+        Start(app);
+        if (HeapPeak::Measurable())
+            EXPECT_LT(heap.Peak(), 64 << 20);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(app.m_imgFolder, documents + "Immagini/");
+    EXPECT_EQ(app.m_palName, "palette_01");
+
+    // The program's own keys are written over; the other stays as it was.
+    ASSERT_TRUE(app.SaveConfig(FrameState{false, false, kDefaultWindowRect}));
+    const std::string text = ReadAll(profile);
+    EXPECT_NE(text.find("kept=" + list + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("m_palName=palette_01\n"), std::string::npos) << text;
 }
 } // namespace
