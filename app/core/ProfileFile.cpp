@@ -31,6 +31,13 @@ int HexValue(char c) {
     return -1;
 }
 
+// Escapes that stand for one character. The reader also takes "\?" and
+// "\'"; the writer leaves those two as they are.
+constexpr std::pair<char, char16_t> kNamedEscapes[] = {
+    {'a', u'\a'}, {'b', u'\b'}, {'f', u'\f'},  {'n', u'\n'}, {'r', u'\r'}, {'t', u'\t'},
+    {'v', u'\v'}, {'"', u'"'},  {'\\', u'\\'}, {'?', u'?'},  {'\'', u'\''}};
+constexpr std::size_t kWrittenEscapes = 9;
+
 // One entry of the text: from its first byte that is not blank to the end of
 // its line. A line end inside quotes or after a backslash belongs to the
 // entry; a ';' outside quotes starts a comment that runs to the line's end.
@@ -55,7 +62,7 @@ bool NextEntry(QByteArrayView data, qsizetype& pos, QByteArrayView& entry, qsize
         if (c == '\\') {
             pos += 2;
             // "\r\n" and "\n\r" after a backslash are one line end.
-            if (pos < n && pos - 1 < n && IsLineEnd(data[pos - 1]) && IsLineEnd(data[pos]) &&
+            if (pos < n && IsLineEnd(data[pos - 1]) && IsLineEnd(data[pos]) &&
                 data[pos] != data[pos - 1])
                 ++pos;
             continue;
@@ -150,14 +157,12 @@ bool UnescapedValue(QByteArrayView value, QString& result) {
             if (++i >= n)
                 break;
             const char e = value[i++];
-            static constexpr std::pair<char, char16_t> kEscapes[] = {
-                {'a', u'\a'}, {'b', u'\b'}, {'f', u'\f'}, {'n', u'\n'},  {'r', u'\r'}, {'t', u'\t'},
-                {'v', u'\v'}, {'"', u'"'},  {'?', u'?'},  {'\'', u'\''}, {'\\', u'\\'}};
             bool named = false;
-            for (const auto& [letter, code] : kEscapes)
+            for (const auto& [letter, code] : kNamedEscapes)
                 if (e == letter) {
                     result += QChar(code);
                     named = true;
+                    break;
                 }
             if (!named) {
                 if (e == 'x' || (e >= '0' && e <= '7')) {
@@ -297,41 +302,12 @@ void AppendEscapedValue(const QString& value, bool text, QByteArray& out) {
             continue;
         }
         escapeHexDigit = false;
-        const char* named = nullptr;
-        switch (c) {
-        case u'\a':
-            named = "\\a";
-            break;
-        case u'\b':
-            named = "\\b";
-            break;
-        case u'\f':
-            named = "\\f";
-            break;
-        case u'\n':
-            named = "\\n";
-            break;
-        case u'\r':
-            named = "\\r";
-            break;
-        case u'\t':
-            named = "\\t";
-            break;
-        case u'\v':
-            named = "\\v";
-            break;
-        case u'"':
-            named = "\\\"";
-            break;
-        case u'\\':
-            named = "\\\\";
-            break;
-        default:
-            break;
-        }
-        if (named) {
+        const auto* named = std::find_if(kNamedEscapes, kNamedEscapes + kWrittenEscapes,
+                                         [c](const auto& escape) { return escape.second == c; });
+        if (named != kNamedEscapes + kWrittenEscapes) {
             flush(i);
-            out += named;
+            out += '\\';
+            out += named->first;
         } else if (c == 0) {
             flush(i);
             out += "\\0";
